@@ -1,0 +1,80 @@
+// Local database routines: each opens the file, does one piece of work and releases it.
+#include "Funcoes.h"
+
+#include "ProgramFolder.h"
+
+#include <QLineEdit>
+
+std::unique_ptr<LocalDatabase> DbLocal;
+
+QString Caminho_Banco()
+{
+    return ProgramFolder::file(QStringLiteral("\\OrvLumedra.orv"));
+}
+
+void Abre_Banco(bool readOnly)
+{
+    DbLocal = LocalDatabase::open(Caminho_Banco(), readOnly);
+}
+
+void Fecha_Banco()
+{
+    DbLocal.reset();
+}
+
+namespace {
+
+// Opens the file for one call and always releases it.
+template <typename F> auto comBanco(bool readOnly, F &&f)
+{
+    Abre_Banco(readOnly);
+    struct Release {
+        ~Release() { Fecha_Banco(); }
+    } release;
+    return f(*DbLocal);
+}
+
+} // namespace
+
+RecordSet Abre_Consulta(const QString &sql, const QVariantList &binds)
+{
+    return comBanco(true, [&](LocalDatabase &db) { return db.snapshot(sql, binds); });
+}
+
+void Executa_SQL(const QString &sql, const QVariantList &binds)
+{
+    comBanco(false, [&](LocalDatabase &db) {
+        Transaction t(db);
+        db.execute(sql, binds);
+        t.commit();
+        return 0;
+    });
+}
+
+void Executa_Proc(const QString &nome, const QStringList &params)
+{
+    comBanco(false, [&](LocalDatabase &db) {
+        Transaction t(db);
+        db.executeSaved(nome, params);
+        t.commit();
+        return 0;
+    });
+}
+
+RecordSet Abre_Proc(const QString &nome, const QStringList &params)
+{
+    return comBanco(true, [&](LocalDatabase &db) { return db.openSaved(nome, params); });
+}
+
+bool Proximo_Codigo(QLineEdit *ctl, const QString &consulta)
+{
+    Ampulheta ampulheta;
+    RecordSet rs;
+    if (!Tenta([&] { rs = Abre_Consulta(consulta); }))
+        return false;
+    if (rs.eof() || rs.isNull(QStringLiteral("Proximo")))
+        ctl->setText(QStringLiteral("1"));
+    else
+        ctl->setText(rs.text(QStringLiteral("Proximo")));
+    return true;
+}

@@ -1,0 +1,144 @@
+#pragma once
+
+// The common module of the program: shared state (Param, Usuario), the local database
+// routines, the INI file, the error dialog, the text, number and date routines, the key
+// filters and field checks, and the window, list and printing routines.
+
+#include "LocalDatabase.h"
+#include "Money.h"
+#include "OrvError.h"
+#include "RecordSet.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QWidget;
+
+// ---- shared state
+
+// Param(1 To 99): 1 congregation code "0000", 2 corporate name, 3 sector, 4 congregation,
+// 8 kind ("C", "S", "R"), 9 working month, 10 working year, 11 central host, 99 caption.
+class ParamArray {
+public:
+    QString &operator()(int slot);
+    const QString &operator()(int slot) const;
+    void clear();
+
+private:
+    QString m_slots[100];
+};
+extern ParamArray Param;
+
+// The name typed at login.
+extern QString Usuario;
+// Number of the error last handled by Trata_Erro.
+extern double Num_Erro;
+
+// "Atenção " + Usuario, the title of the program's message boxes.
+QString Titulo();
+
+// The program's revision and version text ("1.0." + revision).
+int Revisao();
+QString Versao_Programa();
+
+// ---- local database
+
+// The open local database between Abre_Banco and Fecha_Banco.
+extern std::unique_ptr<LocalDatabase> DbLocal;
+
+QString Caminho_Banco(); // program folder + \OrvLumedra.orv
+void Abre_Banco(bool readOnly);
+void Fecha_Banco();
+// A snapshot of a select text (values bound to its "?" marks) or of a saved query without
+// parameters named by its name; readable after the file is released.
+RecordSet Abre_Consulta(const QString &sql, const QVariantList &binds = {});
+// Runs an action text; a failing statement raises and changes nothing.
+void Executa_SQL(const QString &sql, const QVariantList &binds = {});
+// Saved queries with positional text parameters.
+void Executa_Proc(const QString &nome, const QStringList &params);
+RecordSet Abre_Proc(const QString &nome, const QStringList &params);
+// Puts the next free code of a table into a text box; "1" for an empty table or a null.
+// Returns false when the look-up failed and the user gave up (the box keeps its text).
+bool Proximo_Codigo(QLineEdit *ctl, const QString &consulta);
+
+// ---- parameters and INI file
+
+void Carrega_Parametros();
+QString Le_Ini(const QString &arquivo, const QString &secao);
+// Writes the default INI file (seven lines, CR LF, Latin-1).
+void Grava_Ini_Padrao(const QString &arquivo);
+QString Caminho_Ini(); // program folder + \OrvLumedra.ini
+void Mostra_Periodo(QWidget *ctl);
+// The main window whose sector-level menu items Habilita_Menus sets.
+void Define_Principal(QWidget *principal);
+QWidget *Principal();
+void Habilita_Menus();
+
+// ---- error dialog
+
+// Shows the error in Portuguese and asks "Continua Tentando ?": true to run the failing step
+// again, false to leave through the procedure's exit point.
+bool Trata_Erro(const OrvError &erro);
+// The text of the message table for a number (the standard description outside it).
+QString Texto_Erro(int numero, const QString &descricao = QString());
+// The runtime's own description of a number, from the number alone.
+QString Descricao_Padrao(int numero);
+// The error tail: runs a step; on a failure Trata_Erro decides: Yes runs it again, No
+// returns false so that the caller goes to its exit point.
+bool Tenta(const std::function<void()> &passo);
+
+// The hourglass pointer while it lives.
+class Ampulheta {
+public:
+    Ampulheta();
+    ~Ampulheta();
+    Ampulheta(const Ampulheta &) = delete;
+    Ampulheta &operator=(const Ampulheta &) = delete;
+};
+
+// ---- text, number and date routines
+
+QString Alinha_Texto(const QString &texto, int largura, const QString &lado);
+QString Dia_Semana(int n);
+QString Nome_Mes(int n, const QString &nome);
+QString Extrai_Texto(const QString &texto, const QString &inicio, const QString &fim);
+bool Valida_CPF(QString &cpf);
+int Ultimo_Dia(int mes, int ano);
+double Valor_Num(const QVariant &valor);
+// The numeric-text test and leading-number reading of the regional settings.
+bool IsNumeric(const QString &texto);
+double Val(const QString &texto);
+// "#,##0.00" of a number.
+QString Formata_Valor(double valor);
+
+// ---- key filters and field checks
+
+int Filtra_Tecla(int keyAscii, const QString &modo);
+bool Confere_Campo(QWidget *ctl, QLabel *rotulo, const QString &tipo, const QString &mostra);
+// Routes the typed keys of a text or combo box through a key-press handler: the handler gets
+// the key code and returns the code to use (0 drops the key).
+void Instala_KeyPress(QWidget *ctl, std::function<int(int)> keyPress);
+
+// ---- window, list and printing routines
+
+void Centraliza_Form(QWidget *form, QWidget *pai, const QString &modo);
+// The heights, in twips, that the closing animation sets.
+QVector<int> Alturas_Recolhe(int alturaTwips);
+void Recolhe_Form(QWidget *form);
+void Limpa_Controles(QWidget *form);
+void Carrega_Combo(QComboBox *combo, const QString &sql, const QString &campoTexto, const QString &campoId,
+                   const QVariantList &binds = {});
+void Seleciona_Combo(QComboBox *combo, const QVariant &valor);
+// Feature windows register themselves so that Fecha_Outros_Forms can close them.
+void Registra_Janela(QWidget *janela);
+QList<QWidget *> Janelas_Abertas();
+void Fecha_Outros_Forms(const QString &exceto);
+bool Abre_Link(const QString &caminho);
+void Imprime_Texto(double x, double y, const QString &texto, std::optional<double> tamanho = std::nullopt);

@@ -1,0 +1,192 @@
+// Window, list and printing routines.
+#include "Funcoes.h"
+
+#include "PrintJob.h"
+#include "VbText.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QRadioButton>
+#include <QUrl>
+
+namespace {
+
+constexpr int kTwipsPerPixel = 15;
+
+// The frame a child window lives in: its MDI sub-window when it has one.
+QWidget *moldura(QWidget *form)
+{
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(form->parentWidget()))
+        return sub;
+    return form;
+}
+
+QList<QPointer<QWidget>> &registro()
+{
+    static QList<QPointer<QWidget>> r;
+    return r;
+}
+
+} // namespace
+
+void Centraliza_Form(QWidget *form, QWidget *pai, const QString &modo)
+{
+    QWidget *w = moldura(form);
+    const int left = (pai->width() - w->width()) / 2;
+    const int top = modo == QStringLiteral("S") ? (pai->height() - w->height()) / 2 : 100 / kTwipsPerPixel;
+    w->move(qMax(0, left), qMax(0, top));
+}
+
+QVector<int> Alturas_Recolhe(int alturaTwips)
+{
+    QVector<int> out;
+    for (int h = alturaTwips; h >= 0; h -= 100)
+        out << h;
+    return out;
+}
+
+void Recolhe_Form(QWidget *form)
+{
+    QWidget *w = moldura(form);
+    if (!w->isVisible())
+        return;
+    w->setMinimumHeight(0);
+    form->setMinimumHeight(0);
+    for (int h : Alturas_Recolhe(w->height() * kTwipsPerPixel)) {
+        w->resize(w->width(), h / kTwipsPerPixel);
+        QCoreApplication::processEvents();
+    }
+}
+
+void Limpa_Controles(QWidget *form)
+{
+    for (QWidget *w : form->findChildren<QWidget *>()) {
+        if (auto *e = qobject_cast<QLineEdit *>(w)) {
+            if (qobject_cast<QComboBox *>(e->parentWidget()))
+                continue; // a combo box's own edit line: the combo box handles it
+            e->clear();
+        } else if (auto *c = qobject_cast<QComboBox *>(w)) {
+            c->setCurrentIndex(-1);
+            if (c->isEditable())
+                c->clearEditText();
+        } else if (auto *r = qobject_cast<QRadioButton *>(w)) {
+            const bool exclusive = r->autoExclusive();
+            r->setAutoExclusive(false);
+            r->setChecked(false);
+            r->setAutoExclusive(exclusive);
+        } else if (auto *l = qobject_cast<QListWidget *>(w)) {
+            l->clear();
+        }
+    }
+}
+
+void Carrega_Combo(QComboBox *combo, const QString &sql, const QString &campoTexto, const QString &campoId,
+                   const QVariantList &binds)
+{
+    Ampulheta ampulheta;
+    const QString lembrado = combo->currentText();
+    combo->clear();
+    RecordSet rs;
+    if (!Tenta([&] { rs = Abre_Consulta(sql, binds); }))
+        return;
+    const bool comId = !campoId.trimmed().isEmpty();
+    for (; !rs.eof(); rs.moveNext()) {
+        bool ok = Tenta([&] {
+            const QVariant texto = rs.value(campoTexto);
+            if (texto.isNull())
+                return;
+            QVariant id;
+            if (comId) {
+                id = rs.value(campoId.trimmed());
+                if (id.isNull())
+                    throw OrvError(94, QStringLiteral("Invalid use of Null"));
+            }
+            combo->addItem(rs.text(campoTexto).trimmed(), id);
+        });
+        if (!ok)
+            return;
+    }
+    Seleciona_Combo(combo, lembrado);
+    QCoreApplication::processEvents();
+}
+
+void Seleciona_Combo(QComboBox *combo, const QVariant &valor)
+{
+    combo->setCurrentIndex(-1);
+    const QString v = valor.toString();
+    if (v.isEmpty())
+        return;
+    if (Vb::isNumeric(v)) {
+        const double n = Vb::val(v);
+        for (int i = 0; i < combo->count(); ++i) {
+            const QVariant d = combo->itemData(i);
+            if (d.isValid() && !d.isNull() && d.toDouble() == n) {
+                combo->setCurrentIndex(i);
+                return;
+            }
+        }
+        return;
+    }
+    const QString alvo = v.toUpper();
+    for (int i = 0; i < combo->count(); ++i) {
+        if (combo->itemText(i).left(v.size()).toUpper() == alvo) {
+            combo->setCurrentIndex(i);
+            return;
+        }
+    }
+    if (combo->isEditable())
+        combo->setEditText(v);
+}
+
+void Registra_Janela(QWidget *janela)
+{
+    auto &r = registro();
+    r.removeAll(nullptr);
+    if (!r.contains(janela))
+        r.append(janela);
+}
+
+QList<QWidget *> Janelas_Abertas()
+{
+    QList<QWidget *> out;
+    for (const auto &p : registro())
+        if (p)
+            out << p.data();
+    return out;
+}
+
+void Fecha_Outros_Forms(const QString &exceto)
+{
+    for (QWidget *w : Janelas_Abertas()) {
+        const QString nome = w->objectName();
+        if (nome == exceto || nome == QStringLiteral("QRCode") || nome == QStringLiteral("Principal"))
+            continue;
+        QWidget *m = moldura(w);
+        m->close();
+    }
+}
+
+bool Abre_Link(const QString &caminho)
+{
+    const QUrl url(caminho.trimmed(), QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != QStringLiteral("http") && scheme != QStringLiteral("https")) || url.host().isEmpty())
+        return false;
+    Ampulheta ampulheta;
+    return QDesktopServices::openUrl(url);
+}
+
+void Imprime_Texto(double x, double y, const QString &texto, std::optional<double> tamanho)
+{
+    PrintJob &p = Printer();
+    if (tamanho)
+        p.setFontSize(*tamanho);
+    p.setCurrentX(x);
+    p.setCurrentY(y);
+    p.print(texto);
+}

@@ -1,0 +1,138 @@
+#include "DialogService.h"
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+std::shared_ptr<Msg::Service> g_service;
+
+QString shown(const QString &text)
+{
+    QString t = text;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return t;
+}
+} // namespace
+
+Msg::Service &Msg::service()
+{
+    if (!g_service)
+        g_service = std::make_shared<WidgetService>();
+    return *g_service;
+}
+
+void Msg::setService(std::shared_ptr<Service> service)
+{
+    g_service = std::move(service);
+}
+
+Msg::Answer Msg::box(const QString &prompt, Buttons buttons, Icon icon, const QString &title, Answer defaultButton)
+{
+    Request r;
+    r.prompt = prompt;
+    r.title = title;
+    r.buttons = buttons;
+    r.icon = icon;
+    r.defaultButton = defaultButton;
+    if (defaultButton == AnsOk) {
+        switch (buttons) {
+        case YesNo:
+        case YesNoCancel: r.defaultButton = AnsYes; break;
+        default: r.defaultButton = AnsOk; break;
+        }
+    }
+    return service().ask(r);
+}
+
+QString Msg::inputBox(const QString &prompt, const QString &title, const QString &defaultText)
+{
+    Request r;
+    r.prompt = prompt;
+    r.title = title;
+    r.isInput = true;
+    r.defaultText = defaultText;
+    return service().input(r);
+}
+
+Msg::Answer Msg::WidgetService::ask(const Request &request)
+{
+    QMessageBox box(QApplication::activeWindow());
+    box.setWindowTitle(request.title);
+    box.setText(shown(request.prompt));
+    switch (request.icon) {
+    case Critical: box.setIcon(QMessageBox::Critical); break;
+    case Question: box.setIcon(QMessageBox::Question); break;
+    case Exclamation: box.setIcon(QMessageBox::Warning); break;
+    case Information: box.setIcon(QMessageBox::Information); break;
+    case NoIcon: break;
+    }
+    QPushButton *ok = nullptr, *cancel = nullptr, *yes = nullptr, *no = nullptr;
+    switch (request.buttons) {
+    case Ok: ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole); break;
+    case OkCancel:
+        ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+        cancel = box.addButton(QStringLiteral("Cancelar"), QMessageBox::RejectRole);
+        break;
+    case YesNo:
+        yes = box.addButton(QStringLiteral("&Sim"), QMessageBox::YesRole);
+        no = box.addButton(QStringLiteral("&Não"), QMessageBox::NoRole);
+        break;
+    case YesNoCancel:
+        yes = box.addButton(QStringLiteral("&Sim"), QMessageBox::YesRole);
+        no = box.addButton(QStringLiteral("&Não"), QMessageBox::NoRole);
+        cancel = box.addButton(QStringLiteral("Cancelar"), QMessageBox::RejectRole);
+        break;
+    }
+    switch (request.defaultButton) {
+    case AnsOk: if (ok) box.setDefaultButton(ok); break;
+    case AnsCancel: if (cancel) box.setDefaultButton(cancel); break;
+    case AnsYes: if (yes) box.setDefaultButton(yes); break;
+    case AnsNo: if (no) box.setDefaultButton(no); break;
+    }
+    if (cancel)
+        box.setEscapeButton(cancel);
+    else if (no)
+        box.setEscapeButton(no);
+    else if (ok)
+        box.setEscapeButton(ok);
+    box.exec();
+    QAbstractButton *clicked = box.clickedButton();
+    if (clicked == yes && yes)
+        return AnsYes;
+    if (clicked == no && no)
+        return AnsNo;
+    if (clicked == cancel && cancel)
+        return AnsCancel;
+    return AnsOk;
+}
+
+QString Msg::WidgetService::input(const Request &request)
+{
+    bool ok = false;
+    const QString text = QInputDialog::getText(QApplication::activeWindow(), request.title, shown(request.prompt),
+                                               QLineEdit::Normal, request.defaultText, &ok);
+    return ok ? text : QString();
+}
+
+Msg::Answer Msg::ScriptedService::ask(const Request &request)
+{
+    asked.append(request);
+    if (onAsk)
+        onAsk(request);
+    if (!answers.isEmpty())
+        return answers.takeFirst();
+    return request.defaultButton;
+}
+
+QString Msg::ScriptedService::input(const Request &request)
+{
+    asked.append(request);
+    if (onAsk)
+        onAsk(request);
+    if (!inputs.isEmpty())
+        return inputs.takeFirst();
+    return request.defaultText;
+}

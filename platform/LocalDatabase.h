@@ -1,0 +1,133 @@
+#pragma once
+
+#include "RecordSet.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <memory>
+
+class QSqlDatabase;
+class QSqlQuery;
+
+// One parameter of a saved query, by position.
+struct SavedQueryParam {
+    QString name;
+    QString type; // INTEGER, MONEY, TEXT, DATE, REAL
+};
+
+// A saved query as the database file stores it.
+struct SavedQuery {
+    QString name;
+    QString description;
+    QString sql; // named placeholders ":Name", one per declared parameter
+    QVector<SavedQueryParam> params;
+    bool isSelect() const;
+};
+
+class Dynaset;
+
+// The local database file, opened read-only or read-write for one piece of work and
+// released when this object goes. Every value is bound; failures raise OrvError with the
+// old error numbers.
+class LocalDatabase {
+public:
+    // Opens the file (53 when it does not exist). An older file is brought up to the current
+    // schema first.
+    static std::unique_ptr<LocalDatabase> open(const QString &path, bool readOnly);
+    // Creates a blank database (tables and saved queries) at path; the file must not exist.
+    static void createBlank(const QString &path);
+
+    ~LocalDatabase();
+    LocalDatabase(const LocalDatabase &) = delete;
+    LocalDatabase &operator=(const LocalDatabase &) = delete;
+
+    bool isReadOnly() const { return m_readOnly; }
+    QString path() const { return m_path; }
+
+    // A snapshot of a select text with "?" placeholders, or of a saved query or table named
+    // by a bare name.
+    RecordSet snapshot(const QString &sqlOrName, const QVariantList &binds = {});
+    // Runs an action text; returns the rows it changed.
+    int execute(const QString &sql, const QVariantList &binds = {});
+
+    // Saved queries called by name with positional text parameters (see bindSaved).
+    RecordSet openSaved(const QString &name, const QStringList &params);
+    int executeSaved(const QString &name, const QStringList &params);
+    SavedQuery savedQuery(const QString &name);
+
+    // An updatable view of the rows of one table for add/edit/update.
+    Dynaset dynaset(const QString &table, const QString &where = QString(), const QVariantList &binds = {});
+
+    bool tableExists(const QString &name);
+    int schemaVersion();
+
+    void begin();
+    void commit();
+    void rollback();
+    bool inTransaction() const { return m_inTransaction; }
+
+    QSqlDatabase handle() const;
+
+private:
+    LocalDatabase(QString connectionName, QString path, bool readOnly);
+    RecordSet runSelect(QSqlQuery &query);
+
+    QString m_connection;
+    QString m_path;
+    bool m_readOnly;
+    bool m_inTransaction = false;
+};
+
+// Rolls back unless committed.
+class Transaction {
+public:
+    explicit Transaction(LocalDatabase &db) : m_db(db) { m_db.begin(); }
+    ~Transaction();
+    void commit();
+
+private:
+    LocalDatabase &m_db;
+    bool m_done = false;
+};
+
+// The rows of one table, for editing the current row or adding one.
+class Dynaset {
+public:
+    bool eof() const { return m_rows.eof(); }
+    int recordCount() const { return m_rows.recordCount(); }
+    void moveNext() { m_rows.moveNext(); }
+    void moveFirst() { m_rows.moveFirst(); }
+    QVariant field(const QString &name) const { return m_rows.value(name); }
+
+    void edit();
+    void addNew();
+    void setField(const QString &name, const QVariant &value);
+    void update();
+    void cancelUpdate();
+
+private:
+    friend class LocalDatabase;
+    Dynaset(LocalDatabase &db, QString table, RecordSet rows) : m_db(&db), m_table(std::move(table)), m_rows(std::move(rows)) {}
+
+    enum class Mode { None, Edit, Add };
+    LocalDatabase *m_db;
+    QString m_table;
+    RecordSet m_rows;
+    Mode m_mode = Mode::None;
+    QVector<QPair<QString, QVariant>> m_pending;
+};
+
+// Binding of the positional text parameters of a saved query: an empty text leaves its
+// parameter unbound (3061 when the query needs it); a non-empty text past the declared
+// parameters is 3265; a text is converted by the declared type (3421 when it does not
+// convert). Returns the SQL with "?" placeholders and the values in their order.
+struct BoundQuery {
+    QString sql;
+    QVariantList values;
+};
+BoundQuery bindSaved(const SavedQuery &query, const QStringList &params);
+
+// Converts one pt-BR text to the declared type; false when it does not convert.
+bool convertParam(const QString &text, const QString &type, QVariant *out);

@@ -1,0 +1,378 @@
+#include "PrintJob.h"
+
+#include "Clock.h"
+#include "OrvError.h"
+#include "ProgramFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontMetricsF>
+#include <QImageReader>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+namespace {
+
+constexpr double kMetricDpi = 1200.0;
+
+const QImage &metricDevice()
+{
+    static const QImage img = [] {
+        QImage i(8, 8, QImage::Format_Mono);
+        i.setDotsPerMeterX(int(kMetricDpi / 0.0254));
+        i.setDotsPerMeterY(int(kMetricDpi / 0.0254));
+        return i;
+    }();
+    return img;
+}
+
+// The PDF printer: each job becomes a file in the program folder.
+QString pdfJobPath()
+{
+    const QString stamp = Clock::now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString path = ProgramFolder::file(QStringLiteral("Impressao-%1.pdf").arg(stamp));
+    for (int n = 2; QFile::exists(path); ++n)
+        path = ProgramFolder::file(QStringLiteral("Impressao-%1-%2.pdf").arg(stamp).arg(n));
+    return path;
+}
+
+} // namespace
+
+namespace {
+
+double metricWidth(const QString &text, const QFont &font)
+{
+    QFontMetricsF fm(font, &metricDevice());
+    return fm.horizontalAdvance(text) * 25.4 / kMetricDpi;
+}
+
+double metricHeight(const QFont &font)
+{
+    QFontMetricsF fm(font, &metricDevice());
+    return fm.height() * 25.4 / kMetricDpi;
+}
+
+} // namespace
+
+double PrintBackend::textWidth(const QString &text, const QFont &font)
+{
+    return metricWidth(text, font);
+}
+
+double PrintBackend::textHeight(const QFont &font)
+{
+    return metricHeight(font);
+}
+
+PrintJob::PrintJob() = default;
+PrintJob::~PrintJob()
+{
+    if (m_backend)
+        killDoc();
+}
+
+void PrintJob::setOffsets(double topMm, double leftMm)
+{
+    m_top = topMm;
+    m_left = leftMm;
+}
+
+void PrintJob::setFontName(const QString &name) { m_fontName = name; }
+void PrintJob::setFontSize(double points) { m_fontSize = points; }
+void PrintJob::setBold(bool bold) { m_bold = bold; }
+
+QFont PrintJob::font() const
+{
+    QFont f(m_fontName);
+    f.setPointSizeF(m_fontSize);
+    f.setBold(m_bold);
+    return f;
+}
+
+void PrintJob::setFactory(Factory factory)
+{
+    m_factory = std::move(factory);
+}
+
+template <typename F> void PrintJob::guarded(F &&f)
+{
+    try {
+        f();
+    } catch (...) {
+        killDoc();
+        throw;
+    }
+}
+
+void PrintJob::ensureStarted()
+{
+    if (m_backend)
+        return;
+    std::unique_ptr<PrintBackend> b;
+    if (m_factory) {
+        b = m_factory();
+    } else if (!QPrinterInfo::defaultPrinter().isNull()) {
+        b = QtPrinterBackend::forPrinter(QString());
+    } else {
+        b = QtPrinterBackend::forPdf(pdfJobPath());
+    }
+    if (!b)
+        throw OrvError(482, QStringLiteral("No printer."));
+    b->begin();
+    m_backend = std::move(b);
+    m_page = 1;
+}
+
+void PrintJob::print(const QString &text)
+{
+    guarded([&] {
+        ensureStarted();
+        const QFont f = font();
+        m_backend->drawText(m_x + m_left, m_y + m_top, text, f);
+        m_x = 0;
+        m_y += m_backend->textHeight(f);
+    });
+}
+
+void PrintJob::paintPicture(const QString &file, double x, double y, double w, double h)
+{
+    guarded([&] {
+        if (!QFileInfo::exists(file))
+            throw OrvError(53, QStringLiteral("File not found: %1").arg(file));
+        QImageReader reader(file);
+        reader.setDecideFormatFromContent(true);
+        const QImage image = reader.read();
+        if (image.isNull())
+            throw OrvError(481, QStringLiteral("Invalid picture: %1").arg(file));
+        ensureStarted();
+        m_backend->drawImage(x + m_left, y + m_top, w, h, image, file);
+    });
+}
+
+void PrintJob::line(double x1, double y1, double x2, double y2, double widthMm)
+{
+    guarded([&] {
+        ensureStarted();
+        m_backend->drawLine(x1 + m_left, y1 + m_top, x2 + m_left, y2 + m_top, widthMm);
+    });
+}
+
+void PrintJob::newPage()
+{
+    guarded([&] {
+        ensureStarted();
+        m_backend->newPage();
+        ++m_page;
+        m_x = 0;
+        m_y = 0;
+    });
+}
+
+void PrintJob::endDoc()
+{
+    if (!m_backend)
+        return;
+    std::unique_ptr<PrintBackend> b = std::move(m_backend);
+    m_page = 0;
+    m_x = m_y = 0;
+    b->end();
+}
+
+void PrintJob::killDoc()
+{
+    if (!m_backend)
+        return;
+    std::unique_ptr<PrintBackend> b = std::move(m_backend);
+    m_page = 0;
+    m_x = m_y = 0;
+    try {
+        b->abort();
+    } catch (...) {
+    }
+}
+
+double PrintJob::textWidth(const QString &text)
+{
+    return m_backend ? m_backend->textWidth(text, font()) : metricWidth(text, font());
+}
+
+double PrintJob::textHeight()
+{
+    return m_backend ? m_backend->textHeight(font()) : metricHeight(font());
+}
+
+PrintJob &Printer()
+{
+    static PrintJob job;
+    return job;
+}
+
+// ---- recorder
+
+void RecorderBackend::begin()
+{
+    m_page = 1;
+    items->append({Item::Begin, m_page});
+}
+
+void RecorderBackend::newPage()
+{
+    ++m_page;
+    items->append({Item::NewPage, m_page});
+}
+
+void RecorderBackend::drawText(double x, double y, const QString &text, const QFont &font)
+{
+    Item it{Item::Text, m_page, x, y};
+    it.text = text;
+    it.font = font.family();
+    it.size = font.pointSizeF();
+    it.bold = font.bold();
+    items->append(it);
+}
+
+void RecorderBackend::drawImage(double x, double y, double w, double h, const QImage &, const QString &source)
+{
+    Item it{Item::Image, m_page, x, y, w, h};
+    it.text = source;
+    items->append(it);
+}
+
+void RecorderBackend::drawLine(double x1, double y1, double x2, double y2, double)
+{
+    Item it{Item::Line, m_page, x1, y1, x2, y2};
+    items->append(it);
+}
+
+void RecorderBackend::end()
+{
+    items->append({Item::End, m_page});
+}
+
+void RecorderBackend::abort()
+{
+    items->append({Item::Abort, m_page});
+}
+
+// ---- Qt printer
+
+struct QtPrinterBackend::Impl {
+    QPrinter printer{QPrinter::HighResolution};
+    QPainter painter;
+    QString finalPath; // PDF only
+    QString partPath;
+    double dotsPerMm = 1;
+};
+
+QtPrinterBackend::QtPrinterBackend() : d(std::make_unique<Impl>()) {}
+
+QtPrinterBackend::~QtPrinterBackend()
+{
+    if (d->painter.isActive())
+        abort();
+}
+
+std::unique_ptr<QtPrinterBackend> QtPrinterBackend::forPrinter(const QString &printerName)
+{
+    std::unique_ptr<QtPrinterBackend> b(new QtPrinterBackend);
+    if (!printerName.isEmpty())
+        b->d->printer.setPrinterName(printerName);
+    return b;
+}
+
+std::unique_ptr<QtPrinterBackend> QtPrinterBackend::forPdf(const QString &pdfPath)
+{
+    std::unique_ptr<QtPrinterBackend> b(new QtPrinterBackend);
+    b->d->finalPath = pdfPath;
+    b->d->partPath = pdfPath + QStringLiteral(".part");
+    b->d->printer.setOutputFormat(QPrinter::PdfFormat);
+    b->d->printer.setOutputFileName(b->d->partPath);
+    b->d->printer.setCreator(QStringLiteral("OrvLumedra"));
+    return b;
+}
+
+void QtPrinterBackend::begin()
+{
+    QPrinter &p = d->printer;
+    p.setPageSize(QPageSize(QPageSize::A4));
+    p.setPageOrientation(QPageLayout::Portrait);
+    p.setFullPage(true);
+    p.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    if (!d->painter.begin(&p))
+        throw OrvError(482, QStringLiteral("The printer could not start the document."));
+    d->dotsPerMm = p.resolution() / 25.4;
+}
+
+void QtPrinterBackend::newPage()
+{
+    if (!d->printer.newPage())
+        throw OrvError(484, QStringLiteral("The printer refused a new page."));
+}
+
+void QtPrinterBackend::drawText(double x, double y, const QString &text, const QFont &font)
+{
+    d->painter.setFont(font);
+    d->painter.setPen(Qt::black);
+    QFontMetricsF fm(font, &d->printer);
+    d->painter.drawText(QPointF(x * d->dotsPerMm, y * d->dotsPerMm + fm.ascent()), text);
+}
+
+void QtPrinterBackend::drawImage(double x, double y, double w, double h, const QImage &image, const QString &)
+{
+    const QRectF target(x * d->dotsPerMm, y * d->dotsPerMm, w * d->dotsPerMm, h * d->dotsPerMm);
+    d->painter.drawImage(target, image);
+}
+
+void QtPrinterBackend::drawLine(double x1, double y1, double x2, double y2, double widthMm)
+{
+    QPen pen(Qt::black);
+    pen.setWidthF(widthMm * d->dotsPerMm);
+    d->painter.setPen(pen);
+    d->painter.drawLine(QPointF(x1 * d->dotsPerMm, y1 * d->dotsPerMm), QPointF(x2 * d->dotsPerMm, y2 * d->dotsPerMm));
+}
+
+void QtPrinterBackend::end()
+{
+    if (!d->painter.end())
+        throw OrvError(484, QStringLiteral("The printer could not finish the document."));
+    if (!d->finalPath.isEmpty()) {
+        QFile::remove(d->finalPath);
+        if (!QFile::rename(d->partPath, d->finalPath))
+            throw OrvError(75, QStringLiteral("Cannot write %1").arg(d->finalPath));
+    }
+}
+
+void QtPrinterBackend::abort()
+{
+    d->printer.abort();
+    if (d->painter.isActive())
+        d->painter.end();
+    if (!d->partPath.isEmpty())
+        QFile::remove(d->partPath);
+}
+
+double QtPrinterBackend::textWidth(const QString &text, const QFont &font)
+{
+    QFontMetricsF fm(font, &d->printer);
+    return fm.horizontalAdvance(text) / d->dotsPerMm;
+}
+
+double QtPrinterBackend::textHeight(const QFont &font)
+{
+    QFontMetricsF fm(font, &d->printer);
+    return fm.height() / d->dotsPerMm;
+}
+
+void installFontSubstitutes()
+{
+    QFont::insertSubstitution(QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"));
+    QFont::insertSubstitution(QStringLiteral("Courier"), QStringLiteral("Liberation Mono"));
+    QFont::insertSubstitution(QStringLiteral("Calibri"), QStringLiteral("Carlito"));
+    QFont::insertSubstitution(QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans"));
+    QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
+    QFont::insertSubstitution(QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif"));
+}

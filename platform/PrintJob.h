@@ -1,0 +1,142 @@
+#pragma once
+
+#include <QFont>
+#include <QImage>
+#include <QString>
+#include <QVector>
+#include <functional>
+#include <memory>
+
+// Where a print job's pages go.
+class PrintBackend {
+public:
+    virtual ~PrintBackend() = default;
+    virtual void begin() = 0;
+    virtual void newPage() = 0;
+    // (x, y) in millimetres from the paper's top left corner; y is the top of the text.
+    virtual void drawText(double x, double y, const QString &text, const QFont &font) = 0;
+    virtual void drawImage(double x, double y, double w, double h, const QImage &image, const QString &source) = 0;
+    virtual void drawLine(double x1, double y1, double x2, double y2, double widthMm) = 0;
+    virtual void end() = 0;
+    virtual void abort() = 0;
+    // Text metrics in millimetres.
+    virtual double textWidth(const QString &text, const QFont &font);
+    virtual double textHeight(const QFont &font);
+};
+
+// The printer object of the old program: A4 portrait in millimetres with a top and left
+// offset, a font (name, size, boldness), text at a position, pictures, new page, end of
+// document. The document starts at the first output; a job that fails is aborted.
+class PrintJob {
+public:
+    PrintJob();
+    ~PrintJob();
+
+    // The scale's origin: positive offsets move everything down and to the right.
+    void setOffsets(double topMm, double leftMm);
+    double offsetTop() const { return m_top; }
+    double offsetLeft() const { return m_left; }
+
+    void setFontName(const QString &name);
+    void setFontSize(double points);
+    void setBold(bool bold);
+    QString fontName() const { return m_fontName; }
+    double fontSize() const { return m_fontSize; }
+    bool bold() const { return m_bold; }
+
+    double currentX() const { return m_x; }
+    double currentY() const { return m_y; }
+    void setCurrentX(double x) { m_x = x; }
+    void setCurrentY(double y) { m_y = y; }
+
+    // Prints one line at the current position; the position then moves to the start of the
+    // next line.
+    void print(const QString &text);
+    // Draws a picture file into a rectangle (53 when missing, 481 when unreadable).
+    void paintPicture(const QString &file, double x, double y, double w, double h);
+    void line(double x1, double y1, double x2, double y2, double widthMm = 0.2);
+    void newPage();
+    void endDoc();
+    void killDoc();
+
+    bool started() const { return m_backend != nullptr; }
+    int page() const { return m_page; }
+    double textWidth(const QString &text);
+    double textHeight();
+    QFont font() const;
+
+    // The backend a new document uses; the program's default prints to the chosen printer.
+    using Factory = std::function<std::unique_ptr<PrintBackend>()>;
+    void setFactory(Factory factory);
+
+private:
+    void ensureStarted();
+    template <typename F> void guarded(F &&f);
+
+    Factory m_factory;
+    std::unique_ptr<PrintBackend> m_backend;
+    double m_top = 0, m_left = 0;
+    QString m_fontName = QStringLiteral("Courier New");
+    double m_fontSize = 12;
+    bool m_bold = false;
+    double m_x = 0, m_y = 0;
+    int m_page = 0;
+};
+
+// The printer object shared by every printout of this run.
+PrintJob &Printer();
+
+// Every call, for exact tests.
+class RecorderBackend : public PrintBackend {
+public:
+    struct Item {
+        enum Kind { Begin, Text, Image, Line, NewPage, End, Abort } kind;
+        int page = 0;
+        double x = 0, y = 0, w = 0, h = 0;
+        QString text; // the text, or the picture's file
+        QString font;
+        double size = 0;
+        bool bold = false;
+    };
+    std::shared_ptr<QVector<Item>> items = std::make_shared<QVector<Item>>();
+
+    void begin() override;
+    void newPage() override;
+    void drawText(double x, double y, const QString &text, const QFont &font) override;
+    void drawImage(double x, double y, double w, double h, const QImage &image, const QString &source) override;
+    void drawLine(double x1, double y1, double x2, double y2, double widthMm) override;
+    void end() override;
+    void abort() override;
+
+private:
+    int m_page = 0;
+};
+
+// A real printer through CUPS, or a PDF file (written under a temporary name and renamed
+// when the document ends).
+class QtPrinterBackend : public PrintBackend {
+public:
+    // printerName empty: the system's default printer.
+    static std::unique_ptr<QtPrinterBackend> forPrinter(const QString &printerName);
+    static std::unique_ptr<QtPrinterBackend> forPdf(const QString &pdfPath);
+    ~QtPrinterBackend() override;
+
+    void begin() override;
+    void newPage() override;
+    void drawText(double x, double y, const QString &text, const QFont &font) override;
+    void drawImage(double x, double y, double w, double h, const QImage &image, const QString &source) override;
+    void drawLine(double x1, double y1, double x2, double y2, double widthMm) override;
+    void end() override;
+    void abort() override;
+    double textWidth(const QString &text, const QFont &font) override;
+    double textHeight(const QFont &font) override;
+
+private:
+    QtPrinterBackend();
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+// Maps the Windows faces of the old screens and printouts to the installed ones
+// ("Courier New" to Liberation Mono, "Calibri" to Carlito, "Tahoma" to DejaVu Sans).
+void installFontSubstitutes();

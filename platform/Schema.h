@@ -1,0 +1,29 @@
+#pragma once
+
+#include "LocalDatabase.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+// The tables and saved queries of the local database, read from resources/schema.sql and
+// resources/queries.sql (built into the program).
+namespace Schema {
+
+// The schema version that the program writes ("-- schema-version: N" in schema.sql).
+int currentVersion();
+// The CREATE TABLE statements, in order.
+QStringList tableStatements();
+// Upgrade steps that change tables of an older file, keyed by the version they lead to.
+QStringList migrationsTo(int version);
+// The saved-query catalog.
+QVector<SavedQuery> queries();
+// Parses the text of a catalog file.
+QVector<SavedQuery> parseQueries(const QString &text);
+
+// Brings an open read-write database from `from` to the current version in one
+// transaction: tables created or changed, the whole catalog written anew.
+void upgrade(QSqlDatabase &db, int from);
+
+} // namespace Schema

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+// OrvLumedra.conf in the program folder: what the old program had built in (central hosts
+// and their accounts, the ODBC driver name, the login digest, the special user name, the
+// update server and its signing key, the author's PIX key). Created with the defaults when
+// missing, readable by its owner only. Secrets read from it are never logged or shown.
+namespace Settings {
+
+inline constexpr const char *FileName = "OrvLumedra.conf";
+
+QString filePath();
+// Writes the file with the default values when it does not exist (mode 0600).
+void ensureFile();
+QString text(const QString &key);
+int integer(const QString &key);
+void setValue(const QString &key, const QVariant &value);
+
+} // namespace Settings

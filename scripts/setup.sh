@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Prepares a Debian 12 machine (as root) and this checkout: installs the packages, registers
+# the ODBC driver of the central database, builds, and prepares the program folder
+# build/programa (a blank database when there is none, the pictures of the blank forms).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+PACKAGES=(
+  build-essential cmake ninja-build pkg-config
+  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libqt6sql6-sqlite libqt6sql6-odbc libgl-dev
+  unixodbc unixodbc-dev odbc-mariadb mariadb-server mariadb-client
+  libqrencode-dev libsodium-dev libzint-dev
+  fonts-liberation fonts-crosextra-carlito fonts-dejavu-core
+  xvfb xauth poppler-utils sqlite3
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "== instalando pacotes: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The connection string names the driver "MySQL ODBC 5.1 Driver": register MariaDB's
+# Connector/ODBC under that name.
+if ! odbcinst -q -d -n "MySQL ODBC 5.1 Driver" >/dev/null 2>&1; then
+  driver=$(dpkg -L odbc-mariadb | grep -m1 'libmaodbc\.so$')
+  tmp=$(mktemp)
+  printf '[MySQL ODBC 5.1 Driver]\nDescription=MariaDB Connector/ODBC\nDriver=%s\nThreading=0\n' "$driver" >"$tmp"
+  odbcinst -i -d -f "$tmp" >/dev/null
+  rm -f "$tmp"
+fi
+
+echo "== compilando"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j"$(nproc)"
+
+echo "== pasta do programa: build/programa"
+build/platform/orv-criabase build/programa/OrvLumedra.orv

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "DialogService.h"
+#include "PrintJob.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+
+// A program folder of its own for one test: a blank database (unless asked otherwise),
+// scripted dialogs, a fixed clock, a print recorder, and empty shared state.
+class ProgramaTeste {
+public:
+    explicit ProgramaTeste(bool comBanco = true, const QDateTime &agora = QDateTime(QDate(2026, 3, 10), QTime(10, 0)));
+    ~ProgramaTeste();
+
+    QString pasta() const { return m_dir.path(); }
+    QString arquivo(const QString &nome) const;
+    Msg::ScriptedService &dialogos() { return *m_dialogos; }
+    // Items recorded by the printer object since the last call to gravador().
+    QVector<RecorderBackend::Item> &impressos() { return *m_impressos; }
+    void gravador(); // routes Printer() to a fresh recorder
+
+    // Writes a parameters row.
+    void gravaParametros(int codigo, const QString &tipo, int mes, int ano, const QString &setor = QStringLiteral("SETOR 1"),
+                         const QString &congrega = QStringLiteral("CENTRAL"));
+
+private:
+    QTemporaryDir m_dir;
+    std::shared_ptr<Msg::ScriptedService> m_dialogos;
+    std::shared_ptr<QVector<RecorderBackend::Item>> m_impressos;
+};
+
+// Runs a command; returns its standard output (empty and a failure message on error).
+QString executa(const QString &programa, const QStringList &argumentos, int *codigo = nullptr);

@@ -1,0 +1,129 @@
+// The common error dialog and the error tail.
+#include "Funcoes.h"
+#include "TestSupport.h"
+
+#include <QFile>
+#include <QtTest>
+
+class TstErros : public QObject {
+    Q_OBJECT
+private slots:
+    void dialog_data();
+    void dialog();
+    void connectorFile();
+    void zeroAndNumErro();
+    void errorTail();
+};
+
+void TstErros::dialog_data()
+{
+    QTest::addColumn<int>("numero");
+    QTest::addColumn<QString>("descricao");
+    QTest::addColumn<QString>("texto");
+    const QString cauda = QStringLiteral("\rContacte área de Zuvururu.\rContinua Tentando ?");
+    QTest::newRow("53") << 53 << "" << QStringLiteral("Arquivo / Caminho Inválidos ou Inexistentes.") + cauda;
+    QTest::newRow("91") << 91 << "" << QStringLiteral("O objeto não é válido ou não está definido.") + cauda;
+    QTest::newRow("3420 as 91") << 3420 << "" << QStringLiteral("O objeto não é válido ou não está definido.") + cauda;
+    const QString branco = QStringLiteral("Podem existir campos em branco que a Tabela de Dados exige preenchidos.");
+    QTest::newRow("3061") << 3061 << "" << branco + cauda;
+    QTest::newRow("3315 as 3061") << 3315 << "" << branco + cauda;
+    const QString bloqueado = QStringLiteral("Não é possível salvar; atualmente bloqueado por um outro usuário.");
+    QTest::newRow("3202") << 3202 << "" << bloqueado + cauda;
+    QTest::newRow("3260 as 3202") << 3260 << "" << bloqueado + cauda;
+    QTest::newRow("3146 has three lines")
+        << 3146 << ""
+        << QStringLiteral("A conexão com a base de dados foi interrompida.\rPara solucionar, feche todo o sistema e reabra-o.\r"
+                          "Erro definido pelo aplicativo ou pelo objeto")
+            + cauda;
+    QTest::newRow("3200 names the table")
+        << 3200 << "The record cannot be deleted or changed because table 'Dizimos' includes related records."
+        << QStringLiteral("Não é possível excluir ou alterar registros. Já que existem registros relacionados na tabela "
+                          "Dizimos, a integridade referencial seria violada.")
+            + cauda;
+    QTest::newRow("3200 without apostrophes")
+        << 3200 << "no table here"
+        << QStringLiteral("Não é possível excluir ou alterar registros. Já que existem registros relacionados na tabela "
+                          ", a integridade referencial seria violada.")
+            + cauda;
+    QTest::newRow("3201 keeps its blanks")
+        << 3201 << ""
+        << QStringLiteral("Não é possivel adicionar ou alterar registros. \rA integridade referencial requer um registro "
+                          "relacionado em outras tabelas.")
+            + cauda;
+    QTest::newRow("5 outside the table") << 5 << "whatever the error says"
+                                         << QStringLiteral("Chamada de procedimento ou argumento inválido") + cauda;
+    QTest::newRow("engine number outside the table") << 3078 << "x"
+                                                     << QStringLiteral("Erro definido pelo aplicativo ou pelo objeto") + cauda;
+}
+
+void TstErros::dialog()
+{
+    QFETCH(int, numero);
+    QFETCH(QString, descricao);
+    QFETCH(QString, texto);
+    ProgramaTeste t(false);
+    t.dialogos().answers = {Msg::AnsYes, Msg::AnsNo};
+    QVERIFY(Trata_Erro(OrvError(numero, descricao)));
+    QVERIFY(!Trata_Erro(OrvError(numero, descricao)));
+    const Msg::Request &r = t.dialogos().last();
+    QCOMPARE(r.prompt, texto);
+    QCOMPARE(r.title, QStringLiteral("<<< Ocorrência de Erro %1 >>>").arg(numero));
+    QCOMPARE(r.icon, Msg::Critical);
+    QCOMPARE(r.buttons, Msg::YesNo);
+    QCOMPARE(r.defaultButton, Msg::AnsYes);
+    QCOMPARE(Num_Erro, double(numero));
+}
+
+void TstErros::connectorFile()
+{
+    ProgramaTeste t(false);
+    Usuario = QStringLiteral("JOAO");
+    // without the file, Yes retries
+    t.dialogos().answers = {Msg::AnsYes};
+    QVERIFY(Trata_Erro(OrvError(3151)));
+    QCOMPARE(t.dialogos().asked.size(), 1);
+    // with the file, Yes names the package that brings the connector and gives up
+    QFile f(t.arquivo(QStringLiteral("Orv-Connector-532.msi")));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.close();
+    t.dialogos().answers = {Msg::AnsYes};
+    QVERIFY(!Trata_Erro(OrvError(3151)));
+    QCOMPARE(t.dialogos().asked.size(), 3);
+    QVERIFY(t.dialogos().last().prompt.contains(QStringLiteral("odbc-mariadb")));
+    QCOMPARE(t.dialogos().last().title, QStringLiteral("Atenção JOAO"));
+    // No gives up for 3151 too
+    t.dialogos().answers = {Msg::AnsNo};
+    QVERIFY(!Trata_Erro(OrvError(3151)));
+    QCOMPARE(t.dialogos().asked.size(), 4);
+}
+
+void TstErros::zeroAndNumErro()
+{
+    ProgramaTeste t(false);
+    Num_Erro = 7;
+    QVERIFY(Trata_Erro(OrvError(0)));
+    QCOMPARE(Num_Erro, 0.0);
+    QVERIFY(t.dialogos().asked.isEmpty());
+}
+
+void TstErros::errorTail()
+{
+    ProgramaTeste t(false);
+    int tentativas = 0;
+    t.dialogos().answers = {Msg::AnsYes, Msg::AnsYes};
+    QVERIFY(Tenta([&] {
+        if (++tentativas < 3)
+            throw OrvError(3260);
+    }));
+    QCOMPARE(tentativas, 3);
+    tentativas = 0;
+    t.dialogos().answers = {Msg::AnsYes, Msg::AnsNo};
+    QVERIFY(!Tenta([&] {
+        ++tentativas;
+        throw OrvError(3022);
+    }));
+    QCOMPARE(tentativas, 2);
+}
+
+QTEST_MAIN(TstErros)
+#include "tst_erros.moc"

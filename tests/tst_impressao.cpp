@@ -1,0 +1,103 @@
+// Printing one text at a position: the recorder and a real PDF page.
+#include "Funcoes.h"
+#include "PrintJob.h"
+#include "TestSupport.h"
+
+#include <QFile>
+#include <QImage>
+#include <QRegularExpression>
+#include <QtTest>
+
+using Item = RecorderBackend::Item;
+
+class TstImpressao : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { installFontSubstitutes(); }
+    void imprimeTexto();
+    void failedPictureAbortsTheJob();
+    void pdfPage();
+};
+
+void TstImpressao::imprimeTexto()
+{
+    ProgramaTeste t(false);
+    Printer().setOffsets(2, -1);
+    Imprime_Texto(20, 30, QStringLiteral("PRIMEIRA"), 10);
+    const double y = Printer().currentY();
+    QCOMPARE(Printer().currentX(), 0.0);
+    QVERIFY(y > 30 && y < 36); // the next line
+    Imprime_Texto(25, 40, QStringLiteral("SEGUNDA")); // the size stays
+    Printer().setBold(true);
+    Imprime_Texto(5, 50, QStringLiteral("TERCEIRA"), 7);
+    Printer().endDoc();
+
+    const auto &it = t.impressos();
+    QCOMPARE(it.size(), 5);
+    QCOMPARE(it[0].kind, Item::Begin);
+    QCOMPARE(it[1].kind, Item::Text);
+    QCOMPARE(it[1].text, QStringLiteral("PRIMEIRA"));
+    QCOMPARE(it[1].x, 19.0); // offsets move everything
+    QCOMPARE(it[1].y, 32.0);
+    QCOMPARE(it[1].size, 10.0);
+    QCOMPARE(it[1].font, QStringLiteral("Courier New"));
+    QCOMPARE(it[2].size, 10.0);
+    QCOMPARE(it[2].x, 24.0);
+    QCOMPARE(it[3].size, 7.0);
+    QVERIFY(it[3].bold);
+    QCOMPARE(it[4].kind, Item::End);
+}
+
+void TstImpressao::failedPictureAbortsTheJob()
+{
+    ProgramaTeste t(false);
+    Imprime_Texto(10, 10, QStringLiteral("A"));
+    try {
+        Printer().paintPicture(t.arquivo(QStringLiteral("impresso.orv")), 5, 5, 200, 280);
+        QFAIL("no error");
+    } catch (const OrvError &e) {
+        QCOMPARE(e.number(), 53);
+    }
+    QVERIFY(!Printer().started());
+    QCOMPARE(t.impressos().last().kind, Item::Abort);
+    QFile bad(t.arquivo(QStringLiteral("impresso.orv")));
+    QVERIFY(bad.open(QIODevice::WriteOnly));
+    bad.write("not a picture");
+    bad.close();
+    try {
+        Printer().paintPicture(bad.fileName(), 5, 5, 200, 280);
+        QFAIL("no error");
+    } catch (const OrvError &e) {
+        QCOMPARE(e.number(), 481);
+    }
+}
+
+void TstImpressao::pdfPage()
+{
+    ProgramaTeste t(false);
+    const QString pdf = t.arquivo(QStringLiteral("pagina.pdf"));
+    Printer().setFactory([pdf] { return QtPrinterBackend::forPdf(pdf); });
+    Imprime_Texto(20, 30, QStringLiteral("TESOURARIA LOCAL"), 12);
+    QVERIFY(QFile::exists(pdf + QStringLiteral(".part")));
+    Printer().endDoc();
+    QVERIFY(QFile::exists(pdf));
+    QVERIFY(!QFile::exists(pdf + QStringLiteral(".part")));
+
+    int code = -1;
+    const QString html = executa(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")}, &code);
+    QCOMPARE(code, 0);
+    QVERIFY(html.contains(QStringLiteral("width=\"595.")));
+    const QRegularExpression re(QStringLiteral("xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>TESOURARIA<"));
+    const auto m = re.match(html);
+    QVERIFY2(m.hasMatch(), qPrintable(html));
+    const double xMm = m.captured(1).toDouble() * 25.4 / 72;
+    const double yMm = m.captured(2).toDouble() * 25.4 / 72;
+    QVERIFY2(qAbs(xMm - 20) < 0.5, qPrintable(QString::number(xMm)));
+    QVERIFY2(qAbs(yMm - 30) < 1.0, qPrintable(QString::number(yMm)));
+
+    const QString fonts = executa(QStringLiteral("pdffonts"), {pdf}, &code);
+    QVERIFY2(fonts.contains(QStringLiteral("LiberationMono")), qPrintable(fonts));
+}
+
+QTEST_MAIN(TstImpressao)
+#include "tst_impressao.moc"

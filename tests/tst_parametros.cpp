@@ -1,0 +1,211 @@
+// Parameters, caption, INI file, working period and the sector-level menu items.
+#include "Funcoes.h"
+#include "TestSupport.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QtTest>
+
+namespace {
+
+void escreve(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QString versao()
+{
+    return QStringLiteral("Zazadava Zeradarere 1.0.") + QString::number(Revisao());
+}
+
+} // namespace
+
+class TstParametros : public QObject {
+    Q_OBJECT
+private slots:
+    void withoutRow();
+    void withRow_data();
+    void withRow();
+    void missingIniAnsweredNo();
+    void defaultIniBytes();
+    void leIni_data();
+    void leIni();
+    void leIniFailures();
+    void mostraPeriodo();
+    void habilitaMenus();
+};
+
+void TstParametros::withoutRow()
+{
+    ProgramaTeste t(true, QDateTime(QDate(2026, 7, 4), QTime(9, 0)));
+    Carrega_Parametros();
+    QCOMPARE(Param(1), QStringLiteral("0000"));
+    QCOMPARE(Param(2), QStringLiteral("NADA CONSTA"));
+    QCOMPARE(Param(8), QStringLiteral("C"));
+    QCOMPARE(Param(9), QStringLiteral("7"));
+    QCOMPARE(Param(10), QStringLiteral("2026"));
+    QCOMPARE(Param(11), QStringLiteral("NADA CONSTA"));
+    QCOMPARE(Param(99), versao() + QStringLiteral(" - NADA CONSTA / NADA CONSTA"));
+    QVERIFY(t.dialogos().asked.isEmpty()); // the INI file is not read
+}
+
+void TstParametros::withRow_data()
+{
+    QTest::addColumn<int>("codigo");
+    QTest::addColumn<int>("mes");
+    QTest::addColumn<QString>("p1");
+    QTest::addColumn<QString>("fim");
+    QTest::newRow("code 12, March") << 12 << 3 << "0012" << " / MARÇO-2026";
+    QTest::newRow("code 7, month 0") << 7 << 0 << "0007" << " / -2026";
+    QTest::newRow("code 12345, December") << 12345 << 12 << "12345" << " / DEZEMBRO-2026";
+}
+
+void TstParametros::withRow()
+{
+    QFETCH(int, codigo);
+    QFETCH(int, mes);
+    QFETCH(QString, p1);
+    QFETCH(QString, fim);
+    ProgramaTeste t;
+    t.gravaParametros(codigo, QStringLiteral("S"), mes, 2026);
+    Grava_Ini_Padrao(Caminho_Ini());
+    Carrega_Parametros();
+    QCOMPARE(Param(1), p1);
+    QCOMPARE(Param(3), QStringLiteral("SETOR 1"));
+    QCOMPARE(Param(8), QStringLiteral("S"));
+    QCOMPARE(Param(9), QString::number(mes));
+    QCOMPARE(Param(11), QStringLiteral("bd.tarvex.org.br"));
+    QCOMPARE(Param(99), QStringLiteral(" ") + versao() + QStringLiteral(" - SETOR 1 / CENTRAL") + fim);
+}
+
+void TstParametros::missingIniAnsweredNo()
+{
+    // the INI file is missing: error 53; on No slots 1-10 keep their new values, 11 and the
+    // caption keep the old ones
+    ProgramaTeste t;
+    t.gravaParametros(12, QStringLiteral("C"), 3, 2026);
+    Param(11) = QStringLiteral("old host");
+    Param(99) = QStringLiteral("old caption");
+    t.dialogos().answers = {Msg::AnsNo};
+    Carrega_Parametros();
+    QCOMPARE(Param(1), QStringLiteral("0012"));
+    QCOMPARE(Param(11), QStringLiteral("old host"));
+    QCOMPARE(Param(99), QStringLiteral("old caption"));
+    QCOMPARE(t.dialogos().last().title, QStringLiteral("<<< Ocorrência de Erro 53 >>>"));
+}
+
+void TstParametros::defaultIniBytes()
+{
+    ProgramaTeste t;
+    Grava_Ini_Padrao(Caminho_Ini());
+    QFile f(Caminho_Ini());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("Arquivo ini de par\xe2metros OrvLumedra\xae\r\n"
+                                     "\r\n"
+                                     "[Server]\r\n"
+                                     "local=bd.tarvex.org.br\r\n"
+                                     "\r\n"
+                                     "[ChavePix]\r\n"
+                                     "chave=Falta Chave PIX no arquivo INI\r\n"));
+}
+
+void TstParametros::leIni_data()
+{
+    QTest::addColumn<QByteArray>("conteudo");
+    QTest::addColumn<QString>("secao");
+    QTest::addColumn<QString>("valor");
+    const QByteArray padrao = "Arquivo ini\r\n\r\n[Server]\r\nlocal=bd.tarvex.org.br\r\n\r\n[ChavePix]\r\nchave=Falta Chave PIX no arquivo INI\r\n";
+    QTest::newRow("default file") << padrao << "[Server]" << "bd.tarvex.org.br";
+    QTest::newRow("PIX key") << padrao << "[ChavePix]" << "Falta Chave PIX no arquivo INI";
+    QTest::newRow("blanks trimmed") << QByteArray("[Server]\r\nlocal=   host.a   \r\n") << "[Server]" << "host.a";
+    QTest::newRow("two =") << QByteArray("[Server]\r\nlocal=a=b\r\n") << "[Server]" << "a=b";
+    QTest::newRow("no =") << QByteArray("[Server]\r\n  hostname  \r\n") << "[Server]" << "hostname";
+    QTest::newRow("comma ends the item") << QByteArray("[Server]\r\nlocal=host.a,porta=1\r\n") << "[Server]" << "host.a";
+    QTest::newRow("missing section gives last item")
+        << QByteArray("x\r\n[Outro]\r\nlocal=a\r\n[ChavePix]\r\nchave=Falta Chave PIX no arquivo INI\r\n") << "[Server]"
+        << "Falta Chave PIX no arquivo INI";
+    QTest::newRow("section compared with case") << QByteArray("[server]\r\nlocal=a\r\nfim=z\r\n") << "[Server]" << "z";
+    QTest::newRow("empty file") << QByteArray() << "[Server]" << "";
+    QTest::newRow("LF line ends") << QByteArray("[Server]\nlocal=lf.host\n") << "[Server]" << "lf.host";
+}
+
+void TstParametros::leIni()
+{
+    QFETCH(QByteArray, conteudo);
+    QFETCH(QString, secao);
+    QFETCH(QString, valor);
+    ProgramaTeste t(false);
+    escreve(Caminho_Ini(), conteudo);
+    QCOMPARE(Le_Ini(Caminho_Ini(), secao), valor);
+}
+
+void TstParametros::leIniFailures()
+{
+    ProgramaTeste t(false);
+    auto erro = [](const std::function<void()> &f) {
+        try {
+            f();
+        } catch (const OrvError &e) {
+            return e.number();
+        }
+        return 0;
+    };
+    QCOMPARE(erro([] { Le_Ini(Caminho_Ini(), QStringLiteral("[Server]")); }), 53);
+    escreve(Caminho_Ini(), "x\r\n[Server]\r\n");
+    QCOMPARE(erro([] { Le_Ini(Caminho_Ini(), QStringLiteral("[Server]")); }), 62);
+}
+
+void TstParametros::mostraPeriodo()
+{
+    ProgramaTeste t;
+    QComboBox combo;
+    combo.setEditable(true);
+    combo.setEditText(QStringLiteral("antes"));
+    Mostra_Periodo(&combo); // no row: unchanged
+    QCOMPARE(combo.currentText(), QStringLiteral("antes"));
+    t.gravaParametros(12, QStringLiteral("C"), 3, 2026);
+    Param(9) = QStringLiteral("5"); // the stored row counts, not Param
+    Mostra_Periodo(&combo);
+    QCOMPARE(combo.currentText(), QStringLiteral("MARÇO / 2026"));
+    QLineEdit edit;
+    Mostra_Periodo(&edit);
+    QCOMPARE(edit.text(), QStringLiteral("MARÇO / 2026"));
+}
+
+void TstParametros::habilitaMenus()
+{
+    ProgramaTeste t;
+    QMainWindow principal;
+    QStringList nomes = {"Igr_Setor", "Rem_Mat", "Set_Igr", "Exp_Termo", "Outro"};
+    for (const QString &n : nomes) {
+        auto *a = new QAction(n, &principal);
+        a->setObjectName(n);
+    }
+    Define_Principal(&principal);
+    auto enabled = [&](const QString &n) { return principal.findChild<QAction *>(n)->isEnabled(); };
+    const QList<QPair<QString, bool>> casos = {{"C", false}, {"S", true}, {"R", true}, {"", true}, {"c", true}};
+    for (const auto &[tipo, esperado] : casos) {
+        Param(8) = tipo;
+        Habilita_Menus();
+        for (int i = 0; i < 4; ++i)
+            QVERIFY2(enabled(nomes[i]) == esperado, qPrintable(tipo + QLatin1Char(' ') + nomes[i]));
+    }
+    Param(8) = QStringLiteral("C");
+    Habilita_Menus();
+    QVERIFY(enabled(QStringLiteral("Outro"))); // no other item is touched
+    // an item whose window this build does not have stays disabled
+    principal.findChild<QAction *>(QStringLiteral("Exp_Termo"))->setProperty("orvIndisponivel", true);
+    Param(8) = QStringLiteral("S");
+    Habilita_Menus();
+    QVERIFY(!enabled(QStringLiteral("Exp_Termo")));
+    QVERIFY(enabled(QStringLiteral("Igr_Setor")));
+    Define_Principal(nullptr);
+}
+
+QTEST_MAIN(TstParametros)
+#include "tst_parametros.moc"
