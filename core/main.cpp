@@ -1,4 +1,9 @@
 #include "Funcoes.h"
+#include "Janela.h"
+#include "JanelasExchange.h"
+#include "JanelasLedger.h"
+#include "JanelasSector.h"
+#include "JanelasTithes.h"
 #include "PrintJob.h"
 #include "Settings.h"
 
@@ -14,6 +19,10 @@ int main(int argc, char **argv)
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     installFontSubstitutes();
     Settings::ensureFile();
+    Registra_Janelas_Ledger();
+    Registra_Janelas_Tithes();
+    Registra_Janelas_Sector();
+    Registra_Janelas_Exchange();
 
     if (!QFile::exists(Caminho_Ini()))
         Grava_Ini_Padrao(Caminho_Ini());

@@ -211,7 +211,12 @@ std::unique_ptr<LocalDatabase> LocalDatabase::open(const QString &path, bool rea
             throw sqlFailure(h.lastError(), QStringLiteral("open %1").arg(path));
     }
     const int version = db->schemaVersion();
-    if (version < Schema::currentVersion()) {
+    bool stale = version < Schema::currentVersion();
+    if (!stale) {
+        QSqlDatabase h = db->handle();
+        stale = !Schema::catalogUpToDate(h);
+    }
+    if (stale) {
         if (readOnly) {
             db.reset();
             open(path, false); // upgrades and releases

@@ -2,6 +2,7 @@
 
 #include "OrvError.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSqlError>
@@ -100,6 +101,7 @@ QVector<SavedQuery> Schema::parseQueries(const QString &text)
     QVector<SavedQuery> out;
     SavedQuery *cur = nullptr;
     bool inHeader = false;
+    bool ended = false; // the SQL of a query ends at the line that ends in ";"
     static const QRegularExpression paramRe(QStringLiteral("^\\s*(\\w+)\\s+(\\w+)\\s*$"));
     for (const QString &line : text.split(QLatin1Char('\n'))) {
         const QString t = line.trimmed();
@@ -108,9 +110,10 @@ QVector<SavedQuery> Schema::parseQueries(const QString &text)
             cur = &out.last();
             cur->name = t.mid(9).trimmed();
             inHeader = true;
+            ended = false;
             continue;
         }
-        if (!cur)
+        if (!cur || ended)
             continue;
         if (inHeader && t.startsWith(QStringLiteral("--"))) {
             const QString body = t.mid(2).trimmed();
@@ -135,6 +138,8 @@ QVector<SavedQuery> Schema::parseQueries(const QString &text)
             continue;
         inHeader = false;
         cur->sql += line + QLatin1Char('\n');
+        if (t.endsWith(QLatin1Char(';')))
+            ended = true;
     }
     for (SavedQuery &q : out) {
         q.sql = q.sql.trimmed();
@@ -149,6 +154,21 @@ QVector<SavedQuery> Schema::queries()
 {
     static const QVector<SavedQuery> q = parseQueries(resourceText(QStringLiteral("queries.sql")));
     return q;
+}
+
+QString Schema::catalogSignature()
+{
+    static const QString sig = QString::fromLatin1(
+        QCryptographicHash::hash(resourceText(QStringLiteral("queries.sql")).toUtf8(), QCryptographicHash::Sha1).toHex());
+    return sig;
+}
+
+bool Schema::catalogUpToDate(QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT Assinatura FROM Catalogo")) || !q.next())
+        return false;
+    return q.value(0).toString() == catalogSignature();
 }
 
 void Schema::upgrade(QSqlDatabase &db, int from)
@@ -179,7 +199,10 @@ void Schema::upgrade(QSqlDatabase &db, int from)
                 run(db, QStringLiteral("INSERT INTO ConsultaParametros (Consulta, Posicao, Nome, Tipo) VALUES (?, ?, ?, ?)"),
                     {q.name, i, q.params[i].name, q.params[i].type});
         }
-        run(db, QStringLiteral("PRAGMA user_version = %1").arg(to));
+        run(db, QStringLiteral("CREATE TABLE IF NOT EXISTS Catalogo (Assinatura TEXT) STRICT"));
+        run(db, QStringLiteral("DELETE FROM Catalogo"));
+        run(db, QStringLiteral("INSERT INTO Catalogo (Assinatura) VALUES (?)"), {catalogSignature()});
+        run(db, QStringLiteral("PRAGMA user_version = %1").arg(qMax(from, to)));
     } catch (...) {
         db.rollback();
         throw;

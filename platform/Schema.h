@@ -22,6 +22,11 @@ QVector<SavedQuery> queries();
 // Parses the text of a catalog file.
 QVector<SavedQuery> parseQueries(const QString &text);
 
+// The fingerprint of the built-in saved-query catalog; a file whose catalog differs receives
+// the built-in one on open.
+QString catalogSignature();
+bool catalogUpToDate(QSqlDatabase &db);
+
 // Brings an open read-write database from `from` to the current version in one
 // transaction: tables created or changed, the whole catalog written anew.
 void upgrade(QSqlDatabase &db, int from);

@@ -205,6 +205,11 @@ void TstBancoLocal::olderFileIsUpgraded()
     Fecha_Banco();
     QCOMPARE(Abre_Consulta(QStringLiteral("SELECT Descricao FROM Ofertas")).text(QStringLiteral("Descricao")),
              QStringLiteral("DOMINGO"));
+
+    // a file of the current version whose catalog differs receives the built-in one
+    Executa_SQL(QStringLiteral("DELETE FROM Consultas WHERE Nome = 'ProcPesqParametros'"));
+    Executa_SQL(QStringLiteral("UPDATE Catalogo SET Assinatura = 'old'"));
+    QVERIFY(Abre_Consulta(QStringLiteral("ProcPesqParametros")).isEmpty());
 }
 
 void TstBancoLocal::catalogQueriesRun()

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+// A feature window: a child of the main window that exists at most once. Its load step runs
+// once when it is created (carrega()), its closing step when it is closed (close box,
+// Fecha_Outros_Forms, the main window's closing).
+class Janela : public QWidget {
+    Q_OBJECT
+public:
+    explicit Janela(const QString &nome, QWidget *parent = nullptr);
+
+    // Runs the load step (once).
+    void carrega();
+
+    // A long run defers the closing until it ends.
+    void setOcupada(bool ocupada);
+    bool ocupada() const { return m_ocupada; }
+
+protected:
+    // The window's load step.
+    virtual void Form_Load() {}
+    // The window's closing step: save prompts and the like; Cancel keeps it open. The
+    // closing animation (Recolhe_Form) runs after it unless recolheAoFechar() is false.
+    virtual void Form_Unload(bool &cancel) { Q_UNUSED(cancel); }
+    virtual bool recolheAoFechar() const { return true; }
+
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    bool m_carregada = false;
+    bool m_ocupada = false;
+    bool m_fechando = false;
+    bool m_fecharPedido = false;
+};
+
+// Feature windows by name, for the main window's menu. A subsystem registers the windows it
+// builds; the menu items of windows that are not registered stay disabled.
+using FabricaJanela = std::function<Janela *()>;
+void Registra_Fabrica(const QString &nome, FabricaJanela fabrica);
+bool Tem_Fabrica(const QString &nome);
+Janela *Cria_Janela(const QString &nome);

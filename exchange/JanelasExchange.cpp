@@ -1,0 +1,7 @@
+#include "JanelasExchange.h"
+
+#include "Janela.h"
+
+void Registra_Janelas_Exchange()
+{
+}

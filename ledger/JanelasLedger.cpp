@@ -1,0 +1,7 @@
+#include "JanelasLedger.h"
+
+#include "Janela.h"
+
+void Registra_Janelas_Ledger()
+{
+}

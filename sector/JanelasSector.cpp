@@ -1,0 +1,7 @@
+#include "JanelasSector.h"
+
+#include "Janela.h"
+
+void Registra_Janelas_Sector()
+{
+}

@@ -1,0 +1,7 @@
+#include "JanelasTithes.h"
+
+#include "Janela.h"
+
+void Registra_Janelas_Tithes()
+{
+}
