@@ -14,7 +14,11 @@
 // The 76-column line: kind (2), day "00" (3), description (50), income (10, right), a
 // blank, expense (10, right); the unused amount column holds "----" right-aligned. A kind
 // other than D, O, S gives columns 1-5 only.
+// descricao is the text of columns 6-55 as given (a tithe's display form: Exibicao_Dizimo).
 QString Linha_Lancamento(const QString &tipo, int dia, const QString &descricao, Money valor);
+// The line of a stored row (the list load, the closing): a tithe's Historico is turned into
+// its display form first.
+QString Linha_Registro(const QString &tipo, int dia, const QString &historico, Money valor);
 // The line of a sector congregation in the closing ("I"): both columns hold amounts.
 QString Linha_Igreja(int dia, const QString &descricao, Money entrada, Money saida);
 
@@ -41,6 +45,9 @@ QString Valida_Cargo(const QString &historico);
 struct DescricaoDizimo {
     QString exibida; // display form, at most 50 characters
     QString gravada; // stored form, at most 50 characters
+    // false when the part from "RI:" on is so long that no character of the name would fit
+    // in the 50 columns; such a text is refused at the save.
+    bool cabe = true;
 };
 // The save's normalisation of a typed or picked tithe text.
 DescricaoDizimo Normaliza_Dizimo(const QString &digitado);

@@ -1,0 +1,148 @@
+// The cash-book entry line and the forms of the tithe description.
+#include "Lancamento.h"
+
+#include "Funcoes.h"
+
+namespace {
+
+const QString kTraco = QStringLiteral("----");
+
+// The amount column as an amount; "----", empty or unreadable text is zero.
+Money valorColuna(const QString &texto)
+{
+    const auto m = Money::parse(texto);
+    return m ? *m : Money();
+}
+
+QString cabecaLinha(const QString &tipo, int dia)
+{
+    return Alinha_Texto(tipo, 2, QStringLiteral("E"))
+        + Alinha_Texto(QStringLiteral("%1").arg(dia, 2, 10, QLatin1Char('0')), 3, QStringLiteral("E"));
+}
+
+} // namespace
+
+QString Linha_Lancamento(const QString &tipo, int dia, const QString &descricao, Money valor)
+{
+    const QString E = QStringLiteral("E"), D = QStringLiteral("D");
+    QString linha = cabecaLinha(tipo, dia);
+    if (tipo == QLatin1String("D") || tipo == QLatin1String("O"))
+        linha += Alinha_Texto(descricao, 50, E) + Alinha_Texto(valor.format(), 10, D) + QLatin1Char(' ')
+            + Alinha_Texto(kTraco, 10, D);
+    else if (tipo == QLatin1String("S"))
+        linha += Alinha_Texto(descricao, 50, E) + Alinha_Texto(kTraco, 10, D) + QLatin1Char(' ')
+            + Alinha_Texto(valor.format(), 10, D);
+    return linha;
+}
+
+QString Linha_Registro(const QString &tipo, int dia, const QString &historico, Money valor)
+{
+    const QString descricao = tipo == QLatin1String("D") ? Exibicao_Dizimo(historico) : historico;
+    return Linha_Lancamento(tipo, dia, descricao, valor);
+}
+
+QString Linha_Igreja(int dia, const QString &descricao, Money entrada, Money saida)
+{
+    const QString D = QStringLiteral("D");
+    return cabecaLinha(QStringLiteral("I"), dia) + Alinha_Texto(descricao, 50, QStringLiteral("E"))
+        + Alinha_Texto(entrada.format(), 10, D) + QLatin1Char(' ') + Alinha_Texto(saida.format(), 10, D);
+}
+
+Money LinhaLida::valorEntrada() const
+{
+    return valorColuna(entrada);
+}
+
+Money LinhaLida::valorSaida() const
+{
+    return valorColuna(saida);
+}
+
+LinhaLida Le_Linha(const QString &linha)
+{
+    LinhaLida l;
+    l.tipo = linha.left(1);
+    l.dia = linha.mid(2, 2).trimmed().toInt();
+    l.descricao = linha.mid(5, 50).trimmed();
+    l.entrada = linha.mid(55, 10).trimmed();
+    l.saida = linha.mid(66, 10).trimmed();
+    return l;
+}
+
+bool Cabe_Na_Coluna(Money valor)
+{
+    return valor.format().size() <= 10;
+}
+
+QString Valida_RI(const QString &historico)
+{
+    if (historico.contains(QLatin1String("RI:")))
+        return historico;
+    return historico + QStringLiteral(" RI:00000000");
+}
+
+QString Valida_Cargo(const QString &historico)
+{
+    // Eight groups of a blank and a code, in this order. A text that already ends in one of
+    // them is kept as it is (the group stays once, at the end); any other gets " CG". A word
+    // of the name that begins with the same letters is left alone.
+    static const QString codigos = QStringLiteral(" PR EV MS MB PB DC CP CG");
+    for (int i = 0; i < codigos.size(); i += 3) {
+        if (historico.right(3) == codigos.mid(i, 3))
+            return historico;
+    }
+    return historico + QStringLiteral(" CG");
+}
+
+DescricaoDizimo Normaliza_Dizimo(const QString &digitado)
+{
+    DescricaoDizimo r;
+    const QString t1 = Valida_RI(digitado.trimmed());
+    const QString t2 = Valida_Cargo(t1.trimmed());
+    QString d = (t2.right(2) + QLatin1Char(' ') + t2.left(t2.size() - 2)).trimmed();
+    if (d.size() > 50) {
+        const int p = int(d.indexOf(QLatin1String("RI:"))) + 1; // from 1
+        const int manter = p - (int(d.size()) - 50) - 2;
+        // The code, its blank and at least one letter of the name must stay.
+        r.cabe = p > 0 && manter >= 4;
+        if (r.cabe)
+            d = d.left(manter) + QLatin1Char(' ') + d.mid(p - 1, 50);
+        else
+            d = d.left(50);
+    }
+    r.exibida = d;
+    r.gravada = d.mid(3, 47).trimmed() + QLatin1Char(' ') + d.left(2);
+    return r;
+}
+
+QString Exibicao_Dizimo(const QString &gravada)
+{
+    const QString h = gravada.trimmed();
+    if (h.size() < 2)
+        return h;
+    return (h.right(2) + QLatin1Char(' ') + h.left(h.size() - 2)).trimmed();
+}
+
+QString Gravada_Da_Linha(const QString &linha)
+{
+    return linha.mid(8, 47).trimmed() + linha.mid(4, 3);
+}
+
+QString Titulo_Cargo(const QString &codigo)
+{
+    static const struct {
+        const char *codigo;
+        const char *titulo;
+    } cargos[] = {{"PR", "PASTOR"},        {"EV", "EVANGELISTA"},   {"MS", "MISSIONÁRIA"},   {"MB", "MEMBRO(A)"},
+                  {"PB", "PRESBÍTERO"},    {"DC", "DIÁCONO(NISA)"}, {"CP", "COOPERADOR(A)"}, {"CG", "CONGREGADO(A)"}};
+    for (const auto &c : cargos)
+        if (codigo == QLatin1String(c.codigo))
+            return QString::fromUtf8(c.titulo);
+    return QStringLiteral("N/C");
+}
+
+QString Marcador_Conta(const QString &historico)
+{
+    const qsizetype p = historico.indexOf(QLatin1String("CT:"));
+    return p < 0 ? QString() : historico.mid(p, 6);
+}
