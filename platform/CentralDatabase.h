@@ -1,0 +1,33 @@
+#pragma once
+
+#include "RecordSet.h"
+
+#include <QString>
+#include <QVariantList>
+#include <memory>
+
+// A connection to the central MariaDB/MySQL database through ODBC (unixODBC with MariaDB's
+// Connector/ODBC). Every value is bound at one place, where Qt's ODBC driver traps are dealt
+// with: text travels as UTF-8 bytes (a QString would arrive with a trailing NUL), numbers and
+// dates as their own types. A failed connection is error 3151, a failed statement 3146.
+class CentralDatabase {
+public:
+    // connectString as the program builds it ("Driver={...};Server=...;...;Option=3;"); the
+    // final ";" is dropped here because Qt's ODBC driver refuses it.
+    static std::unique_ptr<CentralDatabase> connect(const QString &connectString, bool readOnly);
+    ~CentralDatabase();
+    CentralDatabase(const CentralDatabase &) = delete;
+    CentralDatabase &operator=(const CentralDatabase &) = delete;
+
+    RecordSet snapshot(const QString &sql, const QVariantList &binds = {});
+    // Runs an action statement; returns the rows it changed.
+    int execute(const QString &sql, const QVariantList &binds = {});
+    void begin();
+    void commit();
+    void rollback();
+
+private:
+    explicit CentralDatabase(QString connection);
+    QString m_connection;
+    bool m_inTransaction = false;
+};

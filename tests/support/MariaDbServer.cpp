@@ -1,0 +1,130 @@
+#include "MariaDbServer.h"
+
+#include "Settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+
+#ifndef ORV_SOURCE_DIR
+#error ORV_SOURCE_DIR must name the source folder
+#endif
+
+namespace {
+
+int freePort()
+{
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost, 0);
+    return s.serverPort();
+}
+
+QString socketPath(const QTemporaryDir &dir)
+{
+    return QDir(dir.path()).filePath(QStringLiteral("mysqld.sock"));
+}
+
+} // namespace
+
+MariaDbServer::MariaDbServer() = default;
+
+MariaDbServer::~MariaDbServer()
+{
+    if (m_server.state() != QProcess::NotRunning) {
+        m_server.terminate();
+        if (!m_server.waitForFinished(15000)) {
+            m_server.kill();
+            m_server.waitForFinished(5000);
+        }
+    }
+}
+
+bool MariaDbServer::start(QString *error)
+{
+    auto fail = [&](const QString &e) {
+        if (error)
+            *error = e;
+        return false;
+    };
+    const QString data = QDir(m_dir.path()).filePath(QStringLiteral("data"));
+    QProcess install;
+    install.start(QStringLiteral("mariadb-install-db"),
+                  {QStringLiteral("--no-defaults"), QStringLiteral("--datadir=") + data, QStringLiteral("--user=root"),
+                   QStringLiteral("--auth-root-authentication-method=socket"), QStringLiteral("--skip-test-db")});
+    if (!install.waitForFinished(120000) || install.exitCode() != 0)
+        return fail(QStringLiteral("mariadb-install-db: ") + QString::fromLocal8Bit(install.readAllStandardError()));
+    m_port = freePort();
+    m_server.setProcessChannelMode(QProcess::MergedChannels);
+    m_server.start(QStringLiteral("/usr/sbin/mariadbd"),
+                   {QStringLiteral("--no-defaults"), QStringLiteral("--datadir=") + data,
+                    QStringLiteral("--socket=") + socketPath(m_dir), QStringLiteral("--port=%1").arg(m_port),
+                    QStringLiteral("--bind-address=127.0.0.1"), QStringLiteral("--user=root"),
+                    QStringLiteral("--pid-file=") + QDir(m_dir.path()).filePath(QStringLiteral("mysqld.pid")),
+                    QStringLiteral("--skip-log-bin"), QStringLiteral("--innodb-buffer-pool-size=32M"),
+                    QStringLiteral("--character-set-server=utf8mb4"), QStringLiteral("--collation-server=utf8mb4_general_ci")});
+    if (!m_server.waitForStarted(10000))
+        return fail(QStringLiteral("mariadbd did not start"));
+    bool up = false;
+    for (int i = 0; i < 300 && !up; ++i) {
+        QTcpSocket s;
+        s.connectToHost(QStringLiteral("127.0.0.1"), quint16(m_port));
+        up = s.waitForConnected(200);
+        if (!up) {
+            if (m_server.state() == QProcess::NotRunning)
+                return fail(QStringLiteral("mariadbd ended: ") + QString::fromLocal8Bit(m_server.readAll()));
+            QThread::msleep(100);
+        }
+    }
+    if (!up)
+        return fail(QStringLiteral("mariadbd did not listen"));
+    QFile fixture(QStringLiteral(ORV_SOURCE_DIR "/tests/fixtures/tarvex.sql"));
+    if (!fixture.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("fixture missing"));
+    QString e;
+    const QString setup = QStringLiteral("CREATE DATABASE tarvex CHARACTER SET utf8mb4; USE tarvex;\n")
+        + QString::fromUtf8(fixture.readAll())
+        + QStringLiteral("\nCREATE USER 'orvlumedra'@'127.0.0.1' IDENTIFIED BY 'senha-de-teste';\n"
+                         "CREATE USER 'orvlumedra'@'localhost' IDENTIFIED BY 'senha-de-teste';\n"
+                         "GRANT SELECT ON tarvex.* TO 'orvlumedra'@'127.0.0.1';\n"
+                         "GRANT SELECT ON tarvex.* TO 'orvlumedra'@'localhost';\n");
+    if (!client({}, setup, nullptr, &e))
+        return fail(e);
+    return true;
+}
+
+bool MariaDbServer::client(const QStringList &args, const QString &sql, QString *output, QString *error)
+{
+    QProcess p;
+    p.start(QStringLiteral("mariadb"), QStringList{QStringLiteral("--no-defaults"), QStringLiteral("-uroot"),
+                                                   QStringLiteral("--socket=") + socketPath(m_dir), QStringLiteral("-N"),
+                                                   QStringLiteral("-B")}
+                                           + args);
+    if (!p.waitForStarted(10000))
+        return false;
+    p.write(sql.toUtf8());
+    p.closeWriteChannel();
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+        if (error)
+            *error = QString::fromLocal8Bit(p.readAllStandardError());
+        return false;
+    }
+    if (output)
+        *output = QString::fromUtf8(p.readAllStandardOutput());
+    return true;
+}
+
+bool MariaDbServer::root(const QString &sql, QString *output, QString *error)
+{
+    return client({QStringLiteral("tarvex")}, sql, output, error);
+}
+
+void MariaDbServer::useAsHostA()
+{
+    Settings::setValue(QStringLiteral("central/hostA"), QStringLiteral("127.0.0.1"));
+    Settings::setValue(QStringLiteral("central/hostA_port"), m_port);
+    Settings::setValue(QStringLiteral("central/hostA_user"), user());
+    Settings::setValue(QStringLiteral("central/hostA_password"), password());
+    Settings::setValue(QStringLiteral("central/hostA_database"), database());
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+
+// A MariaDB server of the tests' own on 127.0.0.1: a fresh data folder, a free port, the
+// central fixture (tests/fixtures/tarvex.sql) in the database `tarvex`, and the program's
+// least-privilege account. Stopped when the object goes.
+class MariaDbServer {
+public:
+    MariaDbServer();
+    ~MariaDbServer();
+
+    bool start(QString *error = nullptr);
+    int port() const { return m_port; }
+    QString database() const { return QStringLiteral("tarvex"); }
+    QString user() const { return QStringLiteral("orvlumedra"); }
+    QString password() const { return QStringLiteral("senha-de-teste"); }
+
+    // Runs SQL as the server's root (through its socket) in the database `tarvex`; false on
+    // failure (error says why). The output, tab-separated, goes to *output.
+    bool root(const QString &sql, QString *output = nullptr, QString *error = nullptr);
+    // Points the program's host A (settings file) at this server.
+    void useAsHostA();
+
+private:
+    bool client(const QStringList &args, const QString &sql, QString *output, QString *error);
+    QTemporaryDir m_dir;
+    QProcess m_server;
+    int m_port = 0;
+};

@@ -1,0 +1,139 @@
+// The central connection against a MariaDB server of the test's own.
+#include "Central.h"
+#include "Funcoes.h"
+#include "MariaDbServer.h"
+#include "Settings.h"
+#include "TestSupport.h"
+
+#include <QtTest>
+
+class TstCentral : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanup();
+    void versaoSistema_data();
+    void versaoSistema();
+    void messages();
+    void unknownHosts();
+    void connectString();
+
+private:
+    std::unique_ptr<MariaDbServer> m_server;
+};
+
+void TstCentral::initTestCase()
+{
+    m_server = std::make_unique<MariaDbServer>();
+    QString erro;
+    QVERIFY2(m_server->start(&erro), qPrintable(erro));
+}
+
+void TstCentral::cleanup()
+{
+    Define_Tem_Internet({});
+    Fecha_Banco_Central();
+}
+
+void TstCentral::versaoSistema_data()
+{
+    QTest::addColumn<QString>("estado");
+    QTest::addColumn<QString>("versao");
+    QTest::newRow("a row") << "INSERT INTO tblversao (versao) VALUES ('1.0.7'), ('9.9.9');" << "1.0.7";
+    QTest::newRow("a null") << "INSERT INTO tblversao (versao) VALUES (NULL);" << "";
+    QTest::newRow("no row") << "" << Versao_Programa();
+    QTest::newRow("no view") << "DROP VIEW vws_versao;" << Versao_Programa();
+}
+
+void TstCentral::versaoSistema()
+{
+    QFETCH(QString, estado);
+    QFETCH(QString, versao);
+    ProgramaTeste t;
+    m_server->useAsHostA();
+    Define_Tem_Internet([] { return true; });
+    Param(11) = QStringLiteral("127.0.0.1");
+    QString erro;
+    QVERIFY2(m_server->root(QStringLiteral("DELETE FROM tblversao; CREATE OR REPLACE VIEW vws_versao AS "
+                                           "SELECT versao FROM tblversao ORDER BY id;")
+                                + estado,
+                            nullptr, &erro),
+             qPrintable(erro));
+    QCOMPARE(Versao_Sistema(), versao);
+    QVERIFY(t.dialogos().asked.isEmpty());
+    QVERIFY(!DbCentral);
+}
+
+void TstCentral::messages()
+{
+    ProgramaTeste t;
+    m_server->useAsHostA();
+    Usuario = QStringLiteral("ANA");
+    Define_Tem_Internet([] { return false; });
+    QVERIFY(!Testa_Conexao(QStringLiteral("127.0.0.1"), QStringLiteral("S")));
+    QCOMPARE(t.dialogos().last().prompt, QStringLiteral("Não há Conexão com a Internet!\rExamine e tente novamente."));
+    QCOMPARE(t.dialogos().last().icon, Msg::Exclamation);
+    QCOMPARE(t.dialogos().last().title, QStringLiteral("Atenção ANA"));
+    QVERIFY(!Testa_Conexao(QStringLiteral("127.0.0.1"), QStringLiteral("N")));
+    QCOMPARE(t.dialogos().asked.size(), 1);
+
+    Define_Tem_Internet([] { return true; });
+    QVERIFY(Testa_Conexao(QStringLiteral("127.0.0.1"), QStringLiteral("S")));
+    // without a parameters row the host is "NADA CONSTA": no such host
+    Param(11) = QStringLiteral("NADA CONSTA");
+    QVERIFY(!Abre_Banco_Central(true));
+    QCOMPARE(t.dialogos().last().prompt, QStringLiteral("Sua Conexão não alcança a base Valcor!\rExamine e tente novamente."));
+    QCOMPARE(Versao_Sistema(), Versao_Programa());
+    QCOMPARE(t.dialogos().asked.size(), 2); // the version check is silent
+    // a host name is only data: no shell, no query sees it
+    QVERIFY(!Testa_Conexao(QStringLiteral("127.0.0.1'; drop table x; --"), QStringLiteral("N")));
+}
+
+void TstCentral::unknownHosts()
+{
+    ProgramaTeste t;
+    m_server->useAsHostA();
+    Define_Tem_Internet([] { return true; });
+    // a reachable host spelled with other capitals than host A: no connection, no message
+    Settings::setValue(QStringLiteral("central/hostA"), QStringLiteral("localhost"));
+    Param(11) = QStringLiteral("LOCALHOST");
+    QVERIFY(Testa_Conexao(Param(11), QStringLiteral("N")));
+    QVERIFY(!Abre_Banco_Central(true));
+    QVERIFY(!Abre_Consulta_Central(QStringLiteral("Select versao from vws_versao")));
+    QVERIFY(!DbCentral);
+    QVERIFY(t.dialogos().asked.isEmpty());
+    // the known host connects, and the snapshot stays readable after the release
+    m_server->useAsHostA();
+    Param(11) = QStringLiteral("127.0.0.1");
+    QVERIFY(m_server->root(QStringLiteral("CREATE OR REPLACE VIEW vws_versao AS SELECT versao FROM tblversao; "
+                                          "DELETE FROM tblversao; INSERT INTO tblversao (versao) VALUES ('2.0.1');")));
+    auto rs = Abre_Consulta_Central(QStringLiteral("SELECT versao FROM vws_versao WHERE versao = ?"),
+                                    {QStringLiteral("2.0.1")});
+    QVERIFY(rs);
+    QVERIFY(!DbCentral);
+    QCOMPARE(rs->recordCount(), 1);
+    QCOMPARE(rs->text(QStringLiteral("versao")), QStringLiteral("2.0.1"));
+    // a wrong password is the connection error 3151
+    Settings::setValue(QStringLiteral("central/hostA_password"), QStringLiteral("errada"));
+    try {
+        Abre_Banco_Central(true);
+        QFAIL("connected with a wrong password");
+    } catch (const OrvError &e) {
+        QCOMPARE(e.number(), 3151);
+        QVERIFY(!e.description().contains(QStringLiteral("errada")));
+    }
+}
+
+void TstCentral::connectString()
+{
+    ProgramaTeste t(false);
+    HostCentral h{QStringLiteral("bd.exemplo"), QStringLiteral("u"), QStringLiteral("p"), QStringLiteral("d"), 49010};
+    QCOMPARE(String_Conexao(h), QStringLiteral("Driver={MySQL ODBC 5.1 Driver};Server=bd.exemplo;User=u;Password=p;"
+                                               "Database=d;Port=49010;Option=3;"));
+    QCOMPARE(Host_Conhecido(QStringLiteral("bd.tarvex.org.br"))->port, 49010);
+    QCOMPARE(Host_Conhecido(QStringLiteral("bd2.tarvex.org.br"))->port, 3306);
+    QVERIFY(!Host_Conhecido(QStringLiteral("BD.TARVEX.ORG.BR")));
+}
+
+QTEST_MAIN(TstCentral)
+#include "tst_central.moc"
