@@ -26,6 +26,111 @@ SELECT Codigo, Razao, Reg_Setor, Congrega, Tipo, Mes, Ano, Banco, Agencia, Conta
 -- Cash book
 -- ======================================================================================
 
+-- query: ProcPesqLivroCaixa
+-- Every entry of a congregation's month (the cash-book list sorts the lines itself).
+-- Valor in cents.
+-- params: CodIg INTEGER, Ano INTEGER, Mes INTEGER
+SELECT Tipo, Dia, Historico, Valor, Codigo
+  FROM LivroCaixa
+ WHERE CodIg = :CodIg AND Ano = :Ano AND Mes = :Mes
+ ORDER BY Codigo;
+
+-- query: ProcImpLivroCaixa
+-- The entries of one kind of a congregation's month, by day and then by code (the order
+-- in which they were entered within a day): the order of the printed closing and of the
+-- export. Valor in cents.
+-- params: CodIg INTEGER, Ano INTEGER, Mes INTEGER, Tipo TEXT
+SELECT Tipo, Dia, Historico, Valor
+  FROM LivroCaixa
+ WHERE CodIg = :CodIg AND Ano = :Ano AND Mes = :Mes AND Tipo = :Tipo
+ ORDER BY Dia, Codigo;
+
+-- query: ProcDizimistas
+-- The descriptions of the month's tithes (stored form "NAME RI:nnnnnnnn XX"), by day and
+-- then by code.
+-- params: CodIg INTEGER, Ano INTEGER, Mes INTEGER
+SELECT Historico
+  FROM LivroCaixa
+ WHERE CodIg = :CodIg AND Ano = :Ano AND Mes = :Mes AND Tipo = 'D'
+ ORDER BY Dia, Codigo;
+
+-- query: ProcInsLivroCaixa
+-- Inserts one entry (Valor as typed, "1.234,56", stored in cents).
+-- params: Codigo INTEGER, CodIg INTEGER, Ano INTEGER, Mes INTEGER, Dia INTEGER, Tipo TEXT, Historico TEXT, Valor MONEY
+INSERT INTO LivroCaixa (Codigo, CodIg, Ano, Mes, Dia, Tipo, Historico, Valor)
+VALUES (:Codigo, :CodIg, :Ano, :Mes, :Dia, :Tipo, :Historico, :Valor);
+
+-- query: ProcDelLivroCaixa
+-- Deletes the entry of that code.
+-- params: Codigo INTEGER
+DELETE FROM LivroCaixa WHERE Codigo = :Codigo;
+
+-- query: ProcProximoLivroCaixa
+-- The next free entry code (1 for an empty table).
+-- params: none
+SELECT COALESCE(MAX(Codigo), 0) + 1 AS Proximo FROM LivroCaixa;
+
+-- query: ProcPesqOfertas
+-- The congregation's offering descriptions.
+-- params: CodIg INTEGER
+SELECT Descricao, Codigo
+  FROM Ofertas
+ WHERE CodIg = :CodIg
+ ORDER BY Codigo;
+
+-- query: ProcProximoOfertas
+-- The next free offering-description code (1 for an empty table).
+-- params: none
+SELECT COALESCE(MAX(Codigo), 0) + 1 AS Proximo FROM Ofertas;
+
+-- query: ProcInsOfertas
+-- Inserts one offering description, as typed.
+-- params: Codigo INTEGER, CodIg INTEGER, Descricao TEXT
+INSERT INTO Ofertas (Codigo, CodIg, Descricao) VALUES (:Codigo, :CodIg, :Descricao);
+
+-- query: ProcDelOfertas
+-- Deletes the offering description of that code.
+-- params: Codigo INTEGER
+DELETE FROM Ofertas WHERE Codigo = :Codigo;
+
+-- query: ProcPesqDizimos
+-- The congregation's tithers with the two-letter code of their office (Abreviado is null
+-- for a tither whose office is not in Cargos: the tither is listed all the same).
+-- params: CodIg INTEGER
+SELECT C.Abreviado AS Abreviado, D.Nome AS Nome, D.RI AS RI, D.Cargo AS Cargo, D.Codigo AS Codigo
+  FROM Dizimos D
+  LEFT JOIN Cargos C ON C.Codigo = D.Cargo
+ WHERE D.CodIg = :CodIg
+ ORDER BY D.Nome, D.Codigo;
+
+-- query: ProcProximoDizimos
+-- The next free tither code (1 for an empty table).
+-- params: none
+SELECT COALESCE(MAX(Codigo), 0) + 1 AS Proximo FROM Dizimos;
+
+-- query: ProcDelDizimos
+-- Deletes the tither of that code.
+-- params: Codigo INTEGER
+DELETE FROM Dizimos WHERE Codigo = :Codigo;
+
+-- query: ProcPesqSaidas
+-- The congregation's expense accounts (Codigo is the account key of the central system).
+-- params: CodIg INTEGER
+SELECT Descricao, Codigo
+  FROM Saidas
+ WHERE CodIg = :CodIg
+ ORDER BY Descricao, Codigo;
+
+-- query: ProcPesqCargos
+-- The offices for the descriptions window's office box: "NAME [XX]" and the office number,
+-- in the order of the office numbers of the central system. The row order matters: the
+-- offices in the first and the ninth row are the ones whose tithers are registered with
+-- the RI 00000000.
+-- params: none
+SELECT COALESCE(Descricao, '') || ' [' || COALESCE(Abreviado, '') || ']' AS Descr, Codigo
+  FROM Cargos
+ ORDER BY Codigo;
+
 -- ======================================================================================
 -- Tithers, receipts and envelopes
 -- ======================================================================================
