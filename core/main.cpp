@@ -4,13 +4,13 @@
 #include "JanelasLedger.h"
 #include "JanelasSector.h"
 #include "JanelasTithes.h"
+#include "Principal.h"
 #include "PrintJob.h"
 #include "Settings.h"
 
 #include <QApplication>
-#include <QFile>
-#include <QMainWindow>
-#include <QMdiArea>
+#include <QLocale>
+#include <QTimer>
 
 int main(int argc, char **argv)
 {
@@ -18,22 +18,24 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("OrvLumedra"));
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     installFontSubstitutes();
+
+    // Start-up: the program folder's files first; without a database the program ends here.
+    if (!Passos_Iniciais())
+        return 0;
     Settings::ensureFile();
+    Registra_Janelas_Core();
     Registra_Janelas_Ledger();
     Registra_Janelas_Tithes();
     Registra_Janelas_Sector();
     Registra_Janelas_Exchange();
 
-    if (!QFile::exists(Caminho_Ini()))
-        Grava_Ini_Padrao(Caminho_Ini());
-    Carrega_Parametros();
-
-    QMainWindow principal;
-    principal.setObjectName(QStringLiteral("Principal"));
-    principal.setCentralWidget(new QMdiArea);
-    principal.setWindowTitle(Param(99));
-    principal.resize(1024, 700);
-    Define_Principal(&principal);
+    PrincipalJanela principal;
+    principal.MDIForm_Load();
     principal.show();
-    return app.exec();
+    principal.Posiciona_QRCode();
+    QTimer::singleShot(0, &principal, [&principal] {
+        principal.Ativacao();
+    });
+    const int codigo = app.exec();
+    return codigo;
 }

@@ -13,6 +13,13 @@ namespace {
 const QHash<QString, QVariant> &defaults()
 {
     static const QHash<QString, QVariant> d = {
+        // The update server (publishes Atualiza.xxx and its signature Atualiza.xxx.sig) and the
+        // base64 public key that must have signed the package; without a key nothing is installed.
+        {QStringLiteral("update/server"), QStringLiteral("https://atualizacao.orvalen.com.br/orvlumedra")},
+        {QStringLiteral("update/public_key"), QString()},
+        // The two web pages of the about box.
+        {QStringLiteral("about/info_page"), QStringLiteral("https://www.orvalen.com.br/")},
+        {QStringLiteral("about/video_page"), QStringLiteral("https://www.orvalen.com.br/orvlumedra/video")},
         {QStringLiteral("central/driver"), QStringLiteral("MySQL ODBC 5.1 Driver")},
         {QStringLiteral("central/hostA"), QStringLiteral("bd.tarvex.org.br")},
         {QStringLiteral("central/hostA_user"), QStringLiteral("orvlumedra")},
@@ -24,6 +31,14 @@ const QHash<QString, QVariant> &defaults()
         {QStringLiteral("central/hostB_password"), QStringLiteral("Tv#3306orv")},
         {QStringLiteral("central/hostB_database"), QStringLiteral("tarvex")},
         {QStringLiteral("central/hostB_port"), 3306},
+        // The login password as a salted PBKDF2 digest (the default password is in the README;
+        // orv-senha writes a new one).
+        {QStringLiteral("login/password"),
+         QStringLiteral("pbkdf2-sha256$120000$T3J2THVtZWRyYS1wYWRyYW8=$sSTsHjKVav9cyKJstF7Ol3PjZzGaUdWcj2fodWXlA00=")},
+        // The user name that may change the bank fields of the parameters once they are filled.
+        {QStringLiteral("parameters/special_user"), QStringLiteral("GESTOR")},
+        // The author's PIX key, drawn as the donation QR code.
+        {QStringLiteral("donation/pix_key"), QStringLiteral("orvalen.zuvururu@pix.org.br")},
     };
     return d;
 }

@@ -22,6 +22,31 @@ SELECT Codigo, Razao, Reg_Setor, Congrega, Tipo, Mes, Ano, Banco, Agencia, Conta
  ORDER BY rowid
  LIMIT 1;
 
+-- query: ProcSelParametros
+-- Whether the parameters row exists (the parameters window tests it before saving).
+-- It receives the eleven parameters of the save and uses none of them.
+-- params: Codigo INTEGER, Razao TEXT, Tipo TEXT, Reg_Setor TEXT, Congrega TEXT, Ano INTEGER, Mes INTEGER, Situacao TEXT, Banco TEXT, Agencia TEXT, Conta TEXT
+SELECT Codigo FROM Parametros ORDER BY rowid LIMIT 1;
+
+-- query: ProcInsParametros
+-- Stores the parameters row when there is none.
+-- params: Codigo INTEGER, Razao TEXT, Tipo TEXT, Reg_Setor TEXT, Congrega TEXT, Ano INTEGER, Mes INTEGER, Situacao TEXT, Banco TEXT, Agencia TEXT, Conta TEXT
+INSERT INTO Parametros (Codigo, Razao, Tipo, Reg_Setor, Congrega, Ano, Mes, Situacao, Banco, Agencia, Conta)
+VALUES (:Codigo, :Razao, :Tipo, :Reg_Setor, :Congrega, :Ano, :Mes, :Situacao, :Banco, :Agencia, :Conta);
+
+-- query: ProcUpdParametros
+-- Rewrites the parameters row (the table keeps a single row).
+-- params: Codigo INTEGER, Razao TEXT, Tipo TEXT, Reg_Setor TEXT, Congrega TEXT, Ano INTEGER, Mes INTEGER, Situacao TEXT, Banco TEXT, Agencia TEXT, Conta TEXT
+UPDATE Parametros
+   SET Codigo = :Codigo, Razao = :Razao, Tipo = :Tipo, Reg_Setor = :Reg_Setor, Congrega = :Congrega,
+       Ano = :Ano, Mes = :Mes, Situacao = :Situacao, Banco = :Banco, Agencia = :Agencia, Conta = :Conta;
+
+-- query: ProcUpdParametro1
+-- Run after every save: sets the state of the parameters row (Situacao) to the value in
+-- position 8, "A" (ativo). It receives the same eleven parameters and changes nothing else.
+-- params: Codigo INTEGER, Razao TEXT, Tipo TEXT, Reg_Setor TEXT, Congrega TEXT, Ano INTEGER, Mes INTEGER, Situacao TEXT, Banco TEXT, Agencia TEXT, Conta TEXT
+UPDATE Parametros SET Situacao = :Situacao;
+
 -- ======================================================================================
 -- Cash book
 -- ======================================================================================
@@ -138,6 +163,12 @@ SELECT COALESCE(Descricao, '') || ' [' || COALESCE(Abreviado, '') || ']' AS Desc
 -- ======================================================================================
 -- Sector: congregations, month totals, remittances, agenda, departments
 -- ======================================================================================
+
+-- query: ProcPesqAgendaHoje
+-- Today's appointments of a congregation (the notices window).
+-- params: CodIg INTEGER, Ano INTEGER, Mes INTEGER, Dia INTEGER
+SELECT Descricao FROM Agenda
+ WHERE CodIg = :CodIg AND Ano = :Ano AND Mes = :Mes AND Dia = :Dia;
 
 -- ======================================================================================
 -- Central-system exchange

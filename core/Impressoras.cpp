@@ -1,0 +1,115 @@
+#include "Impressoras.h"
+
+#include "Clock.h"
+#include "DialogService.h"
+#include "Funcoes.h"
+#include "PrintJob.h"
+#include "ProgramFolder.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QPrinterInfo>
+#include <QPushButton>
+
+namespace {
+constexpr int px(int twips) { return twips / 15; }
+} // namespace
+
+QString Nome_Impressora_Pdf()
+{
+    return QStringLiteral("Arquivo PDF na pasta do programa");
+}
+
+QStringList Impressoras_Instaladas()
+{
+    QStringList nomes = QPrinterInfo::availablePrinterNames();
+    nomes << Nome_Impressora_Pdf();
+    return nomes;
+}
+
+bool Define_Impressora(const QString &nome)
+{
+    if (!Impressoras_Instaladas().contains(nome))
+        return false;
+    Printer().killDoc();
+    if (nome == Nome_Impressora_Pdf()) {
+        Printer().setFactory([] {
+            const QString stamp = Clock::now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+            QString path = ProgramFolder::file(QStringLiteral("Impressao-%1.pdf").arg(stamp));
+            for (int n = 2; QFile::exists(path); ++n)
+                path = ProgramFolder::file(QStringLiteral("Impressao-%1-%2.pdf").arg(stamp).arg(n));
+            return std::unique_ptr<PrintBackend>(QtPrinterBackend::forPdf(path));
+        });
+    } else {
+        Printer().setFactory([nome] { return std::unique_ptr<PrintBackend>(QtPrinterBackend::forPrinter(nome)); });
+    }
+    return true;
+}
+
+Impressoras::Impressoras() : Janela(QStringLiteral("Impressoras"))
+{
+    setWindowTitle(QStringLiteral(" Impressoras"));
+    setFixedSize(px(6600), px(2200));
+    auto *rotulo = new QLabel(QStringLiteral("Selecione um Dispositivo para Impressão"), this);
+    rotulo->setObjectName(QStringLiteral("Label11"));
+    rotulo->setFont(QFont(QStringLiteral("Tahoma"), 10));
+    rotulo->setGeometry(px(240), px(180), px(6000), px(330));
+    CboPrinters = new QComboBox(this);
+    CboPrinters->setObjectName(QStringLiteral("CboPrinters"));
+    CboPrinters->setFont(QFont(QStringLiteral("Tahoma"), 12));
+    CboPrinters->setStyleSheet(QStringLiteral("QComboBox { color: white; background: black; }"));
+    CboPrinters->setGeometry(px(240), px(600), px(4900), px(450));
+    auto *ok = new QPushButton(QStringLiteral("&OK"), this);
+    ok->setObjectName(QStringLiteral("CmdOk"));
+    ok->setGeometry(px(5300), px(560), px(1060), px(520));
+    connect(ok, &QPushButton::clicked, this, &Impressoras::CmdOk_Click);
+    auto *orv = new QLabel(QStringLiteral("Orvalen Zuvururu"), this);
+    orv->setObjectName(QStringLiteral("LblOrv"));
+    orv->setFont(QFont(QStringLiteral("Tahoma"), 7));
+    orv->setAlignment(Qt::AlignRight);
+    orv->setGeometry(px(240), px(1700), px(6120), px(300));
+}
+
+void Impressoras::Form_Load()
+{
+    if (QWidget *p = Principal())
+        Centraliza_Form(this, p, QString());
+    Carrega_Impressoras();
+}
+
+void Impressoras::Carrega_Impressoras()
+{
+    Ampulheta ampulheta;
+    Tenta([&] {
+        const QStringList nomes = Impressoras_Instaladas();
+        CboPrinters->clear();
+        if (nomes.isEmpty())
+            CboPrinters->addItem(QStringLiteral("Não há impressoras disponíveis"));
+        else
+            CboPrinters->addItems(nomes);
+        CboPrinters->setCurrentIndex(-1);
+    });
+}
+
+void Impressoras::CmdOk_Click()
+{
+    if (CboPrinters->currentIndex() < 0)
+        return;
+    Seta_Impressora(CboPrinters->currentText());
+}
+
+void Impressoras::Seta_Impressora(const QString &nome)
+{
+    Ampulheta ampulheta;
+    bool escolhida = false;
+    if (!Tenta([&] { escolhida = Define_Impressora(nome); }) || !escolhida)
+        return;
+    Msg::box(QStringLiteral("Impressora ") + nome + QStringLiteral(" Selecionada com sucesso"), Msg::Ok, Msg::Information,
+             Titulo());
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        sub->close();
+    else
+        close();
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "Janela.h"
+
+#include <QStringList>
+
+class QComboBox;
+
+// The PDF printer: each job becomes a PDF file in the program folder.
+QString Nome_Impressora_Pdf();
+// The printers a job can go to: the installed ones, in the system's order, and the PDF one.
+QStringList Impressoras_Instaladas();
+// Makes the printer of that name the printer of every printout for the rest of the run;
+// false when there is no such printer.
+bool Define_Impressora(const QString &nome);
+
+// The printer choice window.
+class Impressoras : public Janela {
+    Q_OBJECT
+public:
+    Impressoras();
+    QComboBox *CboPrinters;
+    void CmdOk_Click();
+    void Carrega_Impressoras();
+    void Seta_Impressora(const QString &nome);
+
+protected:
+    void Form_Load() override;
+};

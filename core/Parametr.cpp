@@ -1,0 +1,228 @@
+#include "Parametr.h"
+
+#include "Clock.h"
+#include "DialogService.h"
+#include "Funcoes.h"
+#include "Settings.h"
+#include "VbText.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+constexpr int px(int twips) { return twips / 15; }
+
+const char *const kMeses[] = {"Janeiro", "Fevereiro", "Março",    "Abril",   "Maio",     "Junho",
+                              "Julho",   "Agosto",    "Setembro", "Outubro", "Novembro", "Dezembro"};
+
+} // namespace
+
+Parametr::Parametr() : Janela(QStringLiteral("Parametr"))
+{
+    setWindowTitle(QStringLiteral(" Parâmetros do Sistema"));
+    setFixedSize(px(9000), px(6000));
+    setStyleSheet(QStringLiteral("QLineEdit, QComboBox { color: yellow; background: black; font-family: Tahoma; font-size: 11pt; }"
+                                 "QLineEdit:read-only { color: #b0a000; background: #202020; }"));
+    int y = 240;
+    auto linha = [&](const QString &rotulo, QWidget *campo, int largura) {
+        auto *l = new QLabel(rotulo, this);
+        l->setGeometry(px(240), px(y + 40), px(2200), px(330));
+        campo->setParent(this);
+        campo->setGeometry(px(2500), px(y), px(largura), px(405));
+        y += 540;
+        return l;
+    };
+    auto texto = [&](const QString &nome, int max) {
+        auto *e = new QLineEdit;
+        e->setObjectName(nome);
+        e->setMaxLength(max);
+        return e;
+    };
+    TxtRazao = texto(QStringLiteral("TxtRazao"), 50);
+    TxtCodigo = texto(QStringLiteral("TxtCodigo"), 4);
+    CboTipo = new QComboBox;
+    CboTipo->setObjectName(QStringLiteral("CboTipo"));
+    TxtSetor = texto(QStringLiteral("TxtSetor"), 50);
+    TxtCongregacao = texto(QStringLiteral("TxtCongregacao"), 50);
+    CboMes = new QComboBox;
+    CboMes->setObjectName(QStringLiteral("CboMes"));
+    TxtAno = texto(QStringLiteral("TxtAno"), 4);
+    TxtBanco = texto(QStringLiteral("TxtBanco"), 50);
+    TxtAgencia = texto(QStringLiteral("TxtAgencia"), 10);
+    TxtConta = texto(QStringLiteral("TxtConta"), 20);
+
+    linha(QStringLiteral("Razão Social"), TxtRazao, 6200);
+    linha(QStringLiteral("Código da Igreja"), TxtCodigo, 1000);
+    linha(QStringLiteral("Tipo da Igreja"), CboTipo, 3000);
+    linha(QStringLiteral("Regional/Setor"), TxtSetor, 6200);
+    linha(QStringLiteral("Congregação"), TxtCongregacao, 6200);
+    linha(QStringLiteral("Mes/Ano Operação"), CboMes, 2200);
+    TxtAno->setParent(this);
+    TxtAno->setGeometry(px(4800), px(y - 540), px(900), px(405));
+    linha(QStringLiteral("Banco"), TxtBanco, 6200);
+    linha(QStringLiteral("Agência"), TxtAgencia, 1800);
+    linha(QStringLiteral("Conta"), TxtConta, 3000);
+
+    auto *grava = new QPushButton(QStringLiteral("Salvar"), this);
+    grava->setObjectName(QStringLiteral("CmdGrava"));
+    grava->setToolTip(QStringLiteral("Salva Parâmetros"));
+    grava->setGeometry(px(7400), px(y), px(1300), px(450));
+    connect(grava, &QPushButton::clicked, this, &Parametr::CmdGrava_Click);
+    auto *orv = new QLabel(QStringLiteral("Orvalen Zuvururu"), this);
+    orv->setObjectName(QStringLiteral("LblOrv"));
+    orv->setFont(QFont(QStringLiteral("Tahoma"), 7));
+    orv->setGeometry(px(240), px(y + 600), px(3000), px(300));
+
+    setTabOrder(TxtRazao, TxtCodigo);
+    setTabOrder(TxtCodigo, CboTipo);
+    setTabOrder(CboTipo, TxtSetor);
+    setTabOrder(TxtSetor, TxtCongregacao);
+    setTabOrder(TxtCongregacao, CboMes);
+    setTabOrder(CboMes, TxtAno);
+    setTabOrder(TxtAno, TxtBanco);
+    setTabOrder(TxtBanco, TxtAgencia);
+    setTabOrder(TxtAgencia, TxtConta);
+
+    for (QLineEdit *e : {TxtRazao, TxtCodigo, TxtSetor, TxtCongregacao, TxtAno, TxtBanco, TxtAgencia, TxtConta}) {
+        const QString modo = (e == TxtCodigo || e == TxtAno) ? QStringLiteral("I") : QStringLiteral("M");
+        Instala_KeyPress(e, [this, modo](int k) {
+            const int r = Filtra_Tecla(k, modo);
+            Salvo = false;
+            return r;
+        });
+    }
+    for (QComboBox *c : {CboTipo, CboMes})
+        connect(c, &QComboBox::currentIndexChanged, this, [this] { Salvo = false; });
+}
+
+void Parametr::Form_Load()
+{
+    if (QWidget *p = Principal())
+        Centraliza_Form(this, p, QString());
+    Carrega_Combo_Param();
+    Carrega_Combo_Mes();
+    Carrega_Campos();
+    Salvo = true;
+}
+
+void Parametr::Carrega_Combo_Param()
+{
+    CboTipo->addItems({QStringLiteral("CONGREGAÇÃO"), QStringLiteral("SETOR"), QStringLiteral("REGIONAL")});
+    CboTipo->setCurrentIndex(-1);
+}
+
+void Parametr::Carrega_Combo_Mes()
+{
+    for (int i = 0; i < 12; ++i)
+        CboMes->addItem(QString::fromUtf8(kMeses[i]), i + 1);
+    CboMes->setCurrentIndex(-1);
+}
+
+void Parametr::Posiciona_Combo(QComboBox *combo, const QString &valor)
+{
+    const double n = Vb::val(valor);
+    for (int i = 0; i < combo->count(); ++i) {
+        const bool casa = n > 0 ? (combo->itemData(i).isValid() && combo->itemData(i).toDouble() == n)
+                                : (!valor.isEmpty() && combo->itemText(i).left(1) == valor);
+        if (casa) {
+            combo->setCurrentIndex(i);
+            Salvo = false; // selecting raises the list's click
+            return;
+        }
+    }
+}
+
+void Parametr::Carrega_Campos()
+{
+    Ampulheta ampulheta;
+    RecordSet rs;
+    if (Tenta([&] { rs = Abre_Consulta(QStringLiteral("ProcPesqParametros")); }) && !rs.eof()) {
+        const QString codigo = rs.text(QStringLiteral("Codigo"));
+        TxtCodigo->setText(IsNumeric(codigo) ? QStringLiteral("%1").arg(qlonglong(Vb::toDouble(codigo)), 4, 10, QLatin1Char('0'))
+                                             : codigo);
+        Posiciona_Combo(CboTipo, rs.text(QStringLiteral("Tipo")));
+        TxtRazao->setText(rs.text(QStringLiteral("Razao")));
+        TxtSetor->setText(rs.text(QStringLiteral("Reg_Setor")));
+        TxtCongregacao->setText(rs.text(QStringLiteral("Congrega")));
+        Posiciona_Combo(CboMes, rs.text(QStringLiteral("Mes")));
+        TxtAno->setText(rs.text(QStringLiteral("Ano")));
+        TxtBanco->setText(rs.text(QStringLiteral("Banco")));
+        TxtAgencia->setText(rs.text(QStringLiteral("Agencia")));
+        TxtConta->setText(rs.text(QStringLiteral("Conta")));
+    }
+    if (TxtAno->text().isEmpty())
+        TxtAno->setText(QString::number(Clock::today().year()));
+    // Bank fields: the special user may change them; anybody else may only fill an empty one.
+    const bool especial = Usuario == Settings::text(QStringLiteral("parameters/special_user"));
+    for (QLineEdit *e : {TxtBanco, TxtAgencia, TxtConta})
+        e->setReadOnly(!especial && !e->text().isEmpty());
+}
+
+bool Parametr::Valida_Campos() const
+{
+    return !TxtCodigo->text().trimmed().isEmpty() && CboTipo->currentIndex() >= 0 && !TxtRazao->text().trimmed().isEmpty()
+        && !TxtSetor->text().trimmed().isEmpty() && !TxtCongregacao->text().trimmed().isEmpty()
+        && CboMes->currentIndex() >= 0 && Vb::val(TxtAno->text()) != 0 && !TxtBanco->text().trimmed().isEmpty()
+        && !TxtAgencia->text().trimmed().isEmpty() && !TxtConta->text().trimmed().isEmpty();
+}
+
+QStringList Parametr::Parametros_Salvar() const
+{
+    return {TxtCodigo->text(),
+            TxtRazao->text(),
+            CboTipo->currentIndex() >= 0 ? CboTipo->currentText().left(1) : QString(),
+            TxtSetor->text(),
+            TxtCongregacao->text(),
+            TxtAno->text(),
+            CboMes->currentIndex() >= 0 ? QString::number(CboMes->currentData().toInt()) : QString(),
+            QStringLiteral("A"),
+            TxtBanco->text(),
+            TxtAgencia->text(),
+            TxtConta->text()};
+}
+
+bool Parametr::Salva_Campos()
+{
+    Ampulheta ampulheta;
+    if (!Valida_Campos()) {
+        Msg::box(QStringLiteral("Preencha todos os campos corretamente."), Msg::Ok, Msg::Information, Titulo());
+        return false;
+    }
+    const QStringList params = Parametros_Salvar();
+    RecordSet rs;
+    if (!Tenta([&] { rs = Abre_Proc(QStringLiteral("ProcSelParametros"), params); }))
+        return false;
+    const QString grava = rs.eof() ? QStringLiteral("ProcInsParametros") : QStringLiteral("ProcUpdParametros");
+    if (!Tenta([&] { Executa_Proc(grava, params); }))
+        return false;
+    if (!Tenta([&] { Executa_Proc(QStringLiteral("ProcUpdParametro1"), params); }))
+        return false;
+    Msg::box(QStringLiteral("Operação realizada com Sucesso."), Msg::Ok, Msg::Information, Titulo());
+    return true;
+}
+
+void Parametr::CmdGrava_Click()
+{
+    const bool gravou = Salva_Campos();
+    Carrega_Parametros();
+    if (QWidget *p = Principal())
+        p->setWindowTitle(Param(99));
+    Habilita_Menus();
+    // A refused or failed save is asked about again when the window closes.
+    Salvo = gravou;
+}
+
+void Parametr::Form_Unload(bool &cancel)
+{
+    Q_UNUSED(cancel);
+    if (Salvo)
+        return;
+    if (Msg::box(QStringLiteral("Deseja Salvar Parâmetros ?"), Msg::YesNo, Msg::Question, Titulo(), Msg::AnsYes)
+        == Msg::AnsYes) {
+        CmdGrava_Click();
+        Fecha_Outros_Forms(objectName());
+    }
+}

@@ -1,0 +1,351 @@
+#include "Principal.h"
+
+#include "DialogService.h"
+#include "Funcoes.h"
+#include "Janela.h"
+#include "Login.h"
+#include "ProgramFolder.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFile>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPointer>
+
+namespace {
+
+std::function<void()> g_encerra;
+bool g_encerrando = false;
+QPointer<PrincipalJanela> g_principal;
+
+constexpr int px(int twips) { return twips / 15; }
+
+struct Item {
+    const char *controle;
+    const char *titulo;
+    const char *janela;
+};
+
+struct Menu {
+    const char *controle;
+    const char *titulo;
+    std::initializer_list<Item> itens;
+};
+
+const Menu kMenus[] = {
+    {"Cad_Apoio",
+     "&Bases de Apoio",
+     {{"Par_Sis", "&Parâmetros do Sistema", "Parametr"},
+      {"Agf_Fin", "&Agenda de Compromissos", "Agenda"},
+      {"Cad_Dep", "Cadastro de &Departamentos", "Departamentos"},
+      {"Tip_Hist", "Cadastro de &Históricos", "Descricoes"},
+      {"Igr_Setor", "&Igrejas que compoem o Setor", "Igrejas"},
+      {"AtuBA", "Atualização das &Bases de Apoio", "Atualizacoes"}}},
+    {"Oper",
+     "O&perações",
+     {{"Avi_Hoje", "&Avisos para hoje", "Avisos"},
+      {"Rem_Mat", "&Remessas enviadas à Matriz", "Remessas"},
+      {"Set_Igr", "Lançamento de &Igrejas do Setor", "TotaisIgrejas"},
+      {"Liv_Cx", "Lançamento de &Livro Caixa", "LivroCaixa"},
+      {"Lan_Dep", "Lançamento de &Departamentos", "Movto_Deptos"}}},
+    {"Imp",
+     "&Impressões",
+     {{"SelImp", "&Selecione a Impressora", "Impressoras"},
+      {"Env_Diz", "&Envelopes de Dízimo", "Envelope"},
+      {"Diz_Rel", "Relação de &Dizimistas", "Dizimistas"},
+      {"Rec_Diz", "Recibo de &Pagamento Avulso", "Recibo"},
+      {"Fec_Livro", "Fechamento de &Livro Caixa", "ImpLivroCx"},
+      {"Fec_Dep", "&Fechamento de Departamentos", "ImpDeptos"}}},
+    {"Expor",
+     "&Dados",
+     {{"Exp_Web", "Dados para TV ou &Monitor", "ExpWeb"},
+      {"Exp_Termo", "Dados para &Termo Constatação", "ExpTermo"},
+      {"Exp_Tarvex", "Dados para o &Tarvex", "ExpTarvex"},
+      {"Exp_BKP", "Dados para &Backup", "Backup"},
+      {"Exp_Transm", "Dados Transmitidos no &Período", "Transmit"}}},
+};
+
+QString u(const char *s) { return QString::fromUtf8(s); }
+
+} // namespace
+
+bool Passos_Iniciais()
+{
+    const QString atualiza = ProgramFolder::file(QStringLiteral("\\Atualiza.exe"));
+    if (QFile::exists(atualiza))
+        QFile::remove(atualiza);
+    const QString banco = Caminho_Banco();
+    if (!QFile::exists(banco)) {
+        const QString antigo = ProgramFolder::file(QStringLiteral("\\Lumedra.orv"));
+        if (QFile::exists(antigo)) {
+            QFile::rename(antigo, banco);
+        } else {
+            Msg::box(QStringLiteral("Sistema com problemas na base de dados."), Msg::Ok, Msg::Exclamation,
+                     QStringLiteral("Erro Interno"));
+            return false;
+        }
+    }
+    if (!QFile::exists(Caminho_Ini())) {
+        try {
+            Grava_Ini_Padrao(Caminho_Ini());
+        } catch (const OrvError &) {
+            // the program goes on; the central host is then unknown
+        }
+    }
+    return true;
+}
+
+void Encerra_Programa()
+{
+    g_encerrando = true;
+    if (g_encerra)
+        g_encerra();
+    else
+        QCoreApplication::exit(0);
+}
+
+void Define_Encerramento(std::function<void()> encerra)
+{
+    g_encerra = std::move(encerra);
+    g_encerrando = false;
+}
+
+bool Encerrando()
+{
+    return g_encerrando;
+}
+
+Janela *Abre_Janela(const QString &nome)
+{
+    return g_principal ? g_principal->Abre(nome) : nullptr;
+}
+
+PrincipalJanela::PrincipalJanela()
+{
+    setObjectName(QStringLiteral("Principal"));
+    m_area = new QMdiArea(this);
+    m_area->setObjectName(QStringLiteral("AreaFilhas"));
+    m_area->setBackground(QColor(0x40, 0x40, 0x40));
+    setCentralWidget(m_area);
+    resize(px(15360), px(10800));
+    montaMenu();
+    g_principal = this;
+    Define_Principal(this);
+    Registra_Janela(this);
+}
+
+PrincipalJanela::~PrincipalJanela()
+{
+    Define_Principal(nullptr);
+}
+
+void PrincipalJanela::montaMenu()
+{
+    QMenuBar *bar = menuBar();
+    auto fixo = [&](const QString &nome, const QString &titulo) {
+        QAction *a = bar->addAction(titulo);
+        a->setObjectName(nome);
+        a->setEnabled(false);
+        return a;
+    };
+    fixo(QStringLiteral("Orv"), QStringLiteral("Orvalen Zuvururu ®"));
+    fixo(QStringLiteral("Espaco"), QString());
+    for (const Menu &m : kMenus) {
+        QMenu *menu = bar->addMenu(u(m.titulo));
+        menu->setObjectName(u(m.controle));
+        for (const Item &i : m.itens) {
+            QAction *a = menu->addAction(u(i.titulo));
+            a->setObjectName(u(i.controle));
+            const QString janela = u(i.janela);
+            if (!Tem_Fabrica(janela)) {
+                // a window this program does not have yet
+                a->setEnabled(false);
+                a->setProperty("orvIndisponivel", true);
+            }
+            connect(a, &QAction::triggered, this, [this, janela] { Abre(janela); });
+        }
+    }
+    QAction *sobre = bar->addAction(QStringLiteral("So&bre o Sistema"));
+    sobre->setObjectName(QStringLiteral("Sobre_Sis"));
+    if (!Tem_Fabrica(QStringLiteral("Sobre"))) {
+        sobre->setEnabled(false);
+        sobre->setProperty("orvIndisponivel", true);
+    }
+    connect(sobre, &QAction::triggered, this, &PrincipalJanela::Sobre_Sis_Click);
+    QAction *saida = bar->addAction(QStringLiteral("&Fechar"));
+    saida->setObjectName(QStringLiteral("Saida"));
+    connect(saida, &QAction::triggered, this, &PrincipalJanela::Saida_Click);
+    fixo(QStringLiteral("Espaco2"), QString(15, QLatin1Char(' ')));
+    m_usu = bar->addAction(QStringLiteral("USUÁRIO:"));
+    m_usu->setObjectName(QStringLiteral("Usu"));
+    connect(m_usu, &QAction::triggered, this, &PrincipalJanela::Usu_Click);
+}
+
+QAction *PrincipalJanela::item(const QString &nome) const
+{
+    return findChild<QAction *>(nome);
+}
+
+void PrincipalJanela::Atualiza_Usuario()
+{
+    m_usu->setText(QStringLiteral("USUÁRIO: ") + Usuario);
+}
+
+void PrincipalJanela::MDIForm_Load()
+{
+    Carrega_Parametros();
+    setWindowTitle(Param(99));
+}
+
+Janela *PrincipalJanela::Janela_Aberta(const QString &nome) const
+{
+    for (QWidget *w : Janelas_Abertas())
+        if (w->objectName() == nome)
+            if (auto *j = qobject_cast<Janela *>(w))
+                return j;
+    return nullptr;
+}
+
+Janela *PrincipalJanela::Abre(const QString &nome)
+{
+    if (Janela *aberta = Janela_Aberta(nome)) {
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(aberta->parentWidget())) {
+            sub->show();
+            m_area->setActiveSubWindow(sub);
+            sub->raise();
+        }
+        return aberta;
+    }
+    Janela *j = Cria_Janela(nome);
+    if (!j)
+        return nullptr;
+    QMdiSubWindow *sub = m_area->addSubWindow(j);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->setWindowTitle(j->windowTitle());
+    sub->setWindowIcon(QIcon());
+    if (nome == QStringLiteral("QRCode"))
+        sub->setWindowFlags(Qt::SubWindow | Qt::FramelessWindowHint);
+    else
+        sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                            | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
+    connect(j, &QObject::destroyed, sub, &QObject::deleteLater);
+    sub->adjustSize();
+    j->carrega();
+    if (!j || !sub->widget()) // a load step may close its own window
+        return nullptr;
+    sub->show();
+    m_area->setActiveSubWindow(sub);
+    return j;
+}
+
+void PrincipalJanela::Posiciona_QRCode()
+{
+    Janela *qr = Janela_Aberta(QStringLiteral("QRCode"));
+    if (!qr)
+        qr = Abre(QStringLiteral("QRCode"));
+    if (!qr)
+        return;
+    if (QWidget *sub = qr->parentWidget())
+        sub->move(width() - px(3100), height() - px(3700));
+}
+
+void PrincipalJanela::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    if (Tem_Fabrica(QStringLiteral("QRCode")) && isVisible() && !Encerrando())
+        Posiciona_QRCode();
+}
+
+bool PrincipalJanela::Mostra_Login()
+{
+    Login login(this);
+    login.abreSobre = [this] { Abre(QStringLiteral("Sobre")); };
+    login.mostraQRCode = [this] {
+        if (Tem_Fabrica(QStringLiteral("QRCode")))
+            Posiciona_QRCode();
+    };
+    login.exec();
+    return login.validado();
+}
+
+void PrincipalJanela::Ativacao()
+{
+    if (Usuario.isEmpty()) {
+        Mostra_Login();
+        if (Encerrando())
+            return;
+    }
+    Habilita_Menus();
+    if (!Tem_Fabrica(QStringLiteral("Avisos")))
+        return;
+    const bool estavaAberta = Janela_Aberta(QStringLiteral("Avisos")) != nullptr;
+    Janela *avisos = Abre(QStringLiteral("Avisos"));
+    Q_UNUSED(estavaAberta);
+    if (!avisos)
+        return;
+    auto *lista = avisos->findChild<QListWidget *>(QStringLiteral("LstAvisos"));
+    if (!lista || lista->count() == 0) {
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(avisos->parentWidget()))
+            sub->close();
+        else
+            avisos->close();
+    }
+}
+
+void PrincipalJanela::Sobre_Sis_Click()
+{
+    Ampulheta ampulheta;
+    Abre(QStringLiteral("Sobre"));
+}
+
+void PrincipalJanela::Usu_Click()
+{
+    if (Msg::box(QStringLiteral("Deseja trocar o Usuário ") + Usuario + QStringLiteral("?"), Msg::YesNo, Msg::Question,
+                 Titulo(), Msg::AnsNo)
+        != Msg::AnsYes)
+        return;
+    Mostra_Login();
+    if (!Encerrando())
+        Ativacao();
+}
+
+void PrincipalJanela::Saida_Click()
+{
+    if (Msg::box(QStringLiteral("Deseja realmente fechar o sistema ?"), Msg::YesNo, Msg::Question, Titulo(), Msg::AnsYes)
+        == Msg::AnsYes)
+        Encerra_Programa();
+}
+
+void PrincipalJanela::closeEvent(QCloseEvent *event)
+{
+    if (Encerrando()) {
+        event->accept();
+        return;
+    }
+    // every child first, each through its own closing step
+    for (QMdiSubWindow *sub : m_area->subWindowList())
+        sub->close();
+    if (Msg::box(QStringLiteral("Deseja realmente sair do sistema ?"), Msg::YesNo, Msg::Question, Titulo(), Msg::AnsYes)
+        == Msg::AnsYes) {
+        event->accept();
+        Encerra_Programa();
+    } else {
+        event->ignore();
+    }
+}
+
+#include "Impressoras.h"
+#include "Parametr.h"
+#include "QRCode.h"
+
+void Registra_Janelas_Core()
+{
+    Registra_Fabrica(QStringLiteral("Parametr"), [] { return new Parametr; });
+    Registra_Fabrica(QStringLiteral("Impressoras"), [] { return new Impressoras; });
+    Registra_Fabrica(QStringLiteral("QRCode"), [] { return new QRCode; });
+    Registra_Fabrica(QStringLiteral("Donativo"), [] { return new Donativo; });
+}

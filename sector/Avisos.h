@@ -1,0 +1,20 @@
+#pragma once
+
+#include "Janela.h"
+
+class QListWidget;
+
+// Today's appointments of the agenda.
+class Avisos : public Janela {
+    Q_OBJECT
+public:
+    Avisos();
+    QListWidget *LstAvisos;
+
+protected:
+    void Form_Load() override;
+    bool recolheAoFechar() const override { return false; }
+
+private:
+    void Carrega_Lancamentos();
+};
