@@ -53,6 +53,7 @@ void Janela::closeEvent(QCloseEvent *event)
     }
     if (recolheAoFechar())
         Recolhe_Form(this);
+    m_fechada = true;
     event->accept();
 }
 

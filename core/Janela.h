@@ -18,6 +18,8 @@ public:
     // A long run defers the closing until it ends.
     void setOcupada(bool ocupada);
     bool ocupada() const { return m_ocupada; }
+    // Closed and about to go (it may still exist until the event loop deletes it).
+    bool fechada() const { return m_fechada; }
 
 protected:
     // The window's load step.
@@ -34,6 +36,7 @@ private:
     bool m_ocupada = false;
     bool m_fechando = false;
     bool m_fecharPedido = false;
+    bool m_fechada = false;
 };
 
 // Feature windows by name, for the main window's menu. A subsystem registers the windows it

@@ -205,7 +205,7 @@ Janela *PrincipalJanela::Janela_Aberta(const QString &nome) const
 {
     for (QWidget *w : Janelas_Abertas())
         if (w->objectName() == nome)
-            if (auto *j = qobject_cast<Janela *>(w))
+            if (auto *j = qobject_cast<Janela *>(w); j && !j->fechada())
                 return j;
     return nullptr;
 }
@@ -282,9 +282,7 @@ void PrincipalJanela::Ativacao()
     Habilita_Menus();
     if (!Tem_Fabrica(QStringLiteral("Avisos")))
         return;
-    const bool estavaAberta = Janela_Aberta(QStringLiteral("Avisos")) != nullptr;
     Janela *avisos = Abre(QStringLiteral("Avisos"));
-    Q_UNUSED(estavaAberta);
     if (!avisos)
         return;
     auto *lista = avisos->findChild<QListWidget *>(QStringLiteral("LstAvisos"));

@@ -242,6 +242,11 @@ void TstShell::mainWindowMenu()
     principal.resize(1200, 800);
     QCoreApplication::processEvents();
     QCOMPARE(qr->parentWidget()->pos(), QPoint(1200 - 3100 / 15, 800 - 3700 / 15));
+    // the login closes it; the next placement opens a new one, even before the old is gone
+    { Login login(&principal); }
+    principal.Posiciona_QRCode();
+    Janela *novo = principal.Janela_Aberta(QStringLiteral("QRCode"));
+    QVERIFY(novo && novo != qr && novo->isVisible());
 }
 
 void TstShell::activationAndNotices()
