@@ -88,7 +88,9 @@ bool MariaDbServer::start(QString *error)
         + QStringLiteral("\nCREATE USER 'orvlumedra'@'127.0.0.1' IDENTIFIED BY 'senha-de-teste';\n"
                          "CREATE USER 'orvlumedra'@'localhost' IDENTIFIED BY 'senha-de-teste';\n"
                          "GRANT SELECT ON tarvex.* TO 'orvlumedra'@'127.0.0.1';\n"
-                         "GRANT SELECT ON tarvex.* TO 'orvlumedra'@'localhost';\n");
+                         "GRANT SELECT ON tarvex.* TO 'orvlumedra'@'localhost';\n"
+                         "GRANT INSERT, DELETE ON tarvex.tbllanc TO 'orvlumedra'@'127.0.0.1';\n"
+                         "GRANT INSERT, DELETE ON tarvex.tbllanc TO 'orvlumedra'@'localhost';\n");
     if (!client({}, setup, nullptr, &e))
         return fail(e);
     return true;
