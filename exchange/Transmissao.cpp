@@ -1,0 +1,54 @@
+#include "Transmissao.h"
+
+#include "Clock.h"
+#include "Funcoes.h"
+
+const char *const Criacao_Transmissao = "Create Table Transmissao (Mes integer,Ano integer,Data Datetime,Usuario varchar(50))";
+
+bool Tem_Tabela()
+{
+    try {
+        Abre_Consulta(QStringLiteral("Select Usuario From Transmissao"));
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+void Cria_Tabela()
+{
+    Executa_SQL(QString::fromLatin1(Criacao_Transmissao));
+}
+
+void Grava_Transmissao()
+{
+    Executa_SQL(QStringLiteral("Insert into Transmissao (Mes,Ano,Data,Usuario) Values (?,?,?,?)"),
+                {Param(9).toInt(), Param(10).toInt(), Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), Usuario});
+}
+
+void Deleta_Transmissao()
+{
+    Executa_SQL(QStringLiteral("Delete From Transmissao Where Mes = ? And Ano = ?"), {Param(9).toInt(), Param(10).toInt()});
+}
+
+void Registra_Transmissao()
+{
+    if (!Tem_Tabela())
+        Cria_Tabela();
+    Grava_Transmissao();
+}
+
+void Elimina_Transmissao()
+{
+    if (Tem_Tabela())
+        Deleta_Transmissao();
+}
+
+bool Mes_Transmitido()
+{
+    if (!Tem_Tabela())
+        return false;
+    return !Abre_Consulta(QStringLiteral("Select Usuario From Transmissao Where Mes = ? And Ano = ?"),
+                          {Param(9).toInt(), Param(10).toInt()})
+                .isEmpty();
+}
