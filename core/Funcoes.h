@@ -142,3 +142,8 @@ QList<QWidget *> Janelas_Abertas();
 void Fecha_Outros_Forms(const QString &exceto);
 bool Abre_Link(const QString &caminho);
 void Imprime_Texto(double x, double y, const QString &texto, std::optional<double> tamanho = std::nullopt);
+
+// The fixed pauses of the long runs (their lengths stay in the program); tests and
+// benchmarks turn them off.
+void Pausa(int ms);
+void Define_Pausas(bool ativas);

@@ -5,6 +5,8 @@
 #include "VbText.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QLineEdit>
@@ -189,4 +191,25 @@ void Imprime_Texto(double x, double y, const QString &texto, std::optional<doubl
     p.setCurrentX(x);
     p.setCurrentY(y);
     p.print(texto);
+}
+
+namespace {
+bool g_pausas = true;
+} // namespace
+
+void Pausa(int ms)
+{
+    if (!g_pausas || ms <= 0)
+        return;
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, int(ms - t.elapsed()));
+        QThread::msleep(1);
+    }
+}
+
+void Define_Pausas(bool ativas)
+{
+    g_pausas = ativas;
 }
