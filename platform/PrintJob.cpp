@@ -141,15 +141,22 @@ void PrintJob::print(const QString &text)
 void PrintJob::paintPicture(const QString &file, double x, double y, double w, double h)
 {
     guarded([&] {
-        if (!QFileInfo::exists(file))
+        const QFileInfo info(file);
+        if (!info.exists())
             throw OrvError(53, QStringLiteral("File not found: %1").arg(file));
-        QImageReader reader(file);
-        reader.setDecideFormatFromContent(true);
-        const QImage image = reader.read();
-        if (image.isNull())
-            throw OrvError(481, QStringLiteral("Invalid picture: %1").arg(file));
+        const qint64 modified = info.lastModified().toMSecsSinceEpoch();
+        if (m_picture.image.isNull() || m_picture.file != info.absoluteFilePath() || m_picture.size != info.size()
+            || m_picture.modified != modified) {
+            m_picture = {};
+            QImageReader reader(file);
+            reader.setDecideFormatFromContent(true);
+            const QImage image = reader.read();
+            if (image.isNull())
+                throw OrvError(481, QStringLiteral("Invalid picture: %1").arg(file));
+            m_picture = {info.absoluteFilePath(), info.size(), modified, image};
+        }
         ensureStarted();
-        m_backend->drawImage(x + m_left, y + m_top, w, h, image, file);
+        m_backend->drawImage(x + m_left, y + m_top, w, h, m_picture.image, file);
     });
 }
 

@@ -81,6 +81,14 @@ private:
     bool m_bold = false;
     double m_x = 0, m_y = 0;
     int m_page = 0;
+    // The picture last read, reused while its file is unchanged: a form drawn on every page
+    // is then decoded once and stored once in a PDF.
+    struct Picture {
+        QString file;
+        qint64 size = -1;
+        qint64 modified = 0;
+        QImage image;
+    } m_picture;
 };
 
 // The printer object shared by every printout of this run.

@@ -164,6 +164,23 @@ SELECT COALESCE(Descricao, '') || ' [' || COALESCE(Abreviado, '') || ']' AS Desc
 -- Sector: congregations, month totals, remittances, agenda, departments
 -- ======================================================================================
 
+-- query: ProcImpTotIgrejas
+-- The month totals of the sector's congregations, each with its congregation's name and
+-- remittance-base rule (rows whose congregation is not in Igrejas are left out), by name.
+-- params: CodIg INTEGER, Ano INTEGER, Mes INTEGER
+SELECT I.Nome, T.CodCongrega, I.Calculo, T.Entradas, T.Saidas, T.Aluguel, T.Agua, T.Luz, T.Prebenda
+  FROM TotIgrejas T
+  JOIN Igrejas I ON I.CodIg = T.CodIg AND I.CodCongrega = T.CodCongrega
+ WHERE T.CodIg = :CodIg AND T.Ano = :Ano AND T.Mes = :Mes
+ ORDER BY I.Nome, T.CodCongrega, T.Codigo;
+
+-- query: ProcSomaRemessa
+-- The sum of the month's remittances in cents (null when the month has none).
+-- params: CodIg INTEGER, Ano INTEGER, Mes INTEGER
+SELECT SUM(Valor) AS Total
+  FROM Remessas
+ WHERE CodIg = :CodIg AND Ano = :Ano AND Mes = :Mes;
+
 -- query: ProcPesqAgendaHoje
 -- Today's appointments of a congregation (the notices window).
 -- params: CodIg INTEGER, Ano INTEGER, Mes INTEGER, Dia INTEGER

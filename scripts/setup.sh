@@ -41,3 +41,5 @@ cmake --build build -j"$(nproc)"
 
 echo "== pasta do programa: build/programa"
 build/platform/orv-criabase build/programa/OrvLumedra.orv
+# The picture of the blank closing form (kept when the folder already has one).
+[ -e build/programa/impresso.orv ] || cp resources/impresso.png build/programa/impresso.orv

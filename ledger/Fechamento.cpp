@@ -1,0 +1,331 @@
+#include "Fechamento.h"
+
+#include "Clock.h"
+#include "DialogService.h"
+#include "Funcoes.h"
+#include "Lancamento.h"
+#include "VbText.h"
+
+namespace {
+
+const QString E = QStringLiteral("E");
+const QString D = QStringLiteral("D");
+
+QString doisDigitos(int n)
+{
+    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+}
+
+// Param(9) and Param(10) as numbers.
+int mesTrabalho()
+{
+    return Param(9).trimmed().toInt();
+}
+
+int anoTrabalho()
+{
+    return Param(10).trimmed().toInt();
+}
+
+QStringList parametrosMes()
+{
+    return {Param(1), Param(10), Param(9)};
+}
+
+QString tituloSecao(const QString &tipo)
+{
+    if (tipo == QLatin1String("O"))
+        return QStringLiteral("~~~~~~~~~~~~~~~~~~~~~  O F E R T A S  ~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~");
+    if (tipo == QLatin1String("D"))
+        return QStringLiteral("~~~~~~~~~~~~~~~~~~~~~  D Í Z I M O S  ~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~");
+    if (tipo == QLatin1String("S"))
+        return QStringLiteral("~~~~~~~~~~~~~~~~~~~~  D E S P E S A S  ~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~");
+    if (tipo == QLatin1String("I"))
+        return QStringLiteral("~~~~~~~~~~~~~~  I G R E J A S  D O  S E T O R  ~~~~~~~~~~~~~~~~~~~~~~~~~~~~");
+    return QString();
+}
+
+QString tituloTotal(const QString &tipo)
+{
+    if (tipo == QLatin1String("O"))
+        return QStringLiteral("TOTAL DE OFERTAS R$ ");
+    if (tipo == QLatin1String("D"))
+        return QStringLiteral("TOTAL DE DÍZIMOS R$ ");
+    if (tipo == QLatin1String("S"))
+        return QStringLiteral("TOTAL DE DESPESAS R$ ");
+    return QString();
+}
+
+} // namespace
+
+std::optional<Money> Base_Remessa(int calculo, const TotaisIgreja &t)
+{
+    const Money regra3 = t.entradas - t.aluguel - t.agua - t.luz;
+    switch (calculo) {
+    case 1:
+        return t.entradas;
+    case 2:
+        return t.entradas - t.saidas;
+    case 3:
+        return regra3;
+    case 4:
+        return regra3 - t.prebenda;
+    case 5:
+        return Money();
+    case 6:
+        if (t.entradas <= Money::fromCents(100001))
+            return t.entradas - Money::fromCents(100000);
+        return regra3 - t.prebenda;
+    default:
+        return std::nullopt;
+    }
+}
+
+LinhaFechamento Linha_Fechamento(const QString &tipo, int dia, const QString &historico, Money valor)
+{
+    LinhaFechamento l;
+    l.texto = Linha_Registro(tipo, dia, historico, valor);
+    l.tipo = l.texto.left(1);
+    if (tipo == QLatin1String("S"))
+        l.saida = valor;
+    else if (tipo == QLatin1String("O") || tipo == QLatin1String("D"))
+        l.entrada = valor;
+    return l;
+}
+
+LinhaFechamento Linha_Igreja_Setor(const TotaisIgreja &t)
+{
+    const QString nome = t.nome + QLatin1Char('(') + QStringLiteral("%1").arg(t.codCongrega, 4, 10, QLatin1Char('0'))
+        + QLatin1Char('~') + QString::number(t.calculo) + QLatin1Char(')');
+    const std::optional<Money> base = Base_Remessa(t.calculo, t);
+    // Without a rule the base column stays blank, so that the amounts keep their columns.
+    const QString colunaBase = base ? Alinha_Texto(base->format(), 10, D) : QString(10, QLatin1Char(' '));
+    LinhaFechamento l;
+    l.texto = Linha_Igreja(1, Alinha_Texto(nome, 38, E) + colunaBase, t.entradas, t.saidas);
+    l.tipo = QStringLiteral("I");
+    l.entrada = t.entradas;
+    l.saida = t.saidas;
+    l.base = base.value_or(Money());
+    return l;
+}
+
+TotaisFechamento Calcula_Totais(const QVector<LinhaFechamento> &linhas, Money saldoAnterior, Money remessas)
+{
+    TotaisFechamento t;
+    for (const LinhaFechamento &l : linhas) {
+        if (l.tipo == QLatin1String("S")) {
+            t.saidas += l.saida;
+        } else if (l.tipo == QLatin1String("I")) {
+            t.entradas += l.entrada;
+            t.saidas += l.saida;
+        } else {
+            t.entradas += l.entrada;
+        }
+    }
+    t.remessas = remessas;
+    t.saldo = saldoAnterior + ((t.entradas - t.saidas) - remessas);
+    return t;
+}
+
+QVector<LinhaFechamento> Le_Lancamentos(const QString &tipo)
+{
+    RecordSet rs = Abre_Proc(QStringLiteral("ProcImpLivroCaixa"), parametrosMes() << tipo);
+    QVector<LinhaFechamento> linhas;
+    for (; !rs.eof(); rs.moveNext())
+        linhas.append(Linha_Fechamento(rs.text(QStringLiteral("Tipo")), int(rs.integer(QStringLiteral("Dia"))),
+                                       rs.text(QStringLiteral("Historico")), rs.money(QStringLiteral("Valor"))));
+    return linhas;
+}
+
+QVector<LinhaFechamento> Le_Igrejas()
+{
+    RecordSet rs = Abre_Proc(QStringLiteral("ProcImpTotIgrejas"), parametrosMes());
+    QVector<LinhaFechamento> linhas;
+    for (; !rs.eof(); rs.moveNext()) {
+        TotaisIgreja t;
+        t.nome = rs.text(QStringLiteral("Nome"));
+        t.codCongrega = int(rs.integer(QStringLiteral("CodCongrega")));
+        t.calculo = int(rs.integer(QStringLiteral("Calculo")));
+        t.entradas = rs.money(QStringLiteral("Entradas"));
+        t.saidas = rs.money(QStringLiteral("Saidas"));
+        t.aluguel = rs.money(QStringLiteral("Aluguel"));
+        t.agua = rs.money(QStringLiteral("Agua"));
+        t.luz = rs.money(QStringLiteral("Luz"));
+        t.prebenda = rs.money(QStringLiteral("Prebenda"));
+        linhas.append(Linha_Igreja_Setor(t));
+    }
+    return linhas;
+}
+
+Money Valor_Remessa()
+{
+    const RecordSet rs = Abre_Proc(QStringLiteral("ProcSomaRemessa"), parametrosMes());
+    if (rs.eof())
+        return Money();
+    return rs.money(QStringLiteral("Total")); // a month without remittances sums to null: 0
+}
+
+bool Tem_Tabela()
+{
+    try {
+        Abre_Consulta(QStringLiteral("Select Usuario From Transmissao"));
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool Transmitiu()
+{
+    Ampulheta ampulheta;
+    bool achou = false;
+    if (!Tem_Tabela())
+        return false;
+    Tenta([&] {
+        const RecordSet rs = Abre_Consulta(QStringLiteral("Select Usuario From Transmissao Where Mes = ? And Ano = ?"),
+                                           {mesTrabalho(), anoTrabalho()});
+        achou = !rs.isEmpty();
+    });
+    return achou;
+}
+
+Money Valor_Digitado(const QString &texto)
+{
+    if (!Vb::isNumeric(texto))
+        return Money();
+    if (const auto m = Money::parse(texto))
+        return *m;
+    return Money::fromDouble(Vb::toDouble(texto));
+}
+
+bool Confirma_Impressao(Money saldo, Money saldoAnterior)
+{
+    if (saldo < Money()
+        && Msg::box(QStringLiteral("Saldo Irregular. Deseja Imprimir ?"), Msg::YesNo, Msg::Question, Titulo(), Msg::AnsNo)
+            != Msg::AnsYes)
+        return false;
+    if (!Transmitiu()) {
+        Msg::box(QStringLiteral("Antes de Imprimir será necessária a Transmissão de dados.") + QChar(13)
+                     + QStringLiteral("Acesse a opção 'Exportações' e 'Dados para o Tarvex'."),
+                 Msg::Ok, Msg::Information, Titulo());
+        return false;
+    }
+    if (saldoAnterior.isZero()
+        && Msg::box(QStringLiteral("Saldo Anterior R$ 0,00 ! Deseja Imprimir ?"), Msg::YesNo, Msg::Question, Titulo(),
+                    Msg::AnsNo)
+            != Msg::AnsYes)
+        return false;
+    return Msg::box(QStringLiteral("Prepare a Impressora com papel A4. Tudo OK ?"), Msg::YesNo, Msg::Question, Titulo(),
+                    Msg::AnsYes)
+        == Msg::AnsYes;
+}
+
+// ---- the printed closing
+
+ImpressaoLivroCaixa::ImpressaoLivroCaixa(QVector<LinhaFechamento> linhas, Money saldoAnterior)
+    : m_linhas(std::move(linhas)), m_saldoAnterior(saldoAnterior)
+{
+}
+
+void ImpressaoLivroCaixa::Prepara()
+{
+    m_remessas = Valor_Remessa();
+}
+
+void ImpressaoLivroCaixa::Imprime_Cabec(int pag)
+{
+    const QString controle = Param(1) + doisDigitos(mesTrabalho()) + Param(10) + doisDigitos(pag);
+    Imprime_Texto(171, 14, controle, 10);
+    Imprime_Texto(25, 25, Param(3), 12);
+    Imprime_Texto(130, 25, Param(1) + QLatin1Char('-') + Param(4));
+    Imprime_Texto(25, 32, Nome_Mes(mesTrabalho(), QString()));
+    Imprime_Texto(115, 32, Param(10));
+    Imprime_Texto(180, 32, doisDigitos(pag));
+}
+
+void ImpressaoLivroCaixa::Imprime_Corpo()
+{
+    QString anterior = QStringLiteral("*");
+    Money totalSecao, somaBases, somaEntradasSetor;
+    bool fechaSetor = true;
+    for (qsizetype i = 0; i < m_linhas.size(); ++i) {
+        const LinhaFechamento &l = m_linhas[i];
+        const QString tipo = l.texto.left(1);
+        if (tipo != anterior) {
+            anterior = tipo;
+            const QString titulo = tituloSecao(tipo);
+            if (!titulo.isEmpty())
+                Imprime_Texto(10, Lin(), titulo);
+            Incrementa_Lin(true);
+        }
+        const QString dia = l.texto.mid(2, 2);
+        const QString descricao = l.texto.mid(5, 48);
+        if (tipo == QLatin1String("S")) {
+            Imprime_Linha(dia, descricao, true, l.saida);
+            totalSecao += l.saida;
+            m_totSai += l.saida;
+        } else if (tipo == QLatin1String("I")) {
+            Imprime_Texto(12, Lin(), dia);
+            Imprime_Texto(24, Lin(), descricao);
+            Imprime_Texto(144, Lin(), Valor12(l.entrada));
+            Imprime_Texto(172, Lin(), Valor12(l.saida));
+            somaEntradasSetor += l.entrada;
+            totalSecao += l.entrada - l.saida;
+            m_totEnt += l.entrada;
+            m_totSai += l.saida;
+            somaBases += l.base;
+        } else {
+            Imprime_Linha(dia, descricao, false, l.entrada);
+            totalSecao += l.entrada;
+            m_totEnt += l.entrada;
+        }
+        Incrementa_Lin(true);
+
+        const QString proximo = i + 1 < m_linhas.size() ? m_linhas[i + 1].texto.left(1) : QString();
+        if (proximo != anterior) {
+            Imprime_Texto(12, Lin(), QStringLiteral(">>"));
+            if (tipo == QLatin1String("I")) {
+                Fecha_Setor(somaBases, somaEntradasSetor);
+                fechaSetor = false;
+            } else if (const QString rotulo = tituloTotal(tipo); !rotulo.isEmpty()) {
+                Imprime_Texto(45, Lin(), rotulo + totalSecao.format());
+            }
+            totalSecao = Money();
+            Incrementa_Lin(true);
+        }
+    }
+    if (fechaSetor)
+        Fecha_Sem_Setor();
+}
+
+// The closing boxes of a congregation with sector lines: the base is its own offerings and
+// tithes plus the bases of its sector congregations; 60 % of it is due, and the month's
+// remittances are added back to the final balance.
+void ImpressaoLivroCaixa::Fecha_Setor(Money somaBases, Money somaEntradasSetor)
+{
+    const Money base = somaBases + (m_totEnt - somaEntradasSetor);
+    const Money devida = base.timesPercent(60);
+    Imprime_Texto(45, Lin(), QStringLiteral("BASE DE REMESSA R$ ") + base.format());
+    Imprime_Texto(172, 232, Valor12(devida));
+    Imprime_Texto(172, 238, Valor12(m_remessas));
+    Imprime_Texto(144, 244, Valor12(m_saldoAnterior));
+    Imprime_Texto(144, 250, Valor12(m_saldoAnterior + ((m_totEnt - m_totSai) - devida + m_remessas)));
+}
+
+void ImpressaoLivroCaixa::Fecha_Sem_Setor()
+{
+    Imprime_Texto(172, 238, Valor12(m_remessas));
+    Imprime_Texto(144, 244, Valor12(m_saldoAnterior));
+    Imprime_Texto(144, 250, Valor12(m_saldoAnterior + ((m_totEnt - m_totSai) - m_remessas)));
+}
+
+void ImpressaoLivroCaixa::Imprime_Rodape()
+{
+    Imprime_Texto(144, 220, Valor12(m_totEnt));
+    Imprime_Texto(172, 226, Valor12(m_totSai));
+    const QDate hoje = Clock::today();
+    Imprime_Texto(14, 264, hoje.toString(QStringLiteral("dd")));
+    Imprime_Texto(32, 264, hoje.toString(QStringLiteral("MM")));
+    Imprime_Texto(48, 264, hoje.toString(QStringLiteral("yyyy")));
+    Imprime_Texto(178, 280, QStringLiteral("Orvalen Zuvururu"), 7);
+}

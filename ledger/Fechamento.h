@@ -1,0 +1,84 @@
+#pragma once
+
+// The monthly closing of the cash book: the remittance base of a sector congregation, the
+// lines of the closing list, their totals, the reads of the month (entries, sector totals,
+// remittances, transmission) and the printed closing over the blank form.
+
+#include "MotorFechamento.h"
+#include "Money.h"
+
+#include <QString>
+#include <QVector>
+#include <optional>
+
+// A sector congregation's month totals, as ProcImpTotIgrejas gives them.
+struct TotaisIgreja {
+    QString nome;
+    int codCongrega = 0;
+    int calculo = 0;
+    Money entradas, saidas, aluguel, agua, luz, prebenda;
+};
+
+// The remittance base by the congregation's rule:
+// 1 income; 2 income - expense; 3 income - rent - water - light; 4 as 3 - prebend; 5 zero;
+// 6 income - 1.000,00 while the income is at most 1.000,01, else as 4.
+// A rule outside 1 to 6 has no base.
+std::optional<Money> Base_Remessa(int calculo, const TotaisIgreja &t);
+
+// One line of the closing list: the 76-column text and the amounts it shows.
+struct LinhaFechamento {
+    QString texto;
+    QString tipo; // the first character: "O", "D", "S", "I"
+    Money entrada; // income column (zero where the line shows "----")
+    Money saida;   // expense column
+    Money base;    // sector lines: the base column (zero when blank)
+};
+
+// The line of an entry row ("O", "D", "S").
+LinhaFechamento Linha_Fechamento(const QString &tipo, int dia, const QString &historico, Money valor);
+// The line of a sector congregation ("I"): day 01, then name, "(", code "0000", "~", rule,
+// ")" cut to 38 columns, the base in 10, two blanks, income and expense.
+LinhaFechamento Linha_Igreja_Setor(const TotaisIgreja &t);
+
+struct TotaisFechamento {
+    Money entradas, saidas, remessas, saldo;
+};
+// "S" counts its expense; "I" its income and expense; any other kind its income. The
+// balance is previous balance + (income - expense) - remittances.
+TotaisFechamento Calcula_Totais(const QVector<LinhaFechamento> &linhas, Money saldoAnterior, Money remessas);
+
+// The reads of the working month (Param(1), Param(10), Param(9)); a failure raises.
+QVector<LinhaFechamento> Le_Lancamentos(const QString &tipo);
+QVector<LinhaFechamento> Le_Igrejas();
+Money Valor_Remessa();
+// Whether the table Transmissao can be read (false on any error).
+bool Tem_Tabela();
+// Whether the working month has its Transmissao row; a failure goes through the common
+// error dialog and gives false.
+bool Transmitiu();
+
+// A typed amount: the number of a numeric text, zero otherwise.
+Money Valor_Digitado(const QString &texto);
+
+// The checks of the print button, in order; true when the closing is to be printed.
+bool Confirma_Impressao(Money saldo, Money saldoAnterior);
+
+// The printed closing of the cash book.
+class ImpressaoLivroCaixa : public MotorFechamento {
+public:
+    ImpressaoLivroCaixa(QVector<LinhaFechamento> linhas, Money saldoAnterior);
+
+protected:
+    void Prepara() override;
+    void Imprime_Cabec(int pag) override;
+    void Imprime_Corpo() override;
+    void Imprime_Rodape() override;
+
+private:
+    void Fecha_Setor(Money somaBases, Money somaEntradasSetor);
+    void Fecha_Sem_Setor();
+
+    QVector<LinhaFechamento> m_linhas;
+    Money m_saldoAnterior;
+    Money m_remessas;
+};

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "Fechamento.h"
+#include "Janela.h"
+
+#include <QColor>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QTimer;
+
+// "Impressão de Livro Caixa": the month's closing of the cash book, its totals and its print.
+class ImpLivroCx : public Janela {
+    Q_OBJECT
+public:
+    ImpLivroCx();
+
+    const QVector<LinhaFechamento> &linhas() const { return m_linhas; }
+
+    // The handlers, also driven by the tests.
+    void TxtSalAnt_LostFocus();
+    void Timer_Timer();
+    void CmdImprime_Click();
+
+protected:
+    void Form_Load() override;
+    bool eventFilter(QObject *obj, QEvent *event) override;
+
+private:
+    void Carrega_Lancamentos(const QString &tipo);
+    void Carrega_Igrejas();
+    void Adiciona(const QVector<LinhaFechamento> &linhas);
+    void Conta_Regs();
+    void Calcula_Saldo();
+    void Imprime_Mov_Mensal();
+    void Cor_Saldo(const QColor &cor);
+
+    QComboBox *CboMesAno;
+    QLineEdit *TxtSalAnt;
+    QLineEdit *TxtTop;
+    QLineEdit *TxtLeft;
+    QPushButton *CmdImprime;
+    QListWidget *LstLivroCx;
+    QLabel *LblRegs;
+    QLineEdit *TxtEntradas;
+    QLineEdit *TxtSaidas;
+    QLineEdit *TxtRemessas;
+    QLineEdit *TxtSaldo;
+    QLabel *LblOrv;
+    QTimer *Timer;
+
+    QVector<LinhaFechamento> m_linhas;
+    QColor m_corSaldo;
+};

@@ -1,0 +1,128 @@
+#include "MotorFechamento.h"
+
+#include "Funcoes.h"
+#include "PrintJob.h"
+#include "ProgramFolder.h"
+
+namespace {
+
+// The printer's set-up as it was before the closing; given back at the end, so that the
+// closing's offsets do not move the next printout.
+class GuardaImpressora {
+public:
+    GuardaImpressora()
+        : m_top(Printer().offsetTop()), m_left(Printer().offsetLeft()), m_nome(Printer().fontName()),
+          m_tamanho(Printer().fontSize()), m_negrito(Printer().bold())
+    {
+    }
+    ~GuardaImpressora()
+    {
+        PrintJob &p = Printer();
+        p.setOffsets(m_top, m_left);
+        p.setFontName(m_nome);
+        p.setFontSize(m_tamanho);
+        p.setBold(m_negrito);
+    }
+
+private:
+    double m_top, m_left;
+    QString m_nome;
+    double m_tamanho;
+    bool m_negrito;
+};
+
+} // namespace
+
+double MotorFechamento::Deslocamento(const QString &texto)
+{
+    return double(float(Val(texto)));
+}
+
+QString MotorFechamento::Valor12(Money valor)
+{
+    return Alinha_Texto(valor.format(), 12, QStringLiteral("D"));
+}
+
+bool MotorFechamento::Imprime_Mov_Mensal(const QString &txtTop, const QString &txtLeft)
+{
+    Ampulheta ampulheta;
+    GuardaImpressora guarda;
+    const double top = Deslocamento(txtTop);
+    const double left = Deslocamento(txtLeft);
+    return Tenta([&] {
+        PrintJob &p = Printer();
+        p.killDoc(); // nothing of an earlier job goes into this one
+        try {
+            p.setFontName(QStringLiteral("Courier New"));
+            p.setBold(false);
+            p.setFontSize(12);
+            p.setOffsets(top, left);
+            Prepara();
+            Imprime_Pagina();
+            p.endDoc();
+        } catch (...) {
+            p.killDoc();
+            throw;
+        }
+    });
+}
+
+void MotorFechamento::Imprime_Pagina()
+{
+    Desenha_Impresso();
+    m_pag = 1;
+    m_lin = float(kPrimeiraLinha);
+    m_totEnt = Money();
+    m_totSai = Money();
+    Imprime_Cabec(m_pag);
+    Imprime_Corpo();
+    Imprime_Rodape();
+}
+
+void MotorFechamento::Desenha_Impresso()
+{
+    Printer().paintPicture(ProgramFolder::file(QStringLiteral("\\impresso.orv")), 5, 5, 200, 280);
+}
+
+void MotorFechamento::Incrementa_Lin(bool checa)
+{
+    m_lin = float(double(m_lin) + kPasso);
+    if (checa)
+        Checa_Lin();
+}
+
+void MotorFechamento::Checa_Lin()
+{
+    if (!(m_lin > kQuebra))
+        return;
+    Imprime_Rodape();
+    Printer().newPage();
+    Desenha_Impresso();
+    m_lin = float(kPrimeiraLinha);
+    ++m_pag;
+    Imprime_Cabec(m_pag);
+    Imprime_Transporte();
+    Incrementa_Lin(false);
+}
+
+void MotorFechamento::Imprime_Transporte()
+{
+    Imprime_Texto(12, m_lin, QStringLiteral("--"));
+    Imprime_Texto(25, m_lin,
+                  QStringLiteral("TRANSPORTE DE SALDO DA PÁGINA %1").arg(m_pag - 1, 2, 10, QLatin1Char('0')));
+    Imprime_Texto(144, m_lin, Valor12(m_totEnt));
+    Imprime_Texto(172, m_lin, Valor12(m_totSai));
+}
+
+void MotorFechamento::Imprime_Linha(const QString &dia, const QString &descricao, bool saida, Money valor)
+{
+    Imprime_Texto(12, m_lin, dia);
+    Imprime_Texto(24, m_lin, descricao);
+    if (saida) {
+        Imprime_Texto(158, m_lin, QStringLiteral("----"));
+        Imprime_Texto(172, m_lin, Valor12(valor));
+    } else {
+        Imprime_Texto(144, m_lin, Valor12(valor));
+        Imprime_Texto(186, m_lin, QStringLiteral("----"));
+    }
+}
