@@ -23,8 +23,12 @@ OrvError odbcFailure(int number, const QSqlError &e, const QString &what)
 
 QVariant forOdbc(const QVariant &v)
 {
-    if (v.typeId() == QMetaType::QString)
-        return v.toString().toUtf8();
+    if (v.typeId() == QMetaType::QString) {
+        if (v.isNull())
+            return v; // a typed null stays NULL
+        const QByteArray bytes = v.toString().toUtf8();
+        return bytes.isNull() ? QByteArray("") : bytes; // an empty text is '', not NULL
+    }
     return v;
 }
 
@@ -52,6 +56,7 @@ std::unique_ptr<CentralDatabase> CentralDatabase::connect(const QString &connect
 
 CentralDatabase::~CentralDatabase()
 {
+    m_prepared.clear();
     {
         QSqlDatabase h = QSqlDatabase::database(m_connection, false);
         if (m_inTransaction)
@@ -97,6 +102,24 @@ int CentralDatabase::execute(const QString &sql, const QVariantList &binds)
     if (!q.exec())
         throw odbcFailure(3146, q.lastError(), QStringLiteral("ODBC--call failed"));
     return q.numRowsAffected();
+}
+
+int CentralDatabase::executePrepared(const QString &sql, const QVariantList &binds)
+{
+    auto &q = m_prepared[sql];
+    if (!q) {
+        q = std::make_unique<QSqlQuery>(QSqlDatabase::database(m_connection, false));
+        if (!q->prepare(sql)) {
+            const QSqlError e = q->lastError();
+            m_prepared.erase(sql);
+            throw odbcFailure(3146, e, QStringLiteral("ODBC--call failed"));
+        }
+    }
+    for (int i = 0; i < binds.size(); ++i)
+        q->bindValue(i, forOdbc(binds[i]));
+    if (!q->exec())
+        throw odbcFailure(3146, q->lastError(), QStringLiteral("ODBC--call failed"));
+    return q->numRowsAffected();
 }
 
 void CentralDatabase::begin()

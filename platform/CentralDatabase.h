@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QVariantList>
+#include <map>
 #include <memory>
 
 // A connection to the central MariaDB/MySQL database through ODBC (unixODBC with MariaDB's
@@ -22,6 +23,8 @@ public:
     RecordSet snapshot(const QString &sql, const QVariantList &binds = {});
     // Runs an action statement; returns the rows it changed.
     int execute(const QString &sql, const QVariantList &binds = {});
+    // The same, keeping the statement prepared for the next call with the same text.
+    int executePrepared(const QString &sql, const QVariantList &binds);
     void begin();
     void commit();
     void rollback();
@@ -29,5 +32,6 @@ public:
 private:
     explicit CentralDatabase(QString connection);
     QString m_connection;
+    std::map<QString, std::unique_ptr<class QSqlQuery>> m_prepared;
     bool m_inTransaction = false;
 };

@@ -1,0 +1,581 @@
+#include "ExpTarvex.h"
+
+#include "Central.h"
+#include "Clock.h"
+#include "DialogService.h"
+#include "Exportacao.h"
+#include "Funcoes.h"
+#include "Lancamento.h"
+#include "Transmissao.h"
+#include "VbText.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QHash>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+namespace {
+
+constexpr int px(int twips) { return twips / 15; }
+
+const QString kTabela = QStringLiteral("tbllanc");
+
+// Runs one step of a run: an error goes to the common dialog (Yes runs the step again);
+// the object-not-set condition (no central connection) ends the run without a message.
+bool passo(const std::function<void()> &f)
+{
+    for (;;) {
+        try {
+            f();
+            return true;
+        } catch (const OrvError &e) {
+            if (e.number() == 91 || !Trata_Erro(e))
+                return false;
+        }
+    }
+}
+
+RecordSet consultaCentral(const QString &sql, const QVariantList &binds)
+{
+    auto rs = Abre_Consulta_Central(sql, binds);
+    if (!rs)
+        throw OrvError(91, QStringLiteral("No central connection."));
+    return *rs;
+}
+
+QLabel *rotulo(QWidget *pai, const QString &texto, int x, int y, int w, int h = 285)
+{
+    auto *l = new QLabel(texto, pai);
+    l->setGeometry(px(x), px(y), px(w), px(h));
+    return l;
+}
+
+} // namespace
+
+ExpTarvex::ExpTarvex() : Janela(QStringLiteral("ExpTarvex"))
+{
+    setWindowTitle(QStringLiteral("Exporta Dados à base do Tarvex"));
+    setFixedSize(px(13200), px(9300));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("ExpTarvex { background: #404040; } QLabel { color: yellow; }"
+                                 "QListWidget { color: white; background: black; }"
+                                 "QLineEdit { background: black; color: white; }"));
+
+    rotulo(this, QStringLiteral("Mês de Referência"), 240, 120, 2400);
+    CboMesAno = new QComboBox(this);
+    CboMesAno->setObjectName(QStringLiteral("CboMesAno"));
+    CboMesAno->setEditable(true);
+    CboMesAno->lineEdit()->setReadOnly(true);
+    CboMesAno->setGeometry(px(240), px(420), px(3000), px(400));
+
+    LblMensagem = rotulo(this, QString(), 3500, 480, 9400);
+    LblMensagem->setObjectName(QStringLiteral("LblMensagem"));
+    LblMensagem->setAlignment(Qt::AlignCenter);
+
+    LblCaixa = rotulo(this, QStringLiteral("Selecione o Caixa correto"), 240, 900, 3000);
+    LblCaixa->setObjectName(QStringLiteral("LblCaixa"));
+    CboCaixa = new QComboBox(this);
+    CboCaixa->setObjectName(QStringLiteral("CboCaixa"));
+    CboCaixa->setGeometry(px(3300), px(880), px(5000), px(380));
+    LblCaixa->hide();
+    CboCaixa->hide();
+
+    auto cabecalho = rotulo(this, QStringLiteral("T  Dia Descrição dos Históricos                          Entradas R$  Saídas R$"), 240,
+                            1300, 12700);
+    cabecalho->setFont(QFont(QStringLiteral("Courier New"), 9));
+    LstLivroCx = new QListWidget(this);
+    LstLivroCx->setObjectName(QStringLiteral("LstLivroCx"));
+    LstLivroCx->setFont(QFont(QStringLiteral("Courier New"), 9));
+    LstLivroCx->setGeometry(px(240), px(1600), px(12700), px(3300));
+    LblRegs = rotulo(this, QString(), 240, 4950, 3000);
+    LblRegs->setObjectName(QStringLiteral("LblRegs"));
+
+    auto total = [&](const QString &nome, const QString &texto, int x, const QString &cor) {
+        rotulo(this, texto, x, 4950, 1800);
+        auto *e = new QLineEdit(this);
+        e->setObjectName(nome);
+        e->setReadOnly(true);
+        e->setAlignment(Qt::AlignCenter);
+        e->setStyleSheet(QStringLiteral("background: black; color: %1;").arg(cor));
+        e->setGeometry(px(x), px(5250), px(2200), px(380));
+        return e;
+    };
+    TxtEntradas = total(QStringLiteral("TxtEntradas"), QStringLiteral("Entradas R$"), 5800, QStringLiteral("white"));
+    TxtSaidas = total(QStringLiteral("TxtSaidas"), QStringLiteral("Saídas R$"), 8200, QStringLiteral("white"));
+    TxtSaldo = total(QStringLiteral("TxtSaldo"), QStringLiteral("Saldo R$"), 10600, QStringLiteral("yellow"));
+
+    rotulo(this, QStringLiteral("Dados Validados como Irregulares"), 240, 5750, 6000);
+    LstIrregulares = new QListWidget(this);
+    LstIrregulares->setObjectName(QStringLiteral("LstIrregulares"));
+    LstIrregulares->setFont(QFont(QStringLiteral("Courier New"), 9));
+    LstIrregulares->setGeometry(px(240), px(6050), px(12700), px(1500));
+
+    rotulo(this, QStringLiteral("Andamento do Processo"), 240, 7650, 3000);
+    LblProgresso = rotulo(this, QString(), 240, 7950, 9000);
+    LblProgresso->setObjectName(QStringLiteral("LblProgresso"));
+    LblProgresso->setFont(QFont(QStringLiteral("DejaVu Sans Mono"), 9, QFont::Bold));
+    LblAndam = rotulo(this, QStringLiteral("0%"), 9300, 7950, 900);
+    LblAndam->setObjectName(QStringLiteral("LblAndam"));
+    LblRegAnd = rotulo(this, QString(), 10300, 7950, 2700);
+    LblRegAnd->setObjectName(QStringLiteral("LblRegAnd"));
+
+    auto botao = [&](const QString &nome, const QString &texto, const QString &dica, int x) {
+        auto *b = new QPushButton(texto, this);
+        b->setObjectName(nome);
+        b->setToolTip(dica);
+        b->setGeometry(px(x), px(8400), px(1700), px(480));
+        return b;
+    };
+    CmdValida = botao(QStringLiteral("CmdValida"), QStringLiteral("&Validar"), QStringLiteral("Valida dados para exportação"), 240);
+    CmdExcel = botao(QStringLiteral("CmdExcel"), QStringLiteral("&Exportar"), QStringLiteral("Exporta dados à base do Tarvex"), 2100);
+    CmdCancela = botao(QStringLiteral("CmdCancela"), QStringLiteral("&Cancelar"), QStringLiteral("Cancela a rotina atual"), 3960);
+    connect(CmdValida, &QPushButton::clicked, this, &ExpTarvex::CmdValida_Click);
+    connect(CmdExcel, &QPushButton::clicked, this, &ExpTarvex::CmdExcel_Click);
+    auto *orv = rotulo(this, QStringLiteral("Orvalen Zuvururu"), 9000, 8700, 3900);
+    orv->setObjectName(QStringLiteral("LblOrv"));
+    orv->setAlignment(Qt::AlignRight);
+
+    Timer.setInterval(300);
+    connect(&Timer, &QTimer::timeout, this, &ExpTarvex::Timer_Timer);
+    Timer.start();
+}
+
+void ExpTarvex::Form_Load()
+{
+    if (QWidget *p = Principal())
+        Centraliza_Form(this, p, QString());
+    Mensag(QString());
+    Tenta([&] { Mostra_Periodo(CboMesAno); });
+    Carrega_Lancamentos();
+    Validado = false;
+}
+
+QStringList ExpTarvex::Le_Lancamentos()
+{
+    QStringList linhas;
+    for (const char *tipo : {"O", "D", "S"}) {
+        const RecordSet rs = Abre_Proc(QStringLiteral("ProcImpLivroCaixa"),
+                                       {Param(1), Param(10), Param(9), QString::fromLatin1(tipo)});
+        RecordSet r = rs;
+        for (r.moveFirst(); !r.eof(); r.moveNext())
+            linhas << Linha_Registro(r.text(QStringLiteral("Tipo")), int(r.integer(QStringLiteral("Dia"))),
+                                     r.text(QStringLiteral("Historico")), r.money(QStringLiteral("Valor")));
+    }
+    return linhas;
+}
+
+void ExpTarvex::Carrega_Lancamentos()
+{
+    Ampulheta ampulheta;
+    QStringList linhas;
+    if (!Tenta([&] { linhas = Le_Lancamentos(); }))
+        return;
+    LstLivroCx->clear();
+    LstLivroCx->addItems(linhas);
+    Calcula_Saldo();
+    Conta_Regs();
+}
+
+void ExpTarvex::Calcula_Saldo()
+{
+    Money entradas, saidas;
+    for (int i = 0; i < LstLivroCx->count(); ++i) {
+        const LinhaLida l = Le_Linha(LstLivroCx->item(i)->text());
+        if (l.tipo == QStringLiteral("S"))
+            saidas += l.valorSaida();
+        else
+            entradas += l.valorEntrada();
+    }
+    TxtEntradas->setText(entradas.format());
+    TxtSaidas->setText(saidas.format());
+    TxtSaldo->setText((entradas - saidas).format());
+    TxtSaldo->setStyleSheet(QStringLiteral("background: black; color: yellow;"));
+}
+
+void ExpTarvex::Conta_Regs()
+{
+    LblRegs->setText(Formata_Milhar(LstLivroCx->count()) + QStringLiteral(" Registro(s)"));
+}
+
+void ExpTarvex::Timer_Timer()
+{
+    const auto saldo = Money::parse(TxtSaldo->text());
+    if (TxtSaldo->text().isEmpty() || !saldo || saldo->cents() >= 0)
+        return;
+    const bool amarelo = TxtSaldo->styleSheet().contains(QStringLiteral("yellow"));
+    TxtSaldo->setStyleSheet(QStringLiteral("background: black; color: %1;").arg(amarelo ? QStringLiteral("black")
+                                                                                         : QStringLiteral("yellow")));
+}
+
+void ExpTarvex::Mensag(const QString &texto)
+{
+    LblMensagem->setText(texto);
+    QCoreApplication::processEvents();
+}
+
+void ExpTarvex::Progresso(qint64 i, qint64 n)
+{
+    const double f = n <= 1 ? 1.0 : double(i) / double(n - 1);
+    LblProgresso->setText(QString(Marcas_Progresso(f), QLatin1Char('=')));
+    LblRegAnd->setText(Contador_Registros(i + 1, n));
+    if (f < 1)
+        LblAndam->setText(Percentual(f));
+}
+
+bool ExpTarvex::Cancelado() const
+{
+    const QWidget *f = focusWidget();
+    return f && f->objectName() == QStringLiteral("CmdCancela");
+}
+
+void ExpTarvex::emExecucao(bool sim)
+{
+    CmdValida->setEnabled(!sim);
+    CmdExcel->setEnabled(!sim);
+    setOcupada(sim);
+}
+
+void ExpTarvex::CmdValida_Click()
+{
+    emExecucao(true);
+    Valida_Lancamentos();
+    emExecucao(false);
+}
+
+void ExpTarvex::Valida_Lancamentos()
+{
+    Ampulheta ampulheta;
+    Mensag(QStringLiteral("Validando Dados. Aguarde..."));
+    Validado = true;
+    LstIrregulares->clear();
+    const bool ok = Tenta([&] {
+        // the month as the local database holds it now
+        const QStringList linhas = Le_Lancamentos();
+        if (linhas != m_validadas || LstLivroCx->count() != linhas.size()) {
+            LstLivroCx->clear();
+            LstLivroCx->addItems(linhas);
+            Calcula_Saldo();
+            Conta_Regs();
+        }
+    });
+    if (!ok) {
+        Validado = false;
+        Mensag(QString());
+        return;
+    }
+    const int N = LstLivroCx->count();
+    if (N == 0)
+        LstIrregulares->addItem(QStringLiteral("Não há dados para validar"));
+    const auto saldo = Money::parse(TxtSaldo->text());
+    if (TxtSaldo->text().isEmpty() || !saldo || saldo->cents() < 0)
+        LstIrregulares->addItem(QStringLiteral("Saldo em R$ Inválido"));
+    const int ultimo = Ultimo_Dia(int(Vb::roundEven(Val(Param(9)))), int(Vb::roundEven(Val(Param(10)))));
+    LblAndam->setText(QStringLiteral("0%"));
+    LblProgresso->clear();
+    for (int i = 0; i < N; ++i) {
+        LstLivroCx->setCurrentRow(i);
+        LstLivroCx->scrollToItem(LstLivroCx->item(i));
+        bool bloqueia = false;
+        LstIrregulares->addItems(Irregularidades(LstLivroCx->item(i)->text(), ultimo, &bloqueia));
+        if (bloqueia)
+            Validado = false;
+        Progresso(i, N);
+        QCoreApplication::processEvents();
+        Pausa(50);
+        if (Cancelado()) {
+            Msg::box(QStringLiteral("Operação Cancelada pelo Usuário"), Msg::Ok, Msg::Information, Titulo());
+            Validado = false;
+            Mensag(QString());
+            return;
+        }
+    }
+    LblAndam->setText(QStringLiteral("100%"));
+    LblProgresso->setText(QString(73, QLatin1Char('=')));
+    Msg::box(QStringLiteral("Verificação de Dados Concluida"), Msg::Ok, Msg::Information, Titulo());
+    LblAndam->setText(QStringLiteral("0%"));
+    LblProgresso->clear();
+    LblRegAnd->setText(QStringLiteral("0 Registro(s)"));
+    QStringList validadas;
+    for (int i = 0; i < N; ++i)
+        validadas << LstLivroCx->item(i)->text();
+    m_validadas = validadas;
+    Mensag(QString());
+}
+
+void ExpTarvex::CmdExcel_Click()
+{
+    if (Validado) {
+        // a month changed since its validation must be validated again
+        QStringList atuais;
+        if (!Tenta([&] { atuais = Le_Lancamentos(); }) || atuais != m_validadas)
+            Validado = false;
+    }
+    if (!Validado) {
+        Msg::box(QStringLiteral("A Validação dos Dados não foi concluida.\r\nClique em 'Validar' e Corrija Dados Irregulares."),
+                 Msg::Ok, Msg::Exclamation, Titulo());
+        return;
+    }
+    emExecucao(true);
+    const bool ok = Envia_Dados_Tarvex(kTabela);
+    emExecucao(false);
+    if (ok)
+        Msg::box(QStringLiteral("Operação Concluida"), Msg::Ok, Msg::Information, Titulo());
+    else
+        Msg::box(QStringLiteral("Operação ainda Não Concluida"), Msg::Ok, Msg::Exclamation, Titulo());
+}
+
+QString ExpTarvex::Busca_Setor(const QString &codigo)
+{
+    const RecordSet rs = consultaCentral(QStringLiteral("Select setor FROM tblcongregacoes WHERE codigo = ?"),
+                                         {qint64(Val(codigo))});
+    if (rs.eof())
+        return QStringLiteral("0");
+    return rs.text(QStringLiteral("setor"));
+}
+
+QString ExpTarvex::Busca_Caixa_Interno(const QString &codigo)
+{
+    const RecordSet rs = consultaCentral(
+        QStringLiteral("SELECT Codigo From tblcaixas WHERE congregacao IN (SELECT codigo From tblcongregacoes "
+                       "WHERE setor = (SELECT setor FROM tblcongregacoes WHERE codigo = ?)) AND descricao LIKE '%INT'"),
+        {qint64(Val(codigo))});
+    if (rs.eof())
+        return QStringLiteral("0");
+    return rs.text(QStringLiteral("Codigo"));
+}
+
+void ExpTarvex::Carrega_Caixas(const QString &codigo)
+{
+    const RecordSet rs = consultaCentral(
+        QStringLiteral("SELECT Codigo, Descricao From tblcaixas WHERE congregacao IN (SELECT codigo From tblcongregacoes "
+                       "WHERE setor = (SELECT setor FROM tblcongregacoes WHERE codigo = ?))"),
+        {qint64(Val(codigo))});
+    RecordSet r = rs;
+    for (r.moveFirst(); !r.eof(); r.moveNext())
+        CboCaixa->addItem(r.text(QStringLiteral("Descricao")), r.value(QStringLiteral("Codigo")).toLongLong());
+    CboCaixa->setCurrentIndex(-1);
+    if (CboCaixa->count() > 0) {
+        LblCaixa->show();
+        CboCaixa->show();
+        Msg::box(QStringLiteral("Pronto. Selecione o Caixa correto e repita a Operação"), Msg::Ok, Msg::Information, Titulo());
+    } else {
+        Msg::box(QStringLiteral("Infelizmente não foram encontrados dados suficientes."), Msg::Ok, Msg::Information, Titulo());
+    }
+}
+
+QString ExpTarvex::Caixa_Fechado(int mes, int ano, qint64 caixa)
+{
+    const RecordSet rs = consultaCentral(
+        QStringLiteral("SELECT fechado FROM tblresumomes Where mes = ? AND ano = ? AND codigocentral = ?"), {mes, ano, caixa});
+    return rs.eof() ? QString() : rs.text(QStringLiteral("fechado"));
+}
+
+bool ExpTarvex::Envia_Dados_Tarvex(const QString &tabela)
+{
+    if (tabela != kTabela)
+        return false;
+    Ampulheta ampulheta;
+    struct Saida {
+        ~Saida() { Fecha_Banco_Central(); }
+    } saida;
+
+    if (!Testa_Conexao(Param(11), QStringLiteral("S")))
+        return false;
+    Mensag(QStringLiteral("Validando Sistema com Versão 1.0.") + QString::number(Revisao()) + QStringLiteral(". Aguarde..."));
+    const QString publicada = Versao_Sistema();
+    if (publicada != Versao_Programa()) {
+        Mensag(QStringLiteral("Baixe a nova Versão ") + publicada + QStringLiteral(" pela tela 'Sobre o Sistema'"));
+        return false;
+    }
+
+    const QString codigo = QString::number(qint64(Val(Param(1))));
+    Mensag(QStringLiteral("Validando Igreja / Setor. Aguarde..."));
+    QString setor;
+    if (!passo([&] { setor = Busca_Setor(codigo); }))
+        return false;
+    if (setor == QStringLiteral("0") || setor.trimmed().isEmpty()) {
+        Mensag(QStringLiteral("Setor Inválido. Verifique."));
+        return false;
+    }
+
+    qint64 caixa = 0;
+    if (CboCaixa->currentIndex() >= 0) {
+        caixa = CboCaixa->currentData().toLongLong();
+        LblCaixa->hide();
+        CboCaixa->hide();
+    } else {
+        Mensag(QStringLiteral("Validando Caixa. Aguarde..."));
+        QString interno;
+        if (!passo([&] { interno = Busca_Caixa_Interno(codigo); }))
+            return false;
+        if (interno == QStringLiteral("0") || interno.trimmed().isEmpty()) {
+            if (Msg::box(QStringLiteral("Seu caixa interno não foi encontrado no sistema.\r\nDeseja selecionar o caixa manualmente?"),
+                         Msg::YesNo, Msg::Question, Titulo(), Msg::AnsNo)
+                == Msg::AnsYes) {
+                Mensag(QStringLiteral("Carregando possiveis Caixas. Aguarde..."));
+                passo([&] { Carrega_Caixas(codigo); });
+            } else {
+                Mensag(QStringLiteral("Infelizmente seus dados não foram enviados ao Tarvex."));
+            }
+            return false;
+        }
+        caixa = interno.toLongLong();
+    }
+
+    const int mes = int(Val(Param(9)));
+    const int ano = int(Val(Param(10)));
+    Mensag(QStringLiteral("Verificando se o caixa está aberto. Aguarde..."));
+    QString fechado;
+    if (!passo([&] { fechado = Caixa_Fechado(mes, ano, caixa); }))
+        return false;
+    if (fechado == QStringLiteral("1")) {
+        Msg::box(QStringLiteral("O seu caixa de Nº ") + QString::number(caixa)
+                     + QStringLiteral(" está fechado.\r\nNão é possível transmitir o fechamento.\r\nFale com o pessoal da Controladoria."),
+                 Msg::Ok, Msg::Information, Titulo());
+        return false;
+    }
+
+    const QString filtro = QStringLiteral(" Where congregacao = ? And mes = ? And ano = ? And protocolo = 'QXL'");
+    const QVariantList valoresFiltro = {qint64(Val(codigo)), mes, ano};
+    Mensag(QStringLiteral("Verificando dados lançados para a congregação. Aguarde..."));
+    bool anteriores = false;
+    if (!passo([&] {
+            anteriores = !consultaCentral(QStringLiteral("Select congregacao From ") + kTabela + filtro + QStringLiteral(" LIMIT 1"),
+                                          valoresFiltro)
+                              .isEmpty();
+        }))
+        return false;
+    bool sobrepor = false;
+    if (anteriores) {
+        if (Msg::box(QStringLiteral("Existem Dados Anteriores da Congregação. Deseja sobrepor?"), Msg::YesNo, Msg::Question,
+                     Titulo(), Msg::AnsNo)
+            != Msg::AnsYes) {
+            LblMensagem->clear();
+            return false;
+        }
+        sobrepor = true;
+    }
+
+    QStringList linhas;
+    for (int i = 0; i < LstLivroCx->count(); ++i)
+        linhas << LstLivroCx->item(i)->text();
+    const int n = int(linhas.size());
+
+    // The month is replaced in one transaction on one connection: all of it or nothing.
+    Mensag(QStringLiteral("Abrindo Base de Dados Tarvex. Aguarde..."));
+    bool aberto = false;
+    if (!passo([&] { aberto = Abre_Banco_Central(false); }) || !aberto || !DbCentral)
+        return false;
+    if (!passo([&] { DbCentral->begin(); }))
+        return false;
+    Pausa(50);
+    if (sobrepor) {
+        Mensag(QStringLiteral("Deletando Dados Anteriores. Aguarde..."));
+        if (!passo([&] { DbCentral->execute(QStringLiteral("Delete From ") + kTabela + filtro, valoresFiltro); }))
+            return false;
+    }
+    Mensag(QStringLiteral("Eliminando Dados de Transmissão. Aguarde..."));
+    if (!passo([&] { Elimina_Transmissao(); }))
+        return false;
+    Pausa(50);
+
+    ContextoEnvio ctx;
+    ctx.setor = setor.trimmed().toLongLong();
+    ctx.congregacao = qint64(Val(Param(1)));
+    ctx.mes = mes;
+    ctx.ano = ano;
+    ctx.caixa = caixa;
+    QHash<QString, qint64> contas; // account look-ups of this run
+    auto sql = [&](bool dizimo) {
+        const QStringList cols = Colunas_Tbllanc(dizimo);
+        QStringList marcas;
+        for (int i = 0; i < cols.size(); ++i)
+            marcas << QStringLiteral("?");
+        return QStringLiteral("Insert into ") + kTabela + QStringLiteral(" (") + cols.join(QLatin1Char(','))
+            + QStringLiteral(") values (") + marcas.join(QLatin1Char(',')) + QStringLiteral(")");
+    };
+    const QString insereDizimo = sql(true);
+    const QString insereOutro = sql(false);
+
+    for (int i = 0; i < n; ++i) {
+        LstLivroCx->setCurrentRow(i);
+        const QString &linha = linhas[i];
+        const QString tipo = linha.left(1);
+        if (tipo == QStringLiteral("D") || tipo == QStringLiteral("O") || tipo == QStringLiteral("S")) {
+            Mensag(tipo == QStringLiteral("D")   ? QStringLiteral("Enviando Dízimos para o Tarvex. Aguarde...")
+                   : tipo == QStringLiteral("O") ? QStringLiteral("Enviando Ofertas para o Tarvex. Aguarde...")
+                                                 : QStringLiteral("Enviando Saídas para o Tarvex. Aguarde..."));
+            qint64 conta = 4710;
+            bool semReduzido = false;
+            QString chave;
+            if (tipo == QStringLiteral("S")) {
+                chave = Chave_Conta(linha);
+                if (!chave.isEmpty()) {
+                    if (contas.contains(chave)) {
+                        conta = contas.value(chave);
+                    } else if (!passo([&] {
+                                   if (!DbCentral)
+                                       throw OrvError(91, QStringLiteral("No central connection."));
+                                   const RecordSet rs = DbCentral->snapshot(
+                                       QStringLiteral("Select reduzido FROM tblcontas WHERE codseq = ?"), {qint64(Val(chave))});
+                                   if (rs.eof()) {
+                                       conta = 4710;
+                                   } else {
+                                       bool ok = false;
+                                       conta = rs.text(QStringLiteral("reduzido")).trimmed().toLongLong(&ok);
+                                       semReduzido = !ok;
+                                   }
+                               })) {
+                        return false;
+                    }
+                    if (semReduzido) {
+                        Msg::box(QStringLiteral("A conta ") + chave
+                                     + QStringLiteral(" não tem número reduzido no Tarvex.\r\nNenhum dado foi enviado. "
+                                                      "Fale com o pessoal da Controladoria."),
+                                 Msg::Ok, Msg::Exclamation, Titulo());
+                        return false;
+                    }
+                    contas.insert(chave, conta);
+                }
+            }
+            const QVariantList valores = Valores_Tbllanc(linha, i + 1, ctx, conta, Clock::now());
+            const QString &instrucao = tipo == QStringLiteral("D") ? insereDizimo : insereOutro;
+            if (!passo([&] {
+                    if (!DbCentral)
+                        throw OrvError(91, QStringLiteral("No central connection."));
+                    if (DbCentral->executePrepared(instrucao, valores) != 1)
+                        throw OrvError(3146, QStringLiteral("ODBC--call failed: the row was not written."));
+                }))
+                return false;
+        }
+        Progresso(i, n);
+        QCoreApplication::processEvents();
+        if (Cancelado()) {
+            Msg::box(QStringLiteral("Operação Cancelada pelo Usuário"), Msg::Ok, Msg::Information, Titulo());
+            return false;
+        }
+    }
+    if (!passo([&] { DbCentral->commit(); }))
+        return false;
+    Fecha_Banco_Central();
+
+    // The month is marked only after the central system holds all of it.
+    if (!Tenta([&] { Registra_Transmissao(); })) {
+        Msg::box(QStringLiteral("Os dados foram enviados ao Tarvex, mas o mês não foi marcado como transmitido.\r\n"
+                                "Repita a exportação para marcá-lo."),
+                 Msg::Ok, Msg::Exclamation, Titulo());
+        return false;
+    }
+    LblAndam->setText(QStringLiteral("100%"));
+    LblProgresso->setText(QString(73, QLatin1Char('=')));
+    Mensag(QStringLiteral("Dados Enviados ao Tarvex com Sucesso."));
+    return true;
+}
+
+void Registra_ExpTarvex()
+{
+    Registra_Fabrica(QStringLiteral("ExpTarvex"), [] { return new ExpTarvex; });
+}

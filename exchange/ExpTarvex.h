@@ -1,0 +1,58 @@
+#pragma once
+
+#include "Janela.h"
+
+#include <QStringList>
+#include <QTimer>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+// The export of the working month to the central system: the month's lines, their totals,
+// the validation pass and the sending.
+class ExpTarvex : public Janela {
+    Q_OBJECT
+public:
+    ExpTarvex();
+
+    QComboBox *CboMesAno, *CboCaixa;
+    QLabel *LblMensagem, *LblCaixa, *LblRegs, *LblRegAnd, *LblAndam, *LblProgresso;
+    QPushButton *CmdValida, *CmdExcel, *CmdCancela;
+    QListWidget *LstLivroCx, *LstIrregulares;
+    QLineEdit *TxtEntradas, *TxtSaidas, *TxtSaldo;
+    QTimer Timer;
+    bool Validado = false;
+
+    void CmdValida_Click();
+    void CmdExcel_Click();
+    void Valida_Lancamentos();
+    // True only when every line reached the central ledger and the month is registered.
+    bool Envia_Dados_Tarvex(const QString &tabela);
+
+    QString Busca_Setor(const QString &codigo);
+    QString Busca_Caixa_Interno(const QString &codigo);
+    void Carrega_Caixas(const QString &codigo);
+    QString Caixa_Fechado(int mes, int ano, qint64 caixa);
+
+protected:
+    void Form_Load() override;
+
+private:
+    // The month's lines from the local database: offerings, tithes, expenses.
+    QStringList Le_Lancamentos();
+    void Carrega_Lancamentos();
+    void Calcula_Saldo();
+    void Conta_Regs();
+    void Mensag(const QString &texto);
+    void Progresso(qint64 i, qint64 n);
+    bool Cancelado() const;
+    void Timer_Timer();
+    void emExecucao(bool sim);
+
+    QStringList m_validadas; // the lines the last validation pass accepted
+};
+
+void Registra_ExpTarvex();

@@ -1,0 +1,171 @@
+#include "Exportacao.h"
+
+#include "Funcoes.h"
+#include "Lancamento.h"
+#include "VbText.h"
+
+#include <cmath>
+
+QStringList Irregularidades(const QString &linha, int ultimoDia, bool *bloqueia)
+{
+    QStringList out;
+    const QString frente = linha.left(50);
+    const int dia = int(Val(linha.mid(2, 2)));
+    if (dia > ultimoDia) {
+        out << frente + QStringLiteral(" (Dia Inválido)");
+        *bloqueia = true;
+    } else if (linha.contains(QLatin1Char('\''))) {
+        out << frente + QStringLiteral(" (Retire o Apóstrofo)");
+        *bloqueia = true;
+    }
+    const QString tipo = linha.left(1);
+    if (tipo == QStringLiteral("D")) {
+        const int p = int(linha.indexOf(QStringLiteral("RI:")));
+        if (p < 0) {
+            out << frente + QStringLiteral(" (RI Ausente. Cadastre-o)");
+            *bloqueia = true;
+        } else {
+            const QString ri = linha.mid(p + 3, 8);
+            if (ri == QStringLiteral("00000000")) {
+                out << frente + QStringLiteral(" (RI Zerado. Cadastre-o)");
+            } else if (ri.trimmed().contains(QLatin1Char('.'))) {
+                out << frente + QStringLiteral(" (Retire os Pontos do RI)");
+                *bloqueia = true;
+            }
+        }
+    } else if (tipo == QStringLiteral("S")) {
+        if (!linha.contains(QStringLiteral("CT:"))) {
+            out << frente + QStringLiteral(" (Saída sem Nº da Conta)");
+            *bloqueia = true;
+        }
+    }
+    return out;
+}
+
+int Marcas_Progresso(double fracao)
+{
+    return int(std::nearbyint(fracao * 100.0 / (100.0 / 73.0)));
+}
+
+QString Percentual(double fracao)
+{
+    const long long p = std::llround(fracao * 100.0);
+    return (p == 0 ? QString() : QString::number(p)) + QStringLiteral("%");
+}
+
+QString Formata_Milhar(qint64 n)
+{
+    if (n == 0)
+        return QString();
+    return Money::fromCents(n * 100).format().chopped(3);
+}
+
+QString Contador_Registros(qint64 atual, qint64 total)
+{
+    return Formata_Milhar(atual) + QStringLiteral("/") + Formata_Milhar(total) + QStringLiteral(" Registro(s)");
+}
+
+MembroDizimo Membro_Dizimo(const QString &descricao)
+{
+    MembroDizimo m;
+    const int p = int(descricao.indexOf(QStringLiteral("RI:")));
+    if (p < 0) {
+        m.outro = descricao.trimmed();
+        return m;
+    }
+    const QString oito = descricao.mid(p + 3, 8);
+    if (Vb::isNumeric(oito) && Vb::toDouble(oito) > 0) {
+        bool ok = false;
+        const qint64 n = oito.trimmed().toLongLong(&ok);
+        if (ok) {
+            m.membro = n;
+            return m;
+        }
+        m.membro = qint64(Vb::toDouble(oito));
+        return m;
+    }
+    // the description begins with the office code and a blank
+    m.outro = descricao.mid(3, qMax(0, p - 3)).trimmed();
+    return m;
+}
+
+QString Chave_Conta(const QString &linha)
+{
+    const int p = int(linha.indexOf(QStringLiteral("CT:")));
+    if (p < 0)
+        return QString();
+    return Vb::numberText(Val(linha.mid(p + 3, 10)));
+}
+
+QStringList Colunas_Tbllanc(bool dizimo)
+{
+    QStringList c = {"mes", "ano", "valor", "membro", "funcionario", "frequentador", "data", "hora", "numero",
+                     "chequebanco", "chequenumero", "chequeagencia", "chequevalor", "chequedata", "nomeportador", "setor",
+                     "congregacao", "mesreferencia", "celula", "caixa", "contacredito", "conta", "caixacredito", "tipo",
+                     "fornecedor", "departamento", "formapagto", "culto", "tipoorigem", "horario", "protocolo", "historico",
+                     "transacao", "impcheck", "datadevolucao", "semana", "grupoconta", "outros"};
+    if (dizimo)
+        c << QStringLiteral("nomeoutro");
+    c << QStringList{"codlote", "centrocusto", "comprovante", "tipoplanilha", "vlr1", "forma1", "vlr2", "forma2", "vlr3",
+                     "forma3", "anexo", "parcela", "codparcela", "competencia", "datapgto", "fiscalsn", "ard", "usuario"};
+    return c;
+}
+
+QVariantList Valores_Tbllanc(const QString &linha, int numero, const ContextoEnvio &ctx, qint64 conta, const QDateTime &agora)
+{
+    const QString tipo = linha.left(1);
+    const bool dizimo = tipo == QStringLiteral("D");
+    const bool saida = tipo == QStringLiteral("S");
+    const QVariant nulo = QVariant(QMetaType(QMetaType::QString));
+    const QVariant nuloData = QVariant(QMetaType(QMetaType::QDate));
+    const qint64 zero = 0;
+    const QString vazio = QStringLiteral("");
+
+    // the amount column as the central system stores it: "1.234,56" is 1234.56
+    QString valor = linha.mid(saida ? 66 : 55, 10).trimmed();
+    valor.remove(QLatin1Char('.'));
+    valor.replace(QLatin1Char(','), QLatin1Char('.'));
+    valor.remove(QStringLiteral("R$ "));
+
+    const QString descricao = linha.mid(5, 50).trimmed();
+    MembroDizimo m;
+    if (dizimo)
+        m = Membro_Dizimo(descricao);
+    const QDate data(ctx.ano, ctx.mes, int(Val(linha.mid(2, 2))));
+    const QString referencia = QStringLiteral("%1%2").arg(ctx.mes, 2, 10, QLatin1Char('0')).arg(ctx.ano, 4, 10, QLatin1Char('0'));
+    QString historico;
+    if (dizimo)
+        historico = QStringLiteral("DÍZIMO ") + descricao;
+    else if (saida)
+        historico = linha.mid(5, 48).trimmed();
+    else
+        historico = QStringLiteral("OFERTAS NORMAIS");
+    const qint64 numeroConta = dizimo ? 3101 : saida ? conta : 3102;
+    const QTime hora = QTime(agora.time().hour(), agora.time().minute(), agora.time().second());
+    const QDateTime horario(agora.date(), hora);
+
+    QVariantList v;
+    v << ctx.mes << ctx.ano << valor << (dizimo ? m.membro : zero) << zero << zero << data << hora << qint64(numero);
+    v << nulo << nulo << nulo << nulo << nuloData << nulo;
+    v << ctx.setor << ctx.congregacao << referencia << zero << ctx.caixa << vazio << numeroConta << zero
+      << (saida ? QStringLiteral("D") : QStringLiteral("C"));
+    v << zero << zero << qint64(1) << zero
+      << (dizimo ? (m.outro.isEmpty() ? QStringLiteral("1") : QStringLiteral("3")) : vazio) << horario
+      << QStringLiteral("QXL") << historico;
+    v << (saida ? QStringLiteral("1") : vazio) << vazio << nuloData << zero << zero << (dizimo ? m.outro : vazio);
+    if (dizimo)
+        v << m.outro;
+    v << zero << zero << vazio << vazio << zero << zero << zero << zero << zero << zero << vazio << vazio << zero
+      << referencia << data << nulo << nulo << qint64(489);
+    return v;
+}
+
+QString Linha_Mes_Transmitido(int mes, int ano, Money entradas, Money saidas, qint64 registros)
+{
+    const QString E = QStringLiteral("E"), D = QStringLiteral("D");
+    QString l = Alinha_Texto(QStringLiteral("%1/%2").arg(mes, 2, 10, QLatin1Char('0')).arg(ano, 4, 10, QLatin1Char('0')), 8, E);
+    if (registros == 0)
+        return l + QStringLiteral("D A D O S  N Ã O  T R A N S M I T I D O S");
+    return l + Alinha_Texto(entradas.format(), 12, D) + Alinha_Texto(saidas.format(), 12, D)
+        + Alinha_Texto((entradas - saidas).format(), 12, D) + Alinha_Texto(QString::number(registros), 5, D);
+}

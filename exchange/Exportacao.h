@@ -1,0 +1,53 @@
+#pragma once
+
+// The rules of the export to the central system that need no window: the validation of an
+// entry line, the progress texts, the row written to the central ledger for each line, and
+// the line of the transmitted-months list.
+
+#include "Money.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+// The irregular lines of one entry line (its first 50 characters followed by the reason),
+// for a month whose last day is ultimoDia; *bloqueia becomes true when one blocks the export.
+QStringList Irregularidades(const QString &linha, int ultimoDia, bool *bloqueia);
+
+// The progress display of the long runs: the "=" marks (at most 73), the percentage
+// ("###%": "%" for zero) and the counter ("12/240 Registro(s)").
+int Marcas_Progresso(double fracao);
+QString Percentual(double fracao);
+QString Formata_Milhar(qint64 n); // "#,###": "" for zero, "1.234"
+QString Contador_Registros(qint64 atual, qint64 total);
+
+// What a run knows when it writes the rows of a month.
+struct ContextoEnvio {
+    qint64 setor = 0;
+    qint64 congregacao = 0; // Param(1) as a number: "0012" is 12
+    int mes = 0;
+    int ano = 0;
+    qint64 caixa = 0;
+};
+
+// The member number of a tithe: the eight digits after "RI:" when they are a number above
+// zero; otherwise 0 and the other name (the description without its office code and RI).
+struct MembroDizimo {
+    qint64 membro = 0;
+    QString outro;
+};
+MembroDizimo Membro_Dizimo(const QString &descricao);
+
+// The expense account key of a line: the number after its first "CT:" (empty without one).
+QString Chave_Conta(const QString &linha);
+
+// The column list of a ledger row ("nomeoutro" only for tithes) and the values of a line in
+// that order, typed: numbers as numbers, dates and times as such, text as text, nulls as
+// typed nulls. conta is the account number already looked up (expenses only).
+QStringList Colunas_Tbllanc(bool dizimo);
+QVariantList Valores_Tbllanc(const QString &linha, int numero, const ContextoEnvio &ctx, qint64 conta,
+                             const QDateTime &agora);
+
+// A month of the transmitted-months list (49 columns).
+QString Linha_Mes_Transmitido(int mes, int ano, Money entradas, Money saidas, qint64 registros);

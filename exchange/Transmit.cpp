@@ -1,0 +1,139 @@
+#include "Transmit.h"
+
+#include "Central.h"
+#include "Clock.h"
+#include "DialogService.h"
+#include "Exportacao.h"
+#include "Funcoes.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+namespace {
+
+constexpr int px(int twips) { return twips / 15; }
+
+QLabel *rotulo(QWidget *pai, const QString &texto, int x, int y, int w)
+{
+    auto *l = new QLabel(texto, pai);
+    l->setGeometry(px(x), px(y), px(w), px(285));
+    return l;
+}
+
+} // namespace
+
+Transmit::Transmit() : Janela(QStringLiteral("Transmit"))
+{
+    setWindowTitle(QStringLiteral("Dados Transmitidos à base do Tarvex"));
+    setFixedSize(px(9600), px(7200));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("Transmit { background: #404040; } QLabel { color: yellow; }"
+                                 "QLineEdit, QListWidget { background: black; color: white; }"));
+    rotulo(this, QStringLiteral("Ano Inicial"), 240, 150, 1500);
+    TxtAnoI = new QLineEdit(this);
+    TxtAnoI->setObjectName(QStringLiteral("TxtAnoI"));
+    TxtAnoI->setMaxLength(4);
+    TxtAnoI->setAlignment(Qt::AlignCenter);
+    TxtAnoI->setGeometry(px(240), px(450), px(1200), px(400));
+    rotulo(this, QStringLiteral("Ano Final"), 1700, 150, 1500);
+    TxtAnoF = new QLineEdit(this);
+    TxtAnoF->setObjectName(QStringLiteral("TxtAnoF"));
+    TxtAnoF->setMaxLength(4);
+    TxtAnoF->setAlignment(Qt::AlignCenter);
+    TxtAnoF->setGeometry(px(1700), px(450), px(1200), px(400));
+    CmdConsulta = new QPushButton(QStringLiteral("&Consultar"), this);
+    CmdConsulta->setObjectName(QStringLiteral("CmdConsulta"));
+    CmdConsulta->setGeometry(px(3200), px(420), px(1600), px(460));
+    connect(CmdConsulta, &QPushButton::clicked, this, &Transmit::CmdConsulta_Click);
+
+    auto *cab = rotulo(this, QStringLiteral("Mês/Ano  Entradas R$   Saídas R$    Saldo R$ Registros"), 240, 1050, 9100);
+    cab->setFont(QFont(QStringLiteral("Courier New"), 10));
+    LstLivroCx = new QListWidget(this);
+    LstLivroCx->setObjectName(QStringLiteral("LstLivroCx"));
+    LstLivroCx->setFont(QFont(QStringLiteral("Courier New"), 10));
+    LstLivroCx->setGeometry(px(240), px(1350), px(9100), px(5000));
+    LblRegs = rotulo(this, QStringLiteral("0 Registros"), 240, 6450, 3000);
+    LblRegs->setObjectName(QStringLiteral("LblRegs"));
+    auto *orv = rotulo(this, QStringLiteral("Orvalen Zuvururu"), 5500, 6750, 3840);
+    orv->setObjectName(QStringLiteral("LblOrv"));
+    orv->setAlignment(Qt::AlignRight);
+}
+
+void Transmit::Form_Load()
+{
+    if (QWidget *p = Principal())
+        Centraliza_Form(this, p, QString());
+    const QString ano = QString::number(Clock::today().year());
+    TxtAnoI->setText(ano);
+    TxtAnoF->setText(ano);
+}
+
+void Transmit::CmdConsulta_Click()
+{
+    const double i = Val(TxtAnoI->text());
+    const double f = Val(TxtAnoF->text());
+    if (!(i > 2000 && f > 2000 && i <= f)) {
+        Msg::box(QStringLiteral("Informe Ano Inicial e Ano Final Corretamente"), Msg::Ok, Msg::Exclamation, Titulo());
+        return;
+    }
+    CmdConsulta->setEnabled(false);
+    setOcupada(true);
+    Carrega_Lancamentos(int(i), int(f));
+    CmdConsulta->setEnabled(true);
+    setOcupada(false);
+}
+
+void Transmit::Conta_Regs()
+{
+    LblRegs->setText(Formata_Milhar(LstLivroCx->count()) + QStringLiteral(" Registro(s)"));
+}
+
+void Transmit::Carrega_Lancamentos(int primeiro, int ultimo)
+{
+    Ampulheta ampulheta;
+    struct Saida {
+        ~Saida() { Fecha_Banco_Central(); }
+    } saida;
+    LstLivroCx->clear();
+    const qint64 congregacao = qint64(Val(Param(1)));
+    for (int ano = primeiro; ano <= ultimo; ++ano) {
+        for (int mes = 1; mes <= 12; ++mes) {
+            qint64 nSaidas = 0, nEntradas = 0;
+            Money saidas, entradas;
+            bool semConexao = false;
+            auto soma = [&](const char *tipo, const char *conta, const char *total, qint64 *n, Money *valor) {
+                const auto rs = Abre_Consulta_Central(
+                    QStringLiteral("SELECT COUNT(tipo) AS %1, SUM(valor) AS %2 From tbllanc Where tipo = ? AND mes = ? "
+                                   "AND ano = ? AND congregacao = ? AND protocolo = 'QXL'")
+                        .arg(QString::fromLatin1(conta), QString::fromLatin1(total)),
+                    {QString::fromLatin1(tipo), mes, ano, congregacao});
+                if (!rs) {
+                    semConexao = true;
+                    return;
+                }
+                if (!rs->eof()) {
+                    *n = qint64(Valor_Num(rs->value(QString::fromLatin1(conta))));
+                    const auto m = Money::parse(rs->text(QString::fromLatin1(total)).replace(QLatin1Char('.'), QLatin1Char(',')));
+                    *valor = m ? *m : Money();
+                }
+            };
+            if (!Tenta([&] { soma("D", "ContaSaidas", "TotalSaidas", &nSaidas, &saidas); }) || semConexao)
+                return;
+            if (!Tenta([&] { soma("C", "ContaEntradas", "TotalEntradas", &nEntradas, &entradas); }) || semConexao)
+                return;
+            LstLivroCx->addItem(Linha_Mes_Transmitido(mes, ano, entradas, saidas, nEntradas + nSaidas));
+            LstLivroCx->setCurrentRow(LstLivroCx->count() - 1);
+            Conta_Regs();
+            QCoreApplication::processEvents();
+        }
+    }
+    Msg::box(QStringLiteral("Rotina concluida"), Msg::Ok, Msg::Information, Titulo());
+}
+
+void Registra_Transmit()
+{
+    Registra_Fabrica(QStringLiteral("Transmit"), [] { return new Transmit; });
+}

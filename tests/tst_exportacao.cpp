@@ -1,0 +1,346 @@
+// The export of the month to the central system and the list of transmitted months.
+#include "Central.h"
+#include "ExpTarvex.h"
+#include "Exportacao.h"
+#include "Funcoes.h"
+#include "MariaDbServer.h"
+#include "TestSupport.h"
+#include "Transmissao.h"
+#include "Transmit.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QComboBox>
+#include <QtTest>
+
+namespace {
+
+const char *const kColunas =
+    "mes,ano,valor,membro,funcionario,frequentador,data,hora,numero,chequebanco,chequenumero,chequeagencia,chequevalor,"
+    "chequedata,nomeportador,setor,congregacao,mesreferencia,celula,caixa,contacredito,conta,caixacredito,tipo,fornecedor,"
+    "departamento,formapagto,culto,tipoorigem,horario,protocolo,historico,transacao,impcheck,datadevolucao,semana,grupoconta,"
+    "outros,nomeoutro,codlote,centrocusto,comprovante,tipoplanilha,vlr1,forma1,vlr2,forma2,vlr3,forma3,anexo,parcela,"
+    "codparcela,competencia,datapgto,fiscalsn,ard,usuario";
+
+} // namespace
+
+class TstExportacao : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void validationReasons_data();
+    void validationReasons();
+    void progressTexts();
+    void goldenRows();
+    void refusals();
+    void accountWithoutNumber();
+    void overwriteAndFailure();
+    void validationFollowsTheMonth();
+    void transmittedMonths();
+
+private:
+    void semeiaCentral();
+    void lanca(int codigo, const QString &tipo, int dia, const QString &historico, qint64 centavos);
+    QStringList linhasCentrais(const QString &where = QString());
+    std::unique_ptr<ProgramaTeste> m_t;
+    std::unique_ptr<MariaDbServer> m_server;
+};
+
+void TstExportacao::initTestCase()
+{
+    m_server = std::make_unique<MariaDbServer>();
+    QString erro;
+    QVERIFY2(m_server->start(&erro), qPrintable(erro));
+}
+
+void TstExportacao::init()
+{
+    m_t = std::make_unique<ProgramaTeste>(true, QDateTime(QDate(2024, 4, 2), QTime(14, 5, 9)));
+    m_server->useAsHostA();
+    Define_Tem_Internet([] { return true; });
+    Define_Pausas(false);
+    m_t->gravaParametros(12, QStringLiteral("C"), 3, 2024);
+    Param(1) = QStringLiteral("0012");
+    Param(9) = QStringLiteral("3");
+    Param(10) = QStringLiteral("2024");
+    Param(11) = QStringLiteral("127.0.0.1");
+    Usuario = QStringLiteral("MARIA");
+    semeiaCentral();
+}
+
+void TstExportacao::cleanup()
+{
+    Define_Tem_Internet({});
+    Define_Pausas(true);
+    m_t.reset();
+}
+
+void TstExportacao::semeiaCentral()
+{
+    QString erro;
+    QVERIFY2(m_server->root(QStringLiteral(
+                                "DROP TRIGGER IF EXISTS falha_k; DELETE FROM tbllanc; DELETE FROM tblversao; "
+                                "DELETE FROM tblcongregacoes; DELETE FROM tblcaixas; DELETE FROM tblresumomes; DELETE FROM tblcontas; "
+                                "INSERT INTO tblversao (versao) VALUES ('%1'); "
+                                "INSERT INTO tblcongregacoes VALUES (12, 'VILA NOVA', 7), (13, 'SEDE', 7), (20, 'SEM SETOR', NULL); "
+                                "INSERT INTO tblcaixas VALUES (15, 'CAIXA SETOR 7 INT', 13), (16, 'CAIXA MISSOES', 12); "
+                                "INSERT INTO tblcontas VALUES (501, '4101', 'ENERGIA', 'D'), (502, NULL, 'AGUA', 'D');")
+                                .arg(Versao_Programa()),
+                            nullptr, &erro),
+             qPrintable(erro));
+}
+
+void TstExportacao::lanca(int codigo, const QString &tipo, int dia, const QString &historico, qint64 centavos)
+{
+    Executa_SQL(QStringLiteral("INSERT INTO LivroCaixa VALUES (?, 12, 2024, 3, ?, ?, ?, ?)"),
+                {codigo, dia, tipo, historico, centavos});
+}
+
+QStringList TstExportacao::linhasCentrais(const QString &where)
+{
+    QString saida;
+    m_server->root(QStringLiteral("SELECT %1 FROM tbllanc %2 ORDER BY id;").arg(QString::fromLatin1(kColunas), where), &saida);
+    return saida.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+void TstExportacao::validationReasons_data()
+{
+    QTest::addColumn<QString>("linha");
+    QTest::addColumn<int>("ultimo");
+    QTest::addColumn<QStringList>("motivos");
+    QTest::addColumn<bool>("bloqueia");
+    const QString dizimo = QStringLiteral("D 05 MB MARIA DA SILVA RI:00001234                       150,00       ----");
+    QTest::newRow("valid tithe") << dizimo << 31 << QStringList() << false;
+    QTest::newRow("day 31 in a 30-day month")
+        << QStringLiteral("O 31 CULTO                                                  10,00       ----") << 30
+        << QStringList{" (Dia Inválido)"} << true;
+    QTest::newRow("29 February 2023") << QStringLiteral("O 29 CULTO                                                  10,00       ----")
+                                      << 28 << QStringList{" (Dia Inválido)"} << true;
+    QTest::newRow("29 February 2024") << QStringLiteral("O 29 CULTO                                                  10,00       ----")
+                                      << 29 << QStringList() << false;
+    QTest::newRow("apostrophe and no RI")
+        << QStringLiteral("D 05 CG JOANA D'ARC                                         10,00       ----") << 31
+        << QStringList{" (Retire o Apóstrofo)", " (RI Ausente. Cadastre-o)"} << true;
+    QTest::newRow("bad day hides the apostrophe")
+        << QStringLiteral("O 32 D'ARC                                                  10,00       ----") << 31
+        << QStringList{" (Dia Inválido)"} << true;
+    QTest::newRow("RI zeros listed, not blocking")
+        << QStringLiteral("D 05 CG JOAO RI:00000000                                    10,00       ----") << 31
+        << QStringList{" (RI Zerado. Cadastre-o)"} << false;
+    QTest::newRow("dot in the RI") << QStringLiteral("D 05 MB JOAO RI:1234.567                                    10,00       ----")
+                                   << 31 << QStringList{" (Retire os Pontos do RI)"} << true;
+    QTest::newRow("expense without CT:")
+        << QStringLiteral("S 05 MATERIAL DE LIMPEZA                                      ----      10,00") << 31
+        << QStringList{" (Saída sem Nº da Conta)"} << true;
+}
+
+void TstExportacao::validationReasons()
+{
+    QFETCH(QString, linha);
+    QFETCH(int, ultimo);
+    QFETCH(QStringList, motivos);
+    QFETCH(bool, bloqueia);
+    bool b = false;
+    const QStringList got = Irregularidades(linha, ultimo, &b);
+    QCOMPARE(got.size(), motivos.size());
+    for (int i = 0; i < got.size(); ++i)
+        QCOMPARE(got[i], linha.left(50) + motivos[i]);
+    QCOMPARE(b, bloqueia);
+}
+
+void TstExportacao::progressTexts()
+{
+    QCOMPARE(Marcas_Progresso(0), 0);
+    QCOMPARE(Marcas_Progresso(1), 73);
+    QCOMPARE(Percentual(0), QStringLiteral("%"));
+    QCOMPARE(Percentual(0.5), QStringLiteral("50%"));
+    QCOMPARE(Contador_Registros(12, 240), QStringLiteral("12/240 Registro(s)"));
+    QCOMPARE(Contador_Registros(1, 1234), QStringLiteral("1/1.234 Registro(s)"));
+}
+
+void TstExportacao::goldenRows()
+{
+    // offering first in the list, a tithe with RI, one with 00000000, an expense with a known
+    // account and one with an account the central system does not hold
+    lanca(1, QStringLiteral("O"), 5, QStringLiteral("DOMINGO - CULTO"), 15000);
+    lanca(2, QStringLiteral("D"), 6, QStringLiteral("MARIA DA SILVA RI:00001234 MB"), 123456);
+    lanca(3, QStringLiteral("D"), 7, QStringLiteral("JOSÉ D\\ÁVILA \"ZÉ\" RI:00000000 CG"), 5000);
+    lanca(4, QStringLiteral("S"), 8, QStringLiteral("ENERGIA ELÉTRICA CT:501"), 9990);
+    lanca(5, QStringLiteral("S"), 9, QStringLiteral("DESPESA AVULSA CT:999"), 100);
+    ExpTarvex w;
+    w.carrega();
+    QCOMPARE(w.LstLivroCx->count(), 5);
+    QCOMPARE(w.TxtSaldo->text(), QStringLiteral("1.333,66"));
+    w.CmdValida_Click();
+    QVERIFY(w.Validado);
+    w.CmdExcel_Click();
+    QCOMPARE(m_t->dialogos().last().prompt, QStringLiteral("Operação Concluida"));
+    QCOMPARE(w.LblMensagem->text(), QStringLiteral("Dados Enviados ao Tarvex com Sucesso."));
+    QVERIFY(Mes_Transmitido());
+
+    const QStringList rows = linhasCentrais();
+    QCOMPARE(rows.size(), 5);
+    const QString comum = QStringLiteral("NULL\tNULL\tNULL\tNULL\tNULL\tNULL\t7\t12\t032024\t0\t15\t\t");
+    const QString fim = QStringLiteral("\t0\t0\t\t\t0.00\t0\t0.00\t0\t0.00\t0\t\t\t0\t032024\t");
+    QCOMPARE(rows[0], QStringLiteral("3\t2024\t150.00\t0\t0\t0\t2024-03-05\t14:05:09\t1\t") + comum
+                          + QStringLiteral("3102\t0\tC\t0\t0\t1\t0\t\t2024-04-02 14:05:09\tQXL\tOFERTAS NORMAIS\t\t\tNULL\t0\t0\t\tNULL")
+                          + fim + QStringLiteral("2024-03-05\tNULL\tNULL\t489"));
+    QCOMPARE(rows[1], QStringLiteral("3\t2024\t1234.56\t1234\t0\t0\t2024-03-06\t14:05:09\t2\t") + comum
+                          + QStringLiteral("3101\t0\tC\t0\t0\t1\t0\t1\t2024-04-02 14:05:09\tQXL\tDÍZIMO MB MARIA DA SILVA "
+                                           "RI:00001234\t\t\tNULL\t0\t0\t\t")
+                          + fim + QStringLiteral("2024-03-06\tNULL\tNULL\t489"));
+    // the name with a backslash, accents and quotes arrives exactly as stored
+    QCOMPARE(rows[2], QStringLiteral("3\t2024\t50.00\t0\t0\t0\t2024-03-07\t14:05:09\t3\t") + comum
+                          + QStringLiteral("3101\t0\tC\t0\t0\t1\t0\t3\t2024-04-02 14:05:09\tQXL\tDÍZIMO CG JOSÉ D\\\\ÁVILA \"ZÉ\" "
+                                           "RI:00000000\t\t\tNULL\t0\t0\tJOSÉ D\\\\ÁVILA \"ZÉ\"\tJOSÉ D\\\\ÁVILA \"ZÉ\"")
+                          + fim + QStringLiteral("2024-03-07\tNULL\tNULL\t489"));
+    QCOMPARE(rows[3], QStringLiteral("3\t2024\t99.90\t0\t0\t0\t2024-03-08\t14:05:09\t4\t") + comum
+                          + QStringLiteral("4101\t0\tD\t0\t0\t1\t0\t\t2024-04-02 14:05:09\tQXL\tENERGIA ELÉTRICA CT:501\t1\t\tNULL\t0\t0\t\tNULL")
+                          + fim + QStringLiteral("2024-03-08\tNULL\tNULL\t489"));
+    QVERIFY(rows[4].contains(QStringLiteral("\t4710\t0\tD\t")));
+}
+
+void TstExportacao::refusals()
+{
+    lanca(1, QStringLiteral("O"), 5, QStringLiteral("CULTO"), 1000);
+    ExpTarvex w;
+    w.carrega();
+    w.CmdExcel_Click(); // not validated
+    QCOMPARE(m_t->dialogos().last().prompt,
+             QStringLiteral("A Validação dos Dados não foi concluida.\r\nClique em 'Validar' e Corrija Dados Irregulares."));
+    w.CmdValida_Click();
+    auto envia = [&](const QString &status) {
+        QVERIFY(!w.Envia_Dados_Tarvex(QStringLiteral("tbllanc")));
+        QCOMPARE(w.LblMensagem->text(), status);
+        QVERIFY(linhasCentrais().isEmpty());
+    };
+    m_server->root(QStringLiteral("UPDATE tblversao SET versao = '9.9.9';"));
+    envia(QStringLiteral("Baixe a nova Versão 9.9.9 pela tela 'Sobre o Sistema'"));
+    m_server->root(QStringLiteral("UPDATE tblversao SET versao = '%1';").arg(Versao_Programa()));
+    Param(1) = QStringLiteral("0099");
+    envia(QStringLiteral("Setor Inválido. Verifique."));
+    Param(1) = QStringLiteral("0020"); // a congregation without a sector
+    envia(QStringLiteral("Setor Inválido. Verifique."));
+    Param(1) = QStringLiteral("0012");
+    // no internal box: No stops; Yes fills the list to pick from
+    m_server->root(QStringLiteral("UPDATE tblcaixas SET Descricao = 'CAIXA SETOR 7' WHERE Codigo = 15;"));
+    m_t->dialogos().answers = {Msg::AnsNo};
+    envia(QStringLiteral("Infelizmente seus dados não foram enviados ao Tarvex."));
+    QCOMPARE(m_t->dialogos().last().defaultButton, Msg::AnsNo);
+    m_t->dialogos().answers = {Msg::AnsYes};
+    QVERIFY(!w.Envia_Dados_Tarvex(QStringLiteral("tbllanc")));
+    QCOMPARE(m_t->dialogos().last().prompt, QStringLiteral("Pronto. Selecione o Caixa correto e repita a Operação"));
+    QCOMPARE(w.CboCaixa->count(), 2);
+    w.CboCaixa->setCurrentIndex(w.CboCaixa->findData(16));
+    // the picked box's month is closed
+    m_server->root(QStringLiteral("INSERT INTO tblresumomes (mes, ano, codigocentral, fechado) VALUES (3, 2024, 16, '1');"));
+    QVERIFY(!w.Envia_Dados_Tarvex(QStringLiteral("tbllanc")));
+    QCOMPARE(m_t->dialogos().last().prompt,
+             QStringLiteral("O seu caixa de Nº 16 está fechado.\r\nNão é possível transmitir o fechamento.\r\nFale com o pessoal da Controladoria."));
+    QVERIFY(w.CboCaixa->isHidden());
+    m_server->root(QStringLiteral("DELETE FROM tblresumomes;"));
+    // earlier rows answered No: central rows and register unchanged
+    m_server->root(QStringLiteral("INSERT INTO tbllanc (congregacao, mes, ano, protocolo, historico) VALUES (12, 3, 2024, 'QXL', 'ANTES');"));
+    Registra_Transmissao();
+    m_t->dialogos().answers = {Msg::AnsNo};
+    QVERIFY(!w.Envia_Dados_Tarvex(QStringLiteral("tbllanc")));
+    QCOMPARE(m_t->dialogos().last().prompt, QStringLiteral("Existem Dados Anteriores da Congregação. Deseja sobrepor?"));
+    QCOMPARE(w.LblMensagem->text(), QString());
+    QCOMPARE(linhasCentrais().size(), 1);
+    QVERIFY(Mes_Transmitido());
+}
+
+void TstExportacao::accountWithoutNumber()
+{
+    lanca(1, QStringLiteral("O"), 5, QStringLiteral("CULTO"), 1000);
+    lanca(2, QStringLiteral("S"), 6, QStringLiteral("AGUA CT:502"), 500);
+    m_server->root(QStringLiteral("INSERT INTO tbllanc (congregacao, mes, ano, protocolo, historico) VALUES (12, 3, 2024, 'QXL', 'ANTES');"));
+    ExpTarvex w;
+    w.carrega();
+    w.CmdValida_Click();
+    m_t->dialogos().answers = {Msg::AnsYes};
+    w.CmdExcel_Click();
+    QVERIFY(m_t->dialogos().asked[m_t->dialogos().asked.size() - 2].prompt.startsWith(QStringLiteral("A conta 502 ")));
+    QCOMPARE(m_t->dialogos().last().prompt, QStringLiteral("Operação ainda Não Concluida"));
+    const QStringList rows = linhasCentrais();
+    QCOMPARE(rows.size(), 1); // the earlier row is still there, nothing new
+    QVERIFY(rows[0].contains(QStringLiteral("ANTES")));
+}
+
+void TstExportacao::overwriteAndFailure()
+{
+    for (int i = 1; i <= 4; ++i)
+        lanca(i, QStringLiteral("O"), i, QStringLiteral("CULTO %1").arg(i), 1000 * i);
+    ExpTarvex w;
+    w.carrega();
+    w.CmdValida_Click();
+    w.CmdExcel_Click();
+    QCOMPARE(linhasCentrais().size(), 4);
+    QVERIFY(Mes_Transmitido());
+    // a second send answered Yes replaces the month
+    m_t->dialogos().answers = {Msg::AnsYes};
+    w.CmdExcel_Click();
+    QCOMPARE(m_t->dialogos().last().prompt, QStringLiteral("Operação Concluida"));
+    QCOMPARE(linhasCentrais().size(), 4);
+    // a failure on the third row, answered No: the central system keeps the month as it was
+    // and the month is no longer marked as sent
+    QVERIFY(m_server->root(QStringLiteral("DELIMITER //\nCREATE TRIGGER falha_k BEFORE INSERT ON tbllanc FOR EACH ROW "
+                                          "IF NEW.numero = 3 THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'falha'; END IF//\n"
+                                          "DELIMITER ;\n")));
+    m_t->dialogos().answers = {Msg::AnsYes, Msg::AnsNo};
+    w.CmdExcel_Click();
+    QCOMPARE(m_t->dialogos().last().prompt, QStringLiteral("Operação ainda Não Concluida"));
+    QCOMPARE(m_t->dialogos().asked[m_t->dialogos().asked.size() - 2].title, QStringLiteral("<<< Ocorrência de Erro 3146 >>>"));
+    QCOMPARE(linhasCentrais().size(), 4);
+    QVERIFY(!Mes_Transmitido());
+}
+
+void TstExportacao::validationFollowsTheMonth()
+{
+    lanca(1, QStringLiteral("O"), 5, QStringLiteral("CULTO"), 1000);
+    ExpTarvex w;
+    w.carrega();
+    w.CmdValida_Click();
+    QVERIFY(w.Validado);
+    // an entry saved after the validation: the export asks for a new one
+    lanca(2, QStringLiteral("O"), 6, QStringLiteral("CULTO"), 2000);
+    w.CmdExcel_Click();
+    QVERIFY(!w.Validado);
+    QVERIFY(m_t->dialogos().last().prompt.startsWith(QStringLiteral("A Validação dos Dados não foi concluida.")));
+    QVERIFY(linhasCentrais().isEmpty());
+    w.CmdValida_Click(); // the pass reloads the month
+    QCOMPARE(w.LstLivroCx->count(), 2);
+    w.CmdExcel_Click();
+    QCOMPARE(linhasCentrais().size(), 2);
+}
+
+void TstExportacao::transmittedMonths()
+{
+    QCOMPARE(Linha_Mes_Transmitido(3, 2024, Money::fromCents(0), Money::fromCents(0), 0),
+             QStringLiteral("03/2024 D A D O S  N Ã O  T R A N S M I T I D O S"));
+    m_server->root(QStringLiteral(
+        "INSERT INTO tbllanc (congregacao, mes, ano, protocolo, tipo, valor) VALUES "
+        "(12, 1, 2024, 'QXL', 'C', 100.50), (12, 1, 2024, 'QXL', 'C', 20.00), (12, 1, 2024, 'QXL', 'D', 10.25), "
+        "(12, 2, 2024, 'QXL', 'D', 1500.00), (12, 4, 2024, 'ABC', 'C', 99.00), (13, 5, 2024, 'QXL', 'C', 1.00);"));
+    Transmit w;
+    w.carrega();
+    w.TxtAnoI->setText(QStringLiteral("2000"));
+    w.CmdConsulta_Click();
+    QCOMPARE(m_t->dialogos().last().prompt, QStringLiteral("Informe Ano Inicial e Ano Final Corretamente"));
+    w.TxtAnoI->setText(QStringLiteral("2024"));
+    w.TxtAnoF->setText(QStringLiteral("2024"));
+    w.CmdConsulta_Click();
+    QCOMPARE(m_t->dialogos().last().prompt, QStringLiteral("Rotina concluida"));
+    QCOMPARE(w.LstLivroCx->count(), 12);
+    QCOMPARE(w.LstLivroCx->item(0)->text(), QStringLiteral("01/2024       120,50       10,25      110,25    3"));
+    QCOMPARE(w.LstLivroCx->item(1)->text(), QStringLiteral("02/2024         0,00    1.500,00   -1.500,00    1"));
+    QCOMPARE(w.LstLivroCx->item(3)->text(), QStringLiteral("04/2024 D A D O S  N Ã O  T R A N S M I T I D O S"));
+    QCOMPARE(w.LstLivroCx->item(4)->text(), QStringLiteral("05/2024 D A D O S  N Ã O  T R A N S M I T I D O S"));
+    QCOMPARE(w.LblRegs->text(), QStringLiteral("12 Registro(s)"));
+}
+
+QTEST_MAIN(TstExportacao)
+#include "tst_exportacao.moc"
