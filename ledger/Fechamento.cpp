@@ -165,16 +165,6 @@ Money Valor_Remessa()
     return rs.money(QStringLiteral("Total")); // a month without remittances sums to null: 0
 }
 
-bool Tem_Tabela()
-{
-    try {
-        Abre_Consulta(QStringLiteral("Select Usuario From Transmissao"));
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
 bool Transmitiu()
 {
     Ampulheta ampulheta;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Transmissao.h" // Tem_Tabela
+
 // The monthly closing of the cash book: the remittance base of a sector congregation, the
 // lines of the closing list, their totals, the reads of the month (entries, sector totals,
 // remittances, transmission) and the printed closing over the blank form.
@@ -51,8 +53,6 @@ TotaisFechamento Calcula_Totais(const QVector<LinhaFechamento> &linhas, Money sa
 QVector<LinhaFechamento> Le_Lancamentos(const QString &tipo);
 QVector<LinhaFechamento> Le_Igrejas();
 Money Valor_Remessa();
-// Whether the table Transmissao can be read (false on any error).
-bool Tem_Tabela();
 // Whether the working month has its Transmissao row; a failure goes through the common
 // error dialog and gives false.
 bool Transmitiu();
