@@ -4,10 +4,10 @@
 #include "Central.h"
 #include "DialogService.h"
 #include "Funcoes.h"
+#include "Principal.h"
 #include "ProgramFolder.h"
 #include "Settings.h"
 
-#include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -27,13 +27,13 @@ bool iniciaDestacado(const QString &programa, const QString &pasta)
 {
     return QProcess::startDetached(programa, QStringList(), pasta);
 }
-void saiDoLaco() { QCoreApplication::exit(0); }
+void encerra() { Encerra_Programa(); }
 
 } // namespace
 
 std::function<QString()> fonteVersaoSistema = versaoPublicada;
 std::function<bool(const QString &, const QString &)> iniciaAtualizador = iniciaDestacado;
-std::function<void()> encerraPrograma = saiDoLaco;
+std::function<void()> encerraPrograma = encerra;
 
 namespace {
 
@@ -145,7 +145,7 @@ void restauraPadroes()
 {
     fonteVersaoSistema = versaoPublicada;
     iniciaAtualizador = iniciaDestacado;
-    encerraPrograma = saiDoLaco;
+    encerraPrograma = encerra;
 }
 
 bool Versao_Mais_Antiga(const QString &nossa, const QString &publicada)

@@ -25,7 +25,7 @@ extern std::function<QString()> fonteVersaoSistema;
 // Starts the updater, detached, from the given folder; false when it could not be started
 // (default: QProcess::startDetached with an empty argument list).
 extern std::function<bool(const QString &programa, const QString &pasta)> iniciaAtualizador;
-// Ends the program at once, without any window's closing step (default: leaves the event loop).
+// Ends the program at once, without any window's closing step (default: Encerra_Programa).
 extern std::function<void()> encerraPrograma;
 
 // Restores the defaults above.
