@@ -80,9 +80,10 @@ ImpLivroCx::ImpLivroCx() : Janela(QStringLiteral("ImpLivroCx"))
 
     CboMesAno = new QComboBox(this);
     CboMesAno->setObjectName(QStringLiteral("CboMesAno"));
-    CboMesAno->setFont(fonte(QStringLiteral("Tahoma"), 12));
     CboMesAno->setEditable(true);
     CboMesAno->lineEdit()->setReadOnly(true);
+    CboMesAno->setFont(fonte(QStringLiteral("Tahoma"), 12));
+    CboMesAno->lineEdit()->setFont(fonte(QStringLiteral("Tahoma"), 12));
     CboMesAno->setMinimumWidth(220);
     CboMesAno->setFocusPolicy(Qt::NoFocus);
 
@@ -120,11 +121,8 @@ ImpLivroCx::ImpLivroCx() : Janela(QStringLiteral("ImpLivroCx"))
     colunas->setObjectName(QStringLiteral("LblColunas"));
     colunas->setFont(lista);
     colunas->setStyleSheet(QStringLiteral("color: #FFFF00; background: transparent; padding-left: 3px;"));
-    colunas->setText(Alinha_Texto(QStringLiteral("T"), 2, QStringLiteral("E"))
-                     + Alinha_Texto(QStringLiteral("Dia"), 4, QStringLiteral("E"))
-                     + Alinha_Texto(QStringLiteral("Descrição dos Históricos"), 49, QStringLiteral("E"))
-                     + Alinha_Texto(QStringLiteral("Entradas R$"), 11, QStringLiteral("E"))
-                     + QStringLiteral("  Saídas R$"));
+    colunas->setText(QStringLiteral("T Dia ") + Alinha_Texto(QStringLiteral("Descrição dos Históricos"), 48, QStringLiteral("E"))
+                     + QStringLiteral("Entradas R$ ") + Alinha_Texto(QStringLiteral("Saídas R$"), 10, QStringLiteral("D")));
 
     LblRegs = new QLabel(QStringLiteral("0 Registros"), this);
     LblRegs->setObjectName(QStringLiteral("LblRegs"));

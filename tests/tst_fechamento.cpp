@@ -3,15 +3,19 @@
 #include "Fechamento.h"
 #include "Funcoes.h"
 #include "ImpLivroCx.h"
+#include "Impressoras.h"
 #include "JanelasLedger.h"
 #include "Lancamento.h"
+#include "Principal.h"
 #include "PrintJob.h"
 #include "TestSupport.h"
 
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QDir>
 #include <QListWidget>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -132,6 +136,7 @@ private slots:
     void impressoAusente();
     void falhaNoMeioAbortaOTrabalho();
     void pdf();
+    void pelaJanelaPrincipal();
 };
 
 void TstFechamento::regraRemessa_data()
@@ -646,6 +651,38 @@ void TstFechamento::pdf()
     const QString fonts = executa(QStringLiteral("pdffonts"), {pdf}, &code);
     QVERIFY2(fonts.contains(QStringLiteral("LiberationMono")), qPrintable(fonts));
     QVERIFY2(fonts.contains(QStringLiteral(" yes ")), qPrintable(fonts)); // embedded
+}
+
+// As a treasurer does it: the menu item, the PDF printer, the previous balance, the button.
+void TstFechamento::pelaJanelaPrincipal()
+{
+    ProgramaTeste t;
+    copiaImpresso(t);
+    preparaMes(t);
+    lanca(1, QStringLiteral("O"), 1, QStringLiteral("CULTO DE DOMINGO"), R("250,00"));
+    criaTransmissao();
+    transmite(3);
+    Registra_Janelas_Ledger();
+    PrincipalJanela principal;
+    principal.show();
+    QAction *item = principal.item(QStringLiteral("Fec_Livro"));
+    QVERIFY(item && item->isEnabled());
+    item->trigger();
+    auto *w = qobject_cast<ImpLivroCx *>(principal.Janela_Aberta(QStringLiteral("ImpLivroCx")));
+    QVERIFY(w);
+    QVERIFY(Define_Impressora(Nome_Impressora_Pdf()));
+    auto *salAnt = w->findChild<QLineEdit *>(QStringLiteral("TxtSalAnt"));
+    salAnt->setText(QStringLiteral("1000"));
+    w->TxtSalAnt_LostFocus();
+    t.dialogos().answers = {Msg::AnsYes};
+    QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("CmdImprime")), Qt::LeftButton);
+    QCOMPARE(t.dialogos().asked.size(), 1); // only the paper prompt
+    const QStringList pdfs = QDir(t.pasta()).entryList({QStringLiteral("Impressao-*.pdf")});
+    QCOMPARE(pdfs.size(), 1);
+    int code = -1;
+    const QString texto = executa(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), t.arquivo(pdfs[0]), QStringLiteral("-")}, &code);
+    QCOMPARE(code, 0);
+    QVERIFY2(texto.contains(QStringLiteral("CULTO DE DOMINGO")) && texto.contains(QStringLiteral("1.250,00")), qPrintable(texto));
 }
 
 QTEST_MAIN(TstFechamento)
