@@ -164,9 +164,12 @@ private:
 void Instala_KeyPress(QWidget *ctl, std::function<int(int)> keyPress)
 {
     auto *f = new KeyPressFilter(ctl, std::move(keyPress));
-    // An editable combo box takes its keys in its line edit.
-    if (auto *c = qobject_cast<QComboBox *>(ctl); c && c->lineEdit())
+    // An editable combo box takes its keys in its line edit; while the combo box itself has
+    // the focus it hands typed keys straight to the line edit, past any event filter, so the
+    // combo box is watched too.
+    if (auto *c = qobject_cast<QComboBox *>(ctl); c && c->lineEdit()) {
         c->lineEdit()->installEventFilter(f);
-    else
+        c->installEventFilter(f);
+    } else
         ctl->installEventFilter(f);
 }

@@ -2,8 +2,10 @@
 
 #include "ImpLivroCx.h"
 #include "Janela.h"
+#include "LivroCaixa.h"
 
 void Registra_Janelas_Ledger()
 {
+    Registra_Fabrica(QStringLiteral("LivroCaixa"), [] { return new LivroCaixa; });
     Registra_Fabrica(QStringLiteral("ImpLivroCx"), [] { return new ImpLivroCx; });
 }

@@ -1,0 +1,129 @@
+#include "Caixa.h"
+
+#include "Funcoes.h"
+#include "Lancamento.h"
+#include "LocalDatabase.h"
+
+#include <QDate>
+#include <QLocale>
+
+Totais Calcula_Totais(const QStringList &linhas)
+{
+    Totais t;
+    for (const QString &linha : linhas) {
+        const LinhaLida l = Le_Linha(linha);
+        if (l.tipo == QLatin1String("S")) {
+            t.saidas += l.valorSaida();
+        } else if (l.tipo == QLatin1String("I")) {
+            t.entradas += l.valorEntrada();
+            t.saidas += l.valorSaida();
+        } else {
+            t.entradas += l.valorEntrada();
+        }
+    }
+    return t;
+}
+
+QString Texto_Registros(int quantidade)
+{
+    const QString numero = quantidade == 0 ? QString() : QLocale(QLocale::Portuguese, QLocale::Brazil).toString(quantidade);
+    return numero + QStringLiteral(" Registro(s)");
+}
+
+Money Preset_Prebenda(Money entradas)
+{
+    // entradas x 10 in reais is cents / 10: round that half to even.
+    const qint64 c = entradas.cents();
+    qint64 q = c / 10;
+    const qint64 r = c % 10; // same sign as c
+    if (r > 5 || (r == 5 && (q % 2 != 0)))
+        ++q;
+    else if (r < -5 || (r == -5 && (q % 2 != 0)))
+        --q;
+    return Money::fromCents((q / 100) * 100);
+}
+
+QString Semana_Do_Dia(int dia, int mes, int ano)
+{
+    const QDate d(ano, mes, dia);
+    if (!d.isValid())
+        return QString();
+    return Dia_Semana(d.dayOfWeek() % 7 + 1); // Sunday is 1
+}
+
+QStringList Linhas_Resumo(const QMap<int, Money> &dizimos, const QMap<int, Money> &ofertas,
+                          const QStringList &linhasLivro, Money saldo)
+{
+    const QString D = QStringLiteral("D");
+    auto coluna = [&](Money m) { return Alinha_Texto(m.format(), 12, D); };
+    QStringList out;
+    for (int dia = 1; dia <= 31; ++dia) {
+        const Money dz = dizimos.value(dia), of = ofertas.value(dia);
+        if ((dz + of).cents() > 0)
+            out << Alinha_Texto(QStringLiteral("%1").arg(dia, 2, 10, QLatin1Char('0')), 3, QStringLiteral("E"))
+                    + coluna(dz) + coluna(of) + coluna(dz + of);
+    }
+    out << QString();
+
+    Money pix, maq, din;
+    for (const QString &linha : linhasLivro) {
+        if (linha.startsWith(QLatin1Char('S')))
+            continue;
+        const Money v = Le_Linha(linha).valorEntrada();
+        if (linha.contains(QLatin1String("PIX")))
+            pix += v;
+        else if (linha.contains(QLatin1String("MAQ")))
+            maq += v;
+        else
+            din += v;
+    }
+    const Money dev = saldo - pix - maq;
+    const QString quatro(4, QLatin1Char(' '));
+    out << QStringLiteral("PIX") + coluna(pix) + quatro + QStringLiteral("OBS:  Para calcular");
+    out << QStringLiteral("MAQ") + coluna(maq) + quatro + QStringLiteral("PIX ou MAQ é neces-");
+    out << QStringLiteral("DIN") + coluna(din) + quatro + QStringLiteral("sário,  após o nome");
+    out << QString(5, QLatin1Char(' ')) + QString(10, QLatin1Char('-')) + quatro + QStringLiteral("do dizimista, digi-");
+    out << QStringLiteral("DEV") + coluna(dev) + quatro + QStringLiteral("tar  (PIX) ou (MAQ)");
+    out << QString(19, QLatin1Char(' ')) + QStringLiteral("entre parentesis ");
+    return out;
+}
+
+void Deleta_Transmissao(LocalDatabase &db, int mes, int ano)
+{
+    if (!db.tableExists(QStringLiteral("Transmissao")))
+        return; // created by the first export: until then no month is marked
+    db.execute(QStringLiteral("DELETE FROM Transmissao WHERE Mes = ? AND Ano = ?"), {mes, ano});
+}
+
+namespace {
+
+template <typename F> void naTransacao(F &&f)
+{
+    Abre_Banco(false);
+    struct Release {
+        ~Release() { Fecha_Banco(); }
+    } release;
+    Transaction t(*DbLocal);
+    f(*DbLocal);
+    t.commit();
+}
+
+} // namespace
+
+void Grava_Lancamento(const QStringList &params, qint64 codigoAntigo, int mes, int ano)
+{
+    naTransacao([&](LocalDatabase &db) {
+        db.executeSaved(QStringLiteral("ProcInsLivroCaixa"), params);
+        if (codigoAntigo > 0)
+            db.executeSaved(QStringLiteral("ProcDelLivroCaixa"), {QString::number(codigoAntigo)});
+        Deleta_Transmissao(db, mes, ano);
+    });
+}
+
+void Remove_Lancamento(qint64 codigo, int mes, int ano)
+{
+    naTransacao([&](LocalDatabase &db) {
+        db.executeSaved(QStringLiteral("ProcDelLivroCaixa"), {QString::number(codigo)});
+        Deleta_Transmissao(db, mes, ano);
+    });
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+// The cash book's arithmetic and texts that need no window: totals of an entry list, the
+// record count, the prebend preset, the weekday of an entry day, the daily summary, and the
+// database steps of a save and a removal.
+
+#include "Money.h"
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+class LocalDatabase;
+
+// Income, expenses and balance of a list of entry lines: "S" counts its expense column,
+// "I" both columns, any other kind its income column.
+struct Totais {
+    Money entradas;
+    Money saidas;
+    Money saldo() const { return entradas - saidas; }
+};
+Totais Calcula_Totais(const QStringList &linhas);
+
+// "#,### Registro(s)": " Registro(s)" for none, "1.500 Registro(s)" for 1500.
+QString Texto_Registros(int quantidade);
+
+// Ten per cent of the month's income in whole reais: income x 10 rounded half to even to
+// a whole number, then whole hundreds of that (5.432,10 gives 543,00).
+Money Preset_Prebenda(Money entradas);
+
+// The weekday name ("DOMINGO" ... "SÁBADO") of a day of the working month; empty when the
+// day is no date of that month.
+QString Semana_Do_Dia(int dia, int mes, int ano);
+
+// The lines of the daily summary: one per day whose tithes plus offerings are above zero,
+// an empty line, then the PIX, MAQ, DIN, hyphen, DEV and closing note lines. PIX, MAQ and
+// DIN split the income column of the entry lines (expenses skipped) by the mark the line
+// holds; DEV is the balance less PIX and MAQ.
+QStringList Linhas_Resumo(const QMap<int, Money> &dizimos, const QMap<int, Money> &ofertas,
+                          const QStringList &linhasLivro, Money saldo);
+
+// The database steps, each run inside one transaction on an open database:
+// - the month's transmission mark is removed (nothing when the register does not exist yet);
+void Deleta_Transmissao(LocalDatabase &db, int mes, int ano);
+// - a save: the new entry is inserted (params in the order of ProcInsLivroCaixa), the entry
+//   it replaces (codigoAntigo > 0, an edit) is deleted, and the month's mark is removed;
+void Grava_Lancamento(const QStringList &params, qint64 codigoAntigo, int mes, int ano);
+// - a removal: the entry is deleted and the month's mark removed.
+void Remove_Lancamento(qint64 codigo, int mes, int ano);

@@ -1,0 +1,729 @@
+#include "LivroCaixa.h"
+
+#include "Caixa.h"
+#include "DialogService.h"
+#include "Funcoes.h"
+#include "Lancamento.h"
+#include "VbText.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QTimer>
+
+namespace {
+
+const QColor kFundo(0x40, 0x40, 0x40);
+const QColor kAmarelo(0xFF, 0xFF, 0x00);
+
+// Positions and sizes of the form are in twips (15 to the pixel).
+void geo(QWidget *w, int l, int t, int wd = -1, int h = -1)
+{
+    if (wd < 0) {
+        w->adjustSize();
+        w->move(l / 15, t / 15);
+    } else {
+        w->setGeometry(l / 15, t / 15, wd / 15, h / 15);
+    }
+}
+
+void corTexto(QWidget *w, const QColor &cor)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::WindowText, cor);
+    p.setColor(QPalette::Text, cor);
+    p.setColor(QPalette::ButtonText, cor);
+    w->setPalette(p);
+}
+
+void caixaPreta(QWidget *w, const QColor &texto = Qt::white)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Base, Qt::black);
+    p.setColor(QPalette::Text, texto);
+    p.setColor(QPalette::Window, Qt::black);
+    p.setColor(QPalette::ButtonText, texto);
+    p.setColor(QPalette::Button, Qt::black);
+    w->setPalette(p);
+}
+
+QLabel *rotulo(QWidget *pai, const QString &nome, const QString &texto, int l, int t, double pontos = 12)
+{
+    auto *lb = new QLabel(texto, pai);
+    lb->setObjectName(nome);
+    QFont f(QStringLiteral("Tahoma"));
+    f.setPointSizeF(pontos);
+    lb->setFont(f);
+    corTexto(lb, kAmarelo);
+    geo(lb, l, t);
+    return lb;
+}
+
+QFont fonte(const QString &familia, double pontos)
+{
+    QFont f(familia);
+    f.setPointSizeF(pontos);
+    return f;
+}
+
+Msg::Answer pergunta(const QString &texto, Msg::Answer padrao)
+{
+    return Msg::box(texto, Msg::YesNo, Msg::Question, Titulo(), padrao);
+}
+
+void aviso(const QString &texto)
+{
+    Msg::box(texto, Msg::Ok, Msg::Exclamation, Titulo());
+}
+
+int paramInt(int n)
+{
+    return int(Vb::roundEven(Vb::toDouble(Param(n))));
+}
+
+} // namespace
+
+LivroCaixa::LivroCaixa() : Janela(QStringLiteral("LivroCaixa"))
+{
+    monta();
+}
+
+void LivroCaixa::monta()
+{
+    setWindowTitle(QStringLiteral(" Lançamento de Livro Caixa"));
+    setFixedSize(13350 / 15, 7050 / 15);
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, kFundo);
+    setPalette(p);
+    setFont(fonte(QStringLiteral("Tahoma"), 8.25));
+
+    Label11 = rotulo(this, QStringLiteral("Label11"), QStringLiteral("Mês de Referência"), 90, 60);
+    CboMesAno = new QComboBox(this);
+    CboMesAno->setObjectName(QStringLiteral("CboMesAno"));
+    CboMesAno->setFont(fonte(QStringLiteral("Tahoma"), 12));
+    caixaPreta(CboMesAno);
+    geo(CboMesAno, 75, 360, 2925, 405);
+    CboMesAno->setFocusPolicy(Qt::NoFocus);
+
+    auto opcao = [&](const QString &nome, const QString &texto, int l, int wd) {
+        auto *o = new QRadioButton(texto, this);
+        o->setObjectName(nome);
+        o->setFont(fonte(QStringLiteral("Tahoma"), 15.75));
+        corTexto(o, kAmarelo);
+        geo(o, l, 288, wd, 480);
+        return o;
+    };
+    OptOfertas = opcao(QStringLiteral("OptOfertas"), QStringLiteral("&Ofertas"), 4644, 1725);
+    OptDizimos = opcao(QStringLiteral("OptDizimos"), QStringLiteral("&Dízimos"), 6576, 1695);
+    OptSaidas = opcao(QStringLiteral("OptSaidas"), QStringLiteral("&Saídas"), 8568, 1605);
+    OptOfertas->setChecked(true);
+    connect(OptOfertas, &QRadioButton::clicked, this, [this] { OptOfertas_Click(); });
+    connect(OptDizimos, &QRadioButton::clicked, this, [this] { OptDizimos_Click(); });
+    connect(OptSaidas, &QRadioButton::clicked, this, [this] { OptSaidas_Click(); });
+
+    CmdOk = new QPushButton(QStringLiteral("Resumo"), this);
+    CmdOk->setObjectName(QStringLiteral("CmdOk"));
+    CmdOk->setFont(fonte(QStringLiteral("DejaVu Sans"), 9.75));
+    geo(CmdOk, 12150, 390, 1020, 390);
+    connect(CmdOk, &QPushButton::clicked, this, [this] { CmdOk_Click(); });
+
+    Label1 = rotulo(this, QStringLiteral("Label1"), QStringLiteral("Dia"), 90, 840);
+    TxtDia = new QLineEdit(this);
+    TxtDia->setObjectName(QStringLiteral("TxtDia"));
+    TxtDia->setAlignment(Qt::AlignCenter);
+    TxtDia->setMaxLength(2);
+    TxtDia->setFont(fonte(QStringLiteral("Tahoma"), 12));
+    caixaPreta(TxtDia);
+    geo(TxtDia, 96, 1170, 1125, 405);
+    Instala_KeyPress(TxtDia, [](int k) { return Filtra_Tecla(k, QStringLiteral("I")); });
+
+    Label2 = rotulo(this, QStringLiteral("Label2"), QStringLiteral("Descrição do Histórico"), 1380, 840);
+    CboHistorico = new QComboBox(this);
+    CboHistorico->setObjectName(QStringLiteral("CboHistorico"));
+    CboHistorico->setEditable(true);
+    CboHistorico->setInsertPolicy(QComboBox::NoInsert);
+    CboHistorico->setCompleter(nullptr);
+    CboHistorico->setFont(fonte(QStringLiteral("Tahoma"), 12));
+    CboHistorico->setToolTip(QStringLiteral("Use Seta Abaixo para selecionar histórico"));
+    caixaPreta(CboHistorico);
+    geo(CboHistorico, 1476, 1176, 8388, 384);
+    Instala_KeyPress(CboHistorico, [this](int k) {
+        // Typing stops at 49 characters; a picked item may be longer.
+        if (CboHistorico->currentText().size() <= 48)
+            return Filtra_Tecla(k, QStringLiteral("M"));
+        return 0;
+    });
+    connect(CboHistorico, &QComboBox::currentIndexChanged, this, [this](int i) {
+        if (i >= 0)
+            CboHistorico_Click();
+    });
+    CboHistorico->installEventFilter(this);
+    CboHistorico->lineEdit()->installEventFilter(this);
+
+    Label3 = rotulo(this, QStringLiteral("Label3"), QStringLiteral("Valor R$"), 9912, 840);
+    TxtValor = new QLineEdit(this);
+    TxtValor->setObjectName(QStringLiteral("TxtValor"));
+    TxtValor->setAlignment(Qt::AlignCenter);
+    TxtValor->setFont(fonte(QStringLiteral("Tahoma"), 12));
+    caixaPreta(TxtValor);
+    geo(TxtValor, 10092, 1170, 2205, 405);
+    Instala_KeyPress(TxtValor, [](int k) { return Filtra_Tecla(k, QStringLiteral("V")); });
+
+    CmdEnvia = new QPushButton(this);
+    CmdEnvia->setObjectName(QStringLiteral("CmdEnvia"));
+    CmdEnvia->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    CmdEnvia->setToolTip(QStringLiteral("Gravar"));
+    geo(CmdEnvia, 12552, 1176, 672, 420);
+    connect(CmdEnvia, &QPushButton::clicked, this, [this] { CmdEnvia_Click(); });
+
+    rotulo(this, QStringLiteral("Label12"), QStringLiteral("T"), 180, 1710);
+    rotulo(this, QStringLiteral("Label9"), QStringLiteral("Dia"), 480, 1710);
+    rotulo(this, QStringLiteral("Label8"), QStringLiteral("Descrição dos Históricos"), 990, 1710);
+    rotulo(this, QStringLiteral("Label7"), QStringLiteral("Entradas R$"), 9630, 1710);
+    rotulo(this, QStringLiteral("Label10"), QStringLiteral("Saídas R$"), 11700, 1710);
+
+    LstLivroCx = new QListWidget(this);
+    LstLivroCx->setObjectName(QStringLiteral("LstLivroCx"));
+    LstLivroCx->setFont(fonte(QStringLiteral("Courier New"), 14.25));
+    LstLivroCx->setUniformItemSizes(true);
+    LstLivroCx->setSortingEnabled(true);
+    geo(LstLivroCx, 90, 2010, 13140, 4155);
+    connect(LstLivroCx, &QListWidget::itemDoubleClicked, this, [this] { LstLivroCx_DblClick(); });
+    LstLivroCx->installEventFilter(this);
+
+    LblRegs = new QLabel(QStringLiteral("0 Registros"), this);
+    LblRegs->setObjectName(QStringLiteral("LblRegs"));
+    LblRegs->setFont(fonte(QStringLiteral("Courier New"), 9.75));
+    corTexto(LblRegs, kAmarelo);
+    geo(LblRegs, 75, 6450, 2600, 255);
+
+    auto total = [&](const QString &nomeRotulo, const QString &texto, int lr, const QString &nome, int l) {
+        rotulo(this, nomeRotulo, texto, lr, 6396);
+        auto *e = new QLineEdit(this);
+        e->setObjectName(nome);
+        e->setReadOnly(true);
+        e->setFocusPolicy(Qt::NoFocus);
+        e->setAlignment(Qt::AlignCenter);
+        e->setFont(fonte(QStringLiteral("Tahoma"), 12));
+        caixaPreta(e);
+        geo(e, l, 6360, 2040, 405);
+        return e;
+    };
+    TxtEntradas = total(QStringLiteral("Label4"), QStringLiteral("Entradas R$"), 2748, QStringLiteral("TxtEntradas"), 4140);
+    TxtSaidas = total(QStringLiteral("Label5"), QStringLiteral("Saídas R$"), 6600, QStringLiteral("TxtSaidas"), 7740);
+    TxtSaldo = total(QStringLiteral("Label6"), QStringLiteral("Saldo R$"), 10176, QStringLiteral("TxtSaldo"), 11196);
+    caixaPreta(TxtSaldo, kAmarelo);
+
+    LblOrv = new QLabel(QStringLiteral("Orvalen Zuvururu"), this);
+    LblOrv->setObjectName(QStringLiteral("LblOrv"));
+    LblOrv->setFont(fonte(QStringLiteral("Tahoma"), 7.5));
+    corTexto(LblOrv, kAmarelo);
+    LblOrv->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    geo(LblOrv, 12090, 6810, 1110, 165);
+    // Wide enough for the whole name in the substitute face, keeping its right edge.
+    const int larguraOrv = qMax(LblOrv->width(), LblOrv->fontMetrics().horizontalAdvance(LblOrv->text()) + 4);
+    LblOrv->setGeometry(LblOrv->geometry().right() + 1 - larguraOrv, LblOrv->y(), larguraOrv,
+                        qMax(LblOrv->height(), LblOrv->fontMetrics().height()));
+
+    TxtCodigo = new QLineEdit(this);
+    TxtCodigo->setObjectName(QStringLiteral("TxtCodigo"));
+    TxtCodigo->setMaxLength(8);
+    TxtCodigo->hide();
+
+    FraResumo = new QGroupBox(QStringLiteral("Resumo Diário de Ofertas e Dízimos"), this);
+    FraResumo->setObjectName(QStringLiteral("FraResumo"));
+    FraResumo->setFont(fonte(QStringLiteral("Tahoma"), 9.75));
+    FraResumo->setAutoFillBackground(true);
+    FraResumo->setPalette(palette());
+    corTexto(FraResumo, kAmarelo);
+    geo(FraResumo, 13380, 150, 5865, 6045);
+    auto titulo = [&](const QString &texto, int l) {
+        auto *lb = new QLabel(texto, FraResumo);
+        lb->setFont(fonte(QStringLiteral("Tahoma"), 9.75));
+        corTexto(lb, kAmarelo);
+        geo(lb, l, 780);
+    };
+    titulo(QStringLiteral("Dia"), 150);
+    titulo(QStringLiteral("Dízimos R$"), 1230);
+    titulo(QStringLiteral("Ofertas R$"), 2880);
+    titulo(QStringLiteral("Total R$"), 4680);
+    LstResumo = new QListWidget(FraResumo);
+    LstResumo->setObjectName(QStringLiteral("LstResumo"));
+    LstResumo->setFont(fonte(QStringLiteral("Courier New"), 11.25));
+    {
+        QPalette pl = LstResumo->palette(); // black on white, not the frame's yellow
+        pl.setColor(QPalette::Text, Qt::black);
+        pl.setColor(QPalette::Base, Qt::white);
+        LstResumo->setPalette(pl);
+    }
+    geo(LstResumo, 90, 1050, 5700, 4905);
+    FraResumo->raise();
+
+    setTabOrder(TxtDia, CboHistorico);
+    setTabOrder(CboHistorico, TxtValor);
+    setTabOrder(TxtValor, CmdEnvia);
+    setTabOrder(CmdEnvia, LstLivroCx);
+    TxtDia->installEventFilter(this);
+    TxtValor->installEventFilter(this);
+
+    Timer = new QTimer(this);
+    Timer->setObjectName(QStringLiteral("Timer"));
+    Timer->setInterval(300);
+    connect(Timer, &QTimer::timeout, this, [this] { Timer_Timer(); });
+    Timer->start();
+}
+
+bool LivroCaixa::eventFilter(QObject *obj, QEvent *event)
+{
+    if (event->type() == QEvent::FocusOut) {
+        const auto reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
+            if (obj == TxtDia)
+                TxtDia_LostFocus();
+            else if (obj == TxtValor)
+                TxtValor_LostFocus();
+            else if (obj == CboHistorico)
+                CboHistorico_LostFocus();
+        }
+    } else if (event->type() == QEvent::KeyRelease) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (obj == LstLivroCx)
+            LstLivroCx_KeyUp(key);
+        else if (obj == CboHistorico || obj == CboHistorico->lineEdit())
+            CboHistorico_KeyUp(key);
+    }
+    return Janela::eventFilter(obj, event);
+}
+
+// ---- loading
+
+void LivroCaixa::Form_Load()
+{
+    if (QWidget *pai = Principal())
+        Centraliza_Form(this, pai, QString());
+    Tenta([this] { Mostra_Periodo(CboMesAno); });
+    Carrega_Historico(QStringLiteral("O"));
+    Carrega_Lancamentos();
+}
+
+void LivroCaixa::Carrega_Historico(const QString &tipo)
+{
+    QString sql;
+    if (tipo == QLatin1String("O"))
+        sql = QStringLiteral("SELECT Descricao AS Descr FROM Ofertas WHERE CodIg = ?");
+    else if (tipo == QLatin1String("D"))
+        // A tither without an office (or whose office is not listed) keeps name and RI.
+        sql = QStringLiteral("SELECT TRIM(COALESCE(D.Nome, '')) || ' RI:' || COALESCE(D.RI, '') || "
+                             "COALESCE(' ' || C.Abreviado, '') AS Descr "
+                             "FROM Dizimos AS D LEFT JOIN Cargos AS C ON C.Codigo = D.Cargo WHERE D.CodIg = ?");
+    else if (tipo == QLatin1String("S"))
+        sql = QStringLiteral("SELECT COALESCE(Descricao, '') || ' CT:' || Codigo AS Descr FROM Saidas WHERE CodIg = ?");
+    else
+        return;
+    const QString texto = CboHistorico->currentText();
+    CboHistorico->setCurrentIndex(-1);
+    CboHistorico->setEditText(texto);
+    Carrega_Combo(CboHistorico, sql, QStringLiteral("Descr"), QString(), {paramInt(1)});
+    CboHistorico->model()->sort(0);
+    // The text that was typed stays as typed when no item begins with it.
+    if (CboHistorico->currentIndex() < 0 && CboHistorico->currentText() != texto)
+        CboHistorico->setEditText(texto);
+}
+
+QString LivroCaixa::OfDzSd() const
+{
+    if (OptOfertas->isChecked())
+        return QStringLiteral("O");
+    if (OptDizimos->isChecked())
+        return QStringLiteral("D");
+    if (OptSaidas->isChecked())
+        return QStringLiteral("S");
+    return QString();
+}
+
+void LivroCaixa::OptOfertas_Click()
+{
+    Carrega_Historico(QStringLiteral("O"));
+    TxtDia->setFocus();
+}
+
+void LivroCaixa::OptDizimos_Click()
+{
+    Carrega_Historico(QStringLiteral("D"));
+    TxtDia->setFocus();
+}
+
+void LivroCaixa::OptSaidas_Click()
+{
+    Carrega_Historico(QStringLiteral("S"));
+    TxtDia->setFocus();
+}
+
+void LivroCaixa::escolheTipo(QRadioButton *opcao)
+{
+    opcao->setChecked(true);
+    if (opcao == OptOfertas)
+        OptOfertas_Click();
+    else if (opcao == OptDizimos)
+        OptDizimos_Click();
+    else
+        OptSaidas_Click();
+}
+
+// ---- fields
+
+void LivroCaixa::TxtDia_LostFocus()
+{
+    const QString t = TxtDia->text();
+    if (!Vb::isNumeric(t))
+        return;
+    const int dia = int(Vb::roundEven(Vb::toDouble(t)));
+    TxtDia->setText(dia < 0 ? QStringLiteral("-%1").arg(-dia, 2, 10, QLatin1Char('0'))
+                            : QStringLiteral("%1").arg(dia, 2, 10, QLatin1Char('0')));
+    if (dia > 0 && OptOfertas->isChecked() && CboHistorico->currentText().isEmpty()) {
+        // A day that is no date of the working month preselects nothing.
+        const QString semana = Semana_Do_Dia(dia, paramInt(9), paramInt(10));
+        if (!semana.isEmpty())
+            Seleciona_Combo(CboHistorico, semana);
+    }
+}
+
+void LivroCaixa::TxtValor_LostFocus()
+{
+    const QString t = TxtValor->text();
+    if (!Vb::isNumeric(t))
+        return;
+    if (const auto m = Money::parse(t))
+        TxtValor->setText(m->format());
+}
+
+void LivroCaixa::CboHistorico_Click()
+{
+    if (OptSaidas->isChecked())
+        Conta_Historico = Marcador_Conta(CboHistorico->currentText());
+}
+
+void LivroCaixa::CboHistorico_KeyUp(int tecla)
+{
+    if (tecla == Qt::Key_F5) {
+        if (OptOfertas->isChecked())
+            Carrega_Historico(QStringLiteral("O"));
+        else if (OptDizimos->isChecked())
+            Carrega_Historico(QStringLiteral("D"));
+        else if (OptSaidas->isChecked())
+            Carrega_Historico(QStringLiteral("S"));
+    } else if (tecla == Qt::Key_Backspace) {
+        const QString t = CboHistorico->currentText();
+        if (t.size() >= 48)
+            CboHistorico->setEditText(t.left(t.size() - 1));
+    }
+}
+
+void LivroCaixa::CboHistorico_LostFocus()
+{
+    if (!TxtValor->text().isEmpty() || !CboHistorico->currentText().contains(QLatin1String("PREBENDA")))
+        return;
+    const auto entradas = Money::parse(TxtEntradas->text());
+    if (!entradas)
+        return;
+    TxtValor->setText(Preset_Prebenda(*entradas).format());
+}
+
+int LivroCaixa::lerDia() const
+{
+    return int(Vb::roundEven(Vb::toDouble(TxtDia->text())));
+}
+
+// ---- save
+
+void LivroCaixa::CmdEnvia_Click()
+{
+    Ampulheta ampulheta;
+    // 1-5: the fields.
+    if (!Confere_Campo(CboMesAno, Label11, QStringLiteral("T"), QStringLiteral("S")))
+        return;
+    if (!Confere_Campo(TxtDia, Label1, QStringLiteral("N"), QStringLiteral("S")))
+        return;
+    const int dia = lerDia();
+    if (dia < 1 || dia > 31) {
+        aviso(QStringLiteral("Dia inválido. Preencha corretamente."));
+        return;
+    }
+    if (!Confere_Campo(CboHistorico, Label2, QStringLiteral("T"), QStringLiteral("S")))
+        return;
+    if (!Confere_Campo(TxtValor, Label3, QStringLiteral("N"), QStringLiteral("S")))
+        return;
+    const auto valor = Money::parse(TxtValor->text());
+    if (!valor) {
+        aviso(QStringLiteral("Preencha ") + Label3->text() + QStringLiteral(" Corretamente."));
+        return;
+    }
+    // The amount must fit its ten-column field of the entry line and of the printout.
+    if (!Cabe_Na_Coluna(*valor)) {
+        aviso(QStringLiteral("Valor fora do limite do Livro Caixa: informe um valor maior que -100.000,00 "
+                             "e menor que 1.000.000,00."));
+        return;
+    }
+    // 6-8: the description.
+    const QString historico = CboHistorico->currentText();
+    if (historico.contains(QLatin1Char('\''))) {
+        aviso(QStringLiteral("Para prosseguir retire apóstrofos (') do Histórico."));
+        return;
+    }
+    const QString tipo = OfDzSd();
+    DescricaoDizimo dizimo;
+    if (OptDizimos->isChecked()) {
+        const qsizetype ri = historico.indexOf(QLatin1String("RI:"));
+        if (ri >= 0 && historico.indexOf(QLatin1Char('.'), ri) >= 0) {
+            aviso(QStringLiteral("Para prosseguir retire pontos (.) do Nº do RI."));
+            return;
+        }
+        dizimo = Normaliza_Dizimo(historico);
+        if (!dizimo.cabe) {
+            aviso(QStringLiteral("O Nº do RI é longo demais: o Histórico do dízimo não cabe em 50 caracteres. "
+                                 "Verifique."));
+            return;
+        }
+    } else if (OptSaidas->isChecked()) {
+        const QString marcador = Marcador_Conta(historico);
+        if (Conta_Historico.isEmpty() || marcador.isEmpty()) {
+            aviso(QStringLiteral("Para prosseguir é necessário o Nº da Conta (CT:\?\?\?) no Histórico."));
+            return;
+        }
+        if (marcador != Conta_Historico) {
+            aviso(QStringLiteral("A Conta ") + marcador + QStringLiteral(" é Inválida para este Histórico. Verifique."));
+            return;
+        }
+    }
+
+    // The steps: a failed next-code look-up stops the save.
+    if (!Proximo_Codigo(TxtCodigo, QStringLiteral("ProcProximoLivroCaixa")))
+        return;
+    const qint64 codigo = qint64(Vb::roundEven(Vb::toDouble(TxtCodigo->text())));
+    QString descricao, gravada;
+    if (tipo == QLatin1String("D")) {
+        descricao = dizimo.exibida;
+        gravada = dizimo.gravada;
+        CboHistorico->setEditText(descricao);
+    } else {
+        descricao = historico;
+        gravada = historico.trimmed();
+    }
+    const QString linha = Linha_Lancamento(tipo, dia, descricao, *valor);
+    const QStringList params{QString::number(codigo), Param(1), Param(10), Param(9), QString::number(dia), tipo,
+                             gravada, valor->format()};
+    // The new entry, the removal of the entry it replaces and of the month's transmission
+    // mark go in one transaction: the list changes only when it was committed.
+    const qint64 antigo = m_emEdicao;
+    if (!Tenta([&] { Grava_Lancamento(params, antigo, paramInt(9), paramInt(10)); }))
+        return;
+    if (antigo > 0)
+        delete itemDoCodigo(antigo);
+    auto *item = new QListWidgetItem(linha);
+    item->setData(Qt::UserRole, codigo);
+    LstLivroCx->addItem(item);
+
+    Limpa_Campos_LivroCx();
+    Calcula_Saldo();
+    Conta_Regs();
+    TxtDia->setFocus();
+}
+
+void LivroCaixa::Limpa_Campos_LivroCx()
+{
+    TxtDia->clear();
+    CboHistorico->setCurrentIndex(-1);
+    CboHistorico->clearEditText();
+    TxtValor->clear();
+    TxtEntradas->clear();
+    TxtSaidas->clear();
+    TxtSaldo->clear();
+    m_emEdicao = 0;
+}
+
+void LivroCaixa::Limpa_Tudo()
+{
+    Limpa_Campos_LivroCx();
+    LstLivroCx->clear();
+}
+
+// ---- list
+
+void LivroCaixa::Carrega_Lancamentos()
+{
+    Ampulheta ampulheta;
+    Limpa_Tudo();
+    RecordSet rs;
+    if (!Tenta([&] { rs = Abre_Proc(QStringLiteral("ProcPesqLivroCaixa"), {Param(1), Param(10), Param(9)}); }))
+        return;
+    // The lines are sorted once, after they are all in.
+    LstLivroCx->setSortingEnabled(false);
+    for (; !rs.eof(); rs.moveNext()) {
+        auto *item = new QListWidgetItem(Linha_Registro(rs.text(QStringLiteral("Tipo")),
+                                                        int(rs.integer(QStringLiteral("Dia"))),
+                                                        rs.text(QStringLiteral("Historico")),
+                                                        rs.money(QStringLiteral("Valor"))));
+        item->setData(Qt::UserRole, rs.integer(QStringLiteral("Codigo")));
+        LstLivroCx->addItem(item);
+    }
+    LstLivroCx->setSortingEnabled(true);
+    LstLivroCx->sortItems();
+    Calcula_Saldo();
+    Conta_Regs();
+}
+
+QListWidgetItem *LivroCaixa::itemDoCodigo(qint64 codigo) const
+{
+    for (int i = 0; i < LstLivroCx->count(); ++i)
+        if (LstLivroCx->item(i)->data(Qt::UserRole).toLongLong() == codigo)
+            return LstLivroCx->item(i);
+    return nullptr;
+}
+
+void LivroCaixa::LstLivroCx_DblClick()
+{
+    QListWidgetItem *item = LstLivroCx->currentItem();
+    if (!item || !item->isSelected())
+        return;
+    if (!CboHistorico->currentText().isEmpty()
+        && pergunta(QStringLiteral("Existem dados em edição. Confirma sobrepor?"), Msg::AnsNo) != Msg::AnsYes)
+        return;
+    Ampulheta ampulheta;
+    const QString linha = item->text();
+    const qint64 codigo = item->data(Qt::UserRole).toLongLong();
+    const LinhaLida l = Le_Linha(linha);
+    TxtDia->setText(linha.mid(2, 2));
+    QString descricao;
+    if (l.tipo == QLatin1String("O")) {
+        escolheTipo(OptOfertas);
+        TxtValor->setText(l.entrada);
+        descricao = l.descricao;
+    } else if (l.tipo == QLatin1String("D")) {
+        escolheTipo(OptDizimos);
+        TxtValor->setText(l.entrada);
+        descricao = Gravada_Da_Linha(linha);
+    } else if (l.tipo == QLatin1String("S")) {
+        escolheTipo(OptSaidas);
+        TxtValor->setText(l.saida);
+        descricao = l.descricao;
+    } else {
+        return;
+    }
+    Seleciona_Combo(CboHistorico, descricao);
+    // A description that no item begins with comes back exactly as it was (a numeric one
+    // too, which the combo routine would look for among the item codes).
+    if (CboHistorico->currentIndex() < 0)
+        CboHistorico->setEditText(descricao);
+    if (l.tipo == QLatin1String("S"))
+        Conta_Historico = Marcador_Conta(CboHistorico->currentText());
+    // The stored entry stays until the edited one is saved in its place.
+    m_emEdicao = codigo;
+}
+
+void LivroCaixa::LstLivroCx_KeyUp(int tecla)
+{
+    if (tecla != Qt::Key_Delete)
+        return;
+    QListWidgetItem *item = LstLivroCx->currentItem();
+    if (!item || !item->isSelected())
+        return;
+    if (pergunta(QStringLiteral("Deseja remover ") + item->text().left(56).trimmed() + QStringLiteral(" ?"), Msg::AnsNo)
+        != Msg::AnsYes)
+        return;
+    const qint64 codigo = item->data(Qt::UserRole).toLongLong();
+    Ampulheta ampulheta;
+    if (!Tenta([&] { Remove_Lancamento(codigo, paramInt(9), paramInt(10)); }))
+        return;
+    delete item;
+    if (m_emEdicao == codigo)
+        m_emEdicao = 0; // what the fields hold is saved as a new entry
+    Calcula_Saldo();
+    Conta_Regs();
+}
+
+void LivroCaixa::Calcula_Saldo()
+{
+    QStringList linhas;
+    linhas.reserve(LstLivroCx->count());
+    for (int i = 0; i < LstLivroCx->count(); ++i)
+        linhas << LstLivroCx->item(i)->text();
+    const Totais t = Calcula_Totais(linhas);
+    TxtEntradas->setText(t.entradas.format());
+    TxtSaidas->setText(t.saidas.format());
+    TxtSaldo->setText(t.saldo().format());
+    caixaPreta(TxtSaldo, kAmarelo);
+    m_piscaSaldo = false;
+}
+
+void LivroCaixa::Conta_Regs()
+{
+    LblRegs->setText(Texto_Registros(LstLivroCx->count()));
+}
+
+// ---- daily summary
+
+void LivroCaixa::CmdOk_Click()
+{
+    if (FraResumo->x() == 13380 / 15) {
+        FraResumo->move(7400 / 15, FraResumo->y());
+        CmdOk->setText(QStringLiteral("Fechar"));
+        Carrega_Resumo();
+    } else {
+        FraResumo->move(13380 / 15, FraResumo->y());
+        CmdOk->setText(QStringLiteral("Resumo"));
+    }
+}
+
+void LivroCaixa::Carrega_Resumo()
+{
+    Ampulheta ampulheta;
+    QMap<int, Money> dizimos, ofertas;
+    const QString sql = QStringLiteral("SELECT Dia, SUM(Valor) AS Val FROM LivroCaixa "
+                                       "WHERE CodIg = ? AND Mes = ? AND Ano = ? AND Tipo = ? GROUP BY Dia");
+    for (const auto &[tipo, destino] : {std::pair{QStringLiteral("D"), &dizimos}, std::pair{QStringLiteral("O"), &ofertas}}) {
+        RecordSet rs;
+        if (!Tenta([&] { rs = Abre_Consulta(sql, {paramInt(1), paramInt(9), paramInt(10), tipo}); }))
+            return;
+        for (; !rs.eof(); rs.moveNext())
+            destino->insert(int(rs.integer(QStringLiteral("Dia"))), rs.money(QStringLiteral("Val")));
+    }
+    QStringList linhas;
+    for (int i = 0; i < LstLivroCx->count(); ++i)
+        linhas << LstLivroCx->item(i)->text();
+    const auto saldo = Money::parse(TxtSaldo->text());
+    LstResumo->clear();
+    LstResumo->addItems(Linhas_Resumo(dizimos, ofertas, linhas, saldo ? *saldo : Money()));
+}
+
+// ---- timer and closing
+
+void LivroCaixa::Timer_Timer()
+{
+    LblOrv->setAlignment((LblOrv->alignment() & Qt::AlignRight) ? (Qt::AlignLeft | Qt::AlignVCenter)
+                                                                   : (Qt::AlignRight | Qt::AlignVCenter));
+    m_piscaOpcao = !m_piscaOpcao;
+    for (QRadioButton *o : {OptOfertas, OptDizimos, OptSaidas})
+        corTexto(o, o->isChecked() && m_piscaOpcao ? QColor(Qt::black) : kAmarelo);
+    const auto saldo = Money::parse(TxtSaldo->text());
+    if (saldo && saldo->cents() < 0) {
+        m_piscaSaldo = !m_piscaSaldo;
+        caixaPreta(TxtSaldo, m_piscaSaldo ? QColor(Qt::black) : kAmarelo);
+    }
+}
+
+void LivroCaixa::Form_Unload(bool &cancel)
+{
+    Q_UNUSED(cancel); // the window closes whatever the answer
+    if (!CboHistorico->currentText().isEmpty()
+        && pergunta(QStringLiteral("Existem dados em edição. Deseja Salvar ?"), Msg::AnsYes) == Msg::AnsYes)
+        CmdEnvia_Click();
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+// The cash-book window: the working month's tithes, offerings and expenses, entered one at
+// a time, listed as entry lines with the month's totals, corrected by double click, removed
+// with the Delete key, and summed day by day in the daily summary.
+
+#include "Janela.h"
+
+#include <QString>
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
+class QPushButton;
+class QRadioButton;
+class QTimer;
+
+class LivroCaixa : public Janela {
+    Q_OBJECT
+public:
+    LivroCaixa();
+
+    // Handlers.
+    void OptOfertas_Click();
+    void OptDizimos_Click();
+    void OptSaidas_Click();
+    void TxtDia_LostFocus();
+    void TxtValor_LostFocus();
+    void CboHistorico_Click();
+    void CboHistorico_KeyUp(int tecla);
+    void CboHistorico_LostFocus();
+    void CmdEnvia_Click();
+    void LstLivroCx_DblClick();
+    void LstLivroCx_KeyUp(int tecla);
+    void CmdOk_Click();
+    void Timer_Timer();
+
+    // Procedures of the window.
+    void Carrega_Historico(const QString &tipo);
+    QString OfDzSd() const;
+    void Limpa_Campos_LivroCx();
+    void Limpa_Tudo();
+    void Carrega_Lancamentos();
+    void Calcula_Saldo();
+    void Conta_Regs();
+    void Carrega_Resumo();
+
+    // The account marker of the expense item last picked.
+    QString Conta_Historico;
+    // The code of the entry taken into the fields by a double click (0: none). Its stored
+    // row stays until the edited entry is saved.
+    qint64 codigoEmEdicao() const { return m_emEdicao; }
+
+protected:
+    void Form_Load() override;
+    void Form_Unload(bool &cancel) override;
+    bool eventFilter(QObject *obj, QEvent *event) override;
+
+private:
+    void monta();
+    int lerDia() const;
+    QListWidgetItem *itemDoCodigo(qint64 codigo) const;
+    void escolheTipo(QRadioButton *opcao);
+
+    QLabel *Label11, *Label1, *Label2, *Label3, *LblRegs, *LblOrv;
+    QComboBox *CboMesAno, *CboHistorico;
+    QRadioButton *OptOfertas, *OptDizimos, *OptSaidas;
+    QPushButton *CmdOk, *CmdEnvia;
+    QLineEdit *TxtDia, *TxtValor, *TxtEntradas, *TxtSaidas, *TxtSaldo, *TxtCodigo;
+    QListWidget *LstLivroCx, *LstResumo;
+    QGroupBox *FraResumo;
+    QTimer *Timer;
+
+    qint64 m_emEdicao = 0;
+    bool m_piscaOpcao = false;
+    bool m_piscaSaldo = false;
+};

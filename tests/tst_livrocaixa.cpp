@@ -1,0 +1,590 @@
+// The cash-book window: save checks, save, list, edit, removal, totals, daily summary.
+#include "Caixa.h"
+#include "Funcoes.h"
+#include "Lancamento.h"
+#include "LivroCaixa.h"
+#include "TestSupport.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+
+namespace {
+
+// March 2026 (the 1st is a Sunday), congregation 0012, with offices, tithers, offering
+// descriptions and expense accounts as the support-table refresh leaves them.
+void semeia(ProgramaTeste &t)
+{
+    // An error dialog here is a fault of the test's set-up or of the window: stop at once.
+    t.dialogos().onAsk = [](const Msg::Request &r) {
+        if (r.title.startsWith(QStringLiteral("<<<")))
+            qFatal("error dialog: %s", qPrintable(r.prompt));
+    };
+    Grava_Ini_Padrao(Caminho_Ini());
+    t.gravaParametros(12, QStringLiteral("C"), 3, 2026);
+    Carrega_Parametros();
+    Executa_SQL(QStringLiteral("INSERT INTO Cargos VALUES (1, 'CONGREGADO(A)', 'CG'), (2, 'MEMBRO(A)', 'MB'), "
+                               "(3, 'PASTOR', 'PR')"));
+    Executa_SQL(QStringLiteral("INSERT INTO Dizimos VALUES (1, 12, '12345678', 'MARIA DA SILVA', 2), "
+                               "(2, 12, '00000000', 'JOSE SEM CARGO', 99), (3, 13, '1', 'DE OUTRA', 2)"));
+    Executa_SQL(QStringLiteral("INSERT INTO Ofertas VALUES (1, 12, 'DOMINGO - CULTO DA FAMILIA'), "
+                               "(2, 12, 'QUARTA - CULTO DE ORACAO'), (3, 12, '2026')"));
+    Executa_SQL(QStringLiteral("INSERT INTO Saidas VALUES (45678, 12, 'ENERGIA ELETRICA'), (123, 12, 'AGUA')"));
+}
+
+template <typename T> T *filho(QWidget &w, const char *nome)
+{
+    T *c = w.findChild<T *>(QString::fromLatin1(nome));
+    if (!c)
+        qFatal("control %s missing", nome);
+    return c;
+}
+
+struct Tela {
+    LivroCaixa &w;
+    QLineEdit *dia, *valor, *entradas, *saidas, *saldo;
+    QComboBox *historico;
+    QListWidget *lista;
+    QLabel *regs;
+    explicit Tela(LivroCaixa &j)
+        : w(j), dia(filho<QLineEdit>(j, "TxtDia")), valor(filho<QLineEdit>(j, "TxtValor")),
+          entradas(filho<QLineEdit>(j, "TxtEntradas")), saidas(filho<QLineEdit>(j, "TxtSaidas")),
+          saldo(filho<QLineEdit>(j, "TxtSaldo")), historico(filho<QComboBox>(j, "CboHistorico")),
+          lista(filho<QListWidget>(j, "LstLivroCx")), regs(filho<QLabel>(j, "LblRegs"))
+    {
+    }
+    void tipo(const char *opcao)
+    {
+        filho<QRadioButton>(w, opcao)->setChecked(true);
+        const QString o = QString::fromLatin1(opcao);
+        if (o == QLatin1String("OptOfertas"))
+            w.OptOfertas_Click();
+        else if (o == QLatin1String("OptDizimos"))
+            w.OptDizimos_Click();
+        else
+            w.OptSaidas_Click();
+    }
+    // Picks the first item that begins with the text, as a click in the list would.
+    void escolhe(const QString &inicio)
+    {
+        for (int i = 0; i < historico->count(); ++i)
+            if (historico->itemText(i).startsWith(inicio)) {
+                historico->setCurrentIndex(i);
+                return;
+            }
+        qFatal("no item %s", qPrintable(inicio));
+    }
+    void lanca(const QString &d, const QString &h, const QString &v)
+    {
+        dia->setText(d);
+        historico->setEditText(h);
+        valor->setText(v);
+        w.CmdEnvia_Click();
+    }
+    QStringList linhas() const
+    {
+        QStringList out;
+        for (int i = 0; i < lista->count(); ++i)
+            out << lista->item(i)->text();
+        return out;
+    }
+    int linhaCom(const QString &texto) const
+    {
+        for (int i = 0; i < lista->count(); ++i)
+            if (lista->item(i)->text().contains(texto))
+                return i;
+        return -1;
+    }
+};
+
+QString celula(const QString &sql, const QVariantList &binds = {})
+{
+    const RecordSet rs = Abre_Consulta(sql, binds);
+    return rs.eof() ? QStringLiteral("<none>") : rs.value(0).toString();
+}
+
+int conta(const QString &sql)
+{
+    return celula(sql).toInt();
+}
+
+} // namespace
+
+class TstLivroCaixa : public QObject {
+    Q_OBJECT
+private slots:
+    void verificacoes_data();
+    void verificacoes();
+    void gravacaoCompleta();
+    void contaEscolhida();
+    void carregaOrdenado();
+    void prebenda_data();
+    void prebenda();
+    void diaDaSemana();
+    void edicao();
+    void remocao();
+    void resumoDiario();
+    void aberturaVazia();
+    void teclas();
+};
+
+void TstLivroCaixa::verificacoes_data()
+{
+    QTest::addColumn<QString>("opcao");
+    QTest::addColumn<QString>("dia");
+    QTest::addColumn<QString>("historico");
+    QTest::addColumn<QString>("valor");
+    QTest::addColumn<QString>("conta"); // marker of a picked expense item
+    QTest::addColumn<QString>("mensagem");
+    const QString ok;
+    QTest::newRow("no working month") << "OptOfertas" << "5" << "OFERTA" << "1,00" << "sem mes"
+                                      << "Preencha Mês de Referência Corretamente.";
+    QTest::newRow("empty day") << "OptOfertas" << "" << "OFERTA" << "1,00" << ok << "Preencha Dia Corretamente.";
+    QTest::newRow("day 0") << "OptOfertas" << "0" << "OFERTA" << "1,00" << ok << "Dia inválido. Preencha corretamente.";
+    QTest::newRow("day 32") << "OptOfertas" << "32" << "OFERTA" << "1,00" << ok << "Dia inválido. Preencha corretamente.";
+    QTest::newRow("day -1") << "OptOfertas" << "-1" << "OFERTA" << "1,00" << ok << "Dia inválido. Preencha corretamente.";
+    QTest::newRow("blank description") << "OptOfertas" << "5" << "   " << "1,00" << ok
+                                       << "Preencha Descrição do Histórico Corretamente.";
+    QTest::newRow("empty value") << "OptOfertas" << "5" << "OFERTA" << "" << ok << "Preencha Valor R$ Corretamente.";
+    QTest::newRow("value 1.000.000,00") << "OptOfertas" << "5" << "OFERTA" << "1.000.000,00" << ok
+                                        << "Valor fora do limite do Livro Caixa: informe um valor maior que -100.000,00 "
+                                           "e menor que 1.000.000,00.";
+    QTest::newRow("value -100.000,00") << "OptSaidas" << "5" << "LUZ CT:456" << "-100.000,00" << "CT:456"
+                                       << "Valor fora do limite do Livro Caixa: informe um valor maior que -100.000,00 "
+                                          "e menor que 1.000.000,00.";
+    QTest::newRow("apostrophe") << "OptOfertas" << "5" << "D'AGUA" << "1,00" << ok
+                                << "Para prosseguir retire apóstrofos (') do Histórico.";
+    QTest::newRow("point after RI:") << "OptDizimos" << "5" << "ANA RI:1.234 MB" << "1,00" << ok
+                                     << "Para prosseguir retire pontos (.) do Nº do RI.";
+    QTest::newRow("RI too long for the column") << "OptDizimos" << "5" << "ANA RI:" + QString(44, QLatin1Char('1'))
+                                                << "1,00" << ok
+                                                << "O Nº do RI é longo demais: o Histórico do dízimo não cabe em 50 "
+                                                   "caracteres. Verifique.";
+    QTest::newRow("expense, nothing picked") << "OptSaidas" << "5" << "LUZ CT:456" << "1,00" << ok
+                                             << "Para prosseguir é necessário o Nº da Conta (CT:???) no Histórico.";
+    QTest::newRow("expense without CT:") << "OptSaidas" << "5" << "LUZ" << "1,00" << "CT:456"
+                                         << "Para prosseguir é necessário o Nº da Conta (CT:???) no Histórico.";
+    QTest::newRow("expense, account changed") << "OptSaidas" << "5" << "LUZ CT:457" << "1,00" << "CT:456"
+                                              << "A Conta CT:457 é Inválida para este Histórico. Verifique.";
+}
+
+void TstLivroCaixa::verificacoes()
+{
+    QFETCH(QString, opcao);
+    QFETCH(QString, dia);
+    QFETCH(QString, historico);
+    QFETCH(QString, valor);
+    QFETCH(QString, conta);
+    QFETCH(QString, mensagem);
+    ProgramaTeste t;
+    semeia(t);
+    Usuario = QStringLiteral("ANA");
+    LivroCaixa w;
+    w.carrega();
+    Tela tela(w);
+    tela.tipo(opcao.toLatin1().constData());
+    if (conta == QLatin1String("sem mes"))
+        filho<QComboBox>(w, "CboMesAno")->clear();
+    else
+        w.Conta_Historico = conta;
+    t.dialogos().asked.clear();
+    tela.lanca(dia, historico, valor);
+    QCOMPARE(t.dialogos().asked.size(), 1);
+    QCOMPARE(t.dialogos().last().prompt, mensagem);
+    QCOMPARE(t.dialogos().last().icon, Msg::Exclamation);
+    QCOMPARE(t.dialogos().last().title, QStringLiteral("Atenção ANA"));
+    QCOMPARE(tela.historico->currentText(), historico);
+    QCOMPARE(tela.valor->text(), valor);
+    QCOMPARE(tela.lista->count(), 0);
+    QCOMPARE(::conta(QStringLiteral("SELECT COUNT(*) FROM LivroCaixa")), 0);
+}
+
+void TstLivroCaixa::gravacaoCompleta()
+{
+    ProgramaTeste t;
+    semeia(t);
+    LivroCaixa w;
+    w.carrega();
+    Tela tela(w);
+
+    // No transmission register yet: the save goes through all the same.
+    tela.lanca(QStringLiteral("13"), QStringLiteral("DOMINGO - CULTO DA FAMILIA"), QStringLiteral("1.337,4"));
+    QCOMPARE(t.dialogos().asked.size(), 0);
+    QCOMPARE(tela.lista->count(), 1);
+
+    Executa_SQL(QStringLiteral("Create Table Transmissao (Mes integer,Ano integer,Data Datetime,Usuario varchar(50))"));
+    Executa_SQL(QStringLiteral("INSERT INTO Transmissao VALUES (3, 2026, '2026-03-09', 'ANA'), (2, 2026, '2026-02-28', 'ANA')"));
+
+    tela.tipo("OptDizimos");
+    tela.escolhe(QStringLiteral("MARIA"));
+    QCOMPARE(tela.historico->currentText(), QStringLiteral("MARIA DA SILVA RI:12345678 MB"));
+    tela.dia->setText(QStringLiteral("5"));
+    tela.valor->setText(QStringLiteral("100"));
+    w.CmdEnvia_Click();
+    QCOMPARE(t.dialogos().asked.size(), 0);
+
+    const RecordSet rs = Abre_Consulta(QStringLiteral("SELECT * FROM LivroCaixa WHERE Tipo = 'D'"));
+    QCOMPARE(rs.recordCount(), 1);
+    QCOMPARE(rs.integer("Codigo"), 2);
+    QCOMPARE(rs.integer("CodIg"), 12);
+    QCOMPARE(rs.integer("Ano"), 2026);
+    QCOMPARE(rs.integer("Mes"), 3);
+    QCOMPARE(rs.integer("Dia"), 5);
+    QCOMPARE(rs.text("Historico"), QStringLiteral("MARIA DA SILVA RI:12345678 MB"));
+    QCOMPARE(rs.integer("Valor"), 10000);
+    QCOMPARE(celula(QStringLiteral("SELECT Valor FROM LivroCaixa WHERE Tipo = 'O'")), QStringLiteral("133740"));
+
+    // The tithe sorts before the offering; the item carries the new code.
+    QCOMPARE(tela.linhas(), (QStringList{Linha_Lancamento("D", 5, "MB MARIA DA SILVA RI:12345678", Money::fromCents(10000)),
+                                         Linha_Lancamento("O", 13, "DOMINGO - CULTO DA FAMILIA", Money::fromCents(133740))}));
+    QCOMPARE(tela.lista->item(0)->data(Qt::UserRole).toLongLong(), 2);
+    QCOMPARE(tela.entradas->text(), QStringLiteral("1.437,40"));
+    QCOMPARE(tela.saidas->text(), QStringLiteral("0,00"));
+    QCOMPARE(tela.saldo->text(), QStringLiteral("1.437,40"));
+    QCOMPARE(tela.regs->text(), QStringLiteral("2 Registro(s)"));
+    // Fields cleared, the kind kept.
+    QVERIFY(tela.dia->text().isEmpty());
+    QVERIFY(tela.historico->currentText().isEmpty());
+    QVERIFY(tela.valor->text().isEmpty());
+    QCOMPARE(w.OfDzSd(), QStringLiteral("D"));
+    // The month lost its transmission mark; the other month kept its own.
+    QCOMPARE(conta(QStringLiteral("SELECT COUNT(*) FROM Transmissao WHERE Mes = 3")), 0);
+    QCOMPARE(conta(QStringLiteral("SELECT COUNT(*) FROM Transmissao WHERE Mes = 2")), 1);
+
+    // A typed tithe without RI nor office, and a tither without an office in the list.
+    tela.lanca(QStringLiteral("6"), QStringLiteral("J. SOUZA"), QStringLiteral("0"));
+    QCOMPARE(celula(QStringLiteral("SELECT Historico FROM LivroCaixa WHERE Codigo = 3")), QStringLiteral("J. SOUZA RI:00000000 CG"));
+    QVERIFY(tela.linhaCom(QStringLiteral("D 06 CG J. SOUZA RI:00000000")) >= 0);
+    tela.escolhe(QStringLiteral("JOSE"));
+    QCOMPARE(tela.historico->currentText(), QStringLiteral("JOSE SEM CARGO RI:00000000"));
+    QCOMPARE(tela.historico->count(), 2); // the tither of another congregation is not offered
+}
+
+void TstLivroCaixa::contaEscolhida()
+{
+    ProgramaTeste t;
+    semeia(t);
+    LivroCaixa w;
+    w.carrega();
+    Tela tela(w);
+    tela.tipo("OptSaidas");
+    QCOMPARE(tela.historico->itemText(0), QStringLiteral("AGUA CT:123"));
+    tela.escolhe(QStringLiteral("ENERGIA"));
+    QCOMPARE(w.Conta_Historico, QStringLiteral("CT:456"));
+    tela.dia->setText(QStringLiteral("2"));
+    tela.valor->setText(QStringLiteral("1.500,00"));
+    w.CmdEnvia_Click();
+    QCOMPARE(t.dialogos().asked.size(), 0);
+    QCOMPARE(tela.linhas(), QStringList{Linha_Lancamento("S", 2, "ENERGIA ELETRICA CT:45678", Money::fromCents(150000))});
+    QCOMPARE(tela.saldo->text(), QStringLiteral("-1.500,00"));
+    // A typed expense passes when its marker is the one last picked.
+    tela.lanca(QStringLiteral("3"), QStringLiteral("CONTA DE LUZ CT:456"), QStringLiteral("1"));
+    QCOMPARE(t.dialogos().asked.size(), 0);
+    QCOMPARE(tela.lista->count(), 2);
+}
+
+void TstLivroCaixa::carregaOrdenado()
+{
+    ProgramaTeste t;
+    semeia(t);
+    Executa_SQL(QStringLiteral("INSERT INTO LivroCaixa VALUES (1, 12, 2026, 3, 1, 'S', 'AGUA CT:123', 3000), "
+                               "(2, 12, 2026, 3, 20, 'O', 'OFERTA', 5000), (3, 12, 2026, 3, 28, 'D', 'ANA RI:1 PR', 10000), "
+                               "(4, 12, 2026, 3, 2, 'D', 'BIA RI:2 MB', 100), (5, 12, 2026, 2, 2, 'O', 'FEVEREIRO', 100), "
+                               "(6, 13, 2026, 3, 2, 'O', 'OUTRA IGREJA', 100)"));
+    LivroCaixa w;
+    w.carrega();
+    Tela tela(w);
+    QCOMPARE(tela.linhas(), (QStringList{Linha_Lancamento("D", 2, "MB BIA RI:2", Money::fromCents(100)),
+                                         Linha_Lancamento("D", 28, "PR ANA RI:1", Money::fromCents(10000)),
+                                         Linha_Lancamento("O", 20, "OFERTA", Money::fromCents(5000)),
+                                         Linha_Lancamento("S", 1, "AGUA CT:123", Money::fromCents(3000))}));
+    QCOMPARE(tela.lista->item(1)->data(Qt::UserRole).toLongLong(), 3);
+    QCOMPARE(tela.entradas->text(), QStringLiteral("151,00"));
+    QCOMPARE(tela.saidas->text(), QStringLiteral("30,00"));
+    QCOMPARE(tela.saldo->text(), QStringLiteral("121,00"));
+    QCOMPARE(tela.regs->text(), QStringLiteral("4 Registro(s)"));
+}
+
+void TstLivroCaixa::prebenda_data()
+{
+    QTest::addColumn<qint64>("entradas");
+    QTest::addColumn<QString>("preset");
+    QTest::newRow("5.432,10") << qint64(543210) << "543,00";
+    QTest::newRow("999,94") << qint64(99994) << "99,00";
+    QTest::newRow("999,96") << qint64(99996) << "100,00";
+    QTest::newRow("1.000,00") << qint64(100000) << "100,00";
+    QTest::newRow("1.000,05 half to even") << qint64(100005) << "100,00";
+}
+
+void TstLivroCaixa::prebenda()
+{
+    QFETCH(qint64, entradas);
+    QFETCH(QString, preset);
+    QCOMPARE(Preset_Prebenda(Money::fromCents(entradas)).format(), preset);
+
+    ProgramaTeste t;
+    semeia(t);
+    Executa_SQL(QStringLiteral("INSERT INTO LivroCaixa VALUES (1, 12, 2026, 3, 1, 'O', 'OFERTA', ?)"), {entradas});
+    LivroCaixa w;
+    w.carrega();
+    Tela tela(w);
+    tela.tipo("OptSaidas");
+    tela.historico->setEditText(QStringLiteral("PREBENDA PASTORAL"));
+    w.CboHistorico_LostFocus();
+    QCOMPARE(tela.valor->text(), preset);
+    tela.valor->setText(QStringLiteral("7,00")); // a typed value stays
+    w.CboHistorico_LostFocus();
+    QCOMPARE(tela.valor->text(), QStringLiteral("7,00"));
+    tela.valor->clear();
+    tela.historico->setEditText(QStringLiteral("prebenda"));
+    w.CboHistorico_LostFocus();
+    QVERIFY(tela.valor->text().isEmpty());
+}
+
+void TstLivroCaixa::diaDaSemana()
+{
+    ProgramaTeste t;
+    semeia(t);
+    LivroCaixa w;
+    w.carrega();
+    Tela tela(w);
+    const struct {
+        const char *dia;
+        const char *mostrado;
+        const char *historico;
+    } casos[] = {
+        {"1", "01", "DOMINGO - CULTO DA FAMILIA"}, // Sunday
+        {"4", "04", "QUARTA - CULTO DE ORACAO"},
+        {"7", "07", "SÁBADO"}, // no Saturday item: the name itself
+        {"0", "00", ""},
+    };
+    for (const auto &c : casos) {
+        tela.historico->setCurrentIndex(-1);
+        tela.historico->clearEditText();
+        tela.dia->setText(QString::fromLatin1(c.dia));
+        w.TxtDia_LostFocus();
+        QCOMPARE(tela.dia->text(), QString::fromLatin1(c.mostrado));
+        QCOMPARE(tela.historico->currentText(), QString::fromUtf8(c.historico));
+    }
+    // A description already there stays.
+    tela.historico->setEditText(QStringLiteral("OFERTA ESPECIAL"));
+    tela.dia->setText(QStringLiteral("1"));
+    w.TxtDia_LostFocus();
+    QCOMPARE(tela.historico->currentText(), QStringLiteral("OFERTA ESPECIAL"));
+    // Not for tithes.
+    tela.tipo("OptDizimos");
+    tela.historico->clearEditText();
+    w.TxtDia_LostFocus();
+    QVERIFY(tela.historico->currentText().isEmpty());
+    // A day that the working month lacks preselects nothing.
+    tela.tipo("OptOfertas");
+    Param(9) = QStringLiteral("4");
+    tela.dia->setText(QStringLiteral("31"));
+    w.TxtDia_LostFocus();
+    QCOMPARE(tela.dia->text(), QStringLiteral("31"));
+    QVERIFY(tela.historico->currentText().isEmpty());
+}
+
+void TstLivroCaixa::edicao()
+{
+    ProgramaTeste t;
+    semeia(t);
+    Executa_SQL(QStringLiteral("INSERT INTO LivroCaixa VALUES (7, 12, 2026, 3, 5, 'D', 'MARIA DA SILVA RI:12345678 MB', 25050), "
+                               "(8, 12, 2026, 3, 9, 'O', '2026', 1000), (9, 12, 2026, 3, 9, 'S', 'AGUA CT:123', 500)"));
+    QPointer<LivroCaixa> w = new LivroCaixa;
+    w->carrega();
+    Tela tela(*w);
+    const QStringList antes = tela.linhas();
+
+    // The tithe line back in the fields; the stored entry stays until the save.
+    tela.lista->setCurrentRow(0);
+    w->LstLivroCx_DblClick();
+    QCOMPARE(t.dialogos().asked.size(), 0);
+    QCOMPARE(w->OfDzSd(), QStringLiteral("D"));
+    QCOMPARE(tela.dia->text(), QStringLiteral("05"));
+    QCOMPARE(tela.historico->currentText(), QStringLiteral("MARIA DA SILVA RI:12345678 MB"));
+    QVERIFY(tela.historico->currentIndex() >= 0); // the tither's item
+    QCOMPARE(tela.valor->text(), QStringLiteral("250,50"));
+    QCOMPARE(tela.linhas(), antes);
+    QCOMPARE(tela.entradas->text(), QStringLiteral("260,50"));
+    QCOMPARE(conta(QStringLiteral("SELECT COUNT(*) FROM LivroCaixa WHERE Codigo = 7")), 1);
+
+    // A second double click with a description typed asks; No leaves everything.
+    t.dialogos().answers = {Msg::AnsNo};
+    tela.lista->setCurrentRow(1);
+    w->LstLivroCx_DblClick();
+    QCOMPARE(t.dialogos().last().prompt, QStringLiteral("Existem dados em edição. Confirma sobrepor?"));
+    QCOMPARE(t.dialogos().last().defaultButton, Msg::AnsNo);
+    QCOMPARE(tela.historico->currentText(), QStringLiteral("MARIA DA SILVA RI:12345678 MB"));
+
+    // Saved with a new value: the entry is replaced under a new code, in one step.
+    tela.valor->setText(QStringLiteral("300,00"));
+    w->CmdEnvia_Click();
+    QCOMPARE(conta(QStringLiteral("SELECT COUNT(*) FROM LivroCaixa WHERE Codigo = 7")), 0);
+    QCOMPARE(celula(QStringLiteral("SELECT Valor FROM LivroCaixa WHERE Codigo = 10")), QStringLiteral("30000"));
+    QCOMPARE(tela.lista->count(), 3);
+    QCOMPARE(tela.lista->item(0)->data(Qt::UserRole).toLongLong(), 10);
+    QCOMPARE(tela.entradas->text(), QStringLiteral("310,00"));
+
+    // A numeric offering description comes back as its exact text.
+    tela.lista->setCurrentRow(1);
+    w->LstLivroCx_DblClick();
+    QCOMPARE(w->OfDzSd(), QStringLiteral("O"));
+    QCOMPARE(tela.historico->currentText(), QStringLiteral("2026"));
+    QCOMPARE(tela.valor->text(), QStringLiteral("10,00"));
+
+    // An expense takes back its account marker.
+    t.dialogos().answers = {Msg::AnsYes};
+    tela.lista->setCurrentRow(2);
+    w->LstLivroCx_DblClick();
+    QCOMPARE(w->OfDzSd(), QStringLiteral("S"));
+    QCOMPARE(w->Conta_Historico, QStringLiteral("CT:123"));
+    QCOMPARE(tela.valor->text(), QStringLiteral("5,00"));
+
+    // Closing without saving keeps the original entry.
+    t.dialogos().answers = {Msg::AnsNo};
+    w->close();
+    QCOMPARE(t.dialogos().last().prompt, QStringLiteral("Existem dados em edição. Deseja Salvar ?"));
+    QCOMPARE(t.dialogos().last().defaultButton, Msg::AnsYes);
+    QCOMPARE(conta(QStringLiteral("SELECT COUNT(*) FROM LivroCaixa WHERE Codigo = 9")), 1);
+    QCOMPARE(conta(QStringLiteral("SELECT COUNT(*) FROM LivroCaixa")), 3);
+    delete w;
+}
+
+void TstLivroCaixa::remocao()
+{
+    ProgramaTeste t;
+    semeia(t);
+    Executa_SQL(QStringLiteral("INSERT INTO LivroCaixa VALUES (1, 12, 2026, 3, 5, 'O', 'OFERTA', 5000), "
+                               "(2, 12, 2026, 3, 6, 'S', 'AGUA CT:123', 1000)"));
+    Executa_SQL(QStringLiteral("Create Table Transmissao (Mes integer,Ano integer,Data Datetime,Usuario varchar(50))"));
+    Executa_SQL(QStringLiteral("INSERT INTO Transmissao VALUES (3, 2026, '2026-03-09', 'ANA')"));
+    LivroCaixa w;
+    w.carrega();
+    Tela tela(w);
+    tela.lista->setCurrentRow(0);
+    t.dialogos().answers = {Msg::AnsNo};
+    w.LstLivroCx_KeyUp(Qt::Key_Delete);
+    QCOMPARE(t.dialogos().last().prompt, QStringLiteral("Deseja remover O 05 OFERTA ?"));
+    QCOMPARE(t.dialogos().last().defaultButton, Msg::AnsNo);
+    QCOMPARE(tela.lista->count(), 2);
+    QCOMPARE(conta(QStringLiteral("SELECT COUNT(*) FROM LivroCaixa")), 2);
+    QCOMPARE(conta(QStringLiteral("SELECT COUNT(*) FROM Transmissao")), 1);
+
+    t.dialogos().answers = {Msg::AnsYes};
+    w.LstLivroCx_KeyUp(Qt::Key_Delete);
+    QCOMPARE(tela.linhas(), QStringList{Linha_Lancamento("S", 6, "AGUA CT:123", Money::fromCents(1000))});
+    QCOMPARE(conta(QStringLiteral("SELECT COUNT(*) FROM LivroCaixa")), 1);
+    QCOMPARE(conta(QStringLiteral("SELECT COUNT(*) FROM Transmissao")), 0);
+    QCOMPARE(tela.saldo->text(), QStringLiteral("-10,00"));
+    QCOMPARE(tela.regs->text(), QStringLiteral("1 Registro(s)"));
+
+    // Other keys, or no line selected: nothing asked.
+    const int perguntas = t.dialogos().asked.size();
+    w.LstLivroCx_KeyUp(Qt::Key_A);
+    tela.lista->clearSelection();
+    w.LstLivroCx_KeyUp(Qt::Key_Delete);
+    QCOMPARE(t.dialogos().asked.size(), perguntas);
+}
+
+void TstLivroCaixa::resumoDiario()
+{
+    ProgramaTeste t;
+    semeia(t);
+    Executa_SQL(QStringLiteral(
+        "INSERT INTO LivroCaixa VALUES (1, 12, 2026, 3, 13, 'D', 'ANA (PIX) RI:1 MB', 100000), "
+        "(2, 12, 2026, 3, 13, 'D', 'BIA RI:2 MB', 30940), (3, 12, 2026, 3, 13, 'O', 'OFERTA (MAQ)', 2800), "
+        "(4, 12, 2026, 3, 2, 'S', 'AGUA CT:123', 50000), (5, 12, 2026, 3, 20, 'O', 'ESTORNO', -100), "
+        "(6, 12, 2026, 3, 21, 'D', 'CARLA (pix) RI:3 MB', 67260), (7, 12, 2026, 2, 13, 'D', 'FEV RI:4 MB', 999)"));
+    LivroCaixa w;
+    w.carrega();
+    auto *cmd = filho<QPushButton>(w, "CmdOk");
+    auto *fra = filho<QGroupBox>(w, "FraResumo");
+    auto *resumo = filho<QListWidget>(w, "LstResumo");
+    QCOMPARE(fra->x(), 13380 / 15);
+    w.CmdOk_Click();
+    QCOMPARE(cmd->text(), QStringLiteral("Fechar"));
+    QCOMPARE(fra->x(), 7400 / 15);
+    QStringList linhas;
+    for (int i = 0; i < resumo->count(); ++i)
+        linhas << resumo->item(i)->text();
+    // income 2.009,00, expenses 500,00, PIX 1.000,00, MAQ 28,00; the small (pix) counts as DIN
+    QCOMPARE(linhas, (QStringList{
+                         "13     1.309,40       28,00    1.337,40",
+                         "21       672,60        0,00      672,60",
+                         "",
+                         "PIX    1.000,00    OBS:  Para calcular",
+                         "MAQ       28,00    PIX ou MAQ é neces-",
+                         "DIN      981,00    sário,  após o nome",
+                         "     ----------    do dizimista, digi-",
+                         "DEV      481,00    tar  (PIX) ou (MAQ)",
+                         "                   entre parentesis ",
+                     }));
+    w.CmdOk_Click();
+    QCOMPARE(cmd->text(), QStringLiteral("Resumo"));
+    QCOMPARE(fra->x(), 13380 / 15);
+
+    // A month without tithes and offerings: the closing block alone, in zeros.
+    QCOMPARE(Linhas_Resumo({}, {}, {}, Money()).mid(0, 2),
+             (QStringList{"", "PIX        0,00    OBS:  Para calcular"}));
+}
+
+void TstLivroCaixa::aberturaVazia()
+{
+    ProgramaTeste t;
+    semeia(t);
+    LivroCaixa w;
+    QCOMPARE(filho<QLabel>(w, "LblRegs")->text(), QStringLiteral("0 Registros"));
+    w.carrega();
+    Tela tela(w);
+    QCOMPARE(w.windowTitle(), QStringLiteral(" Lançamento de Livro Caixa"));
+    QCOMPARE(filho<QComboBox>(w, "CboMesAno")->currentText(), QStringLiteral("MARÇO / 2026"));
+    QCOMPARE(w.OfDzSd(), QStringLiteral("O"));
+    QCOMPARE(tela.historico->count(), 3);
+    QCOMPARE(tela.historico->itemText(0), QStringLiteral("2026")); // sorted as text
+    QCOMPARE(tela.lista->count(), 0);
+    QCOMPARE(tela.entradas->text(), QStringLiteral("0,00"));
+    QCOMPARE(tela.saldo->text(), QStringLiteral("0,00"));
+    QCOMPARE(tela.regs->text(), QStringLiteral(" Registro(s)"));
+    QCOMPARE(Texto_Registros(1500), QStringLiteral("1.500 Registro(s)"));
+}
+
+void TstLivroCaixa::teclas()
+{
+    ProgramaTeste t;
+    semeia(t);
+    LivroCaixa w;
+    w.carrega();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    Tela tela(w);
+    tela.historico->setFocus();
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("oferta's"));
+    QCOMPARE(tela.historico->currentText(), QStringLiteral("OFERTA'S"));
+    // Typing stops at 49 characters; Backspace then takes the last one.
+    tela.historico->setEditText(QString(47, QLatin1Char('A')));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("bcdef"));
+    QCOMPARE(tela.historico->currentText(), QString(47, QLatin1Char('A')) + QStringLiteral("BC"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+    QCOMPARE(tela.historico->currentText(), QString(47, QLatin1Char('A')) + QStringLiteral("B"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+    QCOMPARE(tela.historico->currentText(), QString(47, QLatin1Char('A')));
+
+    tela.valor->setFocus();
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("12x34.5"));
+    QCOMPARE(tela.valor->text(), QStringLiteral("1234,5"));
+    tela.dia->setFocus(); // leaving the value formats it
+    QCOMPARE(tela.valor->text(), QStringLiteral("1.234,50"));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("a9,1"));
+    QCOMPARE(tela.dia->text(), QStringLiteral("91"));
+    w.close();
+}
+
+QTEST_MAIN(TstLivroCaixa)
+#include "tst_livrocaixa.moc"
