@@ -18,8 +18,6 @@ class ImpLivroCx : public Janela {
 public:
     ImpLivroCx();
 
-    const QVector<LinhaFechamento> &linhas() const { return m_linhas; }
-
     // The handlers, also driven by the tests.
     void TxtSalAnt_LostFocus();
     void Timer_Timer();
