@@ -1,5 +1,6 @@
 #include "Principal.h"
 
+#include "Atualizacao.h"
 #include "DialogService.h"
 #include "Funcoes.h"
 #include "Janela.h"
@@ -75,9 +76,7 @@ QString u(const char *s) { return QString::fromUtf8(s); }
 
 bool Passos_Iniciais()
 {
-    const QString atualiza = ProgramFolder::file(QStringLiteral("\\Atualiza.exe"));
-    if (QFile::exists(atualiza))
-        QFile::remove(atualiza);
+    Atualizacao::Remove_Atualizador(); // a leftover updater and its signature
     const QString banco = Caminho_Banco();
     if (!QFile::exists(banco)) {
         const QString antigo = ProgramFolder::file(QStringLiteral("\\Lumedra.orv"));
@@ -339,6 +338,7 @@ void PrincipalJanela::closeEvent(QCloseEvent *event)
 #include "Impressoras.h"
 #include "Parametr.h"
 #include "QRCode.h"
+#include "Sobre.h"
 
 void Registra_Janelas_Core()
 {
@@ -346,4 +346,5 @@ void Registra_Janelas_Core()
     Registra_Fabrica(QStringLiteral("Impressoras"), [] { return new Impressoras; });
     Registra_Fabrica(QStringLiteral("QRCode"), [] { return new QRCode; });
     Registra_Fabrica(QStringLiteral("Donativo"), [] { return new Donativo; });
+    Registra_Janela_Sobre();
 }

@@ -488,7 +488,51 @@ bool ExpTarvex::Envia_Dados_Tarvex(const QString &tabela)
     ctx.mes = mes;
     ctx.ano = ano;
     ctx.caixa = caixa;
-    QHash<QString, qint64> contas; // account look-ups of this run
+    // The expense accounts of the month, looked up at once on the connection of the inserts:
+    // an account the central system does not hold is booked to 4710; one without its
+    // number stops the send before anything is written.
+    QHash<QString, qint64> contas;
+    {
+        QStringList chaves;
+        for (const QString &linha : linhas)
+            if (linha.startsWith(QLatin1Char('S')))
+                if (const QString c = Chave_Conta(linha); !c.isEmpty() && !chaves.contains(c))
+                    chaves << c;
+        QString semNumero;
+        if (!chaves.isEmpty()
+            && !passo([&] {
+                   if (!DbCentral)
+                       throw OrvError(91, QStringLiteral("No central connection."));
+                   QStringList marcas;
+                   QVariantList valores;
+                   for (const QString &c : chaves) {
+                       marcas << QStringLiteral("?");
+                       valores << qint64(Val(c));
+                   }
+                   RecordSet rs = DbCentral->snapshot(QStringLiteral("Select codseq, reduzido FROM tblcontas WHERE codseq IN (")
+                                                          + marcas.join(QLatin1Char(',')) + QStringLiteral(")"),
+                                                      valores);
+                   contas.clear();
+                   for (const QString &c : chaves)
+                       contas.insert(c, 4710);
+                   for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+                       const QString chave = Vb::numberText(double(rs.integer(QStringLiteral("codseq"))));
+                       bool ok = false;
+                       const qint64 numero = rs.text(QStringLiteral("reduzido")).trimmed().toLongLong(&ok);
+                       if (!ok && semNumero.isEmpty())
+                           semNumero = chave;
+                       contas.insert(chave, numero);
+                   }
+               }))
+            return false;
+        if (!semNumero.isEmpty()) {
+            Msg::box(QStringLiteral("A conta ") + semNumero
+                         + QStringLiteral(" não tem número reduzido no Tarvex.\r\nNenhum dado foi enviado. "
+                                          "Fale com o pessoal da Controladoria."),
+                     Msg::Ok, Msg::Exclamation, Titulo());
+            return false;
+        }
+    }
     auto sql = [&](bool dizimo) {
         const QStringList cols = Colunas_Tbllanc(dizimo);
         QStringList marcas;
@@ -509,38 +553,8 @@ bool ExpTarvex::Envia_Dados_Tarvex(const QString &tabela)
                    : tipo == QStringLiteral("O") ? QStringLiteral("Enviando Ofertas para o Tarvex. Aguarde...")
                                                  : QStringLiteral("Enviando Saídas para o Tarvex. Aguarde..."));
             qint64 conta = 4710;
-            bool semReduzido = false;
-            QString chave;
-            if (tipo == QStringLiteral("S")) {
-                chave = Chave_Conta(linha);
-                if (!chave.isEmpty()) {
-                    if (contas.contains(chave)) {
-                        conta = contas.value(chave);
-                    } else if (!passo([&] {
-                                   if (!DbCentral)
-                                       throw OrvError(91, QStringLiteral("No central connection."));
-                                   const RecordSet rs = DbCentral->snapshot(
-                                       QStringLiteral("Select reduzido FROM tblcontas WHERE codseq = ?"), {qint64(Val(chave))});
-                                   if (rs.eof()) {
-                                       conta = 4710;
-                                   } else {
-                                       bool ok = false;
-                                       conta = rs.text(QStringLiteral("reduzido")).trimmed().toLongLong(&ok);
-                                       semReduzido = !ok;
-                                   }
-                               })) {
-                        return false;
-                    }
-                    if (semReduzido) {
-                        Msg::box(QStringLiteral("A conta ") + chave
-                                     + QStringLiteral(" não tem número reduzido no Tarvex.\r\nNenhum dado foi enviado. "
-                                                      "Fale com o pessoal da Controladoria."),
-                                 Msg::Ok, Msg::Exclamation, Titulo());
-                        return false;
-                    }
-                    contas.insert(chave, conta);
-                }
-            }
+            if (tipo == QStringLiteral("S"))
+                conta = contas.value(Chave_Conta(linha), 4710);
             const QVariantList valores = Valores_Tbllanc(linha, i + 1, ctx, conta, Clock::now());
             const QString &instrucao = tipo == QStringLiteral("D") ? insereDizimo : insereOutro;
             if (!passo([&] {

@@ -70,12 +70,18 @@ RecordSet CentralDatabase::snapshot(const QString &sql, const QVariantList &bind
 {
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
     q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        throw odbcFailure(3146, q.lastError(), QStringLiteral("ODBC--call failed"));
-    for (const QVariant &v : binds)
-        q.addBindValue(forOdbc(v));
-    if (!q.exec())
-        throw odbcFailure(3146, q.lastError(), QStringLiteral("ODBC--call failed"));
+    if (binds.isEmpty()) {
+        // nothing to bind: one round trip instead of a prepare and an execute
+        if (!q.exec(sql))
+            throw odbcFailure(3146, q.lastError(), QStringLiteral("ODBC--call failed"));
+    } else {
+        if (!q.prepare(sql))
+            throw odbcFailure(3146, q.lastError(), QStringLiteral("ODBC--call failed"));
+        for (const QVariant &v : binds)
+            q.addBindValue(forOdbc(v));
+        if (!q.exec())
+            throw odbcFailure(3146, q.lastError(), QStringLiteral("ODBC--call failed"));
+    }
     QStringList fields;
     const QSqlRecord rec = q.record();
     for (int i = 0; i < rec.count(); ++i)
