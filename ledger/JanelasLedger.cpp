@@ -1,5 +1,6 @@
 #include "JanelasLedger.h"
 
+#include "Descricoes.h"
 #include "ImpLivroCx.h"
 #include "Janela.h"
 #include "LivroCaixa.h"
@@ -7,5 +8,6 @@
 void Registra_Janelas_Ledger()
 {
     Registra_Fabrica(QStringLiteral("LivroCaixa"), [] { return new LivroCaixa; });
+    Registra_Fabrica(QStringLiteral("Descricoes"), [] { return new Descricoes; });
     Registra_Fabrica(QStringLiteral("ImpLivroCx"), [] { return new ImpLivroCx; });
 }

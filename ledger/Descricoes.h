@@ -1,0 +1,78 @@
+#pragma once
+
+// The descriptions window: the congregation's offering descriptions and tithers (name,
+// membership number RI and office), which the cash book offers in its description box, and
+// its expense accounts, which come from the central system and are only shown here.
+
+#include "Janela.h"
+
+#include <QString>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+class QTimer;
+
+// A tither's line of the list, 77 columns: the office code and "." in 1-4 (blanks when the
+// offices are not shown), the name in 5-55, the RI in 56-65, the office number right-aligned
+// in 66-77.
+QString Linha_Dizimista(bool mostraCargo, const QString &abreviado, const QString &nome, const QString &ri,
+                        const QString &cargo);
+
+class Descricoes : public Janela {
+    Q_OBJECT
+public:
+    Descricoes();
+
+    // Handlers.
+    void OptOfertas_Click();
+    void OptDizimos_Click();
+    void OptSaidas_Click();
+    void Opt_MouseDown();
+    void CmdEnvia_Click();
+    void CboCargo_LostFocus();
+    void LstDescricao_DblClick();
+    void LstDescricao_KeyUp(int tecla);
+    void TxtDescricao_KeyUp();
+    void ChkCargos_Click();
+    void Timer_Timer();
+
+    // Procedures of the window.
+    void Carrega_Dados();
+    void Seta_Label();
+    void Seta_Tela(bool dizimos);
+    void Conta_Regs();
+    void Valida_Saida();
+    void Deleta_Historico(const QString &modo);
+
+    // The code of the record taken into the fields by a double click (0: none). Its stored
+    // row stays until the corrected one is saved.
+    qint64 codigoEmEdicao() const { return m_emEdicao; }
+
+protected:
+    void Form_Load() override;
+    void Form_Unload(bool &cancel) override;
+    bool eventFilter(QObject *obj, QEvent *event) override;
+
+private:
+    void monta();
+    bool gravaOferta();
+    bool gravaDizimista();
+    void terminaGravacao(qint64 codigo, const QString &linha);
+
+    QRadioButton *OptOfertas, *OptDizimos, *OptSaidas;
+    QLabel *LblText, *LblRI, *LblCargo, *LblList, *LblRegs, *LblOrv;
+    QLineEdit *TxtDescricao, *TxtRI, *TxtCodigo;
+    QComboBox *CboCargo;
+    QPushButton *CmdEnvia;
+    QCheckBox *ChkCargos;
+    QListWidget *LstDescricao;
+    QTimer *Timer;
+
+    qint64 m_emEdicao = 0;
+    bool m_pisca = false;
+};
