@@ -1,11 +1,13 @@
 #include "JanelasExchange.h"
 
 #include "ExpTarvex.h"
+#include "Atualizacoes.h"
 #include "Janela.h"
 #include "Transmit.h"
 
 void Registra_Janelas_Exchange()
 {
+    Registra_Fabrica(QStringLiteral("Atualizacoes"), [] { return new Atualizacoes; });
     Registra_ExpTarvex();
     Registra_Transmit();
 }

@@ -181,6 +181,11 @@ SELECT SUM(Valor) AS Total
   FROM Remessas
  WHERE CodIg = :CodIg AND Ano = :Ano AND Mes = :Mes;
 
+-- query: ProcProximoDeptos
+-- The next free department code (1 for an empty table).
+-- params: none
+SELECT COALESCE(MAX(Codigo), 0) + 1 AS Proximo FROM Departamentos;
+
 -- query: ProcPesqAgendaHoje
 -- Today's appointments of a congregation (the notices window).
 -- params: CodIg INTEGER, Ano INTEGER, Mes INTEGER, Dia INTEGER

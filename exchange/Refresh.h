@@ -1,0 +1,91 @@
+#pragma once
+
+// The refresh of the local support tables from the central system (Tarvex): the run over the
+// eight items, the progress display they drive, cancelling, and the items themselves. No
+// widget here: the window (Atualizacoes) shows what the run reports through a panel.
+
+#include "RecordSet.h"
+
+#include <QString>
+#include <optional>
+
+// The three texts of the progress display for row `atual` of `total`.
+struct TextoProgresso {
+    QString registros; // LblRegAnd: "3/6 Registro(s)"
+    QString barra;     // LblProgresso: one "=" per 1/35 of the way
+    QString andamento; // LblAndam: "50%"
+};
+TextoProgresso Texto_Progresso(double atual, double total);
+// The display of an item that starts.
+TextoProgresso Texto_Progresso_Limpo();
+
+// What the run shows on its window and asks of it.
+class PainelAtualizacao {
+public:
+    virtual ~PainelAtualizacao() = default;
+    virtual void mostraProgresso(const TextoProgresso &texto) { Q_UNUSED(texto); }
+    // Whether the item's box is ticked (read when the run reaches the item).
+    virtual bool marcado(int item) const { Q_UNUSED(item); return false; }
+    // The item starts: its box turns white and bold and is ticked.
+    virtual void inicioItem(int item) { Q_UNUSED(item); }
+    // The item ended: its box is back to yellow and normal type, still ticked.
+    virtual void fimItem(int item) { Q_UNUSED(item); }
+    // Whether the cancel button holds the focus.
+    virtual bool cancelaAtivo() const { return false; }
+    // The next free code while items 2 and 7 add a row (the window's hidden TxtCodigo).
+    virtual void mostraCodigo(const QString &codigo) { Q_UNUSED(codigo); }
+};
+
+class Atualizador {
+public:
+    explicit Atualizador(PainelAtualizacao &painel);
+
+    // How a run ended.
+    enum class Fim { Concluida, SemConexao, Cancelada, Interrompida };
+
+    // The run: the reachability test, then every ticked item and items 6 and 8, in order;
+    // both databases are released at the end whatever ended it.
+    Fim executa();
+
+    // Runs one item: resets the display, highlights its box, runs its procedure.
+    void Atualiza_Dados(int item);
+
+    void Gera_Calculos();    // 1 TipoCalculo
+    void Gera_Deptos();      // 2 Departamentos
+    void Gera_Cargos();      // 3 Cargos
+    void Gera_Igrejas();     // 4 Igrejas
+    void Gera_Ofertas();     // 5 Ofertas
+    void Gera_Saidas();      // 6 Saidas
+    void Gera_Dizimistas();  // 7 Dizimos
+    void Gera_Transmissao(); // 8 Transmissao
+
+    void Mostra_Percent(double atual, double total);
+    void Limpa_Percent();
+    // The cancel test, a yield to pending events, and the pause of every progress update.
+    void Refreshs();
+
+    // The number of rows of a local table.
+    static qint64 Conta_Regs(const QString &tabela);
+    // The number of rows of the current central list.
+    double Conta_Records() const;
+
+    // The item at work and its running row and total.
+    int item() const { return m_item; }
+    double registro() const { return m_reg; }
+    double total() const { return m_total; }
+
+    // The fixed pauses in milliseconds: at the start of an item and after every progress
+    // update. Tests and benchmarks set them to zero.
+    static int pausaInicio;
+    static int pausaPasso;
+
+private:
+    // The central list of an item (nothing when there is no connection).
+    bool lista(const QString &sql, const QVariantList &binds = {});
+
+    PainelAtualizacao &m_painel;
+    int m_item = 0;
+    double m_reg = 0;
+    double m_total = 0;
+    std::optional<RecordSet> m_central;
+};

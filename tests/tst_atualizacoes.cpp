@@ -1,0 +1,460 @@
+// The support-table refresh against a MariaDB server of the test's own and a temporary local
+// database.
+#include "Atualizacoes.h"
+#include "Central.h"
+#include "Funcoes.h"
+#include "MariaDbServer.h"
+#include "Refresh.h"
+#include "TestSupport.h"
+#include "Transmissao.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+
+// The central system of the tests: congregation 12 in sector 10 of region 100.
+const char *const kCentral = R"SQL(
+DELETE FROM tblsetores; DELETE FROM tblcongregacoes; DELETE FROM tblcongremessas; DELETE FROM tblcontas;
+DELETE FROM tblcargos; DELETE FROM tbldepartamentos; DELETE FROM tblmembros;
+INSERT INTO tblsetores (codigo, nome, codregional) VALUES (10, 'SETOR 10', 100), (11, 'SETOR 11', 100), (20, 'SETOR 20', 200);
+INSERT INTO tblcongregacoes (codigo, nome, setor) VALUES
+  (12, 'Central', 10), (13, 'Vila São José da Boa Esperança do Norte', 10), (14, 'Jardim', 10),
+  (15, 'Morro', 11), (16, 'Longe', 20);
+INSERT INTO tblcongremessas (Codigo, setor, congregacao, CodDesconto) VALUES
+  (1, 10, 13, 2), (2, 10, 13, 4), (3, 11, 13, 6), (4, 10, 14, 0), (5, 20, 16, 1);
+INSERT INTO tblcontas (codseq, reduzido, Descricao, tipo) VALUES
+  (501, '3.1.1', 'Energia elétrica', 'D'), (502, '3.1.2', 'Água', 'D'), (401, '1.1', 'Dízimos', 'C');
+INSERT INTO tblcargos (codigo, descricao, descricaocompleta) VALUES
+  (1, 'Pastor', 'PR'), (5, 'Membro', 'MB'), (32767, 'Limite', 'XX'), (40000, 'Acima', 'YY');
+INSERT INTO tbldepartamentos (descricao) VALUES ('AÇÃO SOCIAL'), ('ação social'), ('Jovens'), ('---'), ('D''Água Viva');
+INSERT INTO tblmembros (matricula, nome, cargo, congregacao) VALUES
+  ('00001234', 'João da Silva', 5, 12), ('00005678', 'Maria Souza', 1, 12), ('00009999', 'Outro', 5, 13);
+)SQL";
+
+// What the run shows and asks, recorded.
+struct PainelTeste : PainelAtualizacao {
+    QSet<int> marcados;
+    QList<int> iniciados;
+    QMap<int, TextoProgresso> ultimo; // the display each item left
+    TextoProgresso mostrado;
+    std::function<bool()> cancela;
+
+    void mostraProgresso(const TextoProgresso &t) override { mostrado = t; }
+    bool marcado(int item) const override { return marcados.contains(item); }
+    void inicioItem(int item) override { iniciados << item; }
+    void fimItem(int item) override { ultimo[item] = mostrado; }
+    bool cancelaAtivo() const override { return cancela && cancela(); }
+};
+
+// The rows of a local select, one text per row, fields joined by "|".
+QStringList linhas(const QString &sql)
+{
+    RecordSet rs = Abre_Consulta(sql);
+    QStringList out;
+    for (const auto &r : rs.rows()) {
+        QStringList campos;
+        for (const QVariant &v : r)
+            campos << v.toString();
+        out << campos.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+QStringList tudo()
+{
+    QStringList out;
+    for (const char *t : {"TipoCalculo", "Departamentos", "Cargos", "Igrejas", "Ofertas", "Saidas", "Dizimos"})
+        out << QString::fromLatin1(t) + QStringLiteral(": ") + linhas(QStringLiteral("SELECT * FROM %1 ORDER BY 1, 2").arg(QString::fromLatin1(t))).join(QStringLiteral("; "));
+    return out;
+}
+
+const QString kConcluido = QStringLiteral("Processo Concluido.\rExamine seus Dados.");
+const QString kCancelado = QStringLiteral("Operação Cancelada pelo Usuário");
+
+} // namespace
+
+class TstAtualizacoes : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void progresso_data();
+    void progresso();
+    void ordemDosItens_data();
+    void ordemDosItens();
+    void semConexao_data();
+    void semConexao();
+    void cancelaNoItem4();
+    void erroNoItem();
+    void segundaVezNaoMuda();
+    void departamentos();
+    void cargos();
+    void igrejas_data();
+    void igrejas();
+    void ofertas();
+    void saidas_data();
+    void saidas();
+    void dizimistas();
+    void janela();
+
+private:
+    // A program folder with congregation 12 of kind `tipo`, pointed at the test server.
+    std::unique_ptr<ProgramaTeste> programa(const QString &tipo = QStringLiteral("S"));
+    Atualizador::Fim executa(PainelTeste &painel);
+    std::unique_ptr<MariaDbServer> m_server;
+};
+
+void TstAtualizacoes::initTestCase()
+{
+    m_server = std::make_unique<MariaDbServer>();
+    QString erro;
+    QVERIFY2(m_server->start(&erro), qPrintable(erro));
+}
+
+void TstAtualizacoes::init()
+{
+    QString erro;
+    QVERIFY2(m_server->root(QString::fromUtf8(kCentral), nullptr, &erro), qPrintable(erro));
+    Atualizador::pausaInicio = 0;
+    Atualizador::pausaPasso = 0;
+}
+
+void TstAtualizacoes::cleanup()
+{
+    Define_Tem_Internet({});
+    Fecha_Banco_Central();
+}
+
+std::unique_ptr<ProgramaTeste> TstAtualizacoes::programa(const QString &tipo)
+{
+    auto t = std::make_unique<ProgramaTeste>();
+    m_server->useAsHostA();
+    Define_Tem_Internet([] { return true; });
+    Param(1) = QStringLiteral("0012");
+    Param(8) = tipo;
+    Param(11) = QStringLiteral("127.0.0.1");
+    Usuario = QStringLiteral("ANA");
+    return t;
+}
+
+Atualizador::Fim TstAtualizacoes::executa(PainelTeste &painel)
+{
+    Atualizador a(painel);
+    return a.executa();
+}
+
+void TstAtualizacoes::progresso_data()
+{
+    QTest::addColumn<double>("atual");
+    QTest::addColumn<double>("total");
+    QTest::addColumn<QString>("registros");
+    QTest::addColumn<int>("marcas");
+    QTest::addColumn<QString>("andamento");
+    QTest::newRow("third of six") << 3.0 << 6.0 << "3/6 Registro(s)" << 18 << "50%"; // 17.5 to the even 18
+    QTest::newRow("a half to the even 2") << 1.0 << 14.0 << "1/14 Registro(s)" << 2 << "7%";
+    QTest::newRow("a half to the even 8") << 3.0 << 14.0 << "3/14 Registro(s)" << 8 << "21%";
+    QTest::newRow("thousands") << 1234.0 << 10000.0 << "1.234/10.000 Registro(s)" << 4 << "12%";
+    QTest::newRow("below half a per cent") << 1.0 << 300.0 << "1/300 Registro(s)" << 0 << "%";
+    QTest::newRow("the last row") << 6.0 << 6.0 << "6/6 Registro(s)" << 35 << "100%";
+}
+
+void TstAtualizacoes::progresso()
+{
+    QFETCH(double, atual);
+    QFETCH(double, total);
+    QFETCH(QString, registros);
+    QFETCH(int, marcas);
+    QFETCH(QString, andamento);
+    const TextoProgresso t = Texto_Progresso(atual, total);
+    QCOMPARE(t.registros, registros);
+    QCOMPARE(t.barra, QString(marcas, QLatin1Char('=')));
+    QCOMPARE(t.andamento, andamento);
+}
+
+void TstAtualizacoes::ordemDosItens_data()
+{
+    QTest::addColumn<QList<int>>("marcados");
+    QTest::addColumn<QList<int>>("iniciados");
+    QTest::newRow("nothing ticked") << QList<int>{} << QList<int>{6, 8};
+    QTest::newRow("some") << QList<int>{7, 2} << QList<int>{2, 6, 7, 8};
+    QTest::newRow("all") << QList<int>{1, 2, 3, 4, 5, 7} << QList<int>{1, 2, 3, 4, 5, 6, 7, 8};
+}
+
+void TstAtualizacoes::ordemDosItens()
+{
+    QFETCH(QList<int>, marcados);
+    QFETCH(QList<int>, iniciados);
+    auto t = programa();
+    QVERIFY(!Tem_Tabela());
+    PainelTeste painel;
+    painel.marcados = QSet<int>(marcados.begin(), marcados.end());
+    QCOMPARE(executa(painel), Atualizador::Fim::Concluida);
+    QCOMPARE(painel.iniciados, iniciados);
+    QCOMPARE(t->dialogos().asked.size(), 1);
+    QCOMPARE(t->dialogos().last().prompt, kConcluido);
+    QCOMPARE(t->dialogos().last().icon, Msg::Information);
+    QCOMPARE(t->dialogos().last().title, QStringLiteral("Atenção ANA"));
+    // the register of transmitted months exists now, and item 8 leaves the display reset
+    QVERIFY(Tem_Tabela());
+    QCOMPARE(painel.ultimo[8].registros, QStringLiteral("0 Registro(s)"));
+    QVERIFY(!DbLocal);
+    QVERIFY(!DbCentral);
+}
+
+void TstAtualizacoes::semConexao_data()
+{
+    QTest::addColumn<bool>("online");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QString>("mensagem");
+    QTest::newRow("offline") << false << "127.0.0.1" << "Não há Conexão com a Internet!\rExamine e tente novamente.";
+    QTest::newRow("no such host") << true << "NADA CONSTA" << "Sua Conexão não alcança a base Valcor!\rExamine e tente novamente.";
+}
+
+void TstAtualizacoes::semConexao()
+{
+    QFETCH(bool, online);
+    QFETCH(QString, host);
+    QFETCH(QString, mensagem);
+    auto t = programa();
+    Define_Tem_Internet([online] { return online; });
+    Param(11) = host;
+    PainelTeste painel;
+    painel.marcados = {1, 2, 3, 4, 5, 7};
+    QCOMPARE(executa(painel), Atualizador::Fim::SemConexao);
+    QVERIFY(painel.iniciados.isEmpty());
+    QCOMPARE(t->dialogos().asked.size(), 1);
+    QCOMPARE(t->dialogos().last().prompt, mensagem);
+    QVERIFY(linhas(QStringLiteral("SELECT * FROM Saidas")).isEmpty());
+    QVERIFY(!Tem_Tabela());
+    QVERIFY(!DbLocal);
+}
+
+void TstAtualizacoes::cancelaNoItem4()
+{
+    auto t = programa();
+    PainelTeste painel;
+    painel.marcados = {1, 2, 3, 4, 5, 7};
+    Atualizador a(painel);
+    // the cancel button takes the focus after the first congregation was written
+    painel.cancela = [&a] { return a.item() == 4 && a.registro() >= 1; };
+    QCOMPARE(a.executa(), Atualizador::Fim::Cancelada);
+    QCOMPARE(painel.iniciados, (QList<int>{1, 2, 3, 4}));
+    QCOMPARE(t->dialogos().asked.size(), 1);
+    QCOMPARE(t->dialogos().last().prompt, kCancelado);
+    QCOMPARE(t->dialogos().last().icon, Msg::Information);
+    QCOMPARE(linhas(QStringLiteral("SELECT CodCongrega FROM Igrejas")), QStringList{QStringLiteral("13")});
+    QVERIFY(linhas(QStringLiteral("SELECT * FROM Ofertas")).isEmpty());
+    QVERIFY(!Tem_Tabela());
+    QVERIFY(!DbLocal);
+    QVERIFY(!DbCentral);
+}
+
+void TstAtualizacoes::erroNoItem()
+{
+    auto t = programa();
+    PainelTeste painel;
+    painel.marcados = {3, 5};
+    QVERIFY(m_server->root(QStringLiteral("RENAME TABLE tblcargos TO tblcargos_fora;")));
+    // No: the run ends there
+    t->dialogos().answers = {Msg::AnsNo};
+    QCOMPARE(executa(painel), Atualizador::Fim::Interrompida);
+    QCOMPARE(painel.iniciados, QList<int>{3});
+    QCOMPARE(t->dialogos().asked.size(), 1);
+    QVERIFY(t->dialogos().last().title.startsWith(QStringLiteral("<<< Ocorrência de Erro 3146")));
+    QVERIFY(!DbLocal);
+
+    // Yes after the table is back: the item runs again from its start and the run goes on
+    t->dialogos().asked.clear();
+    painel.iniciados.clear();
+    t->dialogos().answers = {Msg::AnsYes};
+    t->dialogos().onAsk = [this](const Msg::Request &r) {
+        if (r.title.startsWith(QStringLiteral("<<<")))
+            m_server->root(QStringLiteral("RENAME TABLE tblcargos_fora TO tblcargos;"));
+    };
+    QCOMPARE(executa(painel), Atualizador::Fim::Concluida);
+    QCOMPARE(painel.iniciados, (QList<int>{3, 3, 5, 6, 8}));
+    QCOMPARE(t->dialogos().last().prompt, kConcluido);
+    QCOMPARE(linhas(QStringLiteral("SELECT Codigo FROM Cargos ORDER BY Codigo")), (QStringList{"1", "5"}));
+}
+
+void TstAtualizacoes::segundaVezNaoMuda()
+{
+    auto t = programa(QStringLiteral("R"));
+    PainelTeste painel;
+    painel.marcados = {1, 2, 3, 4, 5, 7};
+    QCOMPARE(executa(painel), Atualizador::Fim::Concluida);
+    const QStringList primeira = tudo();
+    QCOMPARE(linhas(QStringLiteral("SELECT * FROM TipoCalculo ORDER BY Tipo")),
+             (QStringList{"1|Cálculo 01", "2|Cálculo 02", "3|Cálculo 03", "4|Cálculo 04", "5|Cálculo 05", "6|Cálculo 06"}));
+    // what the cash book lists after one refresh of a new installation
+    const RecordSet dizimos = Abre_Proc(QStringLiteral("ProcPesqDizimos"), {QStringLiteral("0012")});
+    QCOMPARE(dizimos.recordCount(), 2);
+    QCOMPARE(dizimos.text(QStringLiteral("Abreviado")), QStringLiteral("MB"));
+    QCOMPARE(dizimos.text(QStringLiteral("Nome")), QStringLiteral("JOÃO DA SILVA"));
+    QCOMPARE(Abre_Proc(QStringLiteral("ProcPesqSaidas"), {QStringLiteral("0012")}).recordCount(), 2);
+    QCOMPARE(Abre_Proc(QStringLiteral("ProcPesqOfertas"), {QStringLiteral("0012")}).recordCount(), 8);
+    QCOMPARE(Abre_Consulta(QStringLiteral("ProcPesqCargos")).recordCount(), 2);
+
+    QCOMPARE(executa(painel), Atualizador::Fim::Concluida);
+    QCOMPARE(tudo(), primeira);
+}
+
+void TstAtualizacoes::departamentos()
+{
+    auto t = programa();
+    Executa_SQL(QStringLiteral("INSERT INTO Departamentos (Codigo, CodIg, Descricao) VALUES (4, 99, 'Ação Social')"));
+    PainelTeste painel;
+    painel.marcados = {2};
+    QCOMPARE(executa(painel), Atualizador::Fim::Concluida);
+    // "AÇÃO SOCIAL" and "ação social" are the department already present under congregation 99
+    QCOMPARE(linhas(QStringLiteral("SELECT * FROM Departamentos ORDER BY Codigo")),
+             (QStringList{"4|99|Ação Social", "5|12|JOVENS", "6|12|D'ÁGUA VIVA"}));
+    QCOMPARE(painel.ultimo[2].registros, QStringLiteral("4/4 Registro(s)"));
+}
+
+void TstAtualizacoes::cargos()
+{
+    auto t = programa();
+    Executa_SQL(QStringLiteral("INSERT INTO Cargos (Codigo, Descricao, Abreviado) VALUES (5, 'ANTIGO', 'ZZ')"));
+    PainelTeste painel;
+    painel.marcados = {3};
+    QCOMPARE(executa(painel), Atualizador::Fim::Concluida);
+    // 32767 and above are left out, but counted in the progress
+    QCOMPARE(linhas(QStringLiteral("SELECT * FROM Cargos ORDER BY Codigo")), (QStringList{"1|PASTOR|PR", "5|MEMBRO|MB"}));
+    QCOMPARE(painel.ultimo[3].registros, QStringLiteral("4/4 Registro(s)"));
+}
+
+void TstAtualizacoes::igrejas_data()
+{
+    QTest::addColumn<QString>("tipo");
+    QTest::addColumn<QStringList>("esperado");
+    // 13: the newest record of its own sector (2, rule 4) wins over an older one and over a
+    // newer one of another sector; 14: CodDesconto 0; 15: no record at all
+    QTest::newRow("sector") << "S" << QStringList{"13|VILA SÃO JOSÉ DA BOA ESPERANÇA|4", "14|JARDIM|3"};
+    QTest::newRow("region") << "R" << QStringList{"13|VILA SÃO JOSÉ DA BOA ESPERANÇA|4", "14|JARDIM|3", "15|MORRO|3"};
+    QTest::newRow("congregation") << "C" << QStringList{"13|DADO À MÃO|1"};
+}
+
+void TstAtualizacoes::igrejas()
+{
+    QFETCH(QString, tipo);
+    QFETCH(QStringList, esperado);
+    auto t = programa(tipo);
+    // a rule chosen by hand gives way to the central one
+    Executa_SQL(QStringLiteral("INSERT INTO Igrejas (CodIg, CodCongrega, Nome, Calculo) VALUES (12, 13, 'DADO À MÃO', 1)"));
+    PainelTeste painel;
+    painel.marcados = {4};
+    QCOMPARE(executa(painel), Atualizador::Fim::Concluida);
+    QCOMPARE(linhas(QStringLiteral("SELECT CodCongrega, Nome, Calculo FROM Igrejas WHERE CodIg = 12 ORDER BY CodCongrega")),
+             esperado);
+    QCOMPARE(painel.ultimo[4].andamento, QStringLiteral("100%"));
+}
+
+void TstAtualizacoes::ofertas()
+{
+    auto t = programa();
+    PainelTeste painel;
+    painel.marcados = {5};
+    QCOMPARE(executa(painel), Atualizador::Fim::Concluida);
+    const QStringList todas = linhas(QStringLiteral("SELECT * FROM Ofertas ORDER BY Codigo"));
+    QCOMPARE(todas.size(), 8);
+    QCOMPARE(todas.first(), QStringLiteral("1|12|DOMINGO - CULTO COM A FAMÍLIA"));
+    QCOMPARE(todas[3], QStringLiteral("4|12|TERÇA-FEIRA - CULTO DE ENSINO E DOUTRINA"));
+    QCOMPARE(todas.last(), QStringLiteral("8|12|SÁBADO - CEIA DO SENHOR"));
+
+    // one row of any congregation: nothing is added
+    Executa_SQL(QStringLiteral("DELETE FROM Ofertas"));
+    Executa_SQL(QStringLiteral("INSERT INTO Ofertas (Codigo, CodIg, Descricao) VALUES (30, 99, 'OUTRA')"));
+    QCOMPARE(executa(painel), Atualizador::Fim::Concluida);
+    QCOMPARE(linhas(QStringLiteral("SELECT * FROM Ofertas")), QStringList{QStringLiteral("30|99|OUTRA")});
+    QCOMPARE(painel.ultimo[5].registros, QStringLiteral("8/8 Registro(s)"));
+}
+
+void TstAtualizacoes::saidas_data()
+{
+    QTest::addColumn<QString>("caso");
+    QTest::addColumn<QStringList>("esperado");
+    const QStringList antiga{QStringLiteral("1|99|VELHA")};
+    QTest::newRow("replaced") << "" << QStringList{"501|12|ENERGIA ELÉTRICA", "502|12|ÁGUA"};
+    QTest::newRow("central gone") << "sem conexão" << antiga;
+    QTest::newRow("cancelled midway") << "cancela" << antiga;
+}
+
+void TstAtualizacoes::saidas()
+{
+    QFETCH(QString, caso);
+    QFETCH(QStringList, esperado);
+    auto t = programa();
+    Executa_SQL(QStringLiteral("INSERT INTO Saidas (Codigo, CodIg, Descricao) VALUES (1, 99, 'VELHA')"));
+    PainelTeste painel;
+    Atualizador a(painel);
+    if (caso == QStringLiteral("sem conexão")) {
+        // reachable for the run's own test, gone when the item asks for the accounts
+        auto vezes = std::make_shared<int>(0);
+        Define_Tem_Internet([vezes] { return ++*vezes == 1; });
+    } else if (caso == QStringLiteral("cancela")) {
+        painel.cancela = [&a] { return a.item() == 6 && a.registro() >= 1; };
+    }
+    a.executa();
+    QCOMPARE(linhas(QStringLiteral("SELECT * FROM Saidas ORDER BY Codigo")), esperado);
+}
+
+void TstAtualizacoes::dizimistas()
+{
+    auto t = programa();
+    Executa_SQL(QStringLiteral("INSERT INTO Dizimos (Codigo, CodIg, RI, Nome, Cargo) VALUES "
+                               "(1, 99, '00001234', 'JOAO VELHO', 1), (7, 12, '00000001', 'FIEL LOCAL', 5)"));
+    PainelTeste painel;
+    painel.marcados = {7};
+    QCOMPARE(executa(painel), Atualizador::Fim::Concluida);
+    // the RI found under congregation 99 moves here with the central name and office; a new
+    // member takes the next free code; the member of congregation 13 is not this one's
+    QCOMPARE(linhas(QStringLiteral("SELECT * FROM Dizimos ORDER BY Codigo")),
+             (QStringList{"1|12|00001234|JOÃO DA SILVA|5", "7|12|00000001|FIEL LOCAL|5", "8|12|00005678|MARIA SOUZA|1"}));
+}
+
+void TstAtualizacoes::janela()
+{
+    auto t = programa();
+    QPointer<Atualizacoes> w = new Atualizacoes;
+    w->carrega();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QCOMPARE(w->windowTitle(), QStringLiteral(" Atualização das Bases de Apoio"));
+    QVERIFY(!w->ChkAtualiza[9]->isVisible());
+    QCOMPARE(w->LblRegAnd->text(), QStringLiteral("0 Registro(s)"));
+    w->ChkAtualiza[7]->setChecked(true);
+
+    // while item 7 runs: the start button is disabled and a close waits; then a click on the
+    // cancel button stops the run
+    bool visto = false;
+    QTimer vigia;
+    vigia.setInterval(0);
+    connect(&vigia, &QTimer::timeout, this, [&] {
+        if (visto || !w || !w->ChkAtualiza[7]->styleSheet().contains(QStringLiteral("bold")))
+            return;
+        visto = true;
+        QVERIFY(!w->CmdAtualiza->isEnabled());
+        w->close();
+        QVERIFY(w->isVisible());
+        QTest::mouseClick(w->CmdCancela, Qt::LeftButton);
+    });
+    vigia.start();
+    Atualizador::pausaPasso = 1; // room for the timer between rows
+    QTest::mouseClick(w->CmdAtualiza, Qt::LeftButton);
+    vigia.stop();
+    QVERIFY(visto);
+    QCOMPARE(t->dialogos().last().prompt, kCancelado);
+    QVERIFY(linhas(QStringLiteral("SELECT * FROM Dizimos")).size() >= 1);
+    QVERIFY(!Tem_Tabela()); // item 8 did not run
+    // the close asked during the run happened at its end
+    QTRY_VERIFY(!w);
+}
+
+QTEST_MAIN(TstAtualizacoes)
+#include "tst_atualizacoes.moc"
