@@ -9,16 +9,21 @@
 
 Totais Calcula_Totais(const QStringList &linhas)
 {
+    // Only the amount columns are read: income in 56-65, expense in 67-76.
+    auto coluna = [](const QString &linha, int inicio) {
+        const auto m = Money::parse(linha.mid(inicio, 10));
+        return m ? *m : Money();
+    };
     Totais t;
     for (const QString &linha : linhas) {
-        const LinhaLida l = Le_Linha(linha);
-        if (l.tipo == QLatin1String("S")) {
-            t.saidas += l.valorSaida();
-        } else if (l.tipo == QLatin1String("I")) {
-            t.entradas += l.valorEntrada();
-            t.saidas += l.valorSaida();
+        const QChar tipo = linha.isEmpty() ? QChar() : linha.at(0);
+        if (tipo == QLatin1Char('S')) {
+            t.saidas += coluna(linha, 66);
+        } else if (tipo == QLatin1Char('I')) {
+            t.entradas += coluna(linha, 55);
+            t.saidas += coluna(linha, 66);
         } else {
-            t.entradas += l.valorEntrada();
+            t.entradas += coluna(linha, 55);
         }
     }
     return t;

@@ -3,6 +3,8 @@
 
 #include "Funcoes.h"
 
+#include <algorithm>
+
 namespace {
 
 const QString kTraco = QStringLiteral("----");
@@ -22,23 +24,92 @@ QString cabecaLinha(const QString &tipo, int dia)
 
 } // namespace
 
+namespace {
+
+// "#,##0.00" of an amount, right-aligned in a column of ten (its first ten characters when
+// it is longer, as Alinha_Texto cuts), written without building a string.
+void escreveValor(QChar *coluna, Money valor)
+{
+    char buf[40];
+    int n = 0; // characters written, from the end of buf
+    const bool negativo = valor.cents() < 0;
+    quint64 v = negativo ? 0 - quint64(valor.cents()) : quint64(valor.cents());
+    char *fim = buf + sizeof buf;
+    auto poe = [&](char ch) { *(fim - ++n) = ch; };
+    poe(char('0' + v % 10));
+    v /= 10;
+    poe(char('0' + v % 10));
+    v /= 10;
+    poe(',');
+    int digitos = 0;
+    do {
+        if (digitos > 0 && digitos % 3 == 0)
+            poe('.');
+        poe(char('0' + v % 10));
+        v /= 10;
+        ++digitos;
+    } while (v > 0);
+    if (negativo)
+        poe('-');
+    const char *texto = fim - n;
+    const int largura = qMin(n, 10);
+    for (int i = 0; i < largura; ++i)
+        coluna[10 - largura + i] = QLatin1Char(texto[i]);
+}
+
+void escreveTexto(QChar *destino, QStringView texto, int largura)
+{
+    std::copy_n(texto.data(), qMin<qsizetype>(texto.size(), largura), destino);
+}
+
+// The entry line written into a line of blanks: a month of entries is built at every
+// opening of the cash book. The description comes as up to three pieces written one after
+// the other (a tithe's display form is made of its stored form's pieces).
+QString montaLinha(const QString &tipo, int dia, QStringView d1, QStringView d2, QStringView d3, Money valor)
+{
+    const bool entrada = tipo == QLatin1String("D") || tipo == QLatin1String("O");
+    if (!entrada && tipo != QLatin1String("S"))
+        return cabecaLinha(tipo, dia);
+    QString linha(76, QLatin1Char(' '));
+    QChar *c = linha.data();
+    escreveTexto(c, tipo, 2);
+    if (dia >= 0 && dia <= 99) {
+        c[2] = QLatin1Char(char('0' + dia / 10));
+        c[3] = QLatin1Char(char('0' + dia % 10));
+    } else {
+        escreveTexto(c + 2, QStringLiteral("%1").arg(dia, 2, 10, QLatin1Char('0')), 3);
+    }
+    int pos = 0;
+    for (QStringView d : {d1, d2, d3}) {
+        if (pos >= 50)
+            break;
+        escreveTexto(c + 5 + pos, d, 50 - pos);
+        pos += int(d.size());
+    }
+    escreveValor(c + (entrada ? 55 : 66), valor);
+    escreveTexto(c + (entrada ? 72 : 61), kTraco, 4);
+    return linha;
+}
+
+} // namespace
+
 QString Linha_Lancamento(const QString &tipo, int dia, const QString &descricao, Money valor)
 {
-    const QString E = QStringLiteral("E"), D = QStringLiteral("D");
-    QString linha = cabecaLinha(tipo, dia);
-    if (tipo == QLatin1String("D") || tipo == QLatin1String("O"))
-        linha += Alinha_Texto(descricao, 50, E) + Alinha_Texto(valor.format(), 10, D) + QLatin1Char(' ')
-            + Alinha_Texto(kTraco, 10, D);
-    else if (tipo == QLatin1String("S"))
-        linha += Alinha_Texto(descricao, 50, E) + Alinha_Texto(kTraco, 10, D) + QLatin1Char(' ')
-            + Alinha_Texto(valor.format(), 10, D);
-    return linha;
+    return montaLinha(tipo, dia, descricao, {}, {}, valor);
 }
 
 QString Linha_Registro(const QString &tipo, int dia, const QString &historico, Money valor)
 {
-    const QString descricao = tipo == QLatin1String("D") ? Exibicao_Dizimo(historico) : historico;
-    return Linha_Lancamento(tipo, dia, descricao, valor);
+    if (tipo != QLatin1String("D"))
+        return montaLinha(tipo, dia, historico, {}, {}, valor);
+    // The display form: the last two characters of the stored form, a blank, the rest.
+    const QStringView h = QStringView(historico).trimmed();
+    if (h.size() < 2)
+        return montaLinha(tipo, dia, h, {}, {}, valor);
+    QStringView codigo = h.right(2);
+    if (codigo.at(0).isSpace())
+        codigo = codigo.mid(1); // the display form is trimmed
+    return montaLinha(tipo, dia, codigo, u" ", h.left(h.size() - 2), valor);
 }
 
 QString Linha_Igreja(int dia, const QString &descricao, Money entrada, Money saida)

@@ -16,8 +16,11 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -25,14 +28,9 @@ const QColor kFundo(0x40, 0x40, 0x40);
 const QColor kAmarelo(0xFF, 0xFF, 0x00);
 
 // Positions and sizes of the form are in twips (15 to the pixel).
-void geo(QWidget *w, int l, int t, int wd = -1, int h = -1)
+void geo(QWidget *w, int l, int t, int wd, int h)
 {
-    if (wd < 0) {
-        w->adjustSize();
-        w->move(l / 15, t / 15);
-    } else {
-        w->setGeometry(l / 15, t / 15, wd / 15, h / 15);
-    }
+    w->setGeometry(l / 15, t / 15, wd / 15, h / 15);
 }
 
 void corTexto(QWidget *w, const QColor &cor)
@@ -55,15 +53,14 @@ void caixaPreta(QWidget *w, const QColor &texto = Qt::white)
     w->setPalette(p);
 }
 
-QLabel *rotulo(QWidget *pai, const QString &nome, const QString &texto, int l, int t, double pontos = 12)
+// A yellow caption in the window's font (Tahoma 12); the width, in twips, is room enough
+// for its text.
+QLabel *rotulo(QWidget *pai, const QString &nome, const QString &texto, int l, int t, int largura)
 {
     auto *lb = new QLabel(texto, pai);
     lb->setObjectName(nome);
-    QFont f(QStringLiteral("Tahoma"));
-    f.setPointSizeF(pontos);
-    lb->setFont(f);
     corTexto(lb, kAmarelo);
-    geo(lb, l, t);
+    geo(lb, l, t, largura, 330);
     return lb;
 }
 
@@ -104,12 +101,11 @@ void LivroCaixa::monta()
     QPalette p = palette();
     p.setColor(QPalette::Window, kFundo);
     setPalette(p);
-    setFont(fonte(QStringLiteral("Tahoma"), 8.25));
+    setFont(fonte(QStringLiteral("Tahoma"), 12));
 
-    Label11 = rotulo(this, QStringLiteral("Label11"), QStringLiteral("Mês de Referência"), 90, 60);
+    Label11 = rotulo(this, QStringLiteral("Label11"), QStringLiteral("Mês de Referência"), 90, 60, 2900);
     CboMesAno = new QComboBox(this);
     CboMesAno->setObjectName(QStringLiteral("CboMesAno"));
-    CboMesAno->setFont(fonte(QStringLiteral("Tahoma"), 12));
     caixaPreta(CboMesAno);
     geo(CboMesAno, 75, 360, 2925, 405);
     CboMesAno->setFocusPolicy(Qt::NoFocus);
@@ -136,23 +132,21 @@ void LivroCaixa::monta()
     geo(CmdOk, 12150, 390, 1020, 390);
     connect(CmdOk, &QPushButton::clicked, this, [this] { CmdOk_Click(); });
 
-    Label1 = rotulo(this, QStringLiteral("Label1"), QStringLiteral("Dia"), 90, 840);
+    Label1 = rotulo(this, QStringLiteral("Label1"), QStringLiteral("Dia"), 90, 840, 1100);
     TxtDia = new QLineEdit(this);
     TxtDia->setObjectName(QStringLiteral("TxtDia"));
     TxtDia->setAlignment(Qt::AlignCenter);
     TxtDia->setMaxLength(2);
-    TxtDia->setFont(fonte(QStringLiteral("Tahoma"), 12));
     caixaPreta(TxtDia);
     geo(TxtDia, 96, 1170, 1125, 405);
     Instala_KeyPress(TxtDia, [](int k) { return Filtra_Tecla(k, QStringLiteral("I")); });
 
-    Label2 = rotulo(this, QStringLiteral("Label2"), QStringLiteral("Descrição do Histórico"), 1380, 840);
+    Label2 = rotulo(this, QStringLiteral("Label2"), QStringLiteral("Descrição do Histórico"), 1380, 840, 8000);
     CboHistorico = new QComboBox(this);
     CboHistorico->setObjectName(QStringLiteral("CboHistorico"));
     CboHistorico->setEditable(true);
     CboHistorico->setInsertPolicy(QComboBox::NoInsert);
     CboHistorico->setCompleter(nullptr);
-    CboHistorico->setFont(fonte(QStringLiteral("Tahoma"), 12));
     CboHistorico->setToolTip(QStringLiteral("Use Seta Abaixo para selecionar histórico"));
     caixaPreta(CboHistorico);
     geo(CboHistorico, 1476, 1176, 8388, 384);
@@ -169,27 +163,27 @@ void LivroCaixa::monta()
     CboHistorico->installEventFilter(this);
     CboHistorico->lineEdit()->installEventFilter(this);
 
-    Label3 = rotulo(this, QStringLiteral("Label3"), QStringLiteral("Valor R$"), 9912, 840);
+    Label3 = rotulo(this, QStringLiteral("Label3"), QStringLiteral("Valor R$"), 9912, 840, 2300);
     TxtValor = new QLineEdit(this);
     TxtValor->setObjectName(QStringLiteral("TxtValor"));
     TxtValor->setAlignment(Qt::AlignCenter);
-    TxtValor->setFont(fonte(QStringLiteral("Tahoma"), 12));
     caixaPreta(TxtValor);
     geo(TxtValor, 10092, 1170, 2205, 405);
     Instala_KeyPress(TxtValor, [](int k) { return Filtra_Tecla(k, QStringLiteral("V")); });
 
     CmdEnvia = new QPushButton(this);
     CmdEnvia->setObjectName(QStringLiteral("CmdEnvia"));
-    CmdEnvia->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    static const QIcon gravar = style()->standardIcon(QStyle::SP_DialogSaveButton); // decoded once
+    CmdEnvia->setIcon(gravar);
     CmdEnvia->setToolTip(QStringLiteral("Gravar"));
     geo(CmdEnvia, 12552, 1176, 672, 420);
     connect(CmdEnvia, &QPushButton::clicked, this, [this] { CmdEnvia_Click(); });
 
-    rotulo(this, QStringLiteral("Label12"), QStringLiteral("T"), 180, 1710);
-    rotulo(this, QStringLiteral("Label9"), QStringLiteral("Dia"), 480, 1710);
-    rotulo(this, QStringLiteral("Label8"), QStringLiteral("Descrição dos Históricos"), 990, 1710);
-    rotulo(this, QStringLiteral("Label7"), QStringLiteral("Entradas R$"), 9630, 1710);
-    rotulo(this, QStringLiteral("Label10"), QStringLiteral("Saídas R$"), 11700, 1710);
+    rotulo(this, QStringLiteral("Label12"), QStringLiteral("T"), 180, 1710, 300);
+    rotulo(this, QStringLiteral("Label9"), QStringLiteral("Dia"), 480, 1710, 500);
+    rotulo(this, QStringLiteral("Label8"), QStringLiteral("Descrição dos Históricos"), 990, 1710, 6000);
+    rotulo(this, QStringLiteral("Label7"), QStringLiteral("Entradas R$"), 9630, 1710, 2000);
+    rotulo(this, QStringLiteral("Label10"), QStringLiteral("Saídas R$"), 11700, 1710, 1600);
 
     LstLivroCx = new QListWidget(this);
     LstLivroCx->setObjectName(QStringLiteral("LstLivroCx"));
@@ -207,13 +201,12 @@ void LivroCaixa::monta()
     geo(LblRegs, 75, 6450, 2600, 255);
 
     auto total = [&](const QString &nomeRotulo, const QString &texto, int lr, const QString &nome, int l) {
-        rotulo(this, nomeRotulo, texto, lr, 6396);
+        rotulo(this, nomeRotulo, texto, lr, 6396, l - lr);
         auto *e = new QLineEdit(this);
         e->setObjectName(nome);
         e->setReadOnly(true);
         e->setFocusPolicy(Qt::NoFocus);
         e->setAlignment(Qt::AlignCenter);
-        e->setFont(fonte(QStringLiteral("Tahoma"), 12));
         caixaPreta(e);
         geo(e, l, 6360, 2040, 405);
         return e;
@@ -248,9 +241,8 @@ void LivroCaixa::monta()
     geo(FraResumo, 13380, 150, 5865, 6045);
     auto titulo = [&](const QString &texto, int l) {
         auto *lb = new QLabel(texto, FraResumo);
-        lb->setFont(fonte(QStringLiteral("Tahoma"), 9.75));
         corTexto(lb, kAmarelo);
-        geo(lb, l, 780);
+        geo(lb, l, 780, 1500, 300);
     };
     titulo(QStringLiteral("Dia"), 150);
     titulo(QStringLiteral("Dízimos R$"), 1230);
@@ -565,18 +557,44 @@ void LivroCaixa::Carrega_Lancamentos()
     RecordSet rs;
     if (!Tenta([&] { rs = Abre_Proc(QStringLiteral("ProcPesqLivroCaixa"), {Param(1), Param(10), Param(9)}); }))
         return;
-    // The lines are sorted once, after they are all in.
+    // The lines are built and sorted first, then go into the list in one insertion.
+    struct Linha {
+        QString texto;
+        qint64 codigo;
+    };
+    QVector<Linha> linhas;
+    linhas.reserve(rs.recordCount());
+    int c[5];
+    const char *nomes[5] = {"Tipo", "Dia", "Historico", "Valor", "Codigo"};
+    for (int k = 0; k < 5; ++k) {
+        c[k] = -1;
+        for (int i = 0; i < rs.fields().size(); ++i)
+            if (rs.fields()[i].compare(QLatin1String(nomes[k]), Qt::CaseInsensitive) == 0)
+                c[k] = i;
+        if (c[k] < 0) {
+            Trata_Erro(OrvError(3265, QStringLiteral("Item not found in this collection: %1").arg(QLatin1String(nomes[k]))));
+            return;
+        }
+    }
+    const int cTipo = c[0], cDia = c[1], cHistorico = c[2], cValor = c[3], cCodigo = c[4];
+    for (const QVector<QVariant> &r : rs.rows())
+        linhas.append({Linha_Registro(r[cTipo].toString(), r[cDia].toInt(), r[cHistorico].toString(),
+                                      Money::fromCents(r[cValor].toLongLong())),
+                       r[cCodigo].toLongLong()});
+    std::stable_sort(linhas.begin(), linhas.end(), [](const Linha &a, const Linha &b) { return a.texto < b.texto; });
+    QStringList textos;
+    textos.reserve(linhas.size());
+    for (const Linha &l : linhas)
+        textos << l.texto;
     LstLivroCx->setSortingEnabled(false);
-    for (; !rs.eof(); rs.moveNext()) {
-        auto *item = new QListWidgetItem(Linha_Registro(rs.text(QStringLiteral("Tipo")),
-                                                        int(rs.integer(QStringLiteral("Dia"))),
-                                                        rs.text(QStringLiteral("Historico")),
-                                                        rs.money(QStringLiteral("Valor"))));
-        item->setData(Qt::UserRole, rs.integer(QStringLiteral("Codigo")));
-        LstLivroCx->addItem(item);
+    LstLivroCx->insertItems(0, textos);
+    {
+        // The codes are no part of what the list shows: the view need not hear of them.
+        const QSignalBlocker silencio(LstLivroCx->model());
+        for (int i = 0; i < linhas.size(); ++i)
+            LstLivroCx->item(i)->setData(Qt::UserRole, linhas[i].codigo);
     }
     LstLivroCx->setSortingEnabled(true);
-    LstLivroCx->sortItems();
     Calcula_Saldo();
     Conta_Regs();
 }

@@ -1,4 +1,5 @@
 // The cash-book entry line and the tithe description forms.
+#include "Funcoes.h"
 #include "Lancamento.h"
 
 #include <QtTest>
@@ -101,6 +102,23 @@ void TstLancamento::linhas()
 
     const QString i = Linha_Igreja(1, "CONGREGACAO NORTE", Money::fromCents(123456), Money::fromCents(5000));
     QCOMPARE(i, "I 01 " + QStringLiteral("CONGREGACAO NORTE").leftJustified(50) + "  1.234,56" + " " + "     50,00");
+
+    // The line of a stored row is the line of its display form, odd rows included; an amount
+    // too wide for its column keeps its first ten characters.
+    const struct {
+        const char *tipo;
+        const char *historico;
+        qint64 centavos;
+    } registros[] = {{"D", "MARIA RI:1 MB", 1}, {"D", "  JOAO X  ", -5}, {"D", "X", 0}, {"D", "", 7},
+                     {"D", "JOAO RI:1 PR", 100000000}, {"O", "  OFERTA  ", -1234567}, {"S", "LUZ CT:1", 123456789012}};
+    for (const auto &r : registros) {
+        const QString tipo = QString::fromLatin1(r.tipo), h = QString::fromLatin1(r.historico);
+        const QString descricao = tipo == "D" ? Exibicao_Dizimo(h) : h;
+        const QString v = Money::fromCents(r.centavos).format();
+        const QString esperado = tipo + " 09 " + descricao.leftJustified(50, ' ', true)
+            + (tipo == "S" ? "      ----" : Alinha_Texto(v, 10, "D")) + " " + (tipo == "S" ? Alinha_Texto(v, 10, "D") : "      ----");
+        QCOMPARE(Linha_Registro(tipo, 9, h, Money::fromCents(r.centavos)), esperado);
+    }
 
     // A stored tithe row is shown with its office code first.
     QCOMPARE(Linha_Registro("D", 13, "JOAO RI:00000001 PR", Money::fromCents(100)).mid(5, 50).trimmed(),
