@@ -1,5 +1,6 @@
 // The cash-book window: save checks, save, list, edit, removal, totals, daily summary.
 #include "Caixa.h"
+#include "Descricoes.h"
 #include "Funcoes.h"
 #include "Lancamento.h"
 #include "LivroCaixa.h"
@@ -132,6 +133,7 @@ private slots:
     void resumoDiario();
     void aberturaVazia();
     void teclas();
+    void novoUsuario();
 };
 
 void TstLivroCaixa::verificacoes_data()
@@ -584,6 +586,135 @@ void TstLivroCaixa::teclas()
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("a9,1"));
     QCOMPARE(tela.dia->text(), QStringLiteral("91"));
     w.close();
+}
+
+namespace {
+
+void clica(QWidget *w)
+{
+    QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(8, w->height() / 2));
+}
+
+void digita(QWidget *w, const QString &texto)
+{
+    w->setFocus();
+    QTest::keyClicks(QApplication::focusWidget(), texto);
+}
+
+void duploClique(QListWidget *l, int linha)
+{
+    const QRect r = l->visualItemRect(l->item(linha));
+    QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, r.center());
+    QTest::mouseDClick(l->viewport(), Qt::LeftButton, {}, r.center());
+}
+
+} // namespace
+
+// A new treasurer's first month, with mouse and keyboard: two tithers and an offering
+// description registered, a tithe, an offering and an expense entered, one corrected by
+// double click, one removed with Delete; totals and daily summary agree with the entries.
+void TstLivroCaixa::novoUsuario()
+{
+    ProgramaTeste t;
+    t.dialogos().onAsk = [](const Msg::Request &r) {
+        if (r.title.startsWith(QStringLiteral("<<<")))
+            qFatal("error dialog: %s", qPrintable(r.prompt));
+    };
+    Grava_Ini_Padrao(Caminho_Ini());
+    t.gravaParametros(12, QStringLiteral("C"), 3, 2026);
+    Carrega_Parametros();
+    Usuario = QStringLiteral("ANA");
+    // What the support-table refresh leaves: offices and expense accounts.
+    Executa_SQL(QStringLiteral("INSERT INTO Cargos VALUES (1, 'CONGREGADO(A)', 'CG'), (2, 'MEMBRO(A)', 'MB'), "
+                               "(3, 'PASTOR', 'PR')"));
+    Executa_SQL(QStringLiteral("INSERT INTO Saidas VALUES (45678, 12, 'ENERGIA ELETRICA'), (123, 12, 'AGUA')"));
+
+    {
+        Descricoes d;
+        d.carrega();
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        digita(filho<QLineEdit>(d, "TxtDescricao"), QStringLiteral("domingo - culto da familia"));
+        clica(filho<QPushButton>(d, "CmdEnvia"));
+        clica(filho<QRadioButton>(d, "OptDizimos"));
+        QVERIFY(filho<QRadioButton>(d, "OptDizimos")->isChecked());
+        const struct {
+            const char *nome, *ri;
+            int cargo;
+        } pessoas[] = {{"maria da silva", "12345678", 1}, {"joao souza", "", 0}};
+        for (const auto &p : pessoas) {
+            digita(filho<QLineEdit>(d, "TxtDescricao"), QString::fromLatin1(p.nome));
+            digita(filho<QLineEdit>(d, "TxtRI"), QString::fromLatin1(p.ri));
+            auto *cargo = filho<QComboBox>(d, "CboCargo");
+            cargo->setFocus();
+            cargo->setCurrentIndex(p.cargo);
+            clica(filho<QPushButton>(d, "CmdEnvia")); // leaving the office box applies its rule
+        }
+        QCOMPARE(t.dialogos().asked.size(), 0);
+        QCOMPARE(celula(QStringLiteral("SELECT RI FROM Dizimos WHERE Nome = 'JOAO SOUZA'")), QStringLiteral("00000000"));
+        QCOMPARE(filho<QListWidget>(d, "LstDescricao")->count(), 2);
+        d.close();
+    }
+
+    QPointer<LivroCaixa> w = new LivroCaixa;
+    w->carrega();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    Tela tela(*w);
+    // An offering on Sunday the 1st: leaving the day picks the Sunday description.
+    digita(tela.dia, QStringLiteral("1"));
+    digita(tela.valor, QStringLiteral("150.5")); // the point types a comma
+    QCOMPARE(tela.historico->currentText(), QStringLiteral("DOMINGO - CULTO DA FAMILIA"));
+    clica(filho<QPushButton>(*w, "CmdEnvia"));
+    // A tithe picked from the tithers.
+    clica(filho<QRadioButton>(*w, "OptDizimos"));
+    digita(tela.dia, QStringLiteral("1"));
+    tela.historico->setFocus();
+    tela.escolhe(QStringLiteral("MARIA"));
+    digita(tela.valor, QStringLiteral("200"));
+    clica(filho<QPushButton>(*w, "CmdEnvia"));
+    // An expense picked from the accounts.
+    clica(filho<QRadioButton>(*w, "OptSaidas"));
+    digita(tela.dia, QStringLiteral("3"));
+    tela.historico->setFocus();
+    tela.escolhe(QStringLiteral("AGUA"));
+    digita(tela.valor, QStringLiteral("80"));
+    clica(filho<QPushButton>(*w, "CmdEnvia"));
+    QCOMPARE(t.dialogos().asked.size(), 0);
+    QCOMPARE(tela.linhas(), (QStringList{Linha_Lancamento("D", 1, "MB MARIA DA SILVA RI:12345678", Money::fromCents(20000)),
+                                         Linha_Lancamento("O", 1, "DOMINGO - CULTO DA FAMILIA", Money::fromCents(15050)),
+                                         Linha_Lancamento("S", 3, "AGUA CT:123", Money::fromCents(8000))}));
+    QCOMPARE(tela.saldo->text(), QStringLiteral("270,50"));
+
+    // The tithe was 250,00: double click, correct the value, save.
+    duploClique(tela.lista, 0);
+    QCOMPARE(tela.valor->text(), QStringLiteral("200,00"));
+    tela.valor->clear();
+    digita(tela.valor, QStringLiteral("250"));
+    clica(filho<QPushButton>(*w, "CmdEnvia"));
+    QCOMPARE(t.dialogos().asked.size(), 0);
+    QCOMPARE(tela.lista->item(0)->text(), Linha_Lancamento("D", 1, "MB MARIA DA SILVA RI:12345678", Money::fromCents(25000)));
+    QCOMPARE(celula(QStringLiteral("SELECT COUNT(*) FROM LivroCaixa")), QStringLiteral("3"));
+
+    // The expense goes: Delete on its line, Yes.
+    t.dialogos().answers = {Msg::AnsYes};
+    clica(tela.lista->viewport());
+    tela.lista->setCurrentRow(2);
+    QTest::keyClick(tela.lista, Qt::Key_Delete);
+    QCOMPARE(t.dialogos().last().prompt, QStringLiteral("Deseja remover S 03 AGUA CT:123 ?"));
+    QCOMPARE(tela.lista->count(), 2);
+    QCOMPARE(tela.entradas->text(), QStringLiteral("400,50"));
+    QCOMPARE(tela.saidas->text(), QStringLiteral("0,00"));
+    QCOMPARE(tela.saldo->text(), QStringLiteral("400,50"));
+    QCOMPARE(tela.regs->text(), QStringLiteral("2 Registro(s)"));
+
+    clica(filho<QPushButton>(*w, "CmdOk"));
+    auto *resumo = filho<QListWidget>(*w, "LstResumo");
+    QCOMPARE(resumo->item(0)->text(), QStringLiteral("01       250,00      150,50      400,50"));
+    QCOMPARE(resumo->item(4)->text(), QStringLiteral("DIN      400,50    sário,  após o nome"));
+    QCOMPARE(resumo->item(6)->text(), QStringLiteral("DEV      400,50    tar  (PIX) ou (MAQ)"));
+    w->close();
+    delete w;
 }
 
 QTEST_MAIN(TstLivroCaixa)
