@@ -233,6 +233,10 @@ bool ExpTarvex::Cancelado() const
 
 void ExpTarvex::emExecucao(bool sim)
 {
+    // A disabled button hands the focus to the next control, which may be the cancel button:
+    // park it on the list first, so that only a real click on "Cancelar" stops the run.
+    if (sim)
+        LstLivroCx->setFocus();
     CmdValida->setEnabled(!sim);
     CmdExcel->setEnabled(!sim);
     setOcupada(sim);

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QComboBox>
 #include <QtTest>
 
@@ -301,8 +302,18 @@ void TstExportacao::overwriteAndFailure()
 void TstExportacao::validationFollowsTheMonth()
 {
     lanca(1, QStringLiteral("O"), 5, QStringLiteral("CULTO"), 1000);
+    lanca(3, QStringLiteral("O"), 7, QStringLiteral("CULTO"), 1000);
     ExpTarvex w;
     w.carrega();
+    // clicking "Validar" in a shown window: the focus the disabled button gives away must not
+    // land on "Cancelar" and stop the pass
+    w.show();
+    QApplication::setActiveWindow(&w);
+    w.CmdValida->setFocus();
+    QTest::mouseClick(w.CmdValida, Qt::LeftButton);
+    QVERIFY(w.Validado);
+    QCOMPARE(m_t->dialogos().last().prompt, QStringLiteral("Verificação de Dados Concluida"));
+    Executa_SQL(QStringLiteral("DELETE FROM LivroCaixa WHERE Codigo = 3"));
     w.CmdValida_Click();
     QVERIFY(w.Validado);
     // an entry saved after the validation: the export asks for a new one
