@@ -83,8 +83,11 @@ ExpTarvex::ExpTarvex() : Janela(QStringLiteral("ExpTarvex"))
     LblCaixa->hide();
     CboCaixa->hide();
 
-    auto cabecalho = rotulo(this, QStringLiteral("T  Dia Descrição dos Históricos                          Entradas R$  Saídas R$"), 240,
-                            1300, 12700);
+    // the headings over the columns of the entry lines
+    const QString titulos = Alinha_Texto(QStringLiteral("T Dia Descrição dos Históricos"), 54, QStringLiteral("E"))
+        + Alinha_Texto(QStringLiteral("Entradas R$"), 11, QStringLiteral("D")) + QLatin1Char(' ')
+        + Alinha_Texto(QStringLiteral("Saídas R$"), 10, QStringLiteral("D"));
+    auto cabecalho = rotulo(this, titulos, 240 + 45, 1300, 12700);
     cabecalho->setFont(QFont(QStringLiteral("Courier New"), 9));
     LstLivroCx = new QListWidget(this);
     LstLivroCx->setObjectName(QStringLiteral("LstLivroCx"));
