@@ -130,6 +130,7 @@ private slots:
     void diaDaSemana();
     void edicao();
     void remocao();
+    void falhaNaGravacao();
     void resumoDiario();
     void aberturaVazia();
     void teclas();
@@ -493,6 +494,44 @@ void TstLivroCaixa::remocao()
     tela.lista->clearSelection();
     w.LstLivroCx_KeyUp(Qt::Key_Delete);
     QCOMPARE(t.dialogos().asked.size(), perguntas);
+}
+
+void TstLivroCaixa::falhaNaGravacao()
+{
+    ProgramaTeste t;
+    semeia(t);
+    t.dialogos().onAsk = nullptr;
+    Executa_SQL(QStringLiteral("INSERT INTO LivroCaixa VALUES (7, 12, 2026, 3, 5, 'O', 'OFERTA', 5000)"));
+    Executa_SQL(QStringLiteral("Create Table Transmissao (Mes integer,Ano integer,Data Datetime,Usuario varchar(50))"));
+    Executa_SQL(QStringLiteral("INSERT INTO Transmissao VALUES (3, 2026, '2026-03-09', 'ANA')"));
+    LivroCaixa w;
+    w.carrega();
+    Tela tela(w);
+    tela.lista->setCurrentRow(0);
+    w.LstLivroCx_DblClick();
+    tela.valor->setText(QStringLiteral("60,00"));
+    // The disk refuses every new entry from now on.
+    Executa_SQL(QStringLiteral("CREATE TRIGGER recusa BEFORE INSERT ON LivroCaixa BEGIN SELECT RAISE(ABORT, 'disco cheio'); END"));
+    t.dialogos().answers = {Msg::AnsNo};
+    w.CmdEnvia_Click();
+    QVERIFY(t.dialogos().last().title.startsWith(QStringLiteral("<<< Ocorrência de Erro")));
+    // Nothing changed: the original entry, its line, the month's mark; the fields keep the edit.
+    QCOMPARE(tela.linhas(), QStringList{Linha_Lancamento("O", 5, "OFERTA", Money::fromCents(5000))});
+    QCOMPARE(tela.lista->item(0)->data(Qt::UserRole).toLongLong(), 7);
+    QCOMPARE(celula(QStringLiteral("SELECT Valor FROM LivroCaixa WHERE Codigo = 7")), QStringLiteral("5000"));
+    QCOMPARE(conta(QStringLiteral("SELECT COUNT(*) FROM LivroCaixa")), 1);
+    QCOMPARE(conta(QStringLiteral("SELECT COUNT(*) FROM Transmissao")), 1);
+    QCOMPARE(tela.valor->text(), QStringLiteral("60,00"));
+    QCOMPARE(tela.entradas->text(), QStringLiteral("50,00"));
+    QCOMPARE(w.codigoEmEdicao(), 7);
+
+    // Once the disk takes it again, the same save goes through.
+    Executa_SQL(QStringLiteral("DROP TRIGGER recusa"));
+    w.CmdEnvia_Click();
+    QCOMPARE(conta(QStringLiteral("SELECT COUNT(*) FROM LivroCaixa")), 1);
+    QCOMPARE(celula(QStringLiteral("SELECT Valor FROM LivroCaixa")), QStringLiteral("6000"));
+    QCOMPARE(conta(QStringLiteral("SELECT COUNT(*) FROM Transmissao")), 0);
+    QCOMPARE(tela.entradas->text(), QStringLiteral("60,00"));
 }
 
 void TstLivroCaixa::resumoDiario()
