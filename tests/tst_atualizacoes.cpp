@@ -3,12 +3,16 @@
 #include "Atualizacoes.h"
 #include "Central.h"
 #include "Funcoes.h"
+#include "LivroCaixa.h"
 #include "MariaDbServer.h"
 #include "Refresh.h"
 #include "TestSupport.h"
 #include "Transmissao.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -101,6 +105,7 @@ private slots:
     void saidas();
     void dizimistas();
     void janela();
+    void novaInstalacao();
 
 private:
     // A program folder with congregation 12 of kind `tipo`, pointed at the test server.
@@ -454,6 +459,42 @@ void TstAtualizacoes::janela()
     QVERIFY(!Tem_Tabela()); // item 8 did not run
     // the close asked during the run happened at its end
     QTRY_VERIFY(!w);
+}
+
+void TstAtualizacoes::novaInstalacao()
+{
+    // a blank database, one refresh, then a tithe and an expense picked from the cash book's lists
+    auto t = programa(QStringLiteral("C"));
+    t->gravaParametros(12, QStringLiteral("C"), 3, 2026);
+    Param(9) = QStringLiteral("3");
+    Param(10) = QStringLiteral("2026");
+    PainelTeste painel;
+    painel.marcados = {1, 2, 3, 4, 5, 7};
+    QCOMPARE(executa(painel), Atualizador::Fim::Concluida);
+
+    LivroCaixa w;
+    w.carrega();
+    auto *historico = w.findChild<QComboBox *>(QStringLiteral("CboHistorico"));
+    auto *dia = w.findChild<QLineEdit *>(QStringLiteral("TxtDia"));
+    auto *valor = w.findChild<QLineEdit *>(QStringLiteral("TxtValor"));
+    auto lanca = [&](const char *opcao, const QString &item, const QString &d, const QString &v) {
+        w.findChild<QRadioButton *>(QString::fromLatin1(opcao))->click();
+        const int i = historico->findText(item);
+        QVERIFY2(i >= 0, qPrintable(item));
+        historico->setCurrentIndex(i);
+        w.CboHistorico_Click();
+        dia->setText(d);
+        valor->setText(v);
+        w.CmdEnvia_Click();
+    };
+    lanca("OptDizimos", QStringLiteral("JOÃO DA SILVA RI:00001234 MB"), QStringLiteral("5"), QStringLiteral("100,00"));
+    lanca("OptSaidas", QStringLiteral("ENERGIA ELÉTRICA CT:501"), QStringLiteral("6"), QStringLiteral("50,00"));
+    lanca("OptOfertas", QStringLiteral("DOMINGO - CULTO COM A FAMÍLIA"), QStringLiteral("7"), QStringLiteral("30,00"));
+    const QStringList gravados = linhas(QStringLiteral("SELECT Tipo, Dia, Historico, Valor FROM LivroCaixa ORDER BY Dia"));
+    QCOMPARE(gravados.size(), 3);
+    QVERIFY(gravados[0].startsWith(QStringLiteral("D|5|JOÃO DA SILVA RI:00001234 MB")));
+    QVERIFY(gravados[1].startsWith(QStringLiteral("S|6|ENERGIA ELÉTRICA CT:501")));
+    QVERIFY(gravados[2].startsWith(QStringLiteral("O|7|DOMINGO - CULTO COM A FAMÍLIA")));
 }
 
 QTEST_MAIN(TstAtualizacoes)
