@@ -126,7 +126,7 @@ int main(int argc, char **argv)
     abreJanela(&linhasJanela, &saldo); // warm-up: fonts, query plans, file cache
     leituraDireta(arquivo, &linhasDiretas);
     double melhorA = 1e18, melhorB = 1e18;
-    for (int r = 0; r < 7; ++r) {
+    for (int r = 0; r < 25; ++r) {
         melhorA = std::min(melhorA, abreJanela(&linhasJanela, &saldo));
         melhorB = std::min(melhorB, leituraDireta(arquivo, &linhasDiretas));
     }

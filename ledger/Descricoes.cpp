@@ -26,9 +26,10 @@ void geo(QWidget *w, int l, int t, int wd, int h)
     w->setGeometry(l / 15, t / 15, wd / 15, h / 15);
 }
 
+// A font by the name the forms use, asked for under the face that stands in for it.
 QFont fonte(const QString &familia, double pontos)
 {
-    QFont f(familia);
+    QFont f(QFont::substitute(familia));
     f.setPointSizeF(pontos);
     return f;
 }

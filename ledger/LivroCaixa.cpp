@@ -64,9 +64,11 @@ QLabel *rotulo(QWidget *pai, const QString &nome, const QString &texto, int l, i
     return lb;
 }
 
+// A font by the name the forms use ("Tahoma", "Courier New"), asked for under the face that
+// stands in for it, so that the font cache finds it again for every control.
 QFont fonte(const QString &familia, double pontos)
 {
-    QFont f(familia);
+    QFont f(QFont::substitute(familia));
     f.setPointSizeF(pontos);
     return f;
 }
@@ -678,7 +680,8 @@ void LivroCaixa::Calcula_Saldo()
     TxtEntradas->setText(t.entradas.format());
     TxtSaidas->setText(t.saidas.format());
     TxtSaldo->setText(t.saldo().format());
-    caixaPreta(TxtSaldo, kAmarelo);
+    if (TxtSaldo->palette().color(QPalette::Text) != kAmarelo)
+        caixaPreta(TxtSaldo, kAmarelo); // ends a blink
     m_piscaSaldo = false;
 }
 
