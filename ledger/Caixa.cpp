@@ -7,13 +7,40 @@
 #include <QDate>
 #include <QLocale>
 
+Money Valor_Coluna(QStringView coluna)
+{
+    // The usual "#,##0.00" is read here; anything else goes to the general reading.
+    const QStringView t = coluna.trimmed();
+    qsizetype i = 0;
+    const bool negativo = !t.isEmpty() && t.at(0) == QLatin1Char('-');
+    if (negativo)
+        ++i;
+    qint64 inteiro = 0;
+    int digitos = 0;
+    for (; i < t.size() && t.at(i) != QLatin1Char(','); ++i) {
+        const char16_t c = t.at(i).unicode();
+        if (c == u'.')
+            continue;
+        if (c < u'0' || c > u'9' || digitos >= 15) {
+            digitos = -1;
+            break;
+        }
+        inteiro = inteiro * 10 + (c - u'0');
+        ++digitos;
+    }
+    if (digitos > 0 && i + 3 == t.size() && t.at(i + 1).isDigit() && t.at(i + 2).isDigit()
+        && t.at(i + 1).unicode() <= u'9' && t.at(i + 2).unicode() <= u'9') {
+        const qint64 centavos = inteiro * 100 + (t.at(i + 1).unicode() - u'0') * 10 + (t.at(i + 2).unicode() - u'0');
+        return Money::fromCents(negativo ? -centavos : centavos);
+    }
+    const auto m = Money::parse(t.toString());
+    return m ? *m : Money();
+}
+
 Totais Calcula_Totais(const QStringList &linhas)
 {
     // Only the amount columns are read: income in 56-65, expense in 67-76.
-    auto coluna = [](const QString &linha, int inicio) {
-        const auto m = Money::parse(linha.mid(inicio, 10));
-        return m ? *m : Money();
-    };
+    auto coluna = [](const QString &linha, int inicio) { return Valor_Coluna(QStringView(linha).mid(inicio, 10)); };
     Totais t;
     for (const QString &linha : linhas) {
         const QChar tipo = linha.isEmpty() ? QChar() : linha.at(0);

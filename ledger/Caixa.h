@@ -20,6 +20,8 @@ struct Totais {
     Money saldo() const { return entradas - saidas; }
 };
 Totais Calcula_Totais(const QStringList &linhas);
+// An amount column as the locale reads it; "----", blanks or no number read as zero.
+Money Valor_Coluna(QStringView coluna);
 
 // "#,### Registro(s)": " Registro(s)" for none, "1.500 Registro(s)" for 1500.
 QString Texto_Registros(int quantidade);

@@ -125,6 +125,8 @@ private slots:
     void gravacaoCompleta();
     void contaEscolhida();
     void carregaOrdenado();
+    void valorColuna_data();
+    void valorColuna();
     void prebenda_data();
     void prebenda();
     void diaDaSemana();
@@ -312,6 +314,32 @@ void TstLivroCaixa::carregaOrdenado()
     QCOMPARE(tela.saidas->text(), QStringLiteral("30,00"));
     QCOMPARE(tela.saldo->text(), QStringLiteral("121,00"));
     QCOMPARE(tela.regs->text(), QStringLiteral("4 Registro(s)"));
+}
+
+void TstLivroCaixa::valorColuna_data()
+{
+    QTest::addColumn<QString>("coluna");
+    QTest::newRow("amount") << "  1.234,56";
+    QTest::newRow("largest") << "999.999,99";
+    QTest::newRow("negative") << "-99.999,99";
+    QTest::newRow("zero") << "      0,00";
+    QTest::newRow("filler") << "      ----";
+    QTest::newRow("blank") << "          ";
+    QTest::newRow("one decimal") << "      12,5";
+    QTest::newRow("three decimals") << "     1,235";
+    QTest::newRow("whole") << "        12";
+    QTest::newRow("cut wider amount") << "1.000.000,";
+    QTest::newRow("plus sign") << "     +5,00";
+    QTest::newRow("letters") << "      12A0";
+    QTest::newRow("minus alone") << "         -";
+}
+
+void TstLivroCaixa::valorColuna()
+{
+    // The totals read a column as the general amount reading does.
+    QFETCH(QString, coluna);
+    const auto m = Money::parse(coluna);
+    QCOMPARE(Valor_Coluna(coluna), m ? *m : Money());
 }
 
 void TstLivroCaixa::prebenda_data()
