@@ -9,7 +9,13 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlField>
 #include <QSqlRecord>
+#include <QSqlResult>
+
+#include <sql.h>
+#include <sqlext.h>
+#include <optional>
 
 namespace {
 
@@ -30,6 +36,108 @@ QVariant forOdbc(const QVariant &v)
         return bytes.isNull() ? QByteArray("") : bytes; // an empty text is '', not NULL
     }
     return v;
+}
+
+OrvError readFailure(const char *what)
+{
+    return OrvError(3146, QStringLiteral("ODBC--call failed: %1").arg(QString::fromLatin1(what)));
+}
+
+// The bytes of a character or binary field, read in pieces of any length.
+std::optional<QByteArray> readBytes(SQLHSTMT h, SQLUSMALLINT column, SQLSMALLINT cType)
+{
+    QByteArray out;
+    char buf[4096];
+    const SQLLEN room = cType == SQL_C_CHAR ? SQLLEN(sizeof buf) - 1 : SQLLEN(sizeof buf);
+    for (;;) {
+        SQLLEN ind = 0;
+        const SQLRETURN r = SQLGetData(h, column, cType, buf, sizeof buf, &ind);
+        if (r == SQL_NO_DATA)
+            break;
+        if (!SQL_SUCCEEDED(r))
+            throw readFailure("SQLGetData");
+        if (ind == SQL_NULL_DATA)
+            return std::nullopt;
+        if (ind == SQL_NO_TOTAL || ind > room) {
+            out.append(buf, room); // a full piece; more follows
+            continue;
+        }
+        out.append(buf, ind);
+        break;
+    }
+    return out;
+}
+
+// One field of the current row, of the type Qt's driver gives it. Qt's driver reads text as
+// UTF-16 and trusts the length the ODBC driver reports for it; MariaDB's Connector/ODBC
+// reports too short a length for some letters ("MÚSICA" arrived as "MÚSIC"), so text is read
+// here as UTF-8, whose length it reports right.
+QVariant readField(SQLHSTMT h, int index, QMetaType type)
+{
+    const SQLUSMALLINT column = SQLUSMALLINT(index + 1);
+    SQLLEN ind = 0;
+    switch (type.id()) {
+    case QMetaType::Bool:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong: {
+        SQLBIGINT v = 0;
+        if (!SQL_SUCCEEDED(SQLGetData(h, column, SQL_C_SBIGINT, &v, 0, &ind)))
+            throw readFailure("SQLGetData");
+        if (ind == SQL_NULL_DATA)
+            return QVariant(type);
+        QVariant out = QVariant::fromValue(qlonglong(v));
+        out.convert(type);
+        return out;
+    }
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        double v = 0;
+        if (!SQL_SUCCEEDED(SQLGetData(h, column, SQL_C_DOUBLE, &v, 0, &ind)))
+            throw readFailure("SQLGetData");
+        if (ind == SQL_NULL_DATA)
+            return QVariant(type);
+        QVariant out(v);
+        out.convert(type);
+        return out;
+    }
+    case QMetaType::QDate: {
+        DATE_STRUCT d{};
+        if (!SQL_SUCCEEDED(SQLGetData(h, column, SQL_C_DATE, &d, 0, &ind)))
+            throw readFailure("SQLGetData");
+        return ind == SQL_NULL_DATA ? QVariant(type) : QVariant(QDate(d.year, d.month, d.day));
+    }
+    case QMetaType::QTime: {
+        TIME_STRUCT t{};
+        if (!SQL_SUCCEEDED(SQLGetData(h, column, SQL_C_TIME, &t, 0, &ind)))
+            throw readFailure("SQLGetData");
+        return ind == SQL_NULL_DATA ? QVariant(type) : QVariant(QTime(t.hour, t.minute, t.second));
+    }
+    case QMetaType::QDateTime: {
+        TIMESTAMP_STRUCT t{};
+        if (!SQL_SUCCEEDED(SQLGetData(h, column, SQL_C_TIMESTAMP, &t, 0, &ind)))
+            throw readFailure("SQLGetData");
+        return ind == SQL_NULL_DATA ? QVariant(type)
+                                    : QVariant(QDateTime(QDate(t.year, t.month, t.day),
+                                                         QTime(t.hour, t.minute, t.second, int(t.fraction / 1000000))));
+    }
+    case QMetaType::QByteArray: {
+        const auto bytes = readBytes(h, column, SQL_C_BINARY);
+        return bytes ? QVariant(*bytes) : QVariant(type);
+    }
+    default: {
+        const auto bytes = readBytes(h, column, SQL_C_CHAR);
+        return bytes ? QVariant(QString::fromUtf8(*bytes)) : QVariant(QMetaType::fromType<QString>());
+    }
+    }
 }
 
 } // namespace
@@ -86,11 +194,19 @@ RecordSet CentralDatabase::snapshot(const QString &sql, const QVariantList &bind
     const QSqlRecord rec = q.record();
     for (int i = 0; i < rec.count(); ++i)
         fields << rec.fieldName(i);
+    QVector<QMetaType> types;
+    for (int i = 0; i < rec.count(); ++i)
+        types << rec.field(i).metaType();
+    const QVariant handle = q.result()->handle();
+    // Qt's ODBC driver hands its statement handle out as a void pointer
+    if (!handle.isValid() || handle.metaType().sizeOf() != int(sizeof(SQLHANDLE)) || !handle.constData())
+        throw OrvError(3146, QStringLiteral("ODBC--call failed: no statement handle"));
+    const SQLHSTMT h = *static_cast<const SQLHANDLE *>(handle.constData());
     QVector<QVector<QVariant>> rows;
     while (q.next()) {
         QVector<QVariant> row(fields.size());
         for (int i = 0; i < fields.size(); ++i)
-            row[i] = q.value(i);
+            row[i] = readField(h, i, types[i]);
         rows.append(std::move(row));
     }
     if (q.lastError().isValid())

@@ -34,7 +34,7 @@ INSERT INTO tblcontas (codseq, reduzido, Descricao, tipo) VALUES
   (501, '3.1.1', 'Energia elétrica', 'D'), (502, '3.1.2', 'Água', 'D'), (401, '1.1', 'Dízimos', 'C');
 INSERT INTO tblcargos (codigo, descricao, descricaocompleta) VALUES
   (1, 'Pastor', 'PR'), (5, 'Membro', 'MB'), (32767, 'Limite', 'XX'), (40000, 'Acima', 'YY');
-INSERT INTO tbldepartamentos (descricao) VALUES ('AÇÃO SOCIAL'), ('ação social'), ('Jovens'), ('---'), ('D''Água Viva');
+INSERT INTO tbldepartamentos (descricao) VALUES ('MÚSICA'), ('música'), ('Jovens'), ('---'), ('D''Água Viva'), ('Ação Social');
 INSERT INTO tblmembros (matricula, nome, cargo, congregacao) VALUES
   ('00001234', 'João da Silva', 5, 12), ('00005678', 'Maria Souza', 1, 12), ('00009999', 'Outro', 5, 13);
 )SQL";
@@ -312,14 +312,14 @@ void TstAtualizacoes::segundaVezNaoMuda()
 void TstAtualizacoes::departamentos()
 {
     auto t = programa();
-    Executa_SQL(QStringLiteral("INSERT INTO Departamentos (Codigo, CodIg, Descricao) VALUES (4, 99, 'Ação Social')"));
+    Executa_SQL(QStringLiteral("INSERT INTO Departamentos (Codigo, CodIg, Descricao) VALUES (4, 99, 'Música')"));
     PainelTeste painel;
     painel.marcados = {2};
     QCOMPARE(executa(painel), Atualizador::Fim::Concluida);
-    // "AÇÃO SOCIAL" and "ação social" are the department already present under congregation 99
+    // "MÚSICA" and "música" are the department already present under congregation 99
     QCOMPARE(linhas(QStringLiteral("SELECT * FROM Departamentos ORDER BY Codigo")),
-             (QStringList{"4|99|Ação Social", "5|12|JOVENS", "6|12|D'ÁGUA VIVA"}));
-    QCOMPARE(painel.ultimo[2].registros, QStringLiteral("4/4 Registro(s)"));
+             (QStringList{"4|99|Música", "5|12|JOVENS", "6|12|D'ÁGUA VIVA", "7|12|AÇÃO SOCIAL"}));
+    QCOMPARE(painel.ultimo[2].registros, QStringLiteral("5/5 Registro(s)"));
 }
 
 void TstAtualizacoes::cargos()

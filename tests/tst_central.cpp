@@ -17,6 +17,7 @@ private slots:
     void messages();
     void unknownHosts();
     void connectString();
+    void campos();
 
 private:
     std::unique_ptr<MariaDbServer> m_server;
@@ -133,6 +134,32 @@ void TstCentral::connectString()
     QCOMPARE(Host_Conhecido(QStringLiteral("bd.tarvex.org.br"))->port, 49010);
     QCOMPARE(Host_Conhecido(QStringLiteral("bd2.tarvex.org.br"))->port, 3306);
     QVERIFY(!Host_Conhecido(QStringLiteral("BD.TARVEX.ORG.BR")));
+}
+
+void TstCentral::campos()
+{
+    // every field of a snapshot whole and of its type: letters whose length the ODBC driver
+    // misreports ("MÚSICA" came as "MÚSIC"), a text longer than one read, nulls, numbers, dates
+    ProgramaTeste t;
+    m_server->useAsHostA();
+    Define_Tem_Internet([] { return true; });
+    Param(11) = QStringLiteral("127.0.0.1");
+    const QString longo(5000, QChar(0x00DA));
+    auto rs = Abre_Consulta_Central(
+        QStringLiteral("SELECT 'MÚSICA' AS a, 'ÚÚÚÚÚÚ' AS b, REPEAT('Ú', 5000) AS c, CAST(NULL AS CHAR) AS d, "
+                       "CAST(NULL AS SIGNED) AS e, 42 AS f, CAST(1234.56 AS DECIMAL(14,2)) AS g, DATE '2026-03-10' AS h, "
+                       "? AS i"),
+        {QStringLiteral("JÚLIO")});
+    QVERIFY(rs);
+    QCOMPARE(rs->text(QStringLiteral("a")), QStringLiteral("MÚSICA"));
+    QCOMPARE(rs->text(QStringLiteral("b")), QStringLiteral("ÚÚÚÚÚÚ"));
+    QCOMPARE(rs->text(QStringLiteral("c")), longo);
+    QVERIFY(rs->isNull(QStringLiteral("d")));
+    QVERIFY(rs->isNull(QStringLiteral("e")));
+    QCOMPARE(rs->value(QStringLiteral("f")).toLongLong(), 42);
+    QCOMPARE(rs->value(QStringLiteral("g")).toDouble(), 1234.56);
+    QCOMPARE(rs->value(QStringLiteral("h")).toDate(), QDate(2026, 3, 10));
+    QCOMPARE(rs->text(QStringLiteral("i")), QStringLiteral("JÚLIO"));
 }
 
 QTEST_MAIN(TstCentral)

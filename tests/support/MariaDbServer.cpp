@@ -49,10 +49,15 @@ bool MariaDbServer::start(QString *error)
         return false;
     };
     const QString data = QDir(m_dir.path()).filePath(QStringLiteral("data"));
+    // A temporary folder of its own: a server starting clears the leftovers of the shared one,
+    // temporary tables of another test's server included.
+    const QString tmp = QDir(m_dir.path()).filePath(QStringLiteral("tmp"));
+    QDir().mkpath(tmp);
     QProcess install;
     install.start(QStringLiteral("mariadb-install-db"),
                   {QStringLiteral("--no-defaults"), QStringLiteral("--datadir=") + data, QStringLiteral("--user=root"),
-                   QStringLiteral("--auth-root-authentication-method=socket"), QStringLiteral("--skip-test-db")});
+                   QStringLiteral("--auth-root-authentication-method=socket"), QStringLiteral("--skip-test-db"),
+                   QStringLiteral("--tmpdir=") + tmp});
     if (!install.waitForFinished(120000) || install.exitCode() != 0)
         return fail(QStringLiteral("mariadb-install-db: ") + QString::fromLocal8Bit(install.readAllStandardError()));
     m_port = freePort();
@@ -61,6 +66,7 @@ bool MariaDbServer::start(QString *error)
                    {QStringLiteral("--no-defaults"), QStringLiteral("--datadir=") + data,
                     QStringLiteral("--socket=") + socketPath(m_dir), QStringLiteral("--port=%1").arg(m_port),
                     QStringLiteral("--bind-address=127.0.0.1"), QStringLiteral("--user=root"),
+                    QStringLiteral("--tmpdir=") + tmp,
                     QStringLiteral("--pid-file=") + QDir(m_dir.path()).filePath(QStringLiteral("mysqld.pid")),
                     QStringLiteral("--skip-log-bin"), QStringLiteral("--innodb-buffer-pool-size=32M"),
                     QStringLiteral("--character-set-server=utf8mb4"), QStringLiteral("--collation-server=utf8mb4_general_ci")});
