@@ -7,6 +7,7 @@
 #include <QAtomicInt>
 #include <QDateTime>
 #include <QFile>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -90,6 +91,20 @@ bool isBareName(const QString &text)
     static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
     return re.match(text.trimmed()).hasMatch();
 }
+
+// The built-in catalog by name: a file whose catalog carries the built-in fingerprint holds
+// exactly these queries, so they need not be read from it on every call.
+const QHash<QString, SavedQuery> &catalogoEmbutido()
+{
+    static const QHash<QString, SavedQuery> c = [] {
+        QHash<QString, SavedQuery> h;
+        for (const SavedQuery &q : Schema::queries())
+            h.insert(q.name, q);
+        return h;
+    }();
+    return c;
+}
+
 
 } // namespace
 
@@ -216,6 +231,7 @@ std::unique_ptr<LocalDatabase> LocalDatabase::open(const QString &path, bool rea
         QSqlDatabase h = db->handle();
         stale = !Schema::catalogUpToDate(h);
     }
+    db->m_catalogoAtual = !stale;
     if (stale) {
         if (readOnly) {
             db.reset();
@@ -224,6 +240,7 @@ std::unique_ptr<LocalDatabase> LocalDatabase::open(const QString &path, bool rea
         }
         QSqlDatabase h = db->handle();
         Schema::upgrade(h, version);
+        db->m_catalogoAtual = true;
     }
     return db;
 }
@@ -300,6 +317,8 @@ RecordSet LocalDatabase::snapshot(const QString &sqlOrName, const QVariantList &
 {
     if (isBareName(sqlOrName)) {
         const QString name = sqlOrName.trimmed();
+        if (m_catalogoAtual && catalogoEmbutido().contains(name))
+            return openSaved(name, {});
         RecordSet found = [&] {
             QSqlQuery q(handle());
             q.prepare(QStringLiteral("SELECT Nome FROM Consultas WHERE Nome = ?"));
@@ -339,6 +358,11 @@ int LocalDatabase::execute(const QString &sql, const QVariantList &binds)
 
 SavedQuery LocalDatabase::savedQuery(const QString &name)
 {
+    if (m_catalogoAtual) {
+        const auto it = catalogoEmbutido().constFind(name);
+        if (it != catalogoEmbutido().cend())
+            return *it;
+    }
     QSqlQuery q(handle());
     q.prepare(QStringLiteral("SELECT Nome, Descricao, Instrucao FROM Consultas WHERE Nome = ?"));
     q.addBindValue(name);

@@ -78,6 +78,7 @@ private:
     QString m_path;
     bool m_readOnly;
     bool m_inTransaction = false;
+    bool m_catalogoAtual = false; // the file's catalog is the built-in one
 };
 
 // Rolls back unless committed.
