@@ -225,11 +225,21 @@ std::unique_ptr<LocalDatabase> LocalDatabase::open(const QString &path, bool rea
         if (!h.open())
             throw sqlFailure(h.lastError(), QStringLiteral("open %1").arg(path));
     }
-    const int version = db->schemaVersion();
-    bool stale = version < Schema::currentVersion();
-    if (!stale) {
-        QSqlDatabase h = db->handle();
-        stale = !Schema::catalogUpToDate(h);
+    // The schema version and the catalog's fingerprint in one read (an older file may have no
+    // Catalogo table yet: it is then brought up to date).
+    int version = 0;
+    bool stale = true;
+    {
+        QSqlQuery q(db->handle());
+        if (q.exec(QStringLiteral("SELECT (SELECT user_version FROM pragma_user_version), "
+                                  "(SELECT Assinatura FROM Catalogo LIMIT 1)"))
+            && q.next()) {
+            version = q.value(0).toInt();
+            stale = version < Schema::currentVersion() || q.value(1).toString() != Schema::catalogSignature();
+        } else {
+            q.finish();
+            version = db->schemaVersion();
+        }
     }
     db->m_catalogoAtual = !stale;
     if (stale) {
