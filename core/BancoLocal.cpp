@@ -41,24 +41,24 @@ RecordSet Abre_Consulta(const QString &sql, const QVariantList &binds)
     return comBanco(true, [&](LocalDatabase &db) { return db.snapshot(sql, binds); });
 }
 
-void Executa_SQL(const QString &sql, const QVariantList &binds)
+void Na_Transacao(const std::function<void(LocalDatabase &)> &trabalho)
 {
     comBanco(false, [&](LocalDatabase &db) {
         Transaction t(db);
-        db.execute(sql, binds);
+        trabalho(db);
         t.commit();
         return 0;
     });
 }
 
+void Executa_SQL(const QString &sql, const QVariantList &binds)
+{
+    Na_Transacao([&](LocalDatabase &db) { db.execute(sql, binds); });
+}
+
 void Executa_Proc(const QString &nome, const QStringList &params)
 {
-    comBanco(false, [&](LocalDatabase &db) {
-        Transaction t(db);
-        db.executeSaved(nome, params);
-        t.commit();
-        return 0;
-    });
+    Na_Transacao([&](LocalDatabase &db) { db.executeSaved(nome, params); });
 }
 
 RecordSet Abre_Proc(const QString &nome, const QStringList &params)

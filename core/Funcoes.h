@@ -17,6 +17,7 @@
 #include <optional>
 
 class QComboBox;
+class QFont;
 class QLabel;
 class QLineEdit;
 class QWidget;
@@ -64,6 +65,8 @@ void Executa_SQL(const QString &sql, const QVariantList &binds = {});
 // Saved queries with positional text parameters.
 void Executa_Proc(const QString &nome, const QStringList &params);
 RecordSet Abre_Proc(const QString &nome, const QStringList &params);
+// One piece of work on the file opened read-write, committed whole or not at all.
+void Na_Transacao(const std::function<void(LocalDatabase &)> &trabalho);
 // Puts the next free code of a table into a text box; "1" for an empty table or a null.
 // Returns false when the look-up failed and the user gave up (the box keeps its text).
 bool Proximo_Codigo(QLineEdit *ctl, const QString &consulta);
@@ -146,4 +149,7 @@ void Imprime_Texto(double x, double y, const QString &texto, std::optional<doubl
 // The fixed pauses of the long runs (their lengths stay in the program); tests and
 // benchmarks turn them off.
 void Pausa(int ms);
+// A font by the name the forms use ("Tahoma", "Courier New"), asked for under the face that
+// stands in for it, so that the font cache finds it again for every control.
+QFont Fonte(const QString &familia, double pontos);
 void Define_Pausas(bool ativas);

@@ -213,3 +213,10 @@ void Define_Pausas(bool ativas)
 {
     g_pausas = ativas;
 }
+
+QFont Fonte(const QString &familia, double pontos)
+{
+    QFont f(QFont::substitute(familia));
+    f.setPointSizeF(pontos);
+    return f;
+}

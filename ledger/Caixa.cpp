@@ -127,24 +127,9 @@ void Deleta_Transmissao(LocalDatabase &db, int mes, int ano)
     db.execute(QStringLiteral("DELETE FROM Transmissao WHERE Mes = ? AND Ano = ?"), {mes, ano});
 }
 
-namespace {
-
-template <typename F> void naTransacao(F &&f)
-{
-    Abre_Banco(false);
-    struct Release {
-        ~Release() { Fecha_Banco(); }
-    } release;
-    Transaction t(*DbLocal);
-    f(*DbLocal);
-    t.commit();
-}
-
-} // namespace
-
 void Grava_Lancamento(const QStringList &params, qint64 codigoAntigo, int mes, int ano)
 {
-    naTransacao([&](LocalDatabase &db) {
+    Na_Transacao([&](LocalDatabase &db) {
         db.executeSaved(QStringLiteral("ProcInsLivroCaixa"), params);
         if (codigoAntigo > 0)
             db.executeSaved(QStringLiteral("ProcDelLivroCaixa"), {QString::number(codigoAntigo)});
@@ -154,7 +139,7 @@ void Grava_Lancamento(const QStringList &params, qint64 codigoAntigo, int mes, i
 
 void Remove_Lancamento(qint64 codigo, int mes, int ano)
 {
-    naTransacao([&](LocalDatabase &db) {
+    Na_Transacao([&](LocalDatabase &db) {
         db.executeSaved(QStringLiteral("ProcDelLivroCaixa"), {QString::number(codigo)});
         Deleta_Transmissao(db, mes, ano);
     });

@@ -26,14 +26,6 @@ void geo(QWidget *w, int l, int t, int wd, int h)
     w->setGeometry(l / 15, t / 15, wd / 15, h / 15);
 }
 
-// A font by the name the forms use, asked for under the face that stands in for it.
-QFont fonte(const QString &familia, double pontos)
-{
-    QFont f(QFont::substitute(familia));
-    f.setPointSizeF(pontos);
-    return f;
-}
-
 void corTexto(QWidget *w, const QColor &cor)
 {
     QPalette p = w->palette();
@@ -55,18 +47,6 @@ Msg::Answer pergunta(const QString &texto, Msg::Answer padrao)
 void informa(const QString &texto)
 {
     Msg::box(texto, Msg::Ok, Msg::Information, Titulo());
-}
-
-// One piece of work on the open file, committed whole or not at all.
-template <typename F> void naTransacao(F &&f)
-{
-    Abre_Banco(false);
-    struct Release {
-        ~Release() { Fecha_Banco(); }
-    } release;
-    Transaction t(*DbLocal);
-    f(*DbLocal);
-    t.commit();
 }
 
 } // namespace
@@ -93,12 +73,12 @@ void Descricoes::monta()
     QPalette p = palette();
     p.setColor(QPalette::Window, kFundo);
     setPalette(p);
-    setFont(fonte(QStringLiteral("Tahoma"), 12));
+    setFont(Fonte(QStringLiteral("Tahoma"), 12));
 
     auto opcao = [&](const QString &nome, const QString &texto, int l, int wd) {
         auto *o = new QRadioButton(texto, this);
         o->setObjectName(nome);
-        o->setFont(fonte(QStringLiteral("Tahoma"), 15.75));
+        o->setFont(Fonte(QStringLiteral("Tahoma"), 15.75));
         corTexto(o, kAmarelo);
         geo(o, l, 330, wd, 405);
         o->installEventFilter(this);
@@ -159,7 +139,7 @@ void Descricoes::monta()
 
     LstDescricao = new QListWidget(this);
     LstDescricao->setObjectName(QStringLiteral("LstDescricao"));
-    LstDescricao->setFont(fonte(QStringLiteral("Courier New"), 12));
+    LstDescricao->setFont(Fonte(QStringLiteral("Courier New"), 12));
     LstDescricao->setSortingEnabled(true);
     LstDescricao->setUniformItemSizes(true);
     geo(LstDescricao, 120, 2670, 9810, 3840);
@@ -167,10 +147,10 @@ void Descricoes::monta()
     LstDescricao->installEventFilter(this);
 
     LblRegs = rotulo(QStringLiteral("LblRegs"), QStringLiteral("0 Registros"));
-    LblRegs->setFont(fonte(QStringLiteral("Tahoma"), 9.75));
+    LblRegs->setFont(Fonte(QStringLiteral("Tahoma"), 9.75));
     geo(LblRegs, 105, 6555, 2400, 240);
     LblOrv = rotulo(QStringLiteral("LblOrv"), QStringLiteral("Orvalen Zuvururu"));
-    LblOrv->setFont(fonte(QStringLiteral("Tahoma"), 7.5));
+    LblOrv->setFont(Fonte(QStringLiteral("Tahoma"), 7.5));
     LblOrv->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     geo(LblOrv, 8805, 6585, 1140, 195);
     const int larguraOrv = qMax(LblOrv->width(), LblOrv->fontMetrics().horizontalAdvance(LblOrv->text()) + 4);
@@ -362,7 +342,7 @@ bool Descricoes::gravaOferta()
     const QString descricao = TxtDescricao->text();
     const qint64 antigo = m_emEdicao;
     const bool gravou = Tenta([&] {
-        naTransacao([&](LocalDatabase &db) {
+        Na_Transacao([&](LocalDatabase &db) {
             db.executeSaved(QStringLiteral("ProcInsOfertas"), {QString::number(codigo), Param(1), descricao});
             if (antigo > 0)
                 db.executeSaved(QStringLiteral("ProcDelOfertas"), {QString::number(antigo)});
@@ -394,7 +374,7 @@ bool Descricoes::gravaDizimista()
     const qint64 cargo = CboCargo->currentData().toLongLong();
     const qint64 antigo = m_emEdicao;
     const bool gravou = Tenta([&] {
-        naTransacao([&](LocalDatabase &db) {
+        Na_Transacao([&](LocalDatabase &db) {
             db.execute(QStringLiteral("INSERT INTO Dizimos (Codigo,CodIg,RI,Nome,Cargo) VALUES (?,?,?,?,?)"),
                        {codigo, paramInt(1), ri, nome, cargo});
             if (antigo > 0)

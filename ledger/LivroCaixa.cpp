@@ -64,15 +64,6 @@ QLabel *rotulo(QWidget *pai, const QString &nome, const QString &texto, int l, i
     return lb;
 }
 
-// A font by the name the forms use ("Tahoma", "Courier New"), asked for under the face that
-// stands in for it, so that the font cache finds it again for every control.
-QFont fonte(const QString &familia, double pontos)
-{
-    QFont f(QFont::substitute(familia));
-    f.setPointSizeF(pontos);
-    return f;
-}
-
 Msg::Answer pergunta(const QString &texto, Msg::Answer padrao)
 {
     return Msg::box(texto, Msg::YesNo, Msg::Question, Titulo(), padrao);
@@ -103,7 +94,7 @@ void LivroCaixa::monta()
     QPalette p = palette();
     p.setColor(QPalette::Window, kFundo);
     setPalette(p);
-    setFont(fonte(QStringLiteral("Tahoma"), 12));
+    setFont(Fonte(QStringLiteral("Tahoma"), 12));
 
     Label11 = rotulo(this, QStringLiteral("Label11"), QStringLiteral("Mês de Referência"), 90, 60, 2900);
     CboMesAno = new QComboBox(this);
@@ -115,7 +106,7 @@ void LivroCaixa::monta()
     auto opcao = [&](const QString &nome, const QString &texto, int l, int wd) {
         auto *o = new QRadioButton(texto, this);
         o->setObjectName(nome);
-        o->setFont(fonte(QStringLiteral("Tahoma"), 15.75));
+        o->setFont(Fonte(QStringLiteral("Tahoma"), 15.75));
         corTexto(o, kAmarelo);
         geo(o, l, 288, wd, 480);
         return o;
@@ -130,7 +121,7 @@ void LivroCaixa::monta()
 
     CmdOk = new QPushButton(QStringLiteral("Resumo"), this);
     CmdOk->setObjectName(QStringLiteral("CmdOk"));
-    CmdOk->setFont(fonte(QStringLiteral("DejaVu Sans"), 9.75));
+    CmdOk->setFont(Fonte(QStringLiteral("DejaVu Sans"), 9.75));
     geo(CmdOk, 12150, 390, 1020, 390);
     connect(CmdOk, &QPushButton::clicked, this, [this] { CmdOk_Click(); });
 
@@ -189,7 +180,7 @@ void LivroCaixa::monta()
 
     LstLivroCx = new QListWidget(this);
     LstLivroCx->setObjectName(QStringLiteral("LstLivroCx"));
-    LstLivroCx->setFont(fonte(QStringLiteral("Courier New"), 14.25));
+    LstLivroCx->setFont(Fonte(QStringLiteral("Courier New"), 14.25));
     LstLivroCx->setUniformItemSizes(true);
     LstLivroCx->setSortingEnabled(true);
     geo(LstLivroCx, 90, 2010, 13140, 4155);
@@ -198,7 +189,7 @@ void LivroCaixa::monta()
 
     LblRegs = new QLabel(QStringLiteral("0 Registros"), this);
     LblRegs->setObjectName(QStringLiteral("LblRegs"));
-    LblRegs->setFont(fonte(QStringLiteral("Courier New"), 9.75));
+    LblRegs->setFont(Fonte(QStringLiteral("Courier New"), 9.75));
     corTexto(LblRegs, kAmarelo);
     geo(LblRegs, 75, 6450, 2600, 255);
 
@@ -220,7 +211,7 @@ void LivroCaixa::monta()
 
     LblOrv = new QLabel(QStringLiteral("Orvalen Zuvururu"), this);
     LblOrv->setObjectName(QStringLiteral("LblOrv"));
-    LblOrv->setFont(fonte(QStringLiteral("Tahoma"), 7.5));
+    LblOrv->setFont(Fonte(QStringLiteral("Tahoma"), 7.5));
     corTexto(LblOrv, kAmarelo);
     LblOrv->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     geo(LblOrv, 12090, 6810, 1110, 165);
@@ -236,7 +227,7 @@ void LivroCaixa::monta()
 
     FraResumo = new QGroupBox(QStringLiteral("Resumo Diário de Ofertas e Dízimos"), this);
     FraResumo->setObjectName(QStringLiteral("FraResumo"));
-    FraResumo->setFont(fonte(QStringLiteral("Tahoma"), 9.75));
+    FraResumo->setFont(Fonte(QStringLiteral("Tahoma"), 9.75));
     FraResumo->setAutoFillBackground(true);
     FraResumo->setPalette(palette());
     corTexto(FraResumo, kAmarelo);
@@ -252,7 +243,7 @@ void LivroCaixa::monta()
     titulo(QStringLiteral("Total R$"), 4680);
     LstResumo = new QListWidget(FraResumo);
     LstResumo->setObjectName(QStringLiteral("LstResumo"));
-    LstResumo->setFont(fonte(QStringLiteral("Courier New"), 11.25));
+    LstResumo->setFont(Fonte(QStringLiteral("Courier New"), 11.25));
     {
         QPalette pl = LstResumo->palette(); // black on white, not the frame's yellow
         pl.setColor(QPalette::Text, Qt::black);
