@@ -335,7 +335,7 @@ void TstExportacao::transmittedMonths()
     m_server->root(QStringLiteral(
         "INSERT INTO tbllanc (congregacao, mes, ano, protocolo, tipo, valor) VALUES "
         "(12, 1, 2024, 'QXL', 'C', 100.50), (12, 1, 2024, 'QXL', 'C', 20.00), (12, 1, 2024, 'QXL', 'D', 10.25), "
-        "(12, 2, 2024, 'QXL', 'D', 1500.00), (12, 4, 2024, 'ABC', 'C', 99.00), (13, 5, 2024, 'QXL', 'C', 1.00);"));
+        "(12, 2, 2024, 'QXL', 'D', 1500.00), (12, 4, 2024, 'ABC', 'C', 99.00), (13, 5, 2024, 'QXL', 'C', 1.00), (12, 6, 2024, 'QXL', 'C', 1234567.89);"));
     Transmit w;
     w.carrega();
     w.TxtAnoI->setText(QStringLiteral("2000"));
@@ -350,6 +350,7 @@ void TstExportacao::transmittedMonths()
     QCOMPARE(w.LstLivroCx->item(1)->text(), QStringLiteral("02/2024         0,00    1.500,00   -1.500,00    1"));
     QCOMPARE(w.LstLivroCx->item(3)->text(), QStringLiteral("04/2024 D A D O S  N Ã O  T R A N S M I T I D O S"));
     QCOMPARE(w.LstLivroCx->item(4)->text(), QStringLiteral("05/2024 D A D O S  N Ã O  T R A N S M I T I D O S"));
+    QCOMPARE(w.LstLivroCx->item(5)->text(), QStringLiteral("06/2024 1.234.567,89        0,001.234.567,89    1"));
     QCOMPARE(w.LblRegs->text(), QStringLiteral("12 Registro(s)"));
 }
 
