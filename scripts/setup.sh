@@ -2,17 +2,36 @@
 # Prepares a Debian 12 machine (as root) and this checkout: installs the packages, registers
 # the ODBC driver of the central database, builds, and prepares the program folder
 # build/programa (a blank database when there is none, the pictures of the blank forms).
+#   scripts/setup.sh            what the program needs to build and run
+#   scripts/setup.sh --testes   the same plus the tools the tests use
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# What the program needs to build and run: compilers and build tools, the libraries and
+# their headers, the ODBC driver of the central database, the fonts of the screens and forms.
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libqt6sql6-sqlite libqt6sql6-odbc libgl-dev
-  unixodbc unixodbc-dev odbc-mariadb mariadb-server mariadb-client
+  unixodbc unixodbc-dev odbc-mariadb
   libqrencode-dev libsodium-dev libzint-dev
   fonts-liberation fonts-crosextra-carlito fonts-dejavu-core
-  xvfb xauth poppler-utils sqlite3
 )
+
+# What only the tests use: a MariaDB server of their own, PDF readers, a virtual screen.
+TEST_PACKAGES=(
+  mariadb-server mariadb-client
+  poppler-utils xvfb xauth sqlite3
+)
+
+# Without a screen the program runs on a virtual X server (scripts/run.sh).
+HEADLESS_PACKAGES=(xvfb xauth)
+
+case "${1:-}" in
+  --testes) PACKAGES+=("${TEST_PACKAGES[@]}") ;;
+  --sem-tela) PACKAGES+=("${HEADLESS_PACKAGES[@]}") ;;
+  "") ;;
+  *) echo "uso: $0 [--testes | --sem-tela]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${PACKAGES[@]}"; do
