@@ -1,0 +1,558 @@
+#include "Kit.h"
+
+#include "DialogService.h"
+#include "Funcoes.h"
+#include "VbText.h"
+
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QEvent>
+#include <QFileSystemModel>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QTimer>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace Kit {
+
+QRect ret(int l, int t, int largura, int altura)
+{
+    return QRect(px(l), px(t), px(largura), px(altura));
+}
+
+void geo(QWidget *w, int l, int t, int largura, int altura)
+{
+    w->setGeometry(ret(l, t, largura, altura));
+}
+
+void Painel(QWidget *form, const QString &titulo, int largura, int altura, const QString &fonte, double pontos)
+{
+    form->setWindowTitle(titulo);
+    form->setFixedSize(px(largura), px(altura));
+    form->setAutoFillBackground(true);
+    QPalette p = form->palette();
+    p.setColor(QPalette::Window, Fundo);
+    p.setColor(QPalette::WindowText, Amarelo);
+    form->setPalette(p);
+    form->setFont(Fonte(fonte, pontos));
+}
+
+void CorTexto(QWidget *w, const QColor &cor)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::WindowText, cor);
+    p.setColor(QPalette::Text, cor);
+    p.setColor(QPalette::ButtonText, cor);
+    w->setPalette(p);
+}
+
+void CaixaPreta(QWidget *w, const QColor &texto)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Base, Qt::black);
+    p.setColor(QPalette::Text, texto);
+    p.setColor(QPalette::Window, Qt::black);
+    p.setColor(QPalette::ButtonText, texto);
+    p.setColor(QPalette::Button, Qt::black);
+    w->setPalette(p);
+    // The drop-down list of a combo box is a view of its own: white text on black there
+    // too, with a visible selection, whatever the style paints.
+    if (auto *c = qobject_cast<QComboBox *>(w)) {
+        QPalette lp = c->view()->palette();
+        lp.setColor(QPalette::Base, Qt::black);
+        lp.setColor(QPalette::Window, Qt::black);
+        lp.setColor(QPalette::Text, Qt::white);
+        lp.setColor(QPalette::WindowText, Qt::white);
+        lp.setColor(QPalette::Highlight, QColor(0x00, 0x00, 0x80));
+        lp.setColor(QPalette::HighlightedText, Qt::white);
+        c->view()->setPalette(lp);
+    }
+}
+
+QLabel *Rotulo(QWidget *pai, const QString &nome, const QString &texto, int l, int t, int largura, int altura)
+{
+    auto *lb = new QLabel(texto, pai);
+    lb->setObjectName(nome);
+    CorTexto(lb, Amarelo);
+    geo(lb, l, t, largura, altura);
+    // Room for the whole text in the face that stands in for the form's font.
+    const int preciso = lb->fontMetrics().horizontalAdvance(texto) + 2;
+    if (!texto.contains(QLatin1Char('\n')) && preciso > lb->width())
+        lb->resize(preciso, lb->height());
+    return lb;
+}
+
+QLineEdit *Caixa(QWidget *pai, const QString &nome, int l, int t, int largura, int altura, const QString &modo,
+                 int maximo)
+{
+    auto *e = new QLineEdit(pai);
+    e->setObjectName(nome);
+    CaixaPreta(e);
+    geo(e, l, t, largura, altura);
+    if (maximo > 0)
+        e->setMaxLength(maximo);
+    if (!modo.isEmpty())
+        Instala_KeyPress(e, [modo](int k) { return Filtra_Tecla(k, modo); });
+    return e;
+}
+
+QLineEdit *CaixaLeitura(QWidget *pai, const QString &nome, int l, int t, int largura, int altura)
+{
+    auto *e = Caixa(pai, nome, l, t, largura, altura);
+    e->setReadOnly(true);
+    e->setFocusPolicy(Qt::NoFocus);
+    e->setAlignment(Qt::AlignCenter);
+    return e;
+}
+
+QComboBox *Combo(QWidget *pai, const QString &nome, int l, int t, int largura, int altura, bool editavel)
+{
+    auto *c = new QComboBox(pai);
+    c->setObjectName(nome);
+    if (editavel) {
+        c->setEditable(true);
+        c->setInsertPolicy(QComboBox::NoInsert);
+        c->setCompleter(nullptr);
+    }
+    CaixaPreta(c);
+    geo(c, l, t, largura, altura);
+    return c;
+}
+
+QRadioButton *Opcao(QWidget *pai, const QString &nome, const QString &texto, int l, int t, int largura, int altura,
+                    double pontos)
+{
+    auto *o = new QRadioButton(texto, pai);
+    o->setObjectName(nome);
+    o->setFont(Fonte(QStringLiteral("Tahoma"), pontos));
+    CorTexto(o, Amarelo);
+    geo(o, l, t, largura, altura);
+    return o;
+}
+
+QCheckBox *Marca(QWidget *pai, const QString &nome, const QString &texto, int l, int t, int largura, int altura,
+                 double pontos)
+{
+    auto *m = new QCheckBox(texto, pai);
+    m->setObjectName(nome);
+    m->setFont(Fonte(QStringLiteral("Tahoma"), pontos));
+    CorTexto(m, Amarelo);
+    geo(m, l, t, largura, altura);
+    return m;
+}
+
+QPushButton *Botao(QWidget *pai, const QString &nome, const QString &texto, int l, int t, int largura, int altura)
+{
+    auto *b = new QPushButton(texto, pai);
+    b->setObjectName(nome);
+    geo(b, l, t, largura, altura);
+    return b;
+}
+
+QGroupBox *Moldura(QWidget *pai, const QString &nome, const QString &titulo, int l, int t, int largura, int altura)
+{
+    auto *g = new QGroupBox(titulo, pai);
+    g->setObjectName(nome);
+    g->setAutoFillBackground(true);
+    g->setPalette(pai->palette());
+    CorTexto(g, Amarelo);
+    geo(g, l, t, largura, altura);
+    return g;
+}
+
+QString Texto_Registros(int quantidade)
+{
+    const QString numero = quantidade == 0 ? QString() : QLocale(QLocale::Portuguese, QLocale::Brazil).toString(quantidade);
+    return numero + QStringLiteral(" Registro(s)");
+}
+
+// ---- ListaOrdenada
+
+ListaOrdenada::ListaOrdenada(QWidget *pai, const QString &nome, int l, int t, int largura, int altura, double pontos,
+                             const QString &fonte)
+    : QListWidget(pai)
+{
+    setObjectName(nome);
+    setFont(Fonte(fonte, pontos));
+    setUniformItemSizes(true);
+    setSortingEnabled(true);
+    geo(this, l, t, largura, altura);
+}
+
+QLabel *ListaOrdenada::Contador(const QString &nome, int l, int t, int largura, int altura)
+{
+    auto *lb = new QLabel(Texto_Registros(count()), parentWidget());
+    lb->setObjectName(nome);
+    lb->setFont(Fonte(QStringLiteral("Courier New"), 9.75));
+    CorTexto(lb, Amarelo);
+    geo(lb, l, t, largura, altura);
+    ligaContador(lb);
+    return lb;
+}
+
+void ListaOrdenada::ligaContador(QLabel *rotulo)
+{
+    m_contador = rotulo;
+    atualizaContador();
+}
+
+void ListaOrdenada::atualizaContador()
+{
+    if (m_contador)
+        m_contador->setText(Texto_Registros(count()));
+}
+
+QListWidgetItem *ListaOrdenada::adiciona(const QString &linha, const QVariant &id)
+{
+    auto *item = new QListWidgetItem(linha);
+    item->setData(Qt::UserRole, id);
+    addItem(item);
+    atualizaContador();
+    return item;
+}
+
+void ListaOrdenada::carrega(const QVector<std::pair<QString, QVariant>> &linhas)
+{
+    clear();
+    QVector<std::pair<QString, QVariant>> ordenadas = linhas;
+    std::stable_sort(ordenadas.begin(), ordenadas.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    QStringList textos;
+    textos.reserve(ordenadas.size());
+    for (const auto &l : ordenadas)
+        textos << l.first;
+    const bool ordena = isSortingEnabled();
+    setSortingEnabled(false);
+    insertItems(0, textos);
+    {
+        // The identities are no part of what the list shows: the view need not hear of them.
+        const QSignalBlocker silencio(model());
+        for (int i = 0; i < ordenadas.size(); ++i)
+            item(i)->setData(Qt::UserRole, ordenadas[i].second);
+    }
+    setSortingEnabled(ordena);
+    atualizaContador();
+}
+
+void ListaOrdenada::limpa()
+{
+    clear();
+    atualizaContador();
+}
+
+bool ListaOrdenada::remove(const QVariant &id)
+{
+    QListWidgetItem *i = itemDoId(id);
+    if (!i)
+        return false;
+    delete i;
+    atualizaContador();
+    return true;
+}
+
+QListWidgetItem *ListaOrdenada::itemDoId(const QVariant &id) const
+{
+    if (!id.isValid())
+        return nullptr;
+    for (int i = 0; i < count(); ++i)
+        if (item(i)->data(Qt::UserRole) == id)
+            return item(i);
+    return nullptr;
+}
+
+QVariant ListaOrdenada::idDe(const QListWidgetItem *item)
+{
+    return item ? item->data(Qt::UserRole) : QVariant();
+}
+
+QListWidgetItem *ListaOrdenada::selecionado() const
+{
+    QListWidgetItem *i = currentItem();
+    return (i && i->isSelected()) ? i : nullptr;
+}
+
+QStringList ListaOrdenada::linhas() const
+{
+    QStringList l;
+    l.reserve(count());
+    for (int i = 0; i < count(); ++i)
+        l << item(i)->text();
+    return l;
+}
+
+QVector<QVariant> ListaOrdenada::ids() const
+{
+    QVector<QVariant> v;
+    v.reserve(count());
+    for (int i = 0; i < count(); ++i)
+        v << item(i)->data(Qt::UserRole);
+    return v;
+}
+
+// ---- Pisca
+
+Pisca::Pisca(QObject *pai, std::function<void(bool)> passo, int ms)
+    : QObject(pai), m_timer(new QTimer(this)), m_passo(std::move(passo))
+{
+    m_timer->setInterval(ms);
+    connect(m_timer, &QTimer::timeout, this, [this] {
+        m_aceso = !m_aceso;
+        m_passo(m_aceso);
+    });
+    m_timer->start();
+}
+
+void Pisca::apaga()
+{
+    m_aceso = false;
+    m_passo(false);
+}
+
+// ---- progress
+
+int Marcas(double fracao, int largura)
+{
+    return int(std::nearbyint(fracao * 100.0 / (100.0 / largura)));
+}
+
+QString Percentual(double fracao, bool metadeAoPar)
+{
+    const long long p = metadeAoPar ? Vb::roundEven(fracao * 100.0) : std::llround(fracao * 100.0);
+    return (p == 0 ? QString() : QString::number(p)) + QStringLiteral("%");
+}
+
+Progresso::Progresso(QLabel *barra, QLabel *percentual, int marcas, QChar marca)
+    : m_barra(barra), m_percentual(percentual), m_marcas(marcas), m_marca(marca)
+{
+}
+
+void Progresso::mostra(double atual, double total)
+{
+    const double f = total > 0 ? atual / total : 0.0;
+    if (m_barra)
+        m_barra->setText(QString(qBound(0, Marcas(f, m_marcas), m_marcas), m_marca));
+    if (m_percentual)
+        m_percentual->setText(Percentual(f));
+}
+
+void Progresso::completo()
+{
+    if (m_barra)
+        m_barra->setText(QString(m_marcas, m_marca));
+    if (m_percentual)
+        m_percentual->setText(QStringLiteral("100%"));
+}
+
+void Progresso::limpa()
+{
+    if (m_barra)
+        m_barra->clear();
+    if (m_percentual)
+        m_percentual->setText(QStringLiteral("0%"));
+}
+
+// ---- pickers
+
+SeletorPasta::SeletorPasta(QWidget *pai, const QString &nome, int l, int t, int largura, int altura)
+    : QFrame(pai), m_arvore(new QTreeView(this)), m_modelo(new QFileSystemModel(this))
+{
+    setObjectName(nome);
+    setFrameShape(QFrame::StyledPanel);
+    geo(this, l, t, largura, altura);
+    m_modelo->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
+    m_modelo->setRootPath(QDir::rootPath());
+    m_arvore->setModel(m_modelo);
+    for (int c = 1; c < m_modelo->columnCount(); ++c)
+        m_arvore->hideColumn(c);
+    m_arvore->header()->hide();
+    m_arvore->setObjectName(nome + QStringLiteral("_Arvore"));
+    auto *lay = new QVBoxLayout(this);
+    lay->setContentsMargins(1, 1, 1, 1);
+    lay->addWidget(m_arvore);
+    connect(m_arvore->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex &i) {
+        if (!i.isValid())
+            return;
+        const QString p = m_modelo->filePath(i);
+        if (p == m_pasta)
+            return;
+        m_pasta = p;
+        emit pastaMudou(m_pasta);
+    });
+}
+
+QString SeletorPasta::pasta() const
+{
+    return m_pasta;
+}
+
+void SeletorPasta::definePasta(const QString &pasta)
+{
+    const QString p = QDir::cleanPath(QDir(pasta).absolutePath());
+    const QModelIndex i = m_modelo->index(p);
+    if (i.isValid()) {
+        m_arvore->setCurrentIndex(i);
+        m_arvore->scrollTo(i);
+    }
+    if (m_pasta != p) {
+        m_pasta = p;
+        emit pastaMudou(m_pasta);
+    }
+}
+
+void SeletorPasta::ligaCaixa(QLineEdit *caixa)
+{
+    caixa->setText(QDir::toNativeSeparators(m_pasta));
+    connect(this, &SeletorPasta::pastaMudou, caixa, [caixa](const QString &p) { caixa->setText(QDir::toNativeSeparators(p)); });
+}
+
+SeletorArquivo::SeletorArquivo(QWidget *pai, const QString &nome, int l, int t, int largura, int altura,
+                               const QStringList &filtros)
+    : QFrame(pai), m_filtros(filtros)
+{
+    setObjectName(nome);
+    geo(this, l, t, largura, altura);
+    m_pastas = new SeletorPasta(this, nome + QStringLiteral("_Pastas"), 0, 0, largura, altura / 2);
+    m_arquivos = new QListWidget(this);
+    m_arquivos->setObjectName(nome + QStringLiteral("_Arquivos"));
+    auto *lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(2);
+    lay->addWidget(m_pastas, 1);
+    lay->addWidget(m_arquivos, 1);
+    connect(m_pastas, &SeletorPasta::pastaMudou, this, [this] { atualiza(); });
+    connect(m_arquivos, &QListWidget::currentTextChanged, this, [this] {
+        const QString a = arquivo();
+        if (!a.isEmpty())
+            emit arquivoEscolhido(a);
+    });
+}
+
+QString SeletorArquivo::pasta() const
+{
+    return m_pastas->pasta();
+}
+
+void SeletorArquivo::definePasta(const QString &pasta)
+{
+    m_pastas->definePasta(pasta);
+    atualiza();
+}
+
+QString SeletorArquivo::arquivo() const
+{
+    const QListWidgetItem *i = m_arquivos->currentItem();
+    if (!i || pasta().isEmpty())
+        return QString();
+    return QDir(pasta()).filePath(i->text());
+}
+
+void SeletorArquivo::defineFiltros(const QStringList &filtros)
+{
+    m_filtros = filtros;
+    atualiza();
+}
+
+void SeletorArquivo::atualiza()
+{
+    m_arquivos->clear();
+    if (pasta().isEmpty())
+        return;
+    m_arquivos->addItems(QDir(pasta()).entryList(m_filtros, QDir::Files, QDir::Name | QDir::IgnoreCase));
+}
+
+// ---- JanelaRegistro
+
+JanelaRegistro::JanelaRegistro(const QString &nome, QWidget *parent) : Janela(nome, parent) {}
+
+void JanelaRegistro::setLista(ListaOrdenada *lista)
+{
+    m_lista = lista;
+    connect(lista, &QListWidget::itemDoubleClicked, this, [this] { edita(); });
+    lista->installEventFilter(this);
+}
+
+bool JanelaRegistro::eventFilter(QObject *obj, QEvent *event)
+{
+    if (obj == m_lista && event->type() == QEvent::KeyRelease
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Delete)
+        removeSelecionado();
+    return Janela::eventFilter(obj, event);
+}
+
+bool JanelaRegistro::salva()
+{
+    const QVariant antigo = m_emEdicao;
+    const std::optional<Gravado> g = Grava(antigo);
+    if (!g)
+        return false;
+    // The stored row was replaced in the save's transaction: now the list follows.
+    if (antigo.isValid())
+        m_lista->remove(antigo);
+    m_lista->adiciona(g->linha, g->id);
+    m_emEdicao = QVariant();
+    Limpa_Campos();
+    Depois_Da_Mudanca();
+    return true;
+}
+
+void JanelaRegistro::edita()
+{
+    QListWidgetItem *item = m_lista ? m_lista->selecionado() : nullptr;
+    if (!item)
+        return;
+    if (Dados_Em_Edicao()
+        && Msg::box(Pergunta_Sobrepor(), Msg::YesNo, Msg::Question, Titulo(), Msg::AnsNo) != Msg::AnsYes)
+        return;
+    const QVariant id = ListaOrdenada::idDe(item);
+    Ampulheta ampulheta;
+    if (!Le(id))
+        return;
+    // The stored row stays until the edited values are saved in its place.
+    m_emEdicao = id;
+}
+
+QString JanelaRegistro::Pergunta_Remocao(const QListWidgetItem *item) const
+{
+    return QStringLiteral("Deseja remover ") + item->text().trimmed() + QStringLiteral(" ?");
+}
+
+void JanelaRegistro::removeSelecionado()
+{
+    QListWidgetItem *item = m_lista ? m_lista->selecionado() : nullptr;
+    if (!item)
+        return;
+    const QString pergunta = Pergunta_Remocao(item);
+    if (pergunta.isEmpty()
+        || Msg::box(pergunta, Msg::YesNo, Msg::Question, Titulo(), Msg::AnsNo) != Msg::AnsYes)
+        return;
+    const QVariant id = ListaOrdenada::idDe(item);
+    Ampulheta ampulheta;
+    if (!Tenta([&] { Apaga(id); }))
+        return;
+    m_lista->remove(id);
+    if (m_emEdicao == id)
+        m_emEdicao = QVariant(); // what the fields hold is saved as a new row
+    Depois_Da_Mudanca();
+}
+
+void JanelaRegistro::Form_Unload(bool &cancel)
+{
+    Q_UNUSED(cancel);
+    if (Dados_Em_Edicao()
+        && Msg::box(Pergunta_Salvar(), Msg::YesNo, Msg::Question, Titulo(), Msg::AnsYes) == Msg::AnsYes)
+        salva();
+}
+
+} // namespace Kit

@@ -1,0 +1,275 @@
+#pragma once
+
+// The window kit: one way to lay out and drive every window.
+//
+// Forms are laid out in twips (15 to the pixel) on the dark grey panel, with yellow captions
+// and black boxes with white text, in Tahoma and Courier New through Fonte(). The kit holds
+// the controls every window uses (captions, boxes, options, buttons, frames), the monospace
+// sorted list whose lines carry their row's identity with its "#,### Registro(s)" label, the
+// 300 ms blink, the progress label of marks with its percentage, the folder and file pickers
+// inside a frame, and the record window: fields, checks, a save in one transaction, a sorted
+// list, double-click edit that keeps the stored row until the save replaces it, Delete-key
+// removal that takes the line away only after the row went, and the closing prompt.
+
+#include "Janela.h"
+
+#include <QColor>
+#include <QFrame>
+#include <QListWidget>
+#include <QObject>
+#include <QRect>
+#include <QString>
+#include <QVariant>
+#include <QVector>
+
+#include <functional>
+#include <optional>
+#include <utility>
+
+class QCheckBox;
+class QComboBox;
+class QFileSystemModel;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTimer;
+class QTreeView;
+
+namespace Kit {
+
+// ---- geometry: positions and sizes of the forms are in twips
+
+constexpr int px(int twips) { return twips / 15; }
+QRect ret(int l, int t, int largura, int altura);
+void geo(QWidget *w, int l, int t, int largura, int altura);
+
+// ---- palette and fonts
+
+inline const QColor Fundo{0x40, 0x40, 0x40};
+inline const QColor Amarelo{0xFF, 0xFF, 0x00};
+
+// A feature window's form: title, fixed size (twips), the dark grey panel and its font.
+void Painel(QWidget *form, const QString &titulo, int largura, int altura,
+            const QString &fonte = QStringLiteral("Tahoma"), double pontos = 12);
+// The colour of a control's text (captions, options, check boxes).
+void CorTexto(QWidget *w, const QColor &cor);
+// A black box with white (or the given) text; the list of a combo box stays readable.
+void CaixaPreta(QWidget *w, const QColor &texto = Qt::white);
+
+// ---- controls (positions in twips; each gets its object name)
+
+// A yellow caption; it is widened, when its text needs it, so that no box hides it.
+QLabel *Rotulo(QWidget *pai, const QString &nome, const QString &texto, int l, int t, int largura,
+               int altura = 330);
+// A black text box; modo names its key filter (A, L, M, V, I, H, D; empty: none), maximo its
+// length (0: no limit).
+QLineEdit *Caixa(QWidget *pai, const QString &nome, int l, int t, int largura, int altura,
+                 const QString &modo = QString(), int maximo = 0);
+// A read-only box that takes no focus (totals, balances).
+QLineEdit *CaixaLeitura(QWidget *pai, const QString &nome, int l, int t, int largura, int altura);
+// A black combo box; editable ones take typed text (no completer, no insertion).
+QComboBox *Combo(QWidget *pai, const QString &nome, int l, int t, int largura, int altura,
+                 bool editavel = false);
+QRadioButton *Opcao(QWidget *pai, const QString &nome, const QString &texto, int l, int t, int largura,
+                    int altura, double pontos = 12);
+QCheckBox *Marca(QWidget *pai, const QString &nome, const QString &texto, int l, int t, int largura,
+                 int altura, double pontos = 12);
+QPushButton *Botao(QWidget *pai, const QString &nome, const QString &texto, int l, int t, int largura,
+                   int altura);
+QGroupBox *Moldura(QWidget *pai, const QString &nome, const QString &titulo, int l, int t, int largura,
+                   int altura);
+
+// "1.234 Registro(s)"; an empty list says " Registro(s)".
+QString Texto_Registros(int quantidade);
+
+// ---- the sorted list
+
+// A monospace list kept in text order whose lines carry their row's identity (a code or a
+// row id) as item data; edit and removal use that, never a number read back from the text.
+class ListaOrdenada : public QListWidget {
+    Q_OBJECT
+public:
+    ListaOrdenada(QWidget *pai, const QString &nome, int l, int t, int largura, int altura,
+                  double pontos = 9.75, const QString &fonte = QStringLiteral("Courier New"));
+
+    // The label that shows "#,### Registro(s)"; it follows every change made through the list.
+    QLabel *Contador(const QString &nome, int l, int t, int largura, int altura = 255);
+    void ligaContador(QLabel *rotulo);
+
+    // One line with its identity, put in its sorted place.
+    QListWidgetItem *adiciona(const QString &linha, const QVariant &id);
+    // Replaces the contents: the lines are sorted first and go in with one insertion.
+    void carrega(const QVector<std::pair<QString, QVariant>> &linhas);
+    // Clears the list (and the count).
+    void limpa();
+    // Removes the line of an identity; false when there is none.
+    bool remove(const QVariant &id);
+
+    QListWidgetItem *itemDoId(const QVariant &id) const;
+    static QVariant idDe(const QListWidgetItem *item);
+    // The selected line, or null when none is selected.
+    QListWidgetItem *selecionado() const;
+    QStringList linhas() const;
+    QVector<QVariant> ids() const;
+
+    void atualizaContador();
+
+private:
+    QLabel *m_contador = nullptr;
+};
+
+// ---- blinking
+
+// The 300 ms blink of the forms: every tick flips a state and hands it over.
+class Pisca : public QObject {
+    Q_OBJECT
+public:
+    Pisca(QObject *pai, std::function<void(bool aceso)> passo, int ms = 300);
+    QTimer *timer() const { return m_timer; }
+    bool aceso() const { return m_aceso; }
+    // Back to the lit state, telling the step.
+    void apaga();
+
+private:
+    QTimer *m_timer;
+    bool m_aceso = false;
+    std::function<void(bool)> m_passo;
+};
+
+// ---- progress
+
+// The marks of a progress label for a fraction, out of the given width.
+int Marcas(double fracao, int largura = 73);
+// "nn%" of a fraction, "%" for zero; the half goes away from zero, or to the even neighbour.
+QString Percentual(double fracao, bool metadeAoPar = false);
+
+// A label of marks with a label of its percentage.
+class Progresso {
+public:
+    Progresso() = default;
+    Progresso(QLabel *barra, QLabel *percentual, int marcas = 73, QChar marca = QLatin1Char('='));
+    void mostra(double atual, double total);
+    void completo();
+    void limpa();
+    QLabel *barra() const { return m_barra; }
+    QLabel *percentual() const { return m_percentual; }
+
+private:
+    QLabel *m_barra = nullptr;
+    QLabel *m_percentual = nullptr;
+    int m_marcas = 73;
+    QChar m_marca = QLatin1Char('=');
+};
+
+// ---- folder and file pickers inside a frame
+
+// A folder view inside the frame's rectangle; a text box, when given, follows it.
+class SeletorPasta : public QFrame {
+    Q_OBJECT
+public:
+    SeletorPasta(QWidget *pai, const QString &nome, int l, int t, int largura, int altura);
+    QString pasta() const;
+    void definePasta(const QString &pasta);
+    void ligaCaixa(QLineEdit *caixa);
+    QTreeView *arvore() const { return m_arvore; }
+
+signals:
+    void pastaMudou(const QString &pasta);
+
+private:
+    QTreeView *m_arvore;
+    QFileSystemModel *m_modelo;
+    QString m_pasta;
+};
+
+// A folder view above a list of the files of the chosen folder that match the filters.
+class SeletorArquivo : public QFrame {
+    Q_OBJECT
+public:
+    SeletorArquivo(QWidget *pai, const QString &nome, int l, int t, int largura, int altura,
+                   const QStringList &filtros);
+    QString pasta() const;
+    void definePasta(const QString &pasta);
+    // The chosen file's full path, empty when none is chosen.
+    QString arquivo() const;
+    void defineFiltros(const QStringList &filtros);
+    void atualiza();
+    SeletorPasta *pastas() const { return m_pastas; }
+    QListWidget *arquivos() const { return m_arquivos; }
+
+signals:
+    void arquivoEscolhido(const QString &caminho);
+
+private:
+    SeletorPasta *m_pastas;
+    QListWidget *m_arquivos;
+    QStringList m_filtros;
+};
+
+// ---- the record window
+
+// A window of fields saved as rows and listed as lines. The window builds its controls,
+// hands its list to setLista() and supplies its checks, writes and reads; the kit drives
+// the save, the edit, the removal and the closing prompt.
+class JanelaRegistro : public Janela {
+    Q_OBJECT
+public:
+    explicit JanelaRegistro(const QString &nome, QWidget *parent = nullptr);
+
+    ListaOrdenada *lista() const { return m_lista; }
+    // The identity of the row taken into the fields by a double click (invalid: none). Its
+    // stored row stays until the edited values are saved.
+    QVariant emEdicao() const { return m_emEdicao; }
+
+    // The save: the window's checks and write, then the list. False when refused or failed.
+    bool salva();
+    // The double click: takes the selected line's row into the fields.
+    void edita();
+    // The Delete key: asks, removes the row, then the line.
+    void removeSelecionado();
+
+protected:
+    struct Gravado {
+        QString linha; // the list line of the saved row
+        QVariant id;   // its identity
+    };
+
+    void setLista(ListaOrdenada *lista);
+
+    // Checks the fields (showing the message of the first that fails) and writes the row in
+    // one transaction, replacing the row `antigo` (invalid: a new row) in that transaction.
+    // Nothing when refused or failed (the window told the user).
+    virtual std::optional<Gravado> Grava(const QVariant &antigo) = 0;
+    // Reads the row of an identity into the fields; false when it could not be read (the
+    // fields stay as they were).
+    virtual bool Le(const QVariant &id) = 0;
+    // Deletes the row of an identity (the whole removal in one transaction); throws OrvError.
+    virtual void Apaga(const QVariant &id) = 0;
+    // Clears the fields after a save.
+    virtual void Limpa_Campos() = 0;
+    // Whether the fields hold something not saved (the edit and closing questions).
+    virtual bool Dados_Em_Edicao() const = 0;
+    // After the list changed: totals, counts, focus.
+    virtual void Depois_Da_Mudanca() {}
+    // The removal question for a line; empty: no question, no removal.
+    virtual QString Pergunta_Remocao(const QListWidgetItem *item) const;
+    virtual QString Pergunta_Sobrepor() const { return QStringLiteral("Existem dados em edição. Confirma sobrepor?"); }
+    virtual QString Pergunta_Salvar() const { return QStringLiteral("Existem dados em edição. Deseja Salvar ?"); }
+    // The closing: asks to save what is in edition (Yes saves). A window whose save must
+    // succeed before it closes overrides this.
+    void Form_Unload(bool &cancel) override;
+
+    // Forgets the row in edition (the fields then save as a new row).
+    void esqueceEdicao() { m_emEdicao = QVariant(); }
+    void defineEdicao(const QVariant &id) { m_emEdicao = id; }
+
+    bool eventFilter(QObject *obj, QEvent *event) override;
+
+private:
+    ListaOrdenada *m_lista = nullptr;
+    QVariant m_emEdicao;
+};
+
+} // namespace Kit
