@@ -1,4 +1,5 @@
 #include "Principal.h"
+#include "Kit.h"
 
 #include "Atualizacao.h"
 #include "DialogService.h"
@@ -25,7 +26,6 @@ std::function<void()> g_encerra;
 bool g_encerrando = false;
 QPointer<PrincipalJanela> g_principal;
 
-constexpr int px(int twips) { return twips / 15; }
 
 struct Item {
     const char *controle;
@@ -146,9 +146,10 @@ PrincipalJanela::PrincipalJanela()
     setObjectName(QStringLiteral("Principal"));
     m_area = new QMdiArea(this);
     m_area->setObjectName(QStringLiteral("AreaFilhas"));
-    m_area->setBackground(QColor(0x40, 0x40, 0x40));
+    m_area->setBackground(Kit::Fundo);
     setCentralWidget(m_area);
-    resize(px(15360), px(10800));
+    resize(Kit::px(15360), Kit::px(10800));
+    Kit::Teclado_Botoes();
     montaMenu();
     g_principal = this;
     Define_Principal(this);
@@ -267,7 +268,7 @@ void PrincipalJanela::Posiciona_QRCode()
     if (!qr)
         return;
     if (QWidget *sub = qr->parentWidget())
-        sub->move(width() - px(3100), height() - px(3700));
+        sub->move(width() - Kit::px(3100), height() - Kit::px(3700));
 }
 
 void PrincipalJanela::resizeEvent(QResizeEvent *event)
