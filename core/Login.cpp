@@ -17,7 +17,18 @@
 
 bool Senha_Valida(const QString &senha)
 {
-    return Senha::confere(senha, Settings::text(QStringLiteral("login/password")));
+    const QString guardada = Settings::text(QStringLiteral("login/password"));
+    if (!Senha::confere(senha, guardada))
+        return false;
+    if (Senha::precisaRenovar(guardada)) {
+        // an older digest is replaced by the current form at its first good login; when the
+        // file cannot be written now, the older digest stays and still logs in
+        try {
+            Settings::setValue(QStringLiteral("login/password"), Senha::digest(senha));
+        } catch (const OrvError &) {
+        }
+    }
+    return true;
 }
 
 Login::Login(QWidget *parent) : QDialog(parent)

@@ -7,11 +7,13 @@
 #include "Janela.h"
 #include "Login.h"
 #include "ProgramFolder.h"
+#include "Settings.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -88,13 +90,29 @@ bool Passos_Iniciais()
             return false;
         }
     }
-    if (!QFile::exists(Caminho_Ini())) {
+    // The database is looked at once before anything else: a save cut short by a crash is rolled
+    // back, an older file of ours is brought up to date, and a file that is not ours (or is
+    // empty or damaged) is left untouched and named.
+    for (;;) {
         try {
-            Grava_Ini_Padrao(Caminho_Ini());
-        } catch (const OrvError &) {
-            // the program goes on; the central host is then unknown
+            LocalDatabase::open(banco, true);
+            break;
+        } catch (const OrvError &e) {
+            if (e.number() == LocalDatabase::NotOurs) {
+                Msg::box(e.description(), Msg::Ok, Msg::Exclamation, QStringLiteral("Erro Interno"));
+                return false;
+            }
+            if (!Trata_Erro(e))
+                return false;
         }
     }
+    // The settings file and the INI file: a failed write leaves no file and says why (the
+    // program goes on with the defaults; the central host is then unknown). An empty INI file,
+    // left by a write cut short, counts as missing.
+    Tenta([] { Settings::ensureFile(); });
+    const QFileInfo ini(Caminho_Ini());
+    if (!ini.exists() || (ini.isFile() && ini.size() == 0))
+        Tenta([] { Grava_Ini_Padrao(Caminho_Ini()); });
     return true;
 }
 
