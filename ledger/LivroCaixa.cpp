@@ -550,12 +550,12 @@ void LivroCaixa::Conta_Regs()
 
 void LivroCaixa::CmdOk_Click()
 {
-    if (FraResumo->x() == 13380 / 15) {
-        FraResumo->move(7400 / 15, FraResumo->y());
+    if (FraResumo->x() == Kit::px(13380)) {
+        FraResumo->move(Kit::px(7400), FraResumo->y());
         CmdOk->setText(QStringLiteral("Fechar"));
         Carrega_Resumo();
     } else {
-        FraResumo->move(13380 / 15, FraResumo->y());
+        FraResumo->move(Kit::px(13380), FraResumo->y());
         CmdOk->setText(QStringLiteral("Resumo"));
     }
 }
