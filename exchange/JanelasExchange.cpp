@@ -2,6 +2,8 @@
 
 #include "ExpTarvex.h"
 #include "Atualizacoes.h"
+#include "Backup.h"
+#include "ExpWeb.h"
 #include "Janela.h"
 #include "Transmit.h"
 
@@ -10,4 +12,6 @@ void Registra_Janelas_Exchange()
     Registra_Fabrica(QStringLiteral("Atualizacoes"), [] { return new Atualizacoes; });
     Registra_ExpTarvex();
     Registra_Transmit();
+    Registra_ExpWeb();
+    Registra_Backup();
 }
