@@ -5,7 +5,11 @@
 #include "VbText.h"
 
 #include <QAbstractItemView>
+#include <QAbstractButton>
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QPointer>
+#include <QToolButton>
 #include <QComboBox>
 #include <QDir>
 #include <QEvent>
@@ -37,6 +41,70 @@ void geo(QWidget *w, int l, int t, int largura, int altura)
     w->setGeometry(ret(l, t, largura, altura));
 }
 
+namespace {
+
+class EnterNoBotao : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *obj, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress || !obj->isWidgetType())
+            return false;
+        auto *ke = static_cast<QKeyEvent *>(event);
+        if ((ke->key() != Qt::Key_Return && ke->key() != Qt::Key_Enter) || ke->isAutoRepeat()
+            || (ke->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return false;
+        auto *b = qobject_cast<QAbstractButton *>(obj);
+        // Keys reach the widget that has the focus.
+        if (!b || !(qobject_cast<QPushButton *>(b) || qobject_cast<QToolButton *>(b)) || !b->isEnabled())
+            return false;
+        b->click();
+        return true;
+    }
+};
+
+} // namespace
+
+void Teclado_Botoes()
+{
+    static QPointer<EnterNoBotao> filtro;
+    if (filtro || !QCoreApplication::instance())
+        return;
+    filtro = new EnterNoBotao(QCoreApplication::instance());
+    QCoreApplication::instance()->installEventFilter(filtro);
+}
+
+void Filtro(QWidget *ctl, const QString &modo, std::function<void()> mudou)
+{
+    Instala_KeyPress(ctl, [modo, mudou = std::move(mudou)](int k) {
+        if (mudou)
+            mudou();
+        return Filtra_Tecla(k, modo);
+    });
+}
+
+QString Texto_Da_Caixa(const QWidget *ctl)
+{
+    if (auto *e = qobject_cast<const QLineEdit *>(ctl))
+        return e->text();
+    if (auto *c = qobject_cast<const QComboBox *>(ctl))
+        return c->currentText();
+    return QString();
+}
+
+void Filtro_Limitado(QWidget *ctl, const QString &modo, int limite, std::function<void()> mudou)
+{
+    Instala_KeyPress(ctl, [ctl, modo, limite, mudou = std::move(mudou)](int k) {
+        if (mudou)
+            mudou();
+        if (Texto_Da_Caixa(ctl).size() >= limite)
+            return 0;
+        return Filtra_Tecla(k, modo);
+    });
+}
+
 void Painel(QWidget *form, const QString &titulo, int largura, int altura, const QString &fonte, double pontos)
 {
     form->setWindowTitle(titulo);
@@ -47,6 +115,7 @@ void Painel(QWidget *form, const QString &titulo, int largura, int altura, const
     p.setColor(QPalette::WindowText, Amarelo);
     form->setPalette(p);
     form->setFont(Fonte(fonte, pontos));
+    Teclado_Botoes();
 }
 
 void CorTexto(QWidget *w, const QColor &cor)
@@ -67,18 +136,25 @@ void CaixaPreta(QWidget *w, const QColor &texto)
     p.setColor(QPalette::ButtonText, texto);
     p.setColor(QPalette::Button, Qt::black);
     w->setPalette(p);
-    // The drop-down list of a combo box is a view of its own: white text on black there
-    // too, with a visible selection, whatever the style paints.
-    if (auto *c = qobject_cast<QComboBox *>(w)) {
-        QPalette lp = c->view()->palette();
-        lp.setColor(QPalette::Base, Qt::black);
-        lp.setColor(QPalette::Window, Qt::black);
-        lp.setColor(QPalette::Text, Qt::white);
-        lp.setColor(QPalette::WindowText, Qt::white);
-        lp.setColor(QPalette::Highlight, QColor(0x00, 0x00, 0x80));
-        lp.setColor(QPalette::HighlightedText, Qt::white);
-        c->view()->setPalette(lp);
-    }
+    // The drop-down list of a combo box is a view of its own.
+    if (auto *c = qobject_cast<QComboBox *>(w))
+        ListaLegivel(c);
+}
+
+void ListaLegivel(QComboBox *c)
+{
+    QAbstractItemView *v = c->view();
+    QPalette lp = v->palette();
+    lp.setColor(QPalette::Base, Qt::black);
+    lp.setColor(QPalette::Window, Qt::black);
+    lp.setColor(QPalette::Text, Qt::white);
+    lp.setColor(QPalette::WindowText, Qt::white);
+    lp.setColor(QPalette::Highlight, QColor(0x00, 0x00, 0x80));
+    lp.setColor(QPalette::HighlightedText, Qt::white);
+    v->setPalette(lp);
+    // A style sheet of the combo box or of its window would paint over the palette.
+    v->setStyleSheet(QStringLiteral("QAbstractItemView { background: black; color: white; "
+                                    "selection-background-color: #000080; selection-color: white; }"));
 }
 
 QLabel *Rotulo(QWidget *pai, const QString &nome, const QString &texto, int l, int t, int largura, int altura)
@@ -104,7 +180,7 @@ QLineEdit *Caixa(QWidget *pai, const QString &nome, int l, int t, int largura, i
     if (maximo > 0)
         e->setMaxLength(maximo);
     if (!modo.isEmpty())
-        Instala_KeyPress(e, [modo](int k) { return Filtra_Tecla(k, modo); });
+        Filtro(e, modo);
     return e;
 }
 

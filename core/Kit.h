@@ -45,6 +45,24 @@ constexpr int px(int twips) { return twips / 15; }
 QRect ret(int l, int t, int largura, int altura);
 void geo(QWidget *w, int l, int t, int largura, int altura);
 
+// ---- keyboard
+
+// Enter and Return on a focused push button click it, as Space does, in every window and
+// dialog of the program. Installed once; every feature window calls it when it is built.
+void Teclado_Botoes();
+
+// ---- key filters
+
+// Routes the keys of a text or combo box through the filter of a mode (A, L, M, V, I, H, D).
+// `mudou`, when given, runs for every key the box is offered (a window's changed flag), typed,
+// pasted or committed by an input method.
+void Filtro(QWidget *ctl, const QString &modo, std::function<void()> mudou = {});
+// The same with a length cap: while the box's text has fewer than `limite` characters the key
+// goes through the filter; from there on every key is dropped, Backspace too.
+void Filtro_Limitado(QWidget *ctl, const QString &modo, int limite, std::function<void()> mudou = {});
+// The text of a text box or of an editable combo box.
+QString Texto_Da_Caixa(const QWidget *ctl);
+
 // ---- palette and fonts
 
 inline const QColor Fundo{0x40, 0x40, 0x40};
@@ -57,6 +75,9 @@ void Painel(QWidget *form, const QString &titulo, int largura, int altura,
 void CorTexto(QWidget *w, const QColor &cor);
 // A black box with white (or the given) text; the list of a combo box stays readable.
 void CaixaPreta(QWidget *w, const QColor &texto = Qt::white);
+// The drop-down list of a combo box in white on black with a visible selection, whatever the
+// combo box itself or its window's style sheet paints.
+void ListaLegivel(QComboBox *c);
 
 // ---- controls (positions in twips; each gets its object name)
 

@@ -164,6 +164,80 @@ SELECT COALESCE(Descricao, '') || ' [' || COALESCE(Abreviado, '') || ']' AS Desc
 -- Sector: congregations, month totals, remittances, agenda, departments
 -- ======================================================================================
 
+-- query: ProcPesqIgreja
+-- The congregations of the sector kept by a congregation (the list sorts the lines itself).
+-- params: CodIg INTEGER
+SELECT CodCongrega, Nome, Calculo
+  FROM Igrejas
+ WHERE CodIg = :CodIg
+ ORDER BY CodCongrega;
+
+-- query: ProcPesqIgreja2
+-- The row of one congregation of the sector (only whether there is one matters).
+-- params: CodIg INTEGER, CodCongrega INTEGER
+SELECT CodCongrega, Nome, Calculo
+  FROM Igrejas
+ WHERE CodIg = :CodIg AND CodCongrega = :CodCongrega;
+
+-- query: ProcInsIgreja
+-- Inserts one congregation of the sector (the pair CodIg, CodCongrega is the key).
+-- params: CodIg INTEGER, CodCongrega INTEGER, Nome TEXT, Calculo INTEGER
+INSERT INTO Igrejas (CodIg, CodCongrega, Nome, Calculo) VALUES (:CodIg, :CodCongrega, :Nome, :Calculo);
+
+-- query: ProcDelIgreja
+-- Deletes the congregation of the pair.
+-- params: CodIg INTEGER, CodCongrega INTEGER
+DELETE FROM Igrejas WHERE CodIg = :CodIg AND CodCongrega = :CodCongrega;
+
+-- query: ProcPesqTotIgreja
+-- The month totals of the sector's congregations with their names (a row whose congregation
+-- is no longer in Igrejas is listed with an empty name). Amounts in cents.
+-- params: CodIg INTEGER, Ano INTEGER, Mes INTEGER
+SELECT COALESCE(I.Nome, '') AS Nome, T.Entradas, T.Saidas, T.Aluguel, T.Agua, T.Luz, T.Prebenda,
+       T.CodCongrega, T.Codigo
+  FROM TotIgrejas T
+  LEFT JOIN Igrejas I ON I.CodIg = T.CodIg AND I.CodCongrega = T.CodCongrega
+ WHERE T.CodIg = :CodIg AND T.Ano = :Ano AND T.Mes = :Mes
+ ORDER BY Nome, T.Codigo;
+
+-- query: ProcInsTotIgreja
+-- Inserts one month-totals row (amounts as typed, "1.234,56", stored in cents).
+-- params: Codigo INTEGER, CodIg INTEGER, CodCongrega INTEGER, Ano INTEGER, Mes INTEGER, Entradas MONEY, Saidas MONEY, Aluguel MONEY, Agua MONEY, Luz MONEY, Prebenda MONEY
+INSERT INTO TotIgrejas (Codigo, CodIg, CodCongrega, Ano, Mes, Entradas, Saidas, Aluguel, Agua, Luz, Prebenda)
+VALUES (:Codigo, :CodIg, :CodCongrega, :Ano, :Mes, :Entradas, :Saidas, :Aluguel, :Agua, :Luz, :Prebenda);
+
+-- query: ProcDelTotIgreja
+-- Deletes the month-totals row of that code.
+-- params: Codigo INTEGER
+DELETE FROM TotIgrejas WHERE Codigo = :Codigo;
+
+-- query: ProcProximoTotIgreja
+-- The next free month-totals code (1 for an empty table).
+-- params: none
+SELECT COALESCE(MAX(Codigo), 0) + 1 AS Proximo FROM TotIgrejas;
+
+-- query: ProcUpdTotIgreja
+-- Rewrites the income and expense of one congregation's month row (the other four amounts stay).
+-- params: CodIg INTEGER, CodCongrega INTEGER, Ano INTEGER, Mes INTEGER, Entradas MONEY, Saidas MONEY
+UPDATE TotIgrejas
+   SET Entradas = :Entradas, Saidas = :Saidas
+ WHERE CodIg = :CodIg AND CodCongrega = :CodCongrega AND Ano = :Ano AND Mes = :Mes;
+
+-- query: ProcPesqFechaTotIgrejas
+-- The month row of one congregation (only whether there is one matters).
+-- params: CodIg INTEGER, CodCongrega INTEGER, Ano INTEGER, Mes INTEGER
+SELECT Codigo
+  FROM TotIgrejas
+ WHERE CodIg = :CodIg AND CodCongrega = :CodCongrega AND Ano = :Ano AND Mes = :Mes;
+
+-- query: ProcFechaTotIgrejas
+-- The six amounts of one congregation's month row, in cents.
+-- params: CodIg INTEGER, CodCongrega INTEGER, Ano INTEGER, Mes INTEGER
+SELECT Entradas, Luz, Aluguel, Agua, Prebenda, Saidas
+  FROM TotIgrejas
+ WHERE CodIg = :CodIg AND CodCongrega = :CodCongrega AND Ano = :Ano AND Mes = :Mes
+ ORDER BY Codigo;
+
 -- query: ProcImpTotIgrejas
 -- The month totals of the sector's congregations, each with its congregation's name and
 -- remittance-base rule (rows whose congregation is not in Igrejas are left out), by name.
@@ -191,6 +265,115 @@ SELECT COALESCE(MAX(Codigo), 0) + 1 AS Proximo FROM Departamentos;
 -- params: CodIg INTEGER, Ano INTEGER, Mes INTEGER, Dia INTEGER
 SELECT Descricao FROM Agenda
  WHERE CodIg = :CodIg AND Ano = :Ano AND Mes = :Mes AND Dia = :Dia;
+
+-- query: ProcPesqRemessa
+-- The month's remittances (Valor in cents).
+-- params: CodIg INTEGER, Ano INTEGER, Mes INTEGER
+SELECT Dia, Valor, Codigo
+  FROM Remessas
+ WHERE CodIg = :CodIg AND Ano = :Ano AND Mes = :Mes
+ ORDER BY Dia, Codigo;
+
+-- query: ProcInsRemessa
+-- Inserts one remittance (Valor as typed, "1.234,56", stored in cents).
+-- params: Codigo INTEGER, CodIg INTEGER, Ano INTEGER, Mes INTEGER, Dia INTEGER, Valor MONEY
+INSERT INTO Remessas (Codigo, CodIg, Ano, Mes, Dia, Valor) VALUES (:Codigo, :CodIg, :Ano, :Mes, :Dia, :Valor);
+
+-- query: ProcDelRemessa
+-- Deletes the remittance of that code.
+-- params: Codigo INTEGER
+DELETE FROM Remessas WHERE Codigo = :Codigo;
+
+-- query: ProcProximoRemessas
+-- The next free remittance code (1 for an empty table).
+-- params: none
+SELECT COALESCE(MAX(Codigo), 0) + 1 AS Proximo FROM Remessas;
+
+-- query: ProcPesqAgenda
+-- The month's appointments; Linha is the row's identity (the table has no code), carried by
+-- the list so that a removal takes away exactly the chosen row.
+-- params: CodIg INTEGER, Ano INTEGER, Mes INTEGER
+SELECT Dia, Descricao, rowid AS Linha
+  FROM Agenda
+ WHERE CodIg = :CodIg AND Ano = :Ano AND Mes = :Mes
+ ORDER BY Dia, rowid;
+
+-- query: ProcInsAgenda
+-- Inserts one appointment (the text as typed, blanks included).
+-- params: CodIg INTEGER, Ano INTEGER, Mes INTEGER, Dia INTEGER, Descricao TEXT
+INSERT INTO Agenda (CodIg, Ano, Mes, Dia, Descricao) VALUES (:CodIg, :Ano, :Mes, :Dia, :Descricao);
+
+-- query: ProcDelAgenda
+-- Deletes the one appointment named by its identity and its five values (an identical
+-- appointment of the same day stays).
+-- params: CodIg INTEGER, Ano INTEGER, Mes INTEGER, Dia INTEGER, Descricao TEXT, Linha INTEGER
+DELETE FROM Agenda
+ WHERE rowid = :Linha AND CodIg = :CodIg AND Ano = :Ano AND Mes = :Mes AND Dia = :Dia
+   AND Descricao = :Descricao;
+
+-- query: ProcSelDeptos
+-- The congregation's departments.
+-- params: CodIg INTEGER
+SELECT Descricao, Codigo
+  FROM Departamentos
+ WHERE CodIg = :CodIg
+ ORDER BY Descricao, Codigo;
+
+-- query: ProcInsDeptos
+-- Inserts one department.
+-- params: Codigo INTEGER, CodIg INTEGER, Descricao TEXT
+INSERT INTO Departamentos (Codigo, CodIg, Descricao) VALUES (:Codigo, :CodIg, :Descricao);
+
+-- query: ProcDelDeptos
+-- Deletes the department of that code (its movements stay).
+-- params: Codigo INTEGER
+DELETE FROM Departamentos WHERE Codigo = :Codigo;
+
+-- query: ProcPesqLancDeptos
+-- A department's movements of a month (Valor in cents; the lists sort the lines themselves).
+-- params: CodIg INTEGER, Ano INTEGER, Mes INTEGER, CodDepto INTEGER
+SELECT Codigo, Dia, Tipo, Historico, Valor
+  FROM LancDeptos
+ WHERE CodIg = :CodIg AND Ano = :Ano AND Mes = :Mes AND CodDepto = :CodDepto
+ ORDER BY Dia, Codigo;
+
+-- query: ProcInsLancDeptos
+-- Inserts one department movement (Valor as typed, "1.234,56", stored in cents).
+-- params: Codigo INTEGER, CodIg INTEGER, Ano INTEGER, Mes INTEGER, CodDepto INTEGER, Dia INTEGER, Tipo TEXT, Historico TEXT, Valor MONEY
+INSERT INTO LancDeptos (Codigo, CodIg, Ano, Mes, CodDepto, Dia, Tipo, Historico, Valor)
+VALUES (:Codigo, :CodIg, :Ano, :Mes, :CodDepto, :Dia, :Tipo, :Historico, :Valor);
+
+-- query: ProcDelLancDeptos
+-- Deletes the department movement of that code.
+-- params: Codigo INTEGER
+DELETE FROM LancDeptos WHERE Codigo = :Codigo;
+
+-- query: ProcProximoLancDeptos
+-- The next free department-movement code (1 for an empty table).
+-- params: none
+SELECT COALESCE(MAX(Codigo), 0) + 1 AS Proximo FROM LancDeptos;
+
+-- query: ProcPesqEntDepto
+-- The sum of a department's entries of a month in cents, in one row (null when there is none).
+-- params: CodIg INTEGER, Ano INTEGER, Mes INTEGER, CodDepto INTEGER
+SELECT SUM(Valor) AS Entrada
+  FROM LancDeptos
+ WHERE CodIg = :CodIg AND Ano = :Ano AND Mes = :Mes AND CodDepto = :CodDepto AND Tipo = 'E';
+
+-- query: ProcPesqSaiDepto
+-- The sum of a department's exits of a month in cents, in one row (null when there is none).
+-- params: CodIg INTEGER, Ano INTEGER, Mes INTEGER, CodDepto INTEGER
+SELECT SUM(Valor) AS Saida
+  FROM LancDeptos
+ WHERE CodIg = :CodIg AND Ano = :Ano AND Mes = :Mes AND CodDepto = :CodDepto AND Tipo = 'S';
+
+-- query: ProcPesqUltMesDepto
+-- The latest month before the given one in which a department has movements: one row with
+-- its Ano and Mes, both null when there is none.
+-- params: CodIg INTEGER, Ano INTEGER, Mes INTEGER, CodDepto INTEGER
+SELECT MAX(Ano * 100 + Mes) / 100 AS Ano, MAX(Ano * 100 + Mes) % 100 AS Mes
+  FROM LancDeptos
+ WHERE CodIg = :CodIg AND CodDepto = :CodDepto AND Ano * 100 + Mes < :Ano * 100 + :Mes;
 
 -- ======================================================================================
 -- Central-system exchange
