@@ -5,13 +5,13 @@
 #include "Funcoes.h"
 #include "Kit.h"
 #include "ProgramFolder.h"
+#include "SafeFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QTemporaryFile>
 
 #include <sqlite3.h>
@@ -100,21 +100,10 @@ void Copia_Arquivo(const QString &origem, const QString &destino)
         throw OrvError(53, semPasta(origem));
     if (!de.open(QIODevice::ReadOnly))
         throw OrvError(75, de.errorString());
-    QSaveFile para(destino);
-    if (!para.open(QIODevice::WriteOnly))
-        throw OrvError(75, para.errorString());
-    char bloco[1 << 16];
-    for (;;) {
-        const qint64 n = de.read(bloco, sizeof bloco);
-        if (n < 0)
-            throw OrvError(57, de.errorString());
-        if (n == 0)
-            break;
-        if (para.write(bloco, n) != n)
-            throw OrvError(61, para.errorString());
-    }
-    if (!para.commit())
-        throw OrvError(75, para.errorString());
+    const QByteArray dados = de.readAll();
+    if (de.error() != QFileDevice::NoError)
+        throw OrvError(57, de.errorString());
+    SafeFile::write(destino, dados, de.permissions());
 }
 
 Backup::Backup() : Janela(QStringLiteral("Backup"))

@@ -3,6 +3,7 @@
 #include "DialogService.h"
 #include "Funcoes.h"
 #include "Kit.h"
+#include "SafeFile.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,7 +12,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSaveFile>
 
 QString Item_Dizimista(const QString &historico, bool comCargo)
 {
@@ -76,14 +76,7 @@ QByteArray Texto_Pagina(const QStringList &linhas)
 
 void Grava_Pagina(const QString &caminho, const QStringList &linhas)
 {
-    QSaveFile f(caminho);
-    if (!f.open(QIODevice::WriteOnly))
-        throw OrvError(75, f.errorString());
-    const QByteArray dados = Texto_Pagina(linhas);
-    if (f.write(dados) != dados.size())
-        throw OrvError(61, f.errorString());
-    if (!f.commit())
-        throw OrvError(75, f.errorString());
+    SafeFile::write(caminho, Texto_Pagina(linhas), SafeFile::Shared);
 }
 
 ExpWeb::ExpWeb() : Janela(QStringLiteral("ExpWeb"))

@@ -3,6 +3,7 @@
 #include "ExpTarvex.h"
 #include "Atualizacoes.h"
 #include "Backup.h"
+#include "ExpTermo.h"
 #include "ExpWeb.h"
 #include "Janela.h"
 #include "Transmit.h"
@@ -13,5 +14,6 @@ void Registra_Janelas_Exchange()
     Registra_ExpTarvex();
     Registra_Transmit();
     Registra_ExpWeb();
+    Registra_ExpTermo();
     Registra_Backup();
 }
