@@ -16,6 +16,9 @@
 #include <QFileSystemModel>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -248,6 +251,39 @@ QGroupBox *Moldura(QWidget *pai, const QString &nome, const QString &titulo, int
     return g;
 }
 
+QPushButton *BotaoFigura(QWidget *pai, const QString &nome, const QIcon &figura, const QString &dica, int l, int t,
+                         int largura, int altura, const QString &texto)
+{
+    auto *b = Botao(pai, nome, texto, l, t, largura, altura);
+    b->setIcon(figura);
+    const int lado = qMax(16, qMin(b->height() - 10, 32));
+    b->setIconSize(QSize(lado, lado));
+    b->setToolTip(dica);
+    return b;
+}
+
+QIcon Figura_Impressora()
+{
+    QPixmap pm(32, 32);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Qt::black, 1.5));
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(9, 3, 14, 10)); // paper in
+    p.setBrush(QColor(0x70, 0x70, 0x70));
+    p.drawRoundedRect(QRectF(3, 12, 26, 12), 2, 2); // body
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(8, 19, 16, 10)); // paper out
+    p.setPen(QPen(Qt::black, 1));
+    p.drawLine(QPointF(11, 23), QPointF(21, 23));
+    p.drawLine(QPointF(11, 26), QPointF(19, 26));
+    p.setBrush(QColor(0x20, 0xC0, 0x20));
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(QRectF(24, 15, 3, 3));
+    return QIcon(pm);
+}
+
 QString Texto_Registros(int quantidade)
 {
     const QString numero = quantidade == 0 ? QString() : QLocale(QLocale::Portuguese, QLocale::Brazil).toString(quantidade);
@@ -294,6 +330,7 @@ QListWidgetItem *ListaOrdenada::adiciona(const QString &linha, const QVariant &i
 {
     auto *item = new QListWidgetItem(linha);
     item->setData(Qt::UserRole, id);
+    aplicaMarca(item);
     addItem(item);
     atualizaContador();
     return item;
@@ -315,8 +352,10 @@ void ListaOrdenada::carrega(const QVector<std::pair<QString, QVariant>> &linhas)
     {
         // The identities are no part of what the list shows: the view need not hear of them.
         const QSignalBlocker silencio(model());
-        for (int i = 0; i < ordenadas.size(); ++i)
+        for (int i = 0; i < ordenadas.size(); ++i) {
             item(i)->setData(Qt::UserRole, ordenadas[i].second);
+            aplicaMarca(item(i));
+        }
     }
     setSortingEnabled(ordena);
     atualizaContador();
@@ -375,6 +414,40 @@ QVector<QVariant> ListaOrdenada::ids() const
     for (int i = 0; i < count(); ++i)
         v << item(i)->data(Qt::UserRole);
     return v;
+}
+
+void ListaOrdenada::setMarcavel(bool marcavel)
+{
+    m_marcavel = marcavel;
+    for (int i = 0; i < count(); ++i)
+        aplicaMarca(item(i));
+}
+
+void ListaOrdenada::aplicaMarca(QListWidgetItem *i) const
+{
+    if (m_marcavel) {
+        i->setFlags(i->flags() | Qt::ItemIsUserCheckable);
+        if (!i->data(Qt::CheckStateRole).isValid())
+            i->setCheckState(Qt::Unchecked);
+    }
+}
+
+bool ListaOrdenada::marcado(int linha) const
+{
+    const QListWidgetItem *i = item(linha);
+    return i && i->checkState() == Qt::Checked;
+}
+
+void ListaOrdenada::marca(int linha, bool marcado)
+{
+    if (QListWidgetItem *i = item(linha))
+        i->setCheckState(marcado ? Qt::Checked : Qt::Unchecked);
+}
+
+void ListaOrdenada::marcaTodos(bool marcado)
+{
+    for (int i = 0; i < count(); ++i)
+        item(i)->setCheckState(marcado ? Qt::Checked : Qt::Unchecked);
 }
 
 // ---- Pisca

@@ -30,6 +30,7 @@ class QCheckBox;
 class QComboBox;
 class QFileSystemModel;
 class QGroupBox;
+class QIcon;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -101,6 +102,11 @@ QPushButton *Botao(QWidget *pai, const QString &nome, const QString &texto, int 
                    int altura);
 QGroupBox *Moldura(QWidget *pai, const QString &nome, const QString &titulo, int l, int t, int largura,
                    int altura);
+// A button that shows a picture (and its caption when given), with its tooltip.
+QPushButton *BotaoFigura(QWidget *pai, const QString &nome, const QIcon &figura, const QString &dica, int l, int t,
+                         int largura, int altura, const QString &texto = QString());
+// The picture of the print buttons: a small printer.
+QIcon Figura_Impressora();
 
 // "1.234 Registro(s)"; an empty list says " Registro(s)".
 QString Texto_Registros(int quantidade);
@@ -137,8 +143,18 @@ public:
 
     void atualizaContador();
 
+    // Lines with a check box in front (a list of what to print): set before the lines go in.
+    void setMarcavel(bool marcavel);
+    bool marcavel() const { return m_marcavel; }
+    bool marcado(int linha) const;
+    void marca(int linha, bool marcado);
+    void marcaTodos(bool marcado);
+
 private:
+    void aplicaMarca(QListWidgetItem *item) const;
+
     QLabel *m_contador = nullptr;
+    bool m_marcavel = false;
 };
 
 // ---- blinking

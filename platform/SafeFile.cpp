@@ -132,11 +132,12 @@ void SafeFile::write(const QString &path, const QByteArray &bytes, QFileDevice::
     }
 }
 
-SafeFile::PrivateCopy::PrivateCopy(const QByteArray &bytes, const QString &fileName, QFileDevice::Permissions permissions)
+SafeFile::PrivateCopy::PrivateCopy(const QByteArray &bytes, const QString &parent, const QString &fileName,
+                                   QFileDevice::Permissions permissions)
 {
-    QByteArray templ = QFile::encodeName(QDir::temp().filePath(QStringLiteral("orvlumedra-XXXXXX")));
+    QByteArray templ = QFile::encodeName(QDir(parent).filePath(QLatin1Char('.') + fileName + QStringLiteral("-XXXXXX")));
     if (!::mkdtemp(templ.data())) // 0700: nobody else can add, remove or rename in it
-        fail(errno, QStringLiteral("Cannot create a folder in"), QDir::tempPath());
+        fail(errno, QStringLiteral("Cannot create a folder in"), parent);
     m_folder = QFile::decodeName(templ);
     const QByteArray file = QFile::encodeName(QDir(m_folder).filePath(fileName));
     const int fd = ::open(file.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, modeOf(permissions) & ~mode_t(S_IWGRP | S_IWOTH));

@@ -21,12 +21,12 @@ inline constexpr QFileDevice::Permissions Shared = OwnerOnly | QFileDevice::Read
 void write(const QString &path, const QByteArray &bytes, QFileDevice::Permissions permissions,
            const std::function<bool(const QString &tempPath)> &check = {});
 
-// Writes the bytes into a new file that only this user can write, in a new folder that only
-// this user can enter, and returns its path; nothing else can put other bytes under that name.
-// The folder goes when the returned object goes.
+// Writes the bytes into a new file that only this user can write, in a new folder
+// "<parent>/.<fileName>-XXXXXX" that only this user can enter, and gives its path: nobody else
+// can put other bytes under that name. The folder goes when this object goes, unless kept.
 class PrivateCopy {
 public:
-    PrivateCopy(const QByteArray &bytes, const QString &fileName, QFileDevice::Permissions permissions);
+    PrivateCopy(const QByteArray &bytes, const QString &parent, const QString &fileName, QFileDevice::Permissions permissions);
     ~PrivateCopy();
     PrivateCopy(const PrivateCopy &) = delete;
     PrivateCopy &operator=(const PrivateCopy &) = delete;
