@@ -19,7 +19,8 @@ PACKAGES=(
 )
 
 # What only the tests use: a MariaDB server of their own, PDF readers, a virtual screen, a
-# barcode reader.
+# barcode reader, and the writer and the two readers of the statement workbooks (libxlsxwriter,
+# openpyxl, LibreOffice Calc).
 TEST_PACKAGES=(
   mariadb-server mariadb-client
   poppler-utils xvfb xauth sqlite3 zbar-tools
