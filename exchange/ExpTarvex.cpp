@@ -194,7 +194,7 @@ void ExpTarvex::Calcula_Saldo()
 
 void ExpTarvex::Conta_Regs()
 {
-    LblRegs->setText(Formata_Milhar(LstLivroCx->count()) + QStringLiteral(" Registro(s)"));
+    LblRegs->setText(Kit::Texto_Registros(LstLivroCx->count()));
 }
 
 void ExpTarvex::Timer_Timer()
@@ -216,10 +216,10 @@ void ExpTarvex::Mensag(const QString &texto)
 void ExpTarvex::Progresso(qint64 i, qint64 n)
 {
     const double f = n <= 1 ? 1.0 : double(i) / double(n - 1);
-    LblProgresso->setText(QString(Marcas_Progresso(f), QLatin1Char('=')));
+    LblProgresso->setText(QString(Kit::Marcas(f), QLatin1Char('=')));
     LblRegAnd->setText(Contador_Registros(i + 1, n));
     if (f < 1)
-        LblAndam->setText(Percentual(f));
+        LblAndam->setText(Kit::Percentual(f));
 }
 
 bool ExpTarvex::Cancelado() const
