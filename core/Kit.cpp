@@ -108,15 +108,20 @@ void Filtro_Limitado(QWidget *ctl, const QString &modo, int limite, std::functio
     });
 }
 
-void Painel(QWidget *form, const QString &titulo, int largura, int altura, const QString &fonte, double pontos)
+void Cores_Painel(QWidget *form)
 {
-    form->setWindowTitle(titulo);
-    form->setFixedSize(px(largura), px(altura));
     form->setAutoFillBackground(true);
     QPalette p = form->palette();
     p.setColor(QPalette::Window, Fundo);
     p.setColor(QPalette::WindowText, Amarelo);
     form->setPalette(p);
+}
+
+void Painel(QWidget *form, const QString &titulo, int largura, int altura, const QString &fonte, double pontos)
+{
+    form->setWindowTitle(titulo);
+    form->setFixedSize(px(largura), px(altura));
+    Cores_Painel(form);
     form->setFont(Fonte(fonte, pontos));
     Teclado_Botoes();
 }
@@ -171,6 +176,22 @@ QLabel *Rotulo(QWidget *pai, const QString &nome, const QString &texto, int l, i
     if (!texto.contains(QLatin1Char('\n')) && preciso > lb->width())
         lb->resize(preciso, lb->height());
     return lb;
+}
+
+void Cresce_A_Esquerda(QLabel *rotulo)
+{
+    const QFontMetrics fm = rotulo->fontMetrics();
+    const int largura = qMax(rotulo->width(), fm.horizontalAdvance(rotulo->text()) + 4);
+    rotulo->setGeometry(rotulo->geometry().right() + 1 - largura, rotulo->y(), largura,
+                        qMax(rotulo->height(), fm.height()));
+}
+
+void Antes_De(QLabel *rotulo, const QWidget *caixa)
+{
+    const int preciso = rotulo->fontMetrics().horizontalAdvance(rotulo->text()) + 2;
+    const int direita = qMin(rotulo->geometry().right(), caixa->x() - 1);
+    const int largura = qMax(preciso, direita + 1 - rotulo->x());
+    rotulo->setGeometry(direita + 1 - largura, rotulo->y(), largura, rotulo->height());
 }
 
 QLineEdit *Caixa(QWidget *pai, const QString &nome, int l, int t, int largura, int altura, const QString &modo,
@@ -305,7 +326,7 @@ ListaOrdenada::ListaOrdenada(QWidget *pai, const QString &nome, int l, int t, in
 
 QLabel *ListaOrdenada::Contador(const QString &nome, int l, int t, int largura, int altura)
 {
-    auto *lb = new QLabel(Texto_Registros(count()), parentWidget());
+    auto *lb = new QLabel(QStringLiteral("0 Registros"), parentWidget());
     lb->setObjectName(nome);
     lb->setFont(Fonte(QStringLiteral("Courier New"), 9.75));
     CorTexto(lb, Amarelo);
@@ -317,7 +338,6 @@ QLabel *ListaOrdenada::Contador(const QString &nome, int l, int t, int largura, 
 void ListaOrdenada::ligaContador(QLabel *rotulo)
 {
     m_contador = rotulo;
-    atualizaContador();
 }
 
 void ListaOrdenada::atualizaContador()
@@ -642,6 +662,7 @@ bool JanelaRegistro::eventFilter(QObject *obj, QEvent *event)
 
 bool JanelaRegistro::salva()
 {
+    Ampulheta ampulheta;
     const QVariant antigo = m_emEdicao;
     const std::optional<Gravado> g = Grava(antigo);
     if (!g)
@@ -662,7 +683,9 @@ void JanelaRegistro::edita()
     if (!item)
         return;
     if (Dados_Em_Edicao()
-        && Msg::box(Pergunta_Sobrepor(), Msg::YesNo, Msg::Question, Titulo(), Msg::AnsNo) != Msg::AnsYes)
+        && Msg::box(Pergunta_Sobrepor(), Msg::YesNo, Msg::Question, Titulo(),
+                    Sobrepor_Por_Padrao() ? Msg::AnsYes : Msg::AnsNo)
+            != Msg::AnsYes)
         return;
     const QVariant id = ListaOrdenada::idDe(item);
     Ampulheta ampulheta;
@@ -686,14 +709,21 @@ void JanelaRegistro::removeSelecionado()
     if (pergunta.isEmpty()
         || Msg::box(pergunta, Msg::YesNo, Msg::Question, Titulo(), Msg::AnsNo) != Msg::AnsYes)
         return;
-    const QVariant id = ListaOrdenada::idDe(item);
+    removeLinha(ListaOrdenada::idDe(item));
+}
+
+bool JanelaRegistro::removeLinha(const QVariant &id)
+{
+    if (!Pode_Apagar(id))
+        return false;
     Ampulheta ampulheta;
     if (!Tenta([&] { Apaga(id); }))
-        return;
+        return false;
     m_lista->remove(id);
     if (m_emEdicao == id)
         m_emEdicao = QVariant(); // what the fields hold is saved as a new row
     Depois_Da_Mudanca();
+    return true;
 }
 
 void JanelaRegistro::Form_Unload(bool &cancel)

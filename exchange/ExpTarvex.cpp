@@ -53,9 +53,8 @@ ExpTarvex::ExpTarvex() : Janela(QStringLiteral("ExpTarvex"))
 {
     setWindowTitle(QStringLiteral("Exporta Dados à base do Tarvex"));
     setFixedSize(Kit::px(13200), Kit::px(9300));
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("ExpTarvex { background: #404040; } QLabel { color: yellow; }"
-                                 "QListWidget { color: white; background: black; }"
+    Kit::Cores_Painel(this);
+    setStyleSheet(QStringLiteral("QListWidget { color: white; background: black; }"
                                  "QLineEdit { background: black; color: white; }"));
 
     Kit::Rotulo(this, QString(), QStringLiteral("Mês de Referência"), 240, 120, 2400, 285);
@@ -194,7 +193,7 @@ void ExpTarvex::Calcula_Saldo()
 
 void ExpTarvex::Conta_Regs()
 {
-    LblRegs->setText(Formata_Milhar(LstLivroCx->count()) + QStringLiteral(" Registro(s)"));
+    LblRegs->setText(Kit::Texto_Registros(LstLivroCx->count()));
 }
 
 void ExpTarvex::Timer_Timer()
@@ -216,10 +215,10 @@ void ExpTarvex::Mensag(const QString &texto)
 void ExpTarvex::Progresso(qint64 i, qint64 n)
 {
     const double f = n <= 1 ? 1.0 : double(i) / double(n - 1);
-    LblProgresso->setText(QString(Marcas_Progresso(f), QLatin1Char('=')));
+    LblProgresso->setText(QString(Kit::Marcas(f), QLatin1Char('=')));
     LblRegAnd->setText(Contador_Registros(i + 1, n));
     if (f < 1)
-        LblAndam->setText(Percentual(f));
+        LblAndam->setText(Kit::Percentual(f));
 }
 
 bool ExpTarvex::Cancelado() const

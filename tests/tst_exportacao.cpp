@@ -1,4 +1,5 @@
 // The export of the month to the central system and the list of transmitted months.
+#include "Kit.h"
 #include "Central.h"
 #include "ExpTarvex.h"
 #include "Exportacao.h"
@@ -157,10 +158,10 @@ void TstExportacao::validationReasons()
 
 void TstExportacao::progressTexts()
 {
-    QCOMPARE(Marcas_Progresso(0), 0);
-    QCOMPARE(Marcas_Progresso(1), 73);
-    QCOMPARE(Percentual(0), QStringLiteral("%"));
-    QCOMPARE(Percentual(0.5), QStringLiteral("50%"));
+    QCOMPARE(Kit::Marcas(0), 0);
+    QCOMPARE(Kit::Marcas(1), 73);
+    QCOMPARE(Kit::Percentual(0), QStringLiteral("%"));
+    QCOMPARE(Kit::Percentual(0.5), QStringLiteral("50%"));
     QCOMPARE(Contador_Registros(12, 240), QStringLiteral("12/240 Registro(s)"));
     QCOMPARE(Contador_Registros(1, 1234), QStringLiteral("1/1.234 Registro(s)"));
 }
