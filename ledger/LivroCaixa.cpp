@@ -142,6 +142,8 @@ void LivroCaixa::monta()
     // closes it stays above it, within reach of the mouse and the keyboard.
     FraResumo->raise();
     CmdOk->raise();
+    // Out of the window while closed, and out of the Tab order with it.
+    FraResumo->hide();
 
     setTabOrder(TxtDia, CboHistorico);
     setTabOrder(CboHistorico, TxtValor);
@@ -202,8 +204,7 @@ void LivroCaixa::Carrega_Historico(const QString &tipo)
     const QString texto = CboHistorico->currentText();
     CboHistorico->setCurrentIndex(-1);
     CboHistorico->setEditText(texto);
-    Carrega_Combo(CboHistorico, sql, QStringLiteral("Descr"), QString(), {paramInt(1)});
-    CboHistorico->model()->sort(0);
+    Carrega_Combo(CboHistorico, sql, QStringLiteral("Descr"), QString(), {paramInt(1)}, true);
     // The text that was typed stays as typed when no item begins with it.
     if (CboHistorico->currentIndex() < 0 && CboHistorico->currentText() != texto)
         CboHistorico->setEditText(texto);
@@ -550,12 +551,14 @@ void LivroCaixa::Conta_Regs()
 
 void LivroCaixa::CmdOk_Click()
 {
-    if (FraResumo->x() == 13380 / 15) {
-        FraResumo->move(7400 / 15, FraResumo->y());
+    if (FraResumo->x() == Kit::px(13380)) {
+        FraResumo->move(Kit::px(7400), FraResumo->y());
+        FraResumo->show();
         CmdOk->setText(QStringLiteral("Fechar"));
         Carrega_Resumo();
     } else {
-        FraResumo->move(13380 / 15, FraResumo->y());
+        FraResumo->move(Kit::px(13380), FraResumo->y());
+        FraResumo->hide();
         CmdOk->setText(QStringLiteral("Resumo"));
     }
 }
