@@ -14,7 +14,10 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QIcon>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -170,6 +173,53 @@ QGroupBox *Moldura(QWidget *pai, const QString &nome, const QString &titulo, int
     CorTexto(g, Amarelo);
     geo(g, l, t, largura, altura);
     return g;
+}
+
+QIcon IconeImpressora()
+{
+    QPixmap pm(32, 32);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Qt::black, 1.5));
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(9, 3, 14, 10)); // paper in
+    p.setBrush(QColor(0x70, 0x70, 0x70));
+    p.drawRoundedRect(QRectF(3, 12, 26, 12), 2, 2); // body
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(8, 19, 16, 10)); // paper out
+    p.setPen(QPen(Qt::black, 1));
+    p.drawLine(QPointF(11, 23), QPointF(21, 23));
+    p.drawLine(QPointF(11, 26), QPointF(19, 26));
+    p.setBrush(QColor(0x20, 0xC0, 0x20));
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(QRectF(24, 15, 3, 3));
+    return QIcon(pm);
+}
+
+namespace {
+
+class FiltroSaida : public QObject {
+public:
+    FiltroSaida(QObject *pai, std::function<void()> passo) : QObject(pai), m_passo(std::move(passo)) {}
+
+protected:
+    bool eventFilter(QObject *obj, QEvent *event) override
+    {
+        if (event->type() == QEvent::FocusOut)
+            m_passo();
+        return QObject::eventFilter(obj, event);
+    }
+
+private:
+    std::function<void()> m_passo;
+};
+
+} // namespace
+
+void AoSair(QWidget *w, std::function<void()> passo)
+{
+    w->installEventFilter(new FiltroSaida(w, std::move(passo)));
 }
 
 QString Texto_Registros(int quantidade)
@@ -513,7 +563,8 @@ void JanelaRegistro::edita()
     if (!item)
         return;
     if (Dados_Em_Edicao()
-        && Msg::box(Pergunta_Sobrepor(), Msg::YesNo, Msg::Question, Titulo(), Msg::AnsNo) != Msg::AnsYes)
+        && Msg::box(Pergunta_Sobrepor(), Msg::YesNo, Msg::Question, Titulo(),
+                    Sobrepor_Padrao_Sim() ? Msg::AnsYes : Msg::AnsNo) != Msg::AnsYes)
         return;
     const QVariant id = ListaOrdenada::idDe(item);
     Ampulheta ampulheta;

@@ -27,6 +27,7 @@
 #include <utility>
 
 class QCheckBox;
+class QIcon;
 class QComboBox;
 class QFileSystemModel;
 class QGroupBox;
@@ -80,6 +81,12 @@ QPushButton *Botao(QWidget *pai, const QString &nome, const QString &texto, int 
                    int altura);
 QGroupBox *Moldura(QWidget *pai, const QString &nome, const QString &titulo, int l, int t, int largura,
                    int altura);
+
+// The picture of the print buttons: a small printer.
+QIcon IconeImpressora();
+
+// Runs a step every time the control loses the focus (the forms' LostFocus handlers).
+void AoSair(QWidget *w, std::function<void()> passo);
 
 // "1.234 Registro(s)"; an empty list says " Registro(s)".
 QString Texto_Registros(int quantidade);
@@ -256,6 +263,8 @@ protected:
     // The removal question for a line; empty: no question, no removal.
     virtual QString Pergunta_Remocao(const QListWidgetItem *item) const;
     virtual QString Pergunta_Sobrepor() const { return QStringLiteral("Existem dados em edição. Confirma sobrepor?"); }
+    // Whether Yes is the default answer of the edit question (No otherwise).
+    virtual bool Sobrepor_Padrao_Sim() const { return false; }
     virtual QString Pergunta_Salvar() const { return QStringLiteral("Existem dados em edição. Deseja Salvar ?"); }
     // The closing: asks to save what is in edition (Yes saves). A window whose save must
     // succeed before it closes overrides this.
