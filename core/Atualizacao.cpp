@@ -6,8 +6,10 @@
 #include "Funcoes.h"
 #include "Principal.h"
 #include "ProgramFolder.h"
+#include "SafeFile.h"
 #include "Settings.h"
 
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -101,10 +103,14 @@ void apaga(const QString &arquivo)
 
 void grava(const QString &arquivo, const QByteArray &dados, QFile::Permissions permissoes)
 {
-    QSaveFile f(arquivo);
-    if (!f.open(QIODevice::WriteOnly) || f.write(dados) != dados.size() || !f.commit())
-        throw OrvError(75, QStringLiteral("Não foi possível gravar ") + arquivo);
-    QFile::setPermissions(arquivo, permissoes);
+    SafeFile::write(arquivo, dados, permissoes);
+}
+
+// The largest download accepted, from the settings file.
+qint64 limiteDeDownload()
+{
+    const int mb = Settings::integer(QStringLiteral("update/max_mb"));
+    return qint64(mb > 0 ? mb : 200) * 1024 * 1024;
 }
 
 void avisa(const QString &texto)
@@ -189,8 +195,8 @@ QUrl Endereco_Atualizacao()
 {
     QUrl url(Settings::text(QStringLiteral("update/server")).trimmed(), QUrl::StrictMode);
     const QString esquema = url.scheme().toLower();
-    if (!url.isValid() || (esquema != QStringLiteral("https") && esquema != QStringLiteral("http"))
-        || url.host().isEmpty() || url.hasQuery() || url.hasFragment())
+    if (!url.isValid() || esquema != QStringLiteral("https") || url.host().isEmpty() || url.hasQuery()
+        || url.hasFragment())
         return {};
     QString caminho = url.path();
     while (caminho.endsWith(QLatin1Char('/')))
@@ -207,8 +213,9 @@ bool Baixa_Arquivo(const QUrl &url, const QString &arquivo, QString *motivo)
         return false;
     };
 
+    // unbuffered: a write that fails (a full disk) is seen at once and the commit refuses
     QSaveFile destino(arquivo);
-    if (!destino.open(QIODevice::WriteOnly))
+    if (!destino.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return falha(QStringLiteral("Não foi possível gravar o arquivo ") + arquivo + QStringLiteral("."));
 
     QNetworkAccessManager rede;
@@ -217,14 +224,34 @@ bool Baixa_Arquivo(const QUrl &url, const QString &arquivo, QString *motivo)
     pedido.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     pedido.setTransferTimeout(kTempoLimiteMs);
     QNetworkReply *resposta = rede.get(pedido);
+    resposta->setReadBufferSize(1 << 20);
 
+    // A download larger than the limit is refused as soon as its size is announced, or as soon as
+    // it passes the limit, never read whole first.
+    const qint64 limite = limiteDeDownload();
+    bool grandeDemais = false;
+    auto excede = [&] {
+        grandeDemais = true;
+        resposta->abort();
+    };
+    QObject::connect(resposta, &QNetworkReply::metaDataChanged, [&] {
+        const QVariant anunciado = resposta->header(QNetworkRequest::ContentLengthHeader);
+        if (anunciado.isValid() && anunciado.toLongLong() > limite)
+            excede();
+    });
     qint64 recebidos = 0;
     bool gravou = true;
     auto recebe = [&] {
-        const QByteArray parte = resposta->readAll();
-        recebidos += parte.size();
-        if (destino.write(parte) != parte.size())
-            gravou = false;
+        while (!grandeDemais && resposta->bytesAvailable() > 0) {
+            const QByteArray parte = resposta->read(qMin<qint64>(resposta->bytesAvailable(), 1 << 20));
+            recebidos += parte.size();
+            if (recebidos > limite) {
+                excede();
+                return;
+            }
+            if (destino.write(parte) != parte.size())
+                gravou = false;
+        }
     };
     QObject::connect(resposta, &QNetworkReply::readyRead, recebe);
     QEventLoop espera;
@@ -233,6 +260,13 @@ bool Baixa_Arquivo(const QUrl &url, const QString &arquivo, QString *motivo)
         espera.exec(QEventLoop::ExcludeUserInputEvents);
     recebe();
 
+    while (!grandeDemais && resposta->bytesAvailable() > 0)
+        recebe();
+    if (grandeDemais) {
+        resposta->deleteLater();
+        return falha(QStringLiteral("A atualização passa do tamanho máximo de ") + QString::number(limite / (1024 * 1024))
+                     + QStringLiteral(" MB (item update/max_mb do arquivo OrvLumedra.conf)."));
+    }
     const QVariant status = resposta->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QVariant tamanho = resposta->header(QNetworkRequest::ContentLengthHeader);
     const QNetworkReply::NetworkError erro = resposta->error();
@@ -334,16 +368,26 @@ void Atualiza_Versao()
         != Msg::AnsYes)
         return;
 
-    // Checked again: the question may have stood for a while.
-    if (!atualizadorConfere(chave)) {
+    // What starts is exactly the bytes checked here, written into a new file in a folder that only
+    // this user can enter: a file swapped in the program folder after the check never runs.
+    const QByteArray atualizador = leArquivo(exe);
+    if (!Assinatura_Valida(atualizador, leArquivo(assinaturaDe(exe)), chave)) {
         avisaAssinaturaInvalida();
         return;
     }
-    if (!iniciaAtualizador(exe, ProgramFolder::path())) {
+    std::unique_ptr<SafeFile::PrivateCopy> copia;
+    if (!Tenta([&] {
+            copia = std::make_unique<SafeFile::PrivateCopy>(atualizador, ProgramFolder::path(),
+                                                            QStringLiteral("Atualiza.exe"),
+                                                            QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }))
+        return;
+    if (!iniciaAtualizador(copia->path(), ProgramFolder::path())) {
         avisa(QStringLiteral("Não foi possível iniciar o atualizador.") + CR
               + QStringLiteral("Examine e tente novamente."));
         return;
     }
+    copia->keep(); // the updater runs from it; the next start-up removes it
     encerraPrograma();
 }
 
@@ -351,6 +395,10 @@ void Remove_Atualizador()
 {
     QFile::remove(arquivoExe());
     QFile::remove(assinaturaDe(arquivoExe()));
+    // the private copies that updaters ran from
+    const QDir pasta(ProgramFolder::path());
+    for (const QString &d : pasta.entryList({QStringLiteral(".Atualiza.exe-*")}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
+        QDir(pasta.filePath(d)).removeRecursively();
 }
 
 QStringList Novidades()

@@ -8,6 +8,9 @@
 //   \Atualiza.exe       the updater that is started
 //   \Atualiza.exe.sig   its detached signature (64 bytes), kept so that a leftover updater
 //                       is checked again before it is started
+//   \.Atualiza.exe-XXXXXX\Atualiza.exe
+//                       the checked bytes, copied into a folder only this user can enter;
+//                       this copy is what starts (the next start-up removes it)
 // The server publishes "<update/server>/Atualiza.xxx" and "<update/server>/Atualiza.xxx.sig";
 // the signing key's public half is the base64 text of the settings key "update/public_key".
 
@@ -42,11 +45,12 @@ QByteArray Chave_Publica();
 bool Assinatura_Valida(const QByteArray &dados, const QByteArray &assinatura, const QByteArray &chave);
 
 // The address of the package ("<server>/Atualiza.xxx"); invalid when the server address of the
-// settings is not an http or https address with a host.
+// settings is not an https address with a host.
 QUrl Endereco_Atualizacao();
 
 // Downloads `url` into the file `arquivo`. The file is written only when the server answered
-// 200 and the body arrived whole; otherwise `motivo` says why in Portuguese.
+// 200 and the body arrived whole and within the size limit of the settings (update/max_mb,
+// 200 MB by default); otherwise `motivo` says why in Portuguese.
 bool Baixa_Arquivo(const QUrl &url, const QString &arquivo, QString *motivo = nullptr);
 
 // The update of the about box: compares the versions, downloads and checks the updater when

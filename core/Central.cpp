@@ -46,12 +46,23 @@ std::optional<HostCentral> Host_Conhecido(const QString &host)
     return std::nullopt;
 }
 
+namespace {
+// One value of the connection string between braces, a "}" doubled: a ";" or "}" in a password
+// stays part of it.
+QString entreChaves(const QString &valor)
+{
+    QString v = valor;
+    v.replace(QLatin1Char('}'), QStringLiteral("}}"));
+    return QLatin1Char('{') + v + QLatin1Char('}');
+}
+} // namespace
+
 QString String_Conexao(const HostCentral &h)
 {
-    return QStringLiteral("Driver={") + Settings::text(QStringLiteral("central/driver")) + QStringLiteral("};Server=")
-        + h.host + QStringLiteral(";User=") + h.user + QStringLiteral(";Password=") + h.password
-        + QStringLiteral(";Database=") + h.database + QStringLiteral(";Port=") + QString::number(h.port)
-        + QStringLiteral(";Option=3;");
+    return QStringLiteral("Driver=") + entreChaves(Settings::text(QStringLiteral("central/driver")))
+        + QStringLiteral(";Server=") + entreChaves(h.host) + QStringLiteral(";User=") + entreChaves(h.user)
+        + QStringLiteral(";Password=") + entreChaves(h.password) + QStringLiteral(";Database=") + entreChaves(h.database)
+        + QStringLiteral(";Port=") + QString::number(h.port) + QStringLiteral(";Option=3;");
 }
 
 bool Tem_Internet()

@@ -99,7 +99,9 @@ QString Texto_Erro(int numero, const QString &descricao)
     case 3011: return QStringLiteral("Impossivel abrir Banco de Dados.");
     case 3021: return QStringLiteral("Registro não encontrado.");
     case 3022: return QStringLiteral("Valor duplicado no índice, chave primária ou relacionamento.");
+    case 3027: return QStringLiteral("Não é possível gravar: a base de dados está somente para leitura.");
     case 3044: return QStringLiteral("Caminho não é Valido.");
+    case 3049: return descricao; // the file that is not a database of ours, named
     case 3061:
     case 3315: return QStringLiteral("Podem existir campos em branco que a Tabela de Dados exige preenchidos.");
     case 3075: return QStringLiteral("Erro de sintaxe na expressão de consulta.");

@@ -1,4 +1,5 @@
 #include "Impressoras.h"
+#include "Kit.h"
 
 #include "Clock.h"
 #include "DialogService.h"
@@ -12,10 +13,6 @@
 #include <QMdiSubWindow>
 #include <QPrinterInfo>
 #include <QPushButton>
-
-namespace {
-constexpr int px(int twips) { return twips / 15; }
-} // namespace
 
 QString Nome_Impressora_Pdf()
 {
@@ -51,25 +48,24 @@ bool Define_Impressora(const QString &nome)
 Impressoras::Impressoras() : Janela(QStringLiteral("Impressoras"))
 {
     setWindowTitle(QStringLiteral(" Impressoras"));
-    setFixedSize(px(6600), px(2200));
+    setFixedSize(Kit::px(6600), Kit::px(2200));
     auto *rotulo = new QLabel(QStringLiteral("Selecione um Dispositivo para Impressão"), this);
     rotulo->setObjectName(QStringLiteral("Label11"));
     rotulo->setFont(QFont(QStringLiteral("Tahoma"), 10));
-    rotulo->setGeometry(px(240), px(180), px(6000), px(330));
+    Kit::geo(rotulo, 240, 180, 6000, 330);
     CboPrinters = new QComboBox(this);
     CboPrinters->setObjectName(QStringLiteral("CboPrinters"));
     CboPrinters->setFont(QFont(QStringLiteral("Tahoma"), 12));
     CboPrinters->setStyleSheet(QStringLiteral("QComboBox { color: white; background: black; }"));
-    CboPrinters->setGeometry(px(240), px(600), px(4900), px(450));
-    auto *ok = new QPushButton(QStringLiteral("&OK"), this);
-    ok->setObjectName(QStringLiteral("CmdOk"));
-    ok->setGeometry(px(5300), px(560), px(1060), px(520));
+    Kit::ListaLegivel(CboPrinters);
+    Kit::geo(CboPrinters, 240, 600, 4900, 450);
+    auto *ok = Kit::Botao(this, QStringLiteral("CmdOk"), QStringLiteral("&OK"), 5300, 560, 1060, 520);
     connect(ok, &QPushButton::clicked, this, &Impressoras::CmdOk_Click);
     auto *orv = new QLabel(QStringLiteral("Orvalen Zuvururu"), this);
     orv->setObjectName(QStringLiteral("LblOrv"));
     orv->setFont(QFont(QStringLiteral("Tahoma"), 7));
     orv->setAlignment(Qt::AlignRight);
-    orv->setGeometry(px(240), px(1700), px(6120), px(300));
+    Kit::geo(orv, 240, 1700, 6120, 300);
 }
 
 void Impressoras::Form_Load()

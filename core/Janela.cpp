@@ -1,6 +1,7 @@
 #include "Janela.h"
 
 #include "Funcoes.h"
+#include "Kit.h"
 
 #include <QCloseEvent>
 #include <QHash>
@@ -10,6 +11,7 @@ Janela::Janela(const QString &nome, QWidget *parent) : QWidget(parent)
     setObjectName(nome);
     setAttribute(Qt::WA_DeleteOnClose);
     Registra_Janela(this);
+    Kit::Teclado_Botoes();
 }
 
 void Janela::carrega()

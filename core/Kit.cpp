@@ -5,7 +5,11 @@
 #include "VbText.h"
 
 #include <QAbstractItemView>
+#include <QAbstractButton>
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QPointer>
+#include <QToolButton>
 #include <QComboBox>
 #include <QDir>
 #include <QEvent>
@@ -40,6 +44,70 @@ void geo(QWidget *w, int l, int t, int largura, int altura)
     w->setGeometry(ret(l, t, largura, altura));
 }
 
+namespace {
+
+class EnterNoBotao : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *obj, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress || !obj->isWidgetType())
+            return false;
+        auto *ke = static_cast<QKeyEvent *>(event);
+        if ((ke->key() != Qt::Key_Return && ke->key() != Qt::Key_Enter) || ke->isAutoRepeat()
+            || (ke->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return false;
+        auto *b = qobject_cast<QAbstractButton *>(obj);
+        // Keys reach the widget that has the focus.
+        if (!b || !(qobject_cast<QPushButton *>(b) || qobject_cast<QToolButton *>(b)) || !b->isEnabled())
+            return false;
+        b->click();
+        return true;
+    }
+};
+
+} // namespace
+
+void Teclado_Botoes()
+{
+    static QPointer<EnterNoBotao> filtro;
+    if (filtro || !QCoreApplication::instance())
+        return;
+    filtro = new EnterNoBotao(QCoreApplication::instance());
+    QCoreApplication::instance()->installEventFilter(filtro);
+}
+
+void Filtro(QWidget *ctl, const QString &modo, std::function<void()> mudou)
+{
+    Instala_KeyPress(ctl, [modo, mudou = std::move(mudou)](int k) {
+        if (mudou)
+            mudou();
+        return Filtra_Tecla(k, modo);
+    });
+}
+
+QString Texto_Da_Caixa(const QWidget *ctl)
+{
+    if (auto *e = qobject_cast<const QLineEdit *>(ctl))
+        return e->text();
+    if (auto *c = qobject_cast<const QComboBox *>(ctl))
+        return c->currentText();
+    return QString();
+}
+
+void Filtro_Limitado(QWidget *ctl, const QString &modo, int limite, std::function<void()> mudou)
+{
+    Instala_KeyPress(ctl, [ctl, modo, limite, mudou = std::move(mudou)](int k) {
+        if (mudou)
+            mudou();
+        if (Texto_Da_Caixa(ctl).size() >= limite)
+            return 0;
+        return Filtra_Tecla(k, modo);
+    });
+}
+
 void Painel(QWidget *form, const QString &titulo, int largura, int altura, const QString &fonte, double pontos)
 {
     form->setWindowTitle(titulo);
@@ -50,6 +118,7 @@ void Painel(QWidget *form, const QString &titulo, int largura, int altura, const
     p.setColor(QPalette::WindowText, Amarelo);
     form->setPalette(p);
     form->setFont(Fonte(fonte, pontos));
+    Teclado_Botoes();
 }
 
 void CorTexto(QWidget *w, const QColor &cor)
@@ -70,18 +139,25 @@ void CaixaPreta(QWidget *w, const QColor &texto)
     p.setColor(QPalette::ButtonText, texto);
     p.setColor(QPalette::Button, Qt::black);
     w->setPalette(p);
-    // The drop-down list of a combo box is a view of its own: white text on black there
-    // too, with a visible selection, whatever the style paints.
-    if (auto *c = qobject_cast<QComboBox *>(w)) {
-        QPalette lp = c->view()->palette();
-        lp.setColor(QPalette::Base, Qt::black);
-        lp.setColor(QPalette::Window, Qt::black);
-        lp.setColor(QPalette::Text, Qt::white);
-        lp.setColor(QPalette::WindowText, Qt::white);
-        lp.setColor(QPalette::Highlight, QColor(0x00, 0x00, 0x80));
-        lp.setColor(QPalette::HighlightedText, Qt::white);
-        c->view()->setPalette(lp);
-    }
+    // The drop-down list of a combo box is a view of its own.
+    if (auto *c = qobject_cast<QComboBox *>(w))
+        ListaLegivel(c);
+}
+
+void ListaLegivel(QComboBox *c)
+{
+    QAbstractItemView *v = c->view();
+    QPalette lp = v->palette();
+    lp.setColor(QPalette::Base, Qt::black);
+    lp.setColor(QPalette::Window, Qt::black);
+    lp.setColor(QPalette::Text, Qt::white);
+    lp.setColor(QPalette::WindowText, Qt::white);
+    lp.setColor(QPalette::Highlight, QColor(0x00, 0x00, 0x80));
+    lp.setColor(QPalette::HighlightedText, Qt::white);
+    v->setPalette(lp);
+    // A style sheet of the combo box or of its window would paint over the palette.
+    v->setStyleSheet(QStringLiteral("QAbstractItemView { background: black; color: white; "
+                                    "selection-background-color: #000080; selection-color: white; }"));
 }
 
 QLabel *Rotulo(QWidget *pai, const QString &nome, const QString &texto, int l, int t, int largura, int altura)
@@ -107,7 +183,7 @@ QLineEdit *Caixa(QWidget *pai, const QString &nome, int l, int t, int largura, i
     if (maximo > 0)
         e->setMaxLength(maximo);
     if (!modo.isEmpty())
-        Instala_KeyPress(e, [modo](int k) { return Filtra_Tecla(k, modo); });
+        Filtro(e, modo);
     return e;
 }
 
@@ -175,7 +251,18 @@ QGroupBox *Moldura(QWidget *pai, const QString &nome, const QString &titulo, int
     return g;
 }
 
-QIcon IconeImpressora()
+QPushButton *BotaoFigura(QWidget *pai, const QString &nome, const QIcon &figura, const QString &dica, int l, int t,
+                         int largura, int altura, const QString &texto)
+{
+    auto *b = Botao(pai, nome, texto, l, t, largura, altura);
+    b->setIcon(figura);
+    const int lado = qMax(16, qMin(b->height() - 10, 32));
+    b->setIconSize(QSize(lado, lado));
+    b->setToolTip(dica);
+    return b;
+}
+
+QIcon Figura_Impressora()
 {
     QPixmap pm(32, 32);
     pm.fill(Qt::transparent);
@@ -268,6 +355,7 @@ QListWidgetItem *ListaOrdenada::adiciona(const QString &linha, const QVariant &i
 {
     auto *item = new QListWidgetItem(linha);
     item->setData(Qt::UserRole, id);
+    aplicaMarca(item);
     addItem(item);
     atualizaContador();
     return item;
@@ -289,8 +377,10 @@ void ListaOrdenada::carrega(const QVector<std::pair<QString, QVariant>> &linhas)
     {
         // The identities are no part of what the list shows: the view need not hear of them.
         const QSignalBlocker silencio(model());
-        for (int i = 0; i < ordenadas.size(); ++i)
+        for (int i = 0; i < ordenadas.size(); ++i) {
             item(i)->setData(Qt::UserRole, ordenadas[i].second);
+            aplicaMarca(item(i));
+        }
     }
     setSortingEnabled(ordena);
     atualizaContador();
@@ -349,6 +439,40 @@ QVector<QVariant> ListaOrdenada::ids() const
     for (int i = 0; i < count(); ++i)
         v << item(i)->data(Qt::UserRole);
     return v;
+}
+
+void ListaOrdenada::setMarcavel(bool marcavel)
+{
+    m_marcavel = marcavel;
+    for (int i = 0; i < count(); ++i)
+        aplicaMarca(item(i));
+}
+
+void ListaOrdenada::aplicaMarca(QListWidgetItem *i) const
+{
+    if (m_marcavel) {
+        i->setFlags(i->flags() | Qt::ItemIsUserCheckable);
+        if (!i->data(Qt::CheckStateRole).isValid())
+            i->setCheckState(Qt::Unchecked);
+    }
+}
+
+bool ListaOrdenada::marcado(int linha) const
+{
+    const QListWidgetItem *i = item(linha);
+    return i && i->checkState() == Qt::Checked;
+}
+
+void ListaOrdenada::marca(int linha, bool marcado)
+{
+    if (QListWidgetItem *i = item(linha))
+        i->setCheckState(marcado ? Qt::Checked : Qt::Unchecked);
+}
+
+void ListaOrdenada::marcaTodos(bool marcado)
+{
+    for (int i = 0; i < count(); ++i)
+        item(i)->setCheckState(marcado ? Qt::Checked : Qt::Unchecked);
 }
 
 // ---- Pisca

@@ -27,10 +27,10 @@
 #include <utility>
 
 class QCheckBox;
-class QIcon;
 class QComboBox;
 class QFileSystemModel;
 class QGroupBox;
+class QIcon;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -46,6 +46,24 @@ constexpr int px(int twips) { return twips / 15; }
 QRect ret(int l, int t, int largura, int altura);
 void geo(QWidget *w, int l, int t, int largura, int altura);
 
+// ---- keyboard
+
+// Enter and Return on a focused push button click it, as Space does, in every window and
+// dialog of the program. Installed once; every feature window calls it when it is built.
+void Teclado_Botoes();
+
+// ---- key filters
+
+// Routes the keys of a text or combo box through the filter of a mode (A, L, M, V, I, H, D).
+// `mudou`, when given, runs for every key the box is offered (a window's changed flag), typed,
+// pasted or committed by an input method.
+void Filtro(QWidget *ctl, const QString &modo, std::function<void()> mudou = {});
+// The same with a length cap: while the box's text has fewer than `limite` characters the key
+// goes through the filter; from there on every key is dropped, Backspace too.
+void Filtro_Limitado(QWidget *ctl, const QString &modo, int limite, std::function<void()> mudou = {});
+// The text of a text box or of an editable combo box.
+QString Texto_Da_Caixa(const QWidget *ctl);
+
 // ---- palette and fonts
 
 inline const QColor Fundo{0x40, 0x40, 0x40};
@@ -58,6 +76,9 @@ void Painel(QWidget *form, const QString &titulo, int largura, int altura,
 void CorTexto(QWidget *w, const QColor &cor);
 // A black box with white (or the given) text; the list of a combo box stays readable.
 void CaixaPreta(QWidget *w, const QColor &texto = Qt::white);
+// The drop-down list of a combo box in white on black with a visible selection, whatever the
+// combo box itself or its window's style sheet paints.
+void ListaLegivel(QComboBox *c);
 
 // ---- controls (positions in twips; each gets its object name)
 
@@ -81,9 +102,11 @@ QPushButton *Botao(QWidget *pai, const QString &nome, const QString &texto, int 
                    int altura);
 QGroupBox *Moldura(QWidget *pai, const QString &nome, const QString &titulo, int l, int t, int largura,
                    int altura);
-
+// A button that shows a picture (and its caption when given), with its tooltip.
+QPushButton *BotaoFigura(QWidget *pai, const QString &nome, const QIcon &figura, const QString &dica, int l, int t,
+                         int largura, int altura, const QString &texto = QString());
 // The picture of the print buttons: a small printer.
-QIcon IconeImpressora();
+QIcon Figura_Impressora();
 
 // Runs a step every time the control loses the focus (the forms' LostFocus handlers).
 void AoSair(QWidget *w, std::function<void()> passo);
@@ -123,8 +146,18 @@ public:
 
     void atualizaContador();
 
+    // Lines with a check box in front (a list of what to print): set before the lines go in.
+    void setMarcavel(bool marcavel);
+    bool marcavel() const { return m_marcavel; }
+    bool marcado(int linha) const;
+    void marca(int linha, bool marcado);
+    void marcaTodos(bool marcado);
+
 private:
+    void aplicaMarca(QListWidgetItem *item) const;
+
     QLabel *m_contador = nullptr;
+    bool m_marcavel = false;
 };
 
 // ---- blinking

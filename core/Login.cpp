@@ -1,4 +1,5 @@
 #include "Login.h"
+#include "Kit.h"
 
 #include "Central.h"
 #include "DialogService.h"
@@ -16,51 +17,58 @@
 
 bool Senha_Valida(const QString &senha)
 {
-    return Senha::confere(senha, Settings::text(QStringLiteral("login/password")));
+    const QString guardada = Settings::text(QStringLiteral("login/password"));
+    if (!Senha::confere(senha, guardada))
+        return false;
+    if (Senha::precisaRenovar(guardada)) {
+        // an older digest is replaced by the current form at its first good login; when the
+        // file cannot be written now, the older digest stays and still logs in
+        try {
+            Settings::setValue(QStringLiteral("login/password"), Senha::digest(senha));
+        } catch (const OrvError &) {
+        }
+    }
+    return true;
 }
-
-namespace {
-constexpr int px(int twips) { return twips / 15; }
-} // namespace
 
 Login::Login(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("Login"));
     setWindowTitle(QStringLiteral(" Login de Acesso"));
     setModal(true);
-    setFixedSize(px(5400), px(2700));
+    setFixedSize(Kit::px(5400), Kit::px(2700));
 
     auto *l0 = new QLabel(QStringLiteral("Usuário"), this);
     l0->setObjectName(QStringLiteral("lblLabels_0"));
     l0->setFont(QFont(QStringLiteral("Verdana"), 10));
-    l0->setGeometry(px(240), px(300), px(1200), px(300));
+    Kit::geo(l0, 240, 300, 1200, 300);
     auto *l1 = new QLabel(QStringLiteral("Senha"), this);
     l1->setObjectName(QStringLiteral("lblLabels_1"));
     l1->setFont(QFont(QStringLiteral("Verdana"), 10));
-    l1->setGeometry(px(240), px(800), px(1200), px(300));
+    Kit::geo(l1, 240, 800, 1200, 300);
 
     txtUserName = new QLineEdit(this);
     txtUserName->setObjectName(QStringLiteral("txtUserName"));
     txtUserName->setMaxLength(30);
     txtUserName->setFont(QFont(QStringLiteral("Tahoma"), 10));
     txtUserName->setToolTip(QStringLiteral("Informe o Nome do Usuário"));
-    txtUserName->setGeometry(px(1500), px(270), px(3500), px(360));
+    Kit::geo(txtUserName, 1500, 270, 3500, 360);
 
     txtPassword = new QLineEdit(this);
     txtPassword->setObjectName(QStringLiteral("txtPassword"));
     txtPassword->setMaxLength(20);
     txtPassword->setEchoMode(QLineEdit::Password);
-    txtPassword->setGeometry(px(1500), px(770), px(3500), px(360));
+    Kit::geo(txtPassword, 1500, 770, 3500, 360);
     mascara(true);
 
     CmdOk = new QPushButton(QStringLiteral("&OK"), this);
     CmdOk->setObjectName(QStringLiteral("CmdOk"));
     CmdOk->setToolTip(QStringLiteral("Valida Usuário e Senha informados."));
-    CmdOk->setGeometry(px(1500), px(1400), px(1600), px(450));
+    Kit::geo(CmdOk, 1500, 1400, 1600, 450);
     CmdCancel = new QPushButton(QStringLiteral("&Sair"), this);
     CmdCancel->setObjectName(QStringLiteral("CmdCancel"));
     CmdCancel->setToolTip(QStringLiteral("Cancela Operação."));
-    CmdCancel->setGeometry(px(3400), px(1400), px(1600), px(450));
+    Kit::geo(CmdCancel, 3400, 1400, 1600, 450);
     // Enter in the name box must not start the check: no default button.
     for (QPushButton *b : {CmdOk, CmdCancel}) {
         b->setAutoDefault(false);
@@ -71,16 +79,17 @@ Login::Login(QWidget *parent) : QDialog(parent)
     LblMsg->setObjectName(QStringLiteral("LblMsg"));
     LblMsg->setAlignment(Qt::AlignCenter);
     LblMsg->setFont(QFont(QStringLiteral("DejaVu Sans"), 7));
-    LblMsg->setGeometry(px(120), px(2000), px(5160), px(250));
+    Kit::geo(LblMsg, 120, 2000, 5160, 250);
     LblOrv = new QLabel(QStringLiteral("Orvalen Zuvururu"), this);
     LblOrv->setObjectName(QStringLiteral("LblOrv"));
     LblOrv->setFont(QFont(QStringLiteral("DejaVu Sans"), 6));
     LblOrv->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    LblOrv->setGeometry(px(120), px(2330), px(5160), px(250));
+    Kit::geo(LblOrv, 120, 2330, 5160, 250);
 
     connect(CmdOk, &QPushButton::clicked, this, &Login::CmdOk_Click);
     connect(CmdCancel, &QPushButton::clicked, this, &Login::CmdCancel_Click);
-    Instala_KeyPress(txtUserName, [](int k) { return Filtra_Tecla(k, QStringLiteral("M")); });
+    Kit::Filtro(txtUserName, QStringLiteral("M"));
+    Kit::Teclado_Botoes();
     Instala_KeyPress(txtPassword, [this](int k) {
         if (k == 13) {
             CmdOk_Click();

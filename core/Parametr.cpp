@@ -1,4 +1,5 @@
 #include "Parametr.h"
+#include "Kit.h"
 
 #include "Clock.h"
 #include "DialogService.h"
@@ -13,7 +14,6 @@
 
 namespace {
 
-constexpr int px(int twips) { return twips / 15; }
 
 const char *const kMeses[] = {"Janeiro", "Fevereiro", "Março",    "Abril",   "Maio",     "Junho",
                               "Julho",   "Agosto",    "Setembro", "Outubro", "Novembro", "Dezembro"};
@@ -23,15 +23,15 @@ const char *const kMeses[] = {"Janeiro", "Fevereiro", "Março",    "Abril",   "M
 Parametr::Parametr() : Janela(QStringLiteral("Parametr"))
 {
     setWindowTitle(QStringLiteral(" Parâmetros do Sistema"));
-    setFixedSize(px(9000), px(6000));
+    setFixedSize(Kit::px(9000), Kit::px(6000));
     setStyleSheet(QStringLiteral("QLineEdit, QComboBox { color: yellow; background: black; font-family: Tahoma; font-size: 11pt; }"
                                  "QLineEdit:read-only { color: #b0a000; background: #202020; }"));
     int y = 240;
     auto linha = [&](const QString &rotulo, QWidget *campo, int largura) {
         auto *l = new QLabel(rotulo, this);
-        l->setGeometry(px(240), px(y + 40), px(2200), px(330));
+        Kit::geo(l, 240, y + 40, 2200, 330);
         campo->setParent(this);
-        campo->setGeometry(px(2500), px(y), px(largura), px(405));
+        Kit::geo(campo, 2500, y, largura, 405);
         y += 540;
         return l;
     };
@@ -61,7 +61,7 @@ Parametr::Parametr() : Janela(QStringLiteral("Parametr"))
     linha(QStringLiteral("Congregação"), TxtCongregacao, 6200);
     linha(QStringLiteral("Mes/Ano Operação"), CboMes, 2200);
     TxtAno->setParent(this);
-    TxtAno->setGeometry(px(4800), px(y - 540), px(900), px(405));
+    Kit::geo(TxtAno, 4800, y - 540, 900, 405);
     linha(QStringLiteral("Banco"), TxtBanco, 6200);
     linha(QStringLiteral("Agência"), TxtAgencia, 1800);
     linha(QStringLiteral("Conta"), TxtConta, 3000);
@@ -69,12 +69,12 @@ Parametr::Parametr() : Janela(QStringLiteral("Parametr"))
     auto *grava = new QPushButton(QStringLiteral("Salvar"), this);
     grava->setObjectName(QStringLiteral("CmdGrava"));
     grava->setToolTip(QStringLiteral("Salva Parâmetros"));
-    grava->setGeometry(px(7400), px(y), px(1300), px(450));
+    Kit::geo(grava, 7400, y, 1300, 450);
     connect(grava, &QPushButton::clicked, this, &Parametr::CmdGrava_Click);
     auto *orv = new QLabel(QStringLiteral("Orvalen Zuvururu"), this);
     orv->setObjectName(QStringLiteral("LblOrv"));
     orv->setFont(QFont(QStringLiteral("Tahoma"), 7));
-    orv->setGeometry(px(240), px(y + 600), px(3000), px(300));
+    Kit::geo(orv, 240, y + 600, 3000, 300);
 
     setTabOrder(TxtRazao, TxtCodigo);
     setTabOrder(TxtCodigo, CboTipo);
@@ -86,14 +86,11 @@ Parametr::Parametr() : Janela(QStringLiteral("Parametr"))
     setTabOrder(TxtBanco, TxtAgencia);
     setTabOrder(TxtAgencia, TxtConta);
 
-    for (QLineEdit *e : {TxtRazao, TxtCodigo, TxtSetor, TxtCongregacao, TxtAno, TxtBanco, TxtAgencia, TxtConta}) {
-        const QString modo = (e == TxtCodigo || e == TxtAno) ? QStringLiteral("I") : QStringLiteral("M");
-        Instala_KeyPress(e, [this, modo](int k) {
-            const int r = Filtra_Tecla(k, modo);
-            Salvo = false;
-            return r;
-        });
-    }
+    // Every key offered to a box marks the parameters as changed, typed, pasted or composed.
+    for (QLineEdit *e : {TxtRazao, TxtCodigo, TxtSetor, TxtCongregacao, TxtAno, TxtBanco, TxtAgencia, TxtConta})
+        Kit::Filtro(e, (e == TxtCodigo || e == TxtAno) ? QStringLiteral("I") : QStringLiteral("M"), [this] { Salvo = false; });
+    for (QComboBox *c : {CboTipo, CboMes})
+        Kit::ListaLegivel(c);
     for (QComboBox *c : {CboTipo, CboMes})
         connect(c, &QComboBox::currentIndexChanged, this, [this] { Salvo = false; });
 }

@@ -3,6 +3,7 @@
 
 #include "Clock.h"
 #include "ProgramFolder.h"
+#include "SafeFile.h"
 #include "Settings.h"
 #include "VbText.h"
 
@@ -178,9 +179,7 @@ void Grava_Ini_Padrao(const QString &arquivo)
     QByteArray bytes;
     for (const QString &l : lines)
         bytes += l.toLatin1() + "\r\n";
-    QSaveFile f(arquivo);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-        throw OrvError(75, QStringLiteral("Cannot write %1").arg(arquivo));
+    SafeFile::write(arquivo, bytes, SafeFile::Shared);
 }
 
 void Mostra_Periodo(QWidget *ctl)

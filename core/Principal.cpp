@@ -1,4 +1,5 @@
 #include "Principal.h"
+#include "Kit.h"
 
 #include "Atualizacao.h"
 #include "DialogService.h"
@@ -6,11 +7,13 @@
 #include "Janela.h"
 #include "Login.h"
 #include "ProgramFolder.h"
+#include "Settings.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -23,7 +26,6 @@ std::function<void()> g_encerra;
 bool g_encerrando = false;
 QPointer<PrincipalJanela> g_principal;
 
-constexpr int px(int twips) { return twips / 15; }
 
 struct Item {
     const char *controle;
@@ -88,13 +90,29 @@ bool Passos_Iniciais()
             return false;
         }
     }
-    if (!QFile::exists(Caminho_Ini())) {
+    // The database is looked at once before anything else: a save cut short by a crash is rolled
+    // back, an older file of ours is brought up to date, and a file that is not ours (or is
+    // empty or damaged) is left untouched and named.
+    for (;;) {
         try {
-            Grava_Ini_Padrao(Caminho_Ini());
-        } catch (const OrvError &) {
-            // the program goes on; the central host is then unknown
+            LocalDatabase::open(banco, true);
+            break;
+        } catch (const OrvError &e) {
+            if (e.number() == LocalDatabase::NotOurs) {
+                Msg::box(e.description(), Msg::Ok, Msg::Exclamation, QStringLiteral("Erro Interno"));
+                return false;
+            }
+            if (!Trata_Erro(e))
+                return false;
         }
     }
+    // The settings file and the INI file: a failed write leaves no file and says why (the
+    // program goes on with the defaults; the central host is then unknown). An empty INI file,
+    // left by a write cut short, counts as missing.
+    Tenta([] { Settings::ensureFile(); });
+    const QFileInfo ini(Caminho_Ini());
+    if (!ini.exists() || (ini.isFile() && ini.size() == 0))
+        Tenta([] { Grava_Ini_Padrao(Caminho_Ini()); });
     return true;
 }
 
@@ -128,9 +146,10 @@ PrincipalJanela::PrincipalJanela()
     setObjectName(QStringLiteral("Principal"));
     m_area = new QMdiArea(this);
     m_area->setObjectName(QStringLiteral("AreaFilhas"));
-    m_area->setBackground(QColor(0x40, 0x40, 0x40));
+    m_area->setBackground(Kit::Fundo);
     setCentralWidget(m_area);
-    resize(px(15360), px(10800));
+    resize(Kit::px(15360), Kit::px(10800));
+    Kit::Teclado_Botoes();
     montaMenu();
     g_principal = this;
     Define_Principal(this);
@@ -249,7 +268,7 @@ void PrincipalJanela::Posiciona_QRCode()
     if (!qr)
         return;
     if (QWidget *sub = qr->parentWidget())
-        sub->move(width() - px(3100), height() - px(3700));
+        sub->move(width() - Kit::px(3100), height() - Kit::px(3700));
 }
 
 void PrincipalJanela::resizeEvent(QResizeEvent *event)

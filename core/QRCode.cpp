@@ -1,4 +1,5 @@
 #include "QRCode.h"
+#include "Kit.h"
 
 #include "Clock.h"
 #include "Funcoes.h"
@@ -12,7 +13,6 @@
 
 namespace {
 
-constexpr int px(int twips) { return twips / 15; }
 
 QString campo(const QString &id, const QString &valor)
 {
@@ -90,10 +90,10 @@ QString Saudacao(int hora)
 
 QRCode::QRCode() : Janela(QStringLiteral("QRCode"))
 {
-    setFixedSize(px(2400), px(2385));
+    setFixedSize(Kit::px(2400), Kit::px(2385));
     setStyleSheet(QStringLiteral("background: white;"));
-    auto *img = imagemQR(this, px(2220));
-    img->setGeometry(px(90), px(90), px(2220), px(2220));
+    auto *img = imagemQR(this, Kit::px(2220));
+    Kit::geo(img, 90, 90, 2220, 2220);
     img->setToolTip(QStringLiteral("Ajude o Lumedra melhorar"));
     img->setAttribute(Qt::WA_TransparentForMouseEvents);
     setCursor(Qt::PointingHandCursor);
@@ -102,7 +102,7 @@ QRCode::QRCode() : Janela(QStringLiteral("QRCode"))
 void QRCode::Form_Load()
 {
     if (QWidget *p = Principal(); p && parentWidget())
-        parentWidget()->move(p->width() - px(3100), p->height() - px(3700));
+        parentWidget()->move(p->width() - Kit::px(3100), p->height() - Kit::px(3700));
 }
 
 void QRCode::mousePressEvent(QMouseEvent *event)
@@ -128,18 +128,18 @@ Donativo::Donativo() : Janela(QStringLiteral("Donativo"))
         "Continuo à disposição de todos.",
         "Orvalen Zuvururu",
     };
-    const int largura = px(12600);
+    const int largura = Kit::px(12600);
     QFont f(QStringLiteral("Tahoma"), 12);
     for (int i = 0; i < 13; ++i) {
         LblMsg[i] = new QLabel(i == 0 ? QString() : QString::fromUtf8(apelo[i - 1]), this);
         LblMsg[i]->setObjectName(QStringLiteral("LblMsg_%1").arg(i));
         LblMsg[i]->setFont(f);
         LblMsg[i]->setStyleSheet(QStringLiteral("color: #000080;"));
-        LblMsg[i]->setGeometry(px(240), px(120 + 330 * i), largura - px(480), px(330));
+        Kit::geo(LblMsg[i], 240, 120 + 330 * i, 12600 - 480, 330);
     }
-    auto *img = imagemQR(this, px(2400));
-    img->setGeometry((largura - px(2400)) / 2, px(120 + 330 * 13 + 120), px(2400), px(2400));
-    setFixedSize(largura, px(120 + 330 * 13 + 120 + 2400 + 240));
+    auto *img = imagemQR(this, Kit::px(2400));
+    img->setGeometry((largura - Kit::px(2400)) / 2, Kit::px(120 + 330 * 13 + 120), Kit::px(2400), Kit::px(2400));
+    setFixedSize(largura, Kit::px(120 + 330 * 13 + 120 + 2400 + 240));
 }
 
 void Donativo::Form_Load()

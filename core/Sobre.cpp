@@ -1,4 +1,5 @@
 #include "Sobre.h"
+#include "Kit.h"
 
 #include "Atualizacao.h"
 #include "Central.h"
@@ -17,8 +18,6 @@
 
 namespace {
 
-constexpr int kTwips = 15; // twips per pixel
-int px(int twips) { return twips / kTwips; }
 
 // The picture of the frame: an open book over a deep blue tile.
 QPixmap desenhaImagem(int lado)
@@ -61,13 +60,6 @@ QPixmap desenhaImagem(int lado)
     return pm;
 }
 
-QPushButton *botao(QWidget *pai, const char *nome, const QString &texto, int left, int top, int width, int height)
-{
-    auto *b = new QPushButton(texto, pai);
-    b->setObjectName(QString::fromLatin1(nome));
-    b->setGeometry(px(left), px(top), px(width), px(height));
-    return b;
-}
 
 } // namespace
 
@@ -75,46 +67,46 @@ Sobre::Sobre(QWidget *parent) : Janela(QStringLiteral("Sobre"), parent)
 {
     setWindowTitle(QStringLiteral(" Sobre o Zazadava Zeradarere"));
     setFont(QFont(QStringLiteral("Tahoma"), 8));
-    setFixedSize(px(7200), px(5100));
+    setFixedSize(Kit::px(7200), Kit::px(5100));
 
     Frame1 = new QFrame(this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
     Frame1->setFrameShape(QFrame::Box);
     Frame1->setFrameShadow(QFrame::Sunken);
-    Frame1->setGeometry(px(120), px(120), px(1800), px(1800));
+    Kit::geo(Frame1, 120, 120, 1800, 1800);
     Image = new QLabel(Frame1);
     Image->setObjectName(QStringLiteral("Image"));
-    Image->setGeometry(px(60), px(60), px(1680), px(1680));
-    Image->setPixmap(desenhaImagem(px(1680)));
+    Kit::geo(Image, 60, 60, 1680, 1680);
+    Image->setPixmap(desenhaImagem(Kit::px(1680)));
 
     LblVersao = new QLabel(this);
     LblVersao->setObjectName(QStringLiteral("LblVersao"));
-    LblVersao->setGeometry(px(2100), px(180), px(4980), px(360));
+    Kit::geo(LblVersao, 2100, 180, 4980, 360);
     QFont negrito = font();
     negrito.setBold(true);
     LblVersao->setFont(negrito);
 
     Label2 = new QLabel(this);
     Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->setGeometry(px(2100), px(600), px(4980), px(1320));
+    Kit::geo(Label2, 2100, 600, 4980, 1320);
     Label2->setWordWrap(true);
     Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    CmdAcesse = botao(this, "CmdAcesse", QStringLiteral("Acesse a página Orvalen Zuvururu Personalizados"), 120, 2100,
+    CmdAcesse = Kit::Botao(this, QStringLiteral("CmdAcesse"), QStringLiteral("Acesse a página Orvalen Zuvururu Personalizados"), 120, 2100,
                       6960, 570);
-    CmdAssista = botao(this, "CmdAssista", QStringLiteral("Assista um vídeo institucional do OrvLumedra"), 120, 2790,
+    CmdAssista = Kit::Botao(this, QStringLiteral("CmdAssista"), QStringLiteral("Assista um vídeo institucional do OrvLumedra"), 120, 2790,
                        6960, 570);
-    CmdVeja = botao(this, "CmdVeja", QString(), 120, 3480, 6960, 570);
-    CmdAtualize = botao(this, "CmdAtualize", QString(), 120, 4170, 6960, 570);
+    CmdVeja = Kit::Botao(this, QStringLiteral("CmdVeja"), QString(), 120, 3480, 6960, 570);
+    CmdAtualize = Kit::Botao(this, QStringLiteral("CmdAtualize"), QString(), 120, 4170, 6960, 570);
 
     LstSobre = new QListWidget(this);
     LstSobre->setObjectName(QStringLiteral("LstSobre"));
-    LstSobre->setGeometry(px(kListaFora), px(60), px(7080), px(4980));
+    Kit::geo(LstSobre, kListaFora, 60, 7080, 4980);
     LstSobre->setFont(QFont(QStringLiteral("Courier New"), 9));
     LstSobre->setStyleSheet(QStringLiteral("QListWidget { background: black; color: white; }"));
     LstSobre->setSelectionMode(QAbstractItemView::SingleSelection);
 
-    CmdFechar = botao(this, "CmdFechar", QStringLiteral("Fechar"), 5820, 180, 1020, 390);
+    CmdFechar = Kit::Botao(this, QStringLiteral("CmdFechar"), QStringLiteral("Fechar"), 5820, 180, 1020, 390);
     CmdFechar->raise();
 
     connect(CmdVeja, &QPushButton::clicked, this, &Sobre::CmdVeja_Click);
@@ -146,7 +138,7 @@ void Sobre::Carrega_Novidades()
 
 void Sobre::CmdVeja_Click()
 {
-    LstSobre->move(px(kListaVisivel), LstSobre->y());
+    LstSobre->move(Kit::px(kListaVisivel), LstSobre->y());
     LstSobre->raise();
     CmdFechar->show();
     CmdFechar->raise();
@@ -154,7 +146,7 @@ void Sobre::CmdVeja_Click()
 
 void Sobre::CmdFechar_Click()
 {
-    LstSobre->move(px(kListaFora), LstSobre->y());
+    LstSobre->move(Kit::px(kListaFora), LstSobre->y());
     CmdFechar->hide();
 }
 

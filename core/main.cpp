@@ -22,7 +22,6 @@ int main(int argc, char **argv)
     // Start-up: the program folder's files first; without a database the program ends here.
     if (!Passos_Iniciais())
         return 0;
-    Settings::ensureFile();
     Registra_Janelas_Core();
     Registra_Janelas_Ledger();
     Registra_Janelas_Tithes();

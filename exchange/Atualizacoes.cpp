@@ -1,4 +1,5 @@
 #include "Atualizacoes.h"
+#include "Kit.h"
 
 #include "Funcoes.h"
 
@@ -10,7 +11,6 @@
 
 namespace {
 
-constexpr int px(int twips) { return twips / 15; }
 
 const char *const kItens[] = {
     "",
@@ -25,19 +25,13 @@ const char *const kItens[] = {
     "Saida por cancelar",
 };
 
-QLabel *rotulo(QWidget *pai, const QString &texto, const QRect &onde)
-{
-    auto *l = new QLabel(texto, pai);
-    l->setGeometry(onde);
-    return l;
-}
 
 } // namespace
 
 Atualizacoes::Atualizacoes() : Janela(QStringLiteral("Atualizacoes"))
 {
     setWindowTitle(QStringLiteral(" Atualização das Bases de Apoio"));
-    setFixedSize(px(7500), px(7650));
+    setFixedSize(Kit::px(7500), Kit::px(7650));
     QPalette p = palette();
     p.setColor(QPalette::Window, QColor(64, 64, 64));
     p.setColor(QPalette::WindowText, QColor(255, 255, 0));
@@ -48,14 +42,14 @@ Atualizacoes::Atualizacoes() : Janela(QStringLiteral("Atualizacoes"))
     QFont courier(QStringLiteral("Courier New"), 9);
     courier.setStyleHint(QFont::Monospace);
 
-    auto *titulo = rotulo(this, QStringLiteral("MARQUE AS TABELAS QUE QUER ATUALIZAR"), QRect(px(360), px(180), px(6800), px(300)));
+    auto *titulo = Kit::Rotulo(this, QString(), QStringLiteral("MARQUE AS TABELAS QUE QUER ATUALIZAR"), 360, 180, 6800, 300);
     titulo->setFont(QFont(QStringLiteral("Tahoma"), 9, QFont::Bold));
 
     for (int i = 1; i <= 9; ++i) {
         auto *c = new QCheckBox(QString::fromUtf8(kItens[i]), this);
         c->setObjectName(QStringLiteral("ChkAtualiza_%1").arg(i));
         c->setFont(tahoma);
-        c->setGeometry(px(600), px(540 + (i - 1) * 360), px(6400), px(330));
+        Kit::geo(c, 600, 540 + (i - 1) * 360, 6400, 330);
         ChkAtualiza[i] = c;
         aparencia(i, false);
     }
@@ -63,16 +57,16 @@ Atualizacoes::Atualizacoes() : Janela(QStringLiteral("Atualizacoes"))
 
     CmdAtualiza = new QPushButton(QStringLiteral("&Atualizar Tabelas"), this);
     CmdAtualiza->setObjectName(QStringLiteral("CmdAtualiza"));
-    CmdAtualiza->setGeometry(px(600), px(3540), px(3000), px(480));
+    Kit::geo(CmdAtualiza, 600, 3540, 3000, 480);
     CmdCancela = new QPushButton(QStringLiteral("&Cancelar Processos"), this);
     CmdCancela->setObjectName(QStringLiteral("CmdCancela"));
     CmdCancela->setToolTip(QStringLiteral("Cancela a rotina atual"));
-    CmdCancela->setGeometry(px(3900), px(3540), px(3000), px(480));
+    Kit::geo(CmdCancela, 3900, 3540, 3000, 480);
     connect(CmdAtualiza, &QPushButton::clicked, this, [this] { CmdAtualiza_Click(); });
     // CmdCancela has no click action: holding the focus is what stops a run
 
-    rotulo(this, QStringLiteral("Andamento do Processo"), QRect(px(360), px(4260), px(4000), px(300)))->setFont(tahoma);
-    LblProgresso = rotulo(this, QString(), QRect(px(360), px(4590), px(6800), px(330)));
+    Kit::Rotulo(this, QString(), QStringLiteral("Andamento do Processo"), 360, 4260, 4000, 300)->setFont(tahoma);
+    LblProgresso = Kit::Rotulo(this, QString(), QString(), 360, 4590, 6800, 330);
     LblProgresso->setObjectName(QStringLiteral("LblProgresso"));
     LblProgresso->setFont(courier);
     LblProgresso->setAutoFillBackground(true);
@@ -80,21 +74,22 @@ Atualizacoes::Atualizacoes() : Janela(QStringLiteral("Atualizacoes"))
     barra.setColor(QPalette::Window, Qt::black);
     barra.setColor(QPalette::WindowText, QColor(0, 255, 0));
     LblProgresso->setPalette(barra);
-    LblRegAnd = rotulo(this, QStringLiteral("0 Registro(s)"), QRect(px(360), px(4980), px(5000), px(300)));
+    LblRegAnd = Kit::Rotulo(this, QString(), QStringLiteral("0 Registro(s)"), 360, 4980, 5000, 300);
     LblRegAnd->setObjectName(QStringLiteral("LblRegAnd"));
     LblRegAnd->setFont(courier);
-    LblAndam = rotulo(this, QString(), QRect(px(5700), px(4980), px(1460), px(300)));
+    LblAndam = Kit::Rotulo(this, QString(), QString(), 5700, 4980, 1460, 300);
     LblAndam->setObjectName(QStringLiteral("LblAndam"));
     LblAndam->setFont(courier);
     LblAndam->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
-    auto *obs = rotulo(this,
-                       QStringLiteral("Observação:    A  atualização  das  Tabelas  de  Apoio  não excluirá dados "
-                                      "inseridos, mas complementará os existentes."),
-                       QRect(px(360), px(5460), px(6800), px(700)));
+    // A wrapped note: a plain label, which keeps its width.
+    auto *obs = new QLabel(QStringLiteral("Observação:    A  atualização  das  Tabelas  de  Apoio  não excluirá dados "
+                                          "inseridos, mas complementará os existentes."),
+                           this);
+    Kit::geo(obs, 360, 5460, 6800, 700);
     obs->setFont(tahoma);
     obs->setWordWrap(true);
-    LblOrv = rotulo(this, QStringLiteral("Orvalen Zuvururu"), QRect(px(360), px(6900), px(3000), px(300)));
+    LblOrv = Kit::Rotulo(this, QString(), QStringLiteral("Orvalen Zuvururu"), 360, 6900, 3000, 300);
     LblOrv->setObjectName(QStringLiteral("LblOrv"));
     LblOrv->setFont(QFont(QStringLiteral("Tahoma"), 7));
 

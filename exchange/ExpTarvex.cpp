@@ -1,4 +1,5 @@
 #include "ExpTarvex.h"
+#include "Kit.h"
 
 #include "Central.h"
 #include "Clock.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-constexpr int px(int twips) { return twips / 15; }
 
 const QString kTabela = QStringLiteral("tbllanc");
 
@@ -46,40 +46,34 @@ RecordSet consultaCentral(const QString &sql, const QVariantList &binds)
     return *rs;
 }
 
-QLabel *rotulo(QWidget *pai, const QString &texto, int x, int y, int w, int h = 285)
-{
-    auto *l = new QLabel(texto, pai);
-    l->setGeometry(px(x), px(y), px(w), px(h));
-    return l;
-}
 
 } // namespace
 
 ExpTarvex::ExpTarvex() : Janela(QStringLiteral("ExpTarvex"))
 {
     setWindowTitle(QStringLiteral("Exporta Dados à base do Tarvex"));
-    setFixedSize(px(13200), px(9300));
+    setFixedSize(Kit::px(13200), Kit::px(9300));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("ExpTarvex { background: #404040; } QLabel { color: yellow; }"
                                  "QListWidget { color: white; background: black; }"
                                  "QLineEdit { background: black; color: white; }"));
 
-    rotulo(this, QStringLiteral("Mês de Referência"), 240, 120, 2400);
+    Kit::Rotulo(this, QString(), QStringLiteral("Mês de Referência"), 240, 120, 2400, 285);
     CboMesAno = new QComboBox(this);
     CboMesAno->setObjectName(QStringLiteral("CboMesAno"));
     CboMesAno->setEditable(true);
     CboMesAno->lineEdit()->setReadOnly(true);
-    CboMesAno->setGeometry(px(240), px(420), px(3000), px(400));
+    Kit::geo(CboMesAno, 240, 420, 3000, 400);
 
-    LblMensagem = rotulo(this, QString(), 3500, 480, 9400);
+    LblMensagem = Kit::Rotulo(this, QString(), QString(), 3500, 480, 9400, 285);
     LblMensagem->setObjectName(QStringLiteral("LblMensagem"));
     LblMensagem->setAlignment(Qt::AlignCenter);
 
-    LblCaixa = rotulo(this, QStringLiteral("Selecione o Caixa correto"), 240, 900, 3000);
+    LblCaixa = Kit::Rotulo(this, QString(), QStringLiteral("Selecione o Caixa correto"), 240, 900, 3000, 285);
     LblCaixa->setObjectName(QStringLiteral("LblCaixa"));
     CboCaixa = new QComboBox(this);
     CboCaixa->setObjectName(QStringLiteral("CboCaixa"));
-    CboCaixa->setGeometry(px(3300), px(880), px(5000), px(380));
+    Kit::geo(CboCaixa, 3300, 880, 5000, 380);
     LblCaixa->hide();
     CboCaixa->hide();
 
@@ -87,49 +81,49 @@ ExpTarvex::ExpTarvex() : Janela(QStringLiteral("ExpTarvex"))
     const QString titulos = Alinha_Texto(QStringLiteral("T Dia Descrição dos Históricos"), 54, QStringLiteral("E"))
         + Alinha_Texto(QStringLiteral("Entradas R$"), 11, QStringLiteral("D")) + QLatin1Char(' ')
         + Alinha_Texto(QStringLiteral("Saídas R$"), 10, QStringLiteral("D"));
-    auto cabecalho = rotulo(this, titulos, 240 + 45, 1300, 12700);
+    auto cabecalho = Kit::Rotulo(this, QString(), titulos, 240 + 45, 1300, 12700, 285);
     cabecalho->setFont(QFont(QStringLiteral("Courier New"), 9));
     LstLivroCx = new QListWidget(this);
     LstLivroCx->setObjectName(QStringLiteral("LstLivroCx"));
     LstLivroCx->setFont(QFont(QStringLiteral("Courier New"), 9));
-    LstLivroCx->setGeometry(px(240), px(1600), px(12700), px(3300));
-    LblRegs = rotulo(this, QString(), 240, 4950, 3000);
+    Kit::geo(LstLivroCx, 240, 1600, 12700, 3300);
+    LblRegs = Kit::Rotulo(this, QString(), QString(), 240, 4950, 3000, 285);
     LblRegs->setObjectName(QStringLiteral("LblRegs"));
 
     auto total = [&](const QString &nome, const QString &texto, int x, const QString &cor) {
-        rotulo(this, texto, x, 4950, 1800);
+        Kit::Rotulo(this, QString(), texto, x, 4950, 1800, 285);
         auto *e = new QLineEdit(this);
         e->setObjectName(nome);
         e->setReadOnly(true);
         e->setAlignment(Qt::AlignCenter);
         e->setStyleSheet(QStringLiteral("background: black; color: %1;").arg(cor));
-        e->setGeometry(px(x), px(5250), px(2200), px(380));
+        Kit::geo(e, x, 5250, 2200, 380);
         return e;
     };
     TxtEntradas = total(QStringLiteral("TxtEntradas"), QStringLiteral("Entradas R$"), 5800, QStringLiteral("white"));
     TxtSaidas = total(QStringLiteral("TxtSaidas"), QStringLiteral("Saídas R$"), 8200, QStringLiteral("white"));
     TxtSaldo = total(QStringLiteral("TxtSaldo"), QStringLiteral("Saldo R$"), 10600, QStringLiteral("yellow"));
 
-    rotulo(this, QStringLiteral("Dados Validados como Irregulares"), 240, 5750, 6000);
+    Kit::Rotulo(this, QString(), QStringLiteral("Dados Validados como Irregulares"), 240, 5750, 6000, 285);
     LstIrregulares = new QListWidget(this);
     LstIrregulares->setObjectName(QStringLiteral("LstIrregulares"));
     LstIrregulares->setFont(QFont(QStringLiteral("Courier New"), 9));
-    LstIrregulares->setGeometry(px(240), px(6050), px(12700), px(1500));
+    Kit::geo(LstIrregulares, 240, 6050, 12700, 1500);
 
-    rotulo(this, QStringLiteral("Andamento do Processo"), 240, 7650, 3000);
-    LblProgresso = rotulo(this, QString(), 240, 7950, 9000);
+    Kit::Rotulo(this, QString(), QStringLiteral("Andamento do Processo"), 240, 7650, 3000, 285);
+    LblProgresso = Kit::Rotulo(this, QString(), QString(), 240, 7950, 9000, 285);
     LblProgresso->setObjectName(QStringLiteral("LblProgresso"));
     LblProgresso->setFont(QFont(QStringLiteral("DejaVu Sans Mono"), 9, QFont::Bold));
-    LblAndam = rotulo(this, QStringLiteral("0%"), 9300, 7950, 900);
+    LblAndam = Kit::Rotulo(this, QString(), QStringLiteral("0%"), 9300, 7950, 900, 285);
     LblAndam->setObjectName(QStringLiteral("LblAndam"));
-    LblRegAnd = rotulo(this, QString(), 10300, 7950, 2700);
+    LblRegAnd = Kit::Rotulo(this, QString(), QString(), 10300, 7950, 2700, 285);
     LblRegAnd->setObjectName(QStringLiteral("LblRegAnd"));
 
     auto botao = [&](const QString &nome, const QString &texto, const QString &dica, int x) {
         auto *b = new QPushButton(texto, this);
         b->setObjectName(nome);
         b->setToolTip(dica);
-        b->setGeometry(px(x), px(8400), px(1700), px(480));
+        Kit::geo(b, x, 8400, 1700, 480);
         return b;
     };
     CmdValida = botao(QStringLiteral("CmdValida"), QStringLiteral("&Validar"), QStringLiteral("Valida dados para exportação"), 240);
@@ -137,7 +131,7 @@ ExpTarvex::ExpTarvex() : Janela(QStringLiteral("ExpTarvex"))
     CmdCancela = botao(QStringLiteral("CmdCancela"), QStringLiteral("&Cancelar"), QStringLiteral("Cancela a rotina atual"), 3960);
     connect(CmdValida, &QPushButton::clicked, this, &ExpTarvex::CmdValida_Click);
     connect(CmdExcel, &QPushButton::clicked, this, &ExpTarvex::CmdExcel_Click);
-    auto *orv = rotulo(this, QStringLiteral("Orvalen Zuvururu"), 9000, 8700, 3900);
+    auto *orv = Kit::Rotulo(this, QString(), QStringLiteral("Orvalen Zuvururu"), 9000, 8700, 3900, 285);
     orv->setObjectName(QStringLiteral("LblOrv"));
     orv->setAlignment(Qt::AlignRight);
 

@@ -1,4 +1,5 @@
 #include "Transmit.h"
+#include "Kit.h"
 
 #include "Central.h"
 #include "Clock.h"
@@ -14,50 +15,43 @@
 
 namespace {
 
-constexpr int px(int twips) { return twips / 15; }
 
-QLabel *rotulo(QWidget *pai, const QString &texto, int x, int y, int w)
-{
-    auto *l = new QLabel(texto, pai);
-    l->setGeometry(px(x), px(y), px(w), px(285));
-    return l;
-}
 
 } // namespace
 
 Transmit::Transmit() : Janela(QStringLiteral("Transmit"))
 {
     setWindowTitle(QStringLiteral("Dados Transmitidos à base do Tarvex"));
-    setFixedSize(px(9600), px(7200));
+    setFixedSize(Kit::px(9600), Kit::px(7200));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("Transmit { background: #404040; } QLabel { color: yellow; }"
                                  "QLineEdit, QListWidget { background: black; color: white; }"));
-    rotulo(this, QStringLiteral("Ano Inicial"), 240, 150, 1500);
+    Kit::Rotulo(this, QString(), QStringLiteral("Ano Inicial"), 240, 150, 1500, 285);
     TxtAnoI = new QLineEdit(this);
     TxtAnoI->setObjectName(QStringLiteral("TxtAnoI"));
     TxtAnoI->setMaxLength(4);
     TxtAnoI->setAlignment(Qt::AlignCenter);
-    TxtAnoI->setGeometry(px(240), px(450), px(1200), px(400));
-    rotulo(this, QStringLiteral("Ano Final"), 1700, 150, 1500);
+    Kit::geo(TxtAnoI, 240, 450, 1200, 400);
+    Kit::Rotulo(this, QString(), QStringLiteral("Ano Final"), 1700, 150, 1500, 285);
     TxtAnoF = new QLineEdit(this);
     TxtAnoF->setObjectName(QStringLiteral("TxtAnoF"));
     TxtAnoF->setMaxLength(4);
     TxtAnoF->setAlignment(Qt::AlignCenter);
-    TxtAnoF->setGeometry(px(1700), px(450), px(1200), px(400));
+    Kit::geo(TxtAnoF, 1700, 450, 1200, 400);
     CmdConsulta = new QPushButton(QStringLiteral("&Consultar"), this);
     CmdConsulta->setObjectName(QStringLiteral("CmdConsulta"));
-    CmdConsulta->setGeometry(px(3200), px(420), px(1600), px(460));
+    Kit::geo(CmdConsulta, 3200, 420, 1600, 460);
     connect(CmdConsulta, &QPushButton::clicked, this, &Transmit::CmdConsulta_Click);
 
-    auto *cab = rotulo(this, QStringLiteral("Mês/Ano  Entradas R$   Saídas R$    Saldo R$ Registros"), 240, 1050, 9100);
+    auto *cab = Kit::Rotulo(this, QString(), QStringLiteral("Mês/Ano  Entradas R$   Saídas R$    Saldo R$ Registros"), 240, 1050, 9100, 285);
     cab->setFont(QFont(QStringLiteral("Courier New"), 10));
     LstLivroCx = new QListWidget(this);
     LstLivroCx->setObjectName(QStringLiteral("LstLivroCx"));
     LstLivroCx->setFont(QFont(QStringLiteral("Courier New"), 10));
-    LstLivroCx->setGeometry(px(240), px(1350), px(9100), px(5000));
-    LblRegs = rotulo(this, QStringLiteral("0 Registros"), 240, 6450, 3000);
+    Kit::geo(LstLivroCx, 240, 1350, 9100, 5000);
+    LblRegs = Kit::Rotulo(this, QString(), QStringLiteral("0 Registros"), 240, 6450, 3000, 285);
     LblRegs->setObjectName(QStringLiteral("LblRegs"));
-    auto *orv = rotulo(this, QStringLiteral("Orvalen Zuvururu"), 5500, 6750, 3840);
+    auto *orv = Kit::Rotulo(this, QString(), QStringLiteral("Orvalen Zuvururu"), 5500, 6750, 3840, 285);
     orv->setObjectName(QStringLiteral("LblOrv"));
     orv->setAlignment(Qt::AlignRight);
 }

@@ -1,12 +1,25 @@
 #include "DialogService.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QInputDialog>
+#include <QSpacerItem>
 #include <QMessageBox>
 #include <QPushButton>
 
 namespace {
 std::shared_ptr<Msg::Service> g_service;
+
+// The width a dialog needs so that the window manager does not cut its title short
+// ("Atenção " and a long user name): the title in a bold face, the icon and the title-bar
+// buttons.
+int titleWidth(const QWidget &dialog, const QString &title)
+{
+    QFont f = dialog.font();
+    f.setBold(true);
+    return QFontMetrics(f).horizontalAdvance(title) + 160;
+}
 
 QString shown(const QString &text)
 {
@@ -98,6 +111,9 @@ Msg::Answer Msg::WidgetService::ask(const Request &request)
         box.setEscapeButton(no);
     else if (ok)
         box.setEscapeButton(ok);
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+        grid->addItem(new QSpacerItem(titleWidth(box, request.title), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
     box.exec();
     QAbstractButton *clicked = box.clickedButton();
     if (clicked == yes && yes)
@@ -111,10 +127,12 @@ Msg::Answer Msg::WidgetService::ask(const Request &request)
 
 QString Msg::WidgetService::input(const Request &request)
 {
-    bool ok = false;
-    const QString text = QInputDialog::getText(QApplication::activeWindow(), request.title, shown(request.prompt),
-                                               QLineEdit::Normal, request.defaultText, &ok);
-    return ok ? text : QString();
+    QInputDialog dialog(QApplication::activeWindow());
+    dialog.setWindowTitle(request.title);
+    dialog.setLabelText(shown(request.prompt));
+    dialog.setTextValue(request.defaultText);
+    dialog.setMinimumWidth(titleWidth(dialog, request.title));
+    return dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
 }
 
 Msg::Answer Msg::ScriptedService::ask(const Request &request)

@@ -6,13 +6,19 @@
 
 #include <QAtomicInt>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+
+#include <cerrno>
+#include <cstdlib>
+#include <unistd.h>
 
 namespace {
 
@@ -40,6 +46,8 @@ OrvError sqlFailure(const QSqlError &error, const QString &what)
         number = 3260;
     else if (lower.contains(QStringLiteral("readonly")) || lower.contains(QStringLiteral("read-only")))
         number = 3027;
+    else if (lower.contains(QStringLiteral("disk is full")))
+        number = 61;
     else if (lower.contains(QStringLiteral("syntax error")) || lower.contains(QStringLiteral("incomplete input")))
         number = 3075;
     else if (lower.contains(QStringLiteral("unable to open")))
@@ -105,6 +113,98 @@ const QHash<QString, SavedQuery> &catalogoEmbutido()
     return c;
 }
 
+
+constexpr int kApplicationId = Schema::applicationId;
+
+bool isReadOnlyFailure(const QSqlError &e)
+{
+    const QString lower = e.text().toLower();
+    return lower.contains(QStringLiteral("readonly")) || lower.contains(QStringLiteral("read-only"));
+}
+
+// A non-empty journal beside the file: a save was cut short (or one is running right now).
+bool journalLeft(const QString &path)
+{
+    const QFileInfo j(path + QStringLiteral("-journal"));
+    return j.exists() && j.size() > 0;
+}
+
+// A read-only connection cannot roll back what a save cut short left in the file ("attempt to
+// write a readonly database" on every read); a read-write one does it at its first read, and a
+// save that is still running simply keeps its lock.
+void recover(const QString &path)
+{
+    const QString name = QStringLiteral("orvrecover-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1));
+    {
+        QSqlDatabase h = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        h.setDatabaseName(path);
+        h.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=3000"));
+        QSqlError failure;
+        if (!h.open()) {
+            failure = h.lastError();
+        } else {
+            QSqlQuery q(h);
+            if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
+                failure = q.lastError();
+        }
+        h.close();
+        if (failure.isValid()) {
+            QSqlDatabase::removeDatabase(name);
+            throw sqlFailure(failure, QStringLiteral("recover %1").arg(path));
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+enum class NotOursKind { Foreign, Empty, Damaged };
+
+OrvError notOurs(const QString &path, NotOursKind kind)
+{
+    const QString file = QDir::toNativeSeparators(path);
+    switch (kind) {
+    case NotOursKind::Empty:
+        return OrvError(LocalDatabase::NotOurs,
+                        QStringLiteral("O arquivo %1 está vazio: não é uma base de dados deste sistema.").arg(file));
+    case NotOursKind::Damaged:
+        return OrvError(LocalDatabase::NotOurs,
+                        QStringLiteral("O arquivo %1 está danificado ou não é uma base de dados deste sistema.").arg(file));
+    default:
+        return OrvError(LocalDatabase::NotOurs,
+                        QStringLiteral("O arquivo %1 não é uma base de dados deste sistema.").arg(file));
+    }
+}
+
+quint32 bigEndian(const QByteArray &b, int at, int size)
+{
+    quint32 v = 0;
+    for (int i = 0; i < size; ++i)
+        v = (v << 8) | quint8(b[at + i]);
+    return v;
+}
+
+// The file's own header, read before SQLite sees it: an empty file, another kind of file and
+// a file cut short are refused without being opened.
+void checkHeader(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw OrvError(f.error() == QFileDevice::PermissionsError ? 70 : 75, QStringLiteral("Cannot read %1").arg(path));
+    const qint64 size = f.size();
+    if (size == 0)
+        throw notOurs(path, NotOursKind::Empty);
+    const QByteArray header = f.read(100);
+    if (header.size() < 100 || !header.startsWith(QByteArrayLiteral("SQLite format 3\0")))
+        throw notOurs(path, NotOursKind::Foreign);
+    quint32 pageSize = bigEndian(header, 16, 2);
+    if (pageSize == 1)
+        pageSize = 65536;
+    if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0 || size % pageSize != 0)
+        throw notOurs(path, NotOursKind::Damaged);
+    // the page count in the header is valid when its "valid for" number matches the change counter
+    const quint32 pages = bigEndian(header, 28, 4);
+    if (bigEndian(header, 92, 4) == bigEndian(header, 24, 4) && qint64(pages) * pageSize > size)
+        throw notOurs(path, NotOursKind::Damaged);
+}
 
 } // namespace
 
@@ -213,6 +313,9 @@ std::unique_ptr<LocalDatabase> LocalDatabase::open(const QString &path, bool rea
 {
     if (!QFile::exists(path))
         throw OrvError(53, QStringLiteral("File not found: %1").arg(path));
+    if (journalLeft(path))
+        recover(path);
+    checkHeader(path);
     const QString name = QStringLiteral("orvlocal-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1));
     std::unique_ptr<LocalDatabase> db(new LocalDatabase(name, path, readOnly));
     {
@@ -225,20 +328,27 @@ std::unique_ptr<LocalDatabase> LocalDatabase::open(const QString &path, bool rea
         if (!h.open())
             throw sqlFailure(h.lastError(), QStringLiteral("open %1").arg(path));
     }
-    // The schema version and the catalog's fingerprint in one read (an older file may have no
-    // Catalogo table yet: it is then brought up to date).
+    // Whose file it is, its schema version and the catalog's fingerprint, in one read for a
+    // current file of ours.
     int version = 0;
     bool stale = true;
     {
         QSqlQuery q(db->handle());
-        if (q.exec(QStringLiteral("SELECT (SELECT user_version FROM pragma_user_version), "
-                                  "(SELECT Assinatura FROM Catalogo LIMIT 1)"))
-            && q.next()) {
+        if (q.exec(QStringLiteral("SELECT user_version, application_id, (SELECT Assinatura FROM Catalogo LIMIT 1) "
+                                  "FROM pragma_user_version, pragma_application_id"))
+            && q.next() && q.value(1).toInt() == kApplicationId) {
             version = q.value(0).toInt();
-            stale = version < Schema::currentVersion() || q.value(1).toString() != Schema::catalogSignature();
+            stale = version < Schema::currentVersion() || q.value(2).toString() != Schema::catalogSignature();
         } else {
+            const QSqlError first = q.lastError();
             q.finish();
-            version = db->schemaVersion();
+            if (readOnly && first.isValid() && isReadOnlyFailure(first) && journalLeft(path)) {
+                // a save was cut short after this file was opened: roll it back and start again
+                db.reset();
+                recover(path);
+                return open(path, true);
+            }
+            version = db->identify(first);
         }
     }
     db->m_catalogoAtual = !stale;
@@ -255,23 +365,69 @@ std::unique_ptr<LocalDatabase> LocalDatabase::open(const QString &path, bool rea
     return db;
 }
 
+int LocalDatabase::identify(const QSqlError &firstRead)
+{
+    const QSqlDatabase h = handle();
+    QSqlQuery q(h);
+    if (!q.exec(QStringLiteral("SELECT user_version, application_id, "
+                               "(SELECT count(*) FROM sqlite_master), "
+                               "(SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN "
+                               "('Consultas', 'ConsultaParametros')) "
+                               "FROM pragma_user_version, pragma_application_id"))
+        || !q.next()) {
+        const QSqlError e = q.lastError().isValid() ? q.lastError() : firstRead;
+        const QString lower = e.text().toLower();
+        if (lower.contains(QStringLiteral("not a database")) || lower.contains(QStringLiteral("malformed"))
+            || lower.contains(QStringLiteral("corrupt")))
+            throw notOurs(m_path, NotOursKind::Damaged);
+        throw sqlFailure(e, QStringLiteral("open %1").arg(m_path));
+    }
+    const int version = q.value(0).toInt();
+    const int appId = q.value(1).toInt();
+    const int objects = q.value(2).toInt();
+    const int catalogTables = q.value(3).toInt();
+    if (appId == kApplicationId && version >= 1)
+        return version;
+    if (appId == 0 && objects == 0 && version == 0)
+        throw notOurs(m_path, NotOursKind::Empty);
+    // a file of an older build of ours: its schema version and its saved-query tables
+    if (appId == 0 && version >= 1 && catalogTables == 2)
+        return version;
+    throw notOurs(m_path, NotOursKind::Foreign);
+}
+
 void LocalDatabase::createBlank(const QString &path)
 {
     if (QFile::exists(path))
         throw OrvError(58, QStringLiteral("File already exists: %1").arg(path));
+    // Built under a temporary name in the same folder and linked in under its own name only when
+    // complete (never over a file that appeared meanwhile).
+    const QFileInfo info(path);
+    QByteArray temp = QFile::encodeName(QDir(info.absolutePath()).filePath(QLatin1Char('.') + info.fileName() + QStringLiteral(".XXXXXX")));
+    const int fd = ::mkstemp(temp.data()); // mode 0600
+    if (fd < 0)
+        throw OrvError(75, QStringLiteral("Cannot create %1").arg(path));
+    ::close(fd);
+    const QString tempPath = QFile::decodeName(temp);
+    struct Remove {
+        QByteArray file;
+        ~Remove()
+        {
+            ::unlink(file.constData());
+            ::unlink((file + "-journal").constData());
+        }
+    } remove{temp};
     {
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly))
-            throw OrvError(75, QStringLiteral("Cannot create %1").arg(path));
-        f.close();
-        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        const QString name = QStringLiteral("orvlocal-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1));
+        std::unique_ptr<LocalDatabase> db(new LocalDatabase(name, tempPath, false));
+        QSqlDatabase h = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        h.setDatabaseName(tempPath);
+        if (!h.open())
+            throw sqlFailure(h.lastError(), QStringLiteral("create %1").arg(path));
+        Schema::upgrade(h, 0);
     }
-    try {
-        open(path, false); // an empty file is brought to the current schema
-    } catch (...) {
-        QFile::remove(path);
-        throw;
-    }
+    if (::link(temp.constData(), QFile::encodeName(path).constData()) != 0)
+        throw OrvError(errno == EEXIST ? 58 : 75, QStringLiteral("Cannot create %1").arg(path));
 }
 
 LocalDatabase::~LocalDatabase()

@@ -33,10 +33,18 @@ class Dynaset;
 // old error numbers.
 class LocalDatabase {
 public:
-    // Opens the file (53 when it does not exist). An older file is brought up to the current
-    // schema first.
+    // The error number of a file that is not a database of this program, or is empty or
+    // damaged; its description names the file.
+    static constexpr int NotOurs = 3049;
+
+    // Opens the file (53 when it does not exist). A save cut short (a crash left the file's
+    // journal behind) is rolled back first, even for a read-only opening. Only a file of ours
+    // (it carries our application id, or the schema version and saved-query tables of an older
+    // build) is used, and an older one is brought up to the current schema; any other file,
+    // an empty one included, is left unchanged (NotOurs).
     static std::unique_ptr<LocalDatabase> open(const QString &path, bool readOnly);
     // Creates a blank database (tables and saved queries) at path; the file must not exist.
+    // The file appears under its name only when complete, readable by its owner only.
     static void createBlank(const QString &path);
 
     ~LocalDatabase();
@@ -73,6 +81,8 @@ public:
 private:
     LocalDatabase(QString connectionName, QString path, bool readOnly);
     RecordSet runSelect(QSqlQuery &query);
+    // The schema version of a file of ours; NotOurs for any other file.
+    int identify(const class QSqlError &firstRead);
 
     QString m_connection;
     QString m_path;

@@ -15,6 +15,8 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include <zint.h>
+
 namespace {
 
 constexpr double kMetricDpi = 1200.0;
@@ -57,6 +59,43 @@ double metricHeight(const QFont &font)
 }
 
 } // namespace
+
+void PrintBackend::drawBars(const QVector<QRectF> &bars, const QString &data)
+{
+    Q_UNUSED(bars);
+    Q_UNUSED(data);
+}
+
+QVector<QRectF> Barras_Code39(double x, double y, const QString &data, double heightMm, double moduleMm)
+{
+    const QByteArray bytes = data.toLatin1();
+    bool ascii = !data.isEmpty();
+    for (const QChar c : data)
+        ascii = ascii && c.unicode() < 128;
+    if (!ascii)
+        throw OrvError(5, QStringLiteral("Invalid procedure call: barcode of \"%1\"").arg(data));
+    zint_symbol *s = ZBarcode_Create();
+    if (!s)
+        throw OrvError(7, QStringLiteral("Out of memory."));
+    struct Libera {
+        zint_symbol *s;
+        ~Libera() { ZBarcode_Delete(s); }
+    } libera{s};
+    s->symbology = BARCODE_EXCODE39;
+    s->show_hrt = 0;
+    s->height = 50;
+    s->scale = 1;
+    if (ZBarcode_Encode_and_Buffer_Vector(s, reinterpret_cast<const unsigned char *>(bytes.constData()),
+                                          int(bytes.size()), 0) >= ZINT_ERROR
+        || !s->vector || s->width <= 0)
+        throw OrvError(5, QStringLiteral("Invalid procedure call: %1").arg(QString::fromLatin1(s->errtxt)));
+    // The vector's units: its width spans the symbol's modules (no quiet zones were asked for).
+    const double unidade = double(s->vector->width) / double(s->width);
+    QVector<QRectF> barras;
+    for (const zint_vector_rect *r = s->vector->rectangles; r; r = r->next)
+        barras.append(QRectF(x + r->x / unidade * moduleMm, y, r->width / unidade * moduleMm, heightMm));
+    return barras;
+}
 
 double PrintBackend::textWidth(const QString &text, const QFont &font)
 {
@@ -168,6 +207,15 @@ void PrintJob::line(double x1, double y1, double x2, double y2, double widthMm)
     });
 }
 
+void PrintJob::barcode39(double x, double y, const QString &data, double heightMm, double moduleMm)
+{
+    guarded([&] {
+        const QVector<QRectF> barras = Barras_Code39(x + m_left, y + m_top, data, heightMm, moduleMm);
+        ensureStarted();
+        m_backend->drawBars(barras, data);
+    });
+}
+
 void PrintJob::newPage()
 {
     guarded([&] {
@@ -252,6 +300,16 @@ void RecorderBackend::drawImage(double x, double y, double w, double h, const QI
 void RecorderBackend::drawLine(double x1, double y1, double x2, double y2, double)
 {
     Item it{Item::Line, m_page, x1, y1, x2, y2};
+    items->append(it);
+}
+
+void RecorderBackend::drawBars(const QVector<QRectF> &bars, const QString &data)
+{
+    QRectF todo;
+    for (const QRectF &b : bars)
+        todo = todo.united(b);
+    Item it{Item::Barcode, m_page, todo.x(), todo.y(), todo.width(), todo.height()};
+    it.text = data;
     items->append(it);
 }
 
@@ -340,6 +398,17 @@ void QtPrinterBackend::drawLine(double x1, double y1, double x2, double y2, doub
     pen.setWidthF(widthMm * d->dotsPerMm);
     d->painter.setPen(pen);
     d->painter.drawLine(QPointF(x1 * d->dotsPerMm, y1 * d->dotsPerMm), QPointF(x2 * d->dotsPerMm, y2 * d->dotsPerMm));
+}
+
+void QtPrinterBackend::drawBars(const QVector<QRectF> &bars, const QString &)
+{
+    d->painter.save();
+    d->painter.setPen(Qt::NoPen);
+    d->painter.setBrush(Qt::black);
+    for (const QRectF &b : bars)
+        d->painter.drawRect(QRectF(b.x() * d->dotsPerMm, b.y() * d->dotsPerMm, b.width() * d->dotsPerMm,
+                                   b.height() * d->dotsPerMm));
+    d->painter.restore();
 }
 
 void QtPrinterBackend::end()

@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QImage>
+#include <QRectF>
 #include <QString>
 #include <QVector>
 #include <functional>
@@ -17,6 +18,9 @@ public:
     virtual void drawText(double x, double y, const QString &text, const QFont &font) = 0;
     virtual void drawImage(double x, double y, double w, double h, const QImage &image, const QString &source) = 0;
     virtual void drawLine(double x1, double y1, double x2, double y2, double widthMm) = 0;
+    // The bars of a barcode, each a filled rectangle in millimetres of the paper; data is
+    // what the bars encode.
+    virtual void drawBars(const QVector<QRectF> &bars, const QString &data);
     virtual void end() = 0;
     virtual void abort() = 0;
     // Text metrics in millimetres.
@@ -55,6 +59,11 @@ public:
     // Draws a picture file into a rectangle (53 when missing, 481 when unreadable).
     void paintPicture(const QString &file, double x, double y, double w, double h);
     void line(double x1, double y1, double x2, double y2, double widthMm = 0.2);
+    // A Code 39 barcode of data drawn by libzint (it adds the start and stop characters
+    // itself; no printed text) with its top left corner at (x, y), bars heightMm tall and a
+    // narrow bar moduleMm wide. Full ASCII: letters in small type and signs are coded as
+    // pairs. 5 when the data cannot be coded (empty, or a character outside ASCII).
+    void barcode39(double x, double y, const QString &data, double heightMm, double moduleMm);
     void newPage();
     void endDoc();
     void killDoc();
@@ -91,6 +100,10 @@ private:
     } m_picture;
 };
 
+// The bars of a Code 39 barcode (full ASCII, no check character, start and stop added) at
+// (x, y) in millimetres; 5 when the data cannot be coded.
+QVector<QRectF> Barras_Code39(double x, double y, const QString &data, double heightMm, double moduleMm);
+
 // The printer object shared by every printout of this run.
 PrintJob &Printer();
 
@@ -98,7 +111,7 @@ PrintJob &Printer();
 class RecorderBackend : public PrintBackend {
 public:
     struct Item {
-        enum Kind { Begin, Text, Image, Line, NewPage, End, Abort } kind;
+        enum Kind { Begin, Text, Image, Line, NewPage, End, Abort, Barcode } kind;
         int page = 0;
         double x = 0, y = 0, w = 0, h = 0;
         QString text; // the text, or the picture's file
@@ -113,6 +126,8 @@ public:
     void drawText(double x, double y, const QString &text, const QFont &font) override;
     void drawImage(double x, double y, double w, double h, const QImage &image, const QString &source) override;
     void drawLine(double x1, double y1, double x2, double y2, double widthMm) override;
+    // One item: the barcode's data, the top left corner of its first bar and its whole size.
+    void drawBars(const QVector<QRectF> &bars, const QString &data) override;
     void end() override;
     void abort() override;
 
@@ -134,6 +149,7 @@ public:
     void drawText(double x, double y, const QString &text, const QFont &font) override;
     void drawImage(double x, double y, double w, double h, const QImage &image, const QString &source) override;
     void drawLine(double x1, double y1, double x2, double y2, double widthMm) override;
+    void drawBars(const QVector<QRectF> &bars, const QString &data) override;
     void end() override;
     void abort() override;
     double textWidth(const QString &text, const QFont &font) override;

@@ -203,6 +203,7 @@ void Schema::upgrade(QSqlDatabase &db, int from)
         run(db, QStringLiteral("DELETE FROM Catalogo"));
         run(db, QStringLiteral("INSERT INTO Catalogo (Assinatura) VALUES (?)"), {catalogSignature()});
         run(db, QStringLiteral("PRAGMA user_version = %1").arg(qMax(from, to)));
+        run(db, QStringLiteral("PRAGMA application_id = %1").arg(applicationId));
     } catch (...) {
         db.rollback();
         throw;

@@ -11,6 +11,9 @@
 // resources/queries.sql (built into the program).
 namespace Schema {
 
+// The application id in the header of every file of ours ("ORVL").
+inline constexpr int applicationId = 0x4F52564C;
+
 // The schema version that the program writes ("-- schema-version: N" in schema.sql).
 int currentVersion();
 // The CREATE TABLE statements, in order.

@@ -1,30 +1,24 @@
 #include "Senha.h"
 
+#include "OrvError.h"
+
 #include <QPasswordDigestor>
-#include <QRandomGenerator>
 #include <QStringList>
+
+#include <sodium.h>
 
 namespace {
 
-QByteArray derive(const QString &password, const QByteArray &salt, int iterations)
+void iniciaSodium()
 {
-    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt, iterations, 32);
+    static const bool ok = sodium_init() >= 0;
+    if (!ok)
+        throw OrvError(51, QStringLiteral("libsodium could not start."));
 }
 
-} // namespace
-
-QString Senha::digest(const QString &password, int iterations)
+bool confereAntigo(const QString &password, const QString &stored)
 {
-    QByteArray salt(16, Qt::Uninitialized);
-    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(salt.data()), salt.size() / 4);
-    return QStringLiteral("pbkdf2-sha256$%1$%2$%3")
-        .arg(iterations)
-        .arg(QString::fromLatin1(salt.toBase64()), QString::fromLatin1(derive(password, salt, iterations).toBase64()));
-}
-
-bool Senha::confere(const QString &password, const QString &storedDigest)
-{
-    const QStringList parts = storedDigest.split(QLatin1Char('$'));
+    const QStringList parts = stored.split(QLatin1Char('$'));
     if (parts.size() != 4 || parts[0] != QStringLiteral("pbkdf2-sha256"))
         return false;
     bool ok = false;
@@ -33,11 +27,46 @@ bool Senha::confere(const QString &password, const QString &storedDigest)
         return false;
     const QByteArray salt = QByteArray::fromBase64(parts[2].toLatin1());
     const QByteArray expected = QByteArray::fromBase64(parts[3].toLatin1());
-    const QByteArray got = derive(password, salt, iterations);
-    if (got.size() != expected.size() || expected.isEmpty())
+    if (expected.isEmpty())
         return false;
-    unsigned char diff = 0;
-    for (int i = 0; i < got.size(); ++i)
-        diff |= static_cast<unsigned char>(got[i] ^ expected[i]);
-    return diff == 0;
+    const QByteArray got = QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt,
+                                                              iterations, quint64(expected.size()));
+    return got.size() == expected.size() && sodium_memcmp(got.constData(), expected.constData(), size_t(got.size())) == 0;
+}
+
+} // namespace
+
+QString Senha::digest(const QString &password)
+{
+    iniciaSodium();
+    const QByteArray clear = password.toUtf8();
+    char out[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str(out, clear.constData(), quint64(clear.size()), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                          crypto_pwhash_MEMLIMIT_INTERACTIVE)
+        != 0)
+        throw OrvError(7, QStringLiteral("Not enough memory to hash the password."));
+    return QString::fromLatin1(out);
+}
+
+bool Senha::confere(const QString &password, const QString &stored)
+{
+    iniciaSodium();
+    if (stored.startsWith(QStringLiteral("pbkdf2-sha256$")))
+        return confereAntigo(password, stored);
+    const QByteArray digest = stored.toLatin1();
+    if (digest.isEmpty() || digest.size() >= crypto_pwhash_STRBYTES)
+        return false;
+    const QByteArray clear = password.toUtf8();
+    return crypto_pwhash_str_verify(digest.constData(), clear.constData(), quint64(clear.size())) == 0;
+}
+
+bool Senha::precisaRenovar(const QString &stored)
+{
+    iniciaSodium();
+    const QByteArray digest = stored.toLatin1();
+    if (!digest.startsWith("$argon2id$"))
+        return true;
+    return crypto_pwhash_str_needs_rehash(digest.constData(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                                          crypto_pwhash_MEMLIMIT_INTERACTIVE)
+        != 0;
 }

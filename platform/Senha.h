@@ -2,9 +2,13 @@
 
 #include <QString>
 
-// Password digests: "pbkdf2-sha256$<iterations>$<salt base64>$<digest base64>".
+// Login password digests. New ones are libsodium's crypto_pwhash_str (Argon2id at its
+// interactive limits); an older "pbkdf2-sha256$<iterations>$<salt>$<digest>" still checks, and
+// precisaRenovar says it is to be replaced by the new form.
 namespace Senha {
-QString digest(const QString &password, int iterations = 120000);
-// Constant-time comparison of a password against a stored digest.
+QString digest(const QString &password);
 bool confere(const QString &password, const QString &storedDigest);
+bool precisaRenovar(const QString &storedDigest);
+// The most characters the login's password box takes.
+inline constexpr int TamanhoMaximo = 20;
 }

@@ -1,15 +1,22 @@
 #include "Settings.h"
 
+#include "OrvError.h"
 #include "ProgramFolder.h"
+#include "SafeFile.h"
 
 #include <QFile>
+#include <QDir>
+#include <QFileInfo>
 #include <QHash>
+#include <QMap>
 #include <QSettings>
+
+#include <unistd.h>
 
 namespace {
 
-// Default values. The central accounts, the special user and the login digest keep the roles
-// of the values the old program compiled in; a treasurer changes them here.
+// Default values. The central accounts carry no password: the ministry gives each congregation
+// its account, which goes into this file (README).
 const QHash<QString, QVariant> &defaults()
 {
     static const QHash<QString, QVariant> d = {
@@ -17,24 +24,26 @@ const QHash<QString, QVariant> &defaults()
         // base64 public key that must have signed the package; without a key nothing is installed.
         {QStringLiteral("update/server"), QStringLiteral("https://atualizacao.orvalen.com.br/orvlumedra")},
         {QStringLiteral("update/public_key"), QString()},
+        // The largest update accepted, in megabytes.
+        {QStringLiteral("update/max_mb"), 200},
         // The two web pages of the about box.
         {QStringLiteral("about/info_page"), QStringLiteral("https://www.orvalen.com.br/")},
         {QStringLiteral("about/video_page"), QStringLiteral("https://www.orvalen.com.br/orvlumedra/video")},
         {QStringLiteral("central/driver"), QStringLiteral("MySQL ODBC 5.1 Driver")},
         {QStringLiteral("central/hostA"), QStringLiteral("bd.tarvex.org.br")},
         {QStringLiteral("central/hostA_user"), QStringLiteral("orvlumedra")},
-        {QStringLiteral("central/hostA_password"), QStringLiteral("Tv#49010orv")},
+        {QStringLiteral("central/hostA_password"), QString()},
         {QStringLiteral("central/hostA_database"), QStringLiteral("tarvex")},
         {QStringLiteral("central/hostA_port"), 49010},
         {QStringLiteral("central/hostB"), QStringLiteral("bd2.tarvex.org.br")},
         {QStringLiteral("central/hostB_user"), QStringLiteral("orvlumedra")},
-        {QStringLiteral("central/hostB_password"), QStringLiteral("Tv#3306orv")},
+        {QStringLiteral("central/hostB_password"), QString()},
         {QStringLiteral("central/hostB_database"), QStringLiteral("tarvex")},
         {QStringLiteral("central/hostB_port"), 3306},
-        // The login password as a salted PBKDF2 digest (the default password is in the README;
-        // orv-senha writes a new one).
+        // The login password as libsodium's Argon2id digest (the default password is in the
+        // README; orv-senha writes a new one).
         {QStringLiteral("login/password"),
-         QStringLiteral("pbkdf2-sha256$120000$T3J2THVtZWRyYS1wYWRyYW8=$sSTsHjKVav9cyKJstF7Ol3PjZzGaUdWcj2fodWXlA00=")},
+         QStringLiteral("$argon2id$v=19$m=65536,t=2,p=1$zUyfSPzBcAfMltNMEO+F3g$cXbwDTlHtTNwPNRZbW1KLR/iUzCFPYrzrMBrQlkvWmA")},
         // The user name that may change the bank fields of the parameters once they are filled.
         {QStringLiteral("parameters/special_user"), QStringLiteral("GESTOR")},
         // The author's PIX key, drawn as the donation QR code.
@@ -43,6 +52,115 @@ const QHash<QString, QVariant> &defaults()
     return d;
 }
 
+// A text value as QSettings writes it in an INI file: between quotes, with its backslashes,
+// quotes and line breaks escaped, so that ";", "," and blanks at either end survive.
+QByteArray iniText(const QString &value)
+{
+    QString v = value;
+    if (v.startsWith(QLatin1Char('@')))
+        v.prepend(QLatin1Char('@'));
+    QByteArray out = "\"";
+    for (const QChar c : v) {
+        switch (c.unicode()) {
+        case '\\': out += "\\\\"; break;
+        case '"': out += "\\\""; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (c.unicode() < 0x20)
+                throw OrvError(5, QStringLiteral("A setting holds a control character."));
+            out += QString(c).toUtf8();
+        }
+    }
+    return out + '"';
+}
+
+QByteArray iniValue(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong: return QByteArray::number(v.toLongLong());
+    case QMetaType::QStringList: {
+        const QStringList items = v.toStringList();
+        if (items.isEmpty())
+            return "@Invalid()";
+        QList<QByteArray> parts;
+        for (const QString &s : items)
+            parts << iniText(s);
+        return parts.join(", ");
+    }
+    default: return iniText(v.toString());
+    }
+}
+
+// The whole file, one section per first part of the keys.
+QByteArray iniBytes(const QMap<QString, QVariant> &values)
+{
+    QMap<QString, QList<QPair<QString, QVariant>>> sections;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        const int slash = int(it.key().indexOf(QLatin1Char('/')));
+        const QString section = slash < 0 ? QStringLiteral("General") : it.key().left(slash);
+        QString key = slash < 0 ? it.key() : it.key().mid(slash + 1);
+        key.replace(QLatin1Char('/'), QLatin1Char('\\'));
+        sections[section].append({key, it.value()});
+    }
+    QByteArray out;
+    for (auto s = sections.cbegin(); s != sections.cend(); ++s) {
+        if (!out.isEmpty())
+            out += '\n';
+        out += '[' + s.key().toUtf8() + "]\n";
+        for (const auto &kv : s.value())
+            out += kv.first.toUtf8() + '=' + iniValue(kv.second) + '\n';
+    }
+    return out;
+}
+
+// Writes every value into the settings file at once, readable by its owner only from its first
+// byte; a failure leaves the file as it was and raises OrvError (61 disk full, ...).
+void writeAll(const QMap<QString, QVariant> &values)
+{
+    const QString path = Settings::filePath();
+    const QFileInfo info(path);
+    if (!info.absoluteDir().exists())
+        throw OrvError(76, QStringLiteral("Folder not found: %1").arg(info.absolutePath()));
+    if (info.exists() && !info.isFile())
+        throw OrvError(75, QStringLiteral("%1 is not a file").arg(path));
+    if (info.exists() && info.ownerId() != uint(::geteuid()))
+        throw OrvError(70, QStringLiteral("%1 belongs to another user").arg(path));
+    SafeFile::write(path, iniBytes(values), SafeFile::OwnerOnly, [&](const QString &written) {
+        // what QSettings reads back is exactly what was meant
+        QSettings s(written, QSettings::IniFormat);
+        if (s.status() != QSettings::NoError)
+            return false;
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            if (it.value().typeId() == QMetaType::QStringList ? s.value(it.key()).toStringList() != it.value().toStringList()
+                                                               : s.value(it.key()).toString() != it.value().toString())
+                return false;
+        return s.allKeys().size() == values.size();
+    });
+}
+
+// A settings file of 0 bytes (a write cut short by a full disk) counts as missing.
+bool fileUsable(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() && (!info.isFile() || info.size() > 0);
+}
+
+} // namespace
+
+namespace {
+// Reads fall back on the defaults when the file cannot be written; the start-up says why.
+void ensureDefaults()
+{
+    try {
+        Settings::ensureFile();
+    } catch (const OrvError &) {
+    }
+}
 } // namespace
 
 QString Settings::filePath()
@@ -52,28 +170,24 @@ QString Settings::filePath()
 
 void Settings::ensureFile()
 {
-    const QString path = filePath();
-    if (QFile::exists(path))
+    if (fileUsable(filePath()))
         return;
-    {
-        QSettings s(path, QSettings::IniFormat);
-        for (auto it = defaults().cbegin(); it != defaults().cend(); ++it)
-            s.setValue(it.key(), it.value());
-        s.sync();
-    }
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    QMap<QString, QVariant> values;
+    for (auto it = defaults().cbegin(); it != defaults().cend(); ++it)
+        values.insert(it.key(), it.value());
+    writeAll(values);
 }
 
 QString Settings::text(const QString &key)
 {
-    ensureFile();
+    ensureDefaults();
     QSettings s(filePath(), QSettings::IniFormat);
     return s.value(key, defaults().value(key)).toString();
 }
 
 int Settings::integer(const QString &key)
 {
-    ensureFile();
+    ensureDefaults();
     QSettings s(filePath(), QSettings::IniFormat);
     return s.value(key, defaults().value(key)).toInt();
 }
@@ -81,8 +195,14 @@ int Settings::integer(const QString &key)
 void Settings::setValue(const QString &key, const QVariant &value)
 {
     ensureFile();
-    QSettings s(filePath(), QSettings::IniFormat);
-    s.setValue(key, value);
-    s.sync();
-    QFile::setPermissions(filePath(), QFile::ReadOwner | QFile::WriteOwner);
+    QMap<QString, QVariant> values;
+    {
+        QSettings s(filePath(), QSettings::IniFormat);
+        if (s.status() != QSettings::NoError)
+            throw OrvError(75, QStringLiteral("Cannot read %1").arg(filePath()));
+        for (const QString &k : s.allKeys())
+            values.insert(k, s.value(k));
+    }
+    values.insert(key, value);
+    writeAll(values);
 }

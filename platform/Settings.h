@@ -12,10 +12,13 @@ namespace Settings {
 inline constexpr const char *FileName = "OrvLumedra.conf";
 
 QString filePath();
-// Writes the file with the default values when it does not exist (mode 0600).
+// Writes the file with the default values when it does not exist or is empty (mode 0600 from
+// its first byte); a failed write leaves no file and raises OrvError (61 disk full, 70, 75, 76).
 void ensureFile();
 QString text(const QString &key);
 int integer(const QString &key);
+// Rewrites the whole file with one value changed; raises OrvError when the file cannot be
+// written (then it stays as it was), or when it belongs to another user.
 void setValue(const QString &key, const QVariant &value);
 
 } // namespace Settings

@@ -160,6 +160,63 @@ SELECT COALESCE(Descricao, '') || ' [' || COALESCE(Abreviado, '') || ']' AS Desc
 -- Tithers, receipts and envelopes
 -- ======================================================================================
 
+-- query: ProcDizimistasAno
+-- The descriptions of a whole year's tithes with their month (the twelve-month grid reads
+-- the year once): for each month the same rows, in the same order, as ProcDizimistas.
+-- params: CodIg INTEGER, Ano INTEGER
+SELECT Mes, Historico
+  FROM LivroCaixa
+ WHERE CodIg = :CodIg AND Ano = :Ano AND Tipo = 'D'
+ ORDER BY Mes, Dia, Codigo;
+
+-- query: ProcPesqRecibos2
+-- The numbers of a congregation's receipts.
+-- params: CodIg INTEGER
+SELECT Codigo
+  FROM Recibos
+ WHERE CodIg = :CodIg
+ ORDER BY Codigo;
+
+-- query: ProcPesqRecibos
+-- One receipt by its number (Valor1 to Valor4 in cents).
+-- params: Codigo INTEGER
+SELECT CodIg, eu, CPF, Congrega, Despesa1, Despesa2, Despesa3, Despesa4,
+       Valor1, Valor2, Valor3, Valor4, Dia, Mes, Ano
+  FROM Recibos
+ WHERE Codigo = :Codigo;
+
+-- query: ProcInsRecibo
+-- Stores a new receipt (amounts as typed, "1.234,56", stored in cents).
+-- params: Codigo INTEGER, CodIg INTEGER, eu TEXT, CPF TEXT, Congrega TEXT, Despesa1 TEXT, Despesa2 TEXT, Despesa3 TEXT, Despesa4 TEXT, Valor1 MONEY, Valor2 MONEY, Valor3 MONEY, Valor4 MONEY, Ano INTEGER, Mes INTEGER, Dia INTEGER
+INSERT INTO Recibos (Codigo, CodIg, eu, CPF, Congrega, Despesa1, Despesa2, Despesa3, Despesa4,
+                     Valor1, Valor2, Valor3, Valor4, Ano, Mes, Dia)
+VALUES (:Codigo, :CodIg, :eu, :CPF, :Congrega, :Despesa1, :Despesa2, :Despesa3, :Despesa4,
+        :Valor1, :Valor2, :Valor3, :Valor4, :Ano, :Mes, :Dia);
+
+-- query: ProcUpdRecibo
+-- Rewrites the receipt of that number.
+-- params: Codigo INTEGER, CodIg INTEGER, eu TEXT, CPF TEXT, Congrega TEXT, Despesa1 TEXT, Despesa2 TEXT, Despesa3 TEXT, Despesa4 TEXT, Valor1 MONEY, Valor2 MONEY, Valor3 MONEY, Valor4 MONEY, Ano INTEGER, Mes INTEGER, Dia INTEGER
+UPDATE Recibos
+   SET CodIg = :CodIg, eu = :eu, CPF = :CPF, Congrega = :Congrega,
+       Despesa1 = :Despesa1, Despesa2 = :Despesa2, Despesa3 = :Despesa3, Despesa4 = :Despesa4,
+       Valor1 = :Valor1, Valor2 = :Valor2, Valor3 = :Valor3, Valor4 = :Valor4,
+       Ano = :Ano, Mes = :Mes, Dia = :Dia
+ WHERE Codigo = :Codigo;
+
+-- query: ProcProximoRecibos
+-- The next free receipt number over every congregation (1 for an empty table).
+-- params: none
+SELECT COALESCE(MAX(Codigo), 0) + 1 AS Proximo FROM Recibos;
+
+-- query: ProcPesqBcoAgCta
+-- The congregation's bank, agency and account of the parameters row.
+-- params: CodIg INTEGER
+SELECT Banco, Agencia, Conta
+  FROM Parametros
+ WHERE Codigo = :CodIg
+ ORDER BY rowid
+ LIMIT 1;
+
 -- ======================================================================================
 -- Sector: congregations, month totals, remittances, agenda, departments
 -- ======================================================================================

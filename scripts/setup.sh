@@ -17,10 +17,11 @@ PACKAGES=(
   fonts-liberation fonts-crosextra-carlito fonts-dejavu-core
 )
 
-# What only the tests use: a MariaDB server of their own, PDF readers, a virtual screen.
+# What only the tests use: a MariaDB server of their own, PDF readers, a virtual screen, a
+# barcode reader.
 TEST_PACKAGES=(
   mariadb-server mariadb-client
-  poppler-utils xvfb xauth sqlite3
+  poppler-utils xvfb xauth sqlite3 zbar-tools
 )
 
 # Without a screen the program runs on a virtual X server (scripts/run.sh).
@@ -62,3 +63,5 @@ echo "== pasta do programa: build/programa"
 build/platform/orv-criabase build/programa/OrvLumedra.orv
 # The picture of the blank closing form (kept when the folder already has one).
 [ -e build/programa/impresso.orv ] || cp resources/impresso.png build/programa/impresso.orv
+# The picture of the blank receipt form (kept when the folder already has one).
+[ -e build/programa/recibo.orv ] || cp resources/recibo.png build/programa/recibo.orv

@@ -39,9 +39,8 @@ Agenda::Agenda() : JanelaRegistro(QStringLiteral("Agenda"))
     AoSair(TxtDia, [this] { Setor::Formata_Dia(TxtDia); });
     Label3 = Rotulo(this, QStringLiteral("Label3"), QStringLiteral("Descrição do Compromisso"), 1000, 960, 5000);
     TxtCompromisso = Caixa(this, QStringLiteral("TxtCompromisso"), 1000, 1260, 6500, 405, QStringLiteral("M"), 40);
-    CmdEnvia = Botao(this, QStringLiteral("CmdEnvia"), QString(), 7700, 1080, 750, 705);
-    CmdEnvia->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
-    CmdEnvia->setIconSize(QSize(32, 32));
+    CmdEnvia = BotaoFigura(this, QStringLiteral("CmdEnvia"), style()->standardIcon(QStyle::SP_DialogSaveButton),
+                           QStringLiteral("Gravar"), 7700, 1080, 750, 705);
     connect(CmdEnvia, &QPushButton::clicked, this, [this] { CmdEnvia_Click(); });
 
     Rotulo(this, QStringLiteral("LblList"), QStringLiteral("Compromissos"), 150, 1860, 3000);

@@ -1,4 +1,5 @@
 #include "Avisos.h"
+#include "Kit.h"
 
 #include "Clock.h"
 #include "Funcoes.h"
@@ -6,29 +7,25 @@
 #include <QLabel>
 #include <QListWidget>
 
-namespace {
-constexpr int px(int twips) { return twips / 15; }
-} // namespace
-
 Avisos::Avisos() : Janela(QStringLiteral("Avisos"))
 {
     setWindowTitle(QStringLiteral("Aviso de Compromissos  Importantes"));
-    setFixedSize(px(8400), px(4800));
+    setFixedSize(Kit::px(8400), Kit::px(4800));
     setStyleSheet(QStringLiteral("Avisos { background: #404040; } QLabel { color: yellow; }"));
     setAttribute(Qt::WA_StyledBackground);
     auto *titulo = new QLabel(QStringLiteral("Compromissos para hoje"), this);
     titulo->setFont(QFont(QStringLiteral("Tahoma"), 12, QFont::Bold));
-    titulo->setGeometry(px(240), px(120), px(7900), px(400));
+    Kit::geo(titulo, 240, 120, 7900, 400);
     LstAvisos = new QListWidget(this);
     LstAvisos->setObjectName(QStringLiteral("LstAvisos"));
     LstAvisos->setFont(QFont(QStringLiteral("Courier New"), 12));
     LstAvisos->setSortingEnabled(true);
-    LstAvisos->setGeometry(px(240), px(600), px(7900), px(3600));
+    Kit::geo(LstAvisos, 240, 600, 7900, 3600);
     auto *orv = new QLabel(QStringLiteral("Orvalen Zuvururu"), this);
     orv->setObjectName(QStringLiteral("LblOrv"));
     orv->setFont(QFont(QStringLiteral("Tahoma"), 7));
     orv->setAlignment(Qt::AlignRight);
-    orv->setGeometry(px(240), px(4300), px(7900), px(300));
+    Kit::geo(orv, 240, 4300, 7900, 300);
 }
 
 void Avisos::Form_Load()

@@ -25,9 +25,8 @@ Igrejas::Igrejas() : JanelaRegistro(QStringLiteral("Igrejas"))
     TxtCodigo->setAlignment(Qt::AlignCenter);
     LblTipo = Rotulo(this, QStringLiteral("LblTipo"), QStringLiteral("Tipo de Cálculo"), 150, 930, 3000);
     CboTipo = Combo(this, QStringLiteral("CboTipo"), 150, 1230, 3000, 405);
-    CmdEnvia = Botao(this, QStringLiteral("CmdEnvia"), QString(), 6750, 930, 750, 705);
-    CmdEnvia->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
-    CmdEnvia->setIconSize(QSize(32, 32));
+    CmdEnvia = BotaoFigura(this, QStringLiteral("CmdEnvia"), style()->standardIcon(QStyle::SP_DialogSaveButton),
+                           QStringLiteral("Gravar"), 6750, 930, 750, 705);
     connect(CmdEnvia, &QPushButton::clicked, this, [this] { CmdEnvia_Click(); });
     LblList = Rotulo(this, QStringLiteral("LblList"), QStringLiteral("Conjunto de Igrejas do Setor"), 150, 1800, 5000);
     auto *lista = new ListaOrdenada(this, QStringLiteral("LstIgreja"), 150, 2100, 7350, 3900, 12);

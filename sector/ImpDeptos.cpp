@@ -106,10 +106,8 @@ ImpDeptos::ImpDeptos() : Janela(QStringLiteral("ImpDeptos"))
     TxtLeft = Caixa(this, QStringLiteral("TxtLeft"), 10500, 360, 1100, 405, QString(), 4);
     TxtLeft->setAlignment(Qt::AlignCenter);
     TxtLeft->setText(QStringLiteral("0"));
-    CmdImprime = Botao(this, QStringLiteral("CmdImprime"), QString(), 12450, 180, 750, 705);
-    CmdImprime->setIcon(IconeImpressora());
-    CmdImprime->setIconSize(QSize(32, 32));
-    CmdImprime->setToolTip(QStringLiteral("Imprimir"));
+    CmdImprime = BotaoFigura(this, QStringLiteral("CmdImprime"), Figura_Impressora(), QStringLiteral("Imprimir"), 12450,
+                             180, 750, 705);
     connect(CmdImprime, &QPushButton::clicked, this, [this] { CmdImprime_Click(); });
 
     LstDeptos = new ListaOrdenada(this, QStringLiteral("LstDeptos"), 150, 1260, 13350, 5100, 14.25);

@@ -38,9 +38,7 @@ Movto_Deptos::Movto_Deptos() : JanelaRegistro(QStringLiteral("Movto_Deptos"))
     CboHistorico = Combo(this, QStringLiteral("CboHistorico"), 1200, 1200, 8400, 405, true);
     CboHistorico->setToolTip(QStringLiteral("Use Seta Abaixo para selecionar histórico"));
     // Capitals, and no key at all from 51 characters on.
-    Instala_KeyPress(CboHistorico, [this](int k) {
-        return CboHistorico->currentText().size() < 51 ? Filtra_Tecla(k, QStringLiteral("M")) : 0;
-    });
+    Filtro_Limitado(CboHistorico, QStringLiteral("M"), 51);
     CboHistorico->installEventFilter(this);
     if (CboHistorico->lineEdit())
         CboHistorico->lineEdit()->installEventFilter(this);
@@ -48,9 +46,8 @@ Movto_Deptos::Movto_Deptos() : JanelaRegistro(QStringLiteral("Movto_Deptos"))
     TxtValor = Caixa(this, QStringLiteral("TxtValor"), 9750, 1200, 2400, 405, QStringLiteral("V"));
     TxtValor->setAlignment(Qt::AlignCenter);
     AoSair(TxtValor, [this] { Setor::Formata_Valor(TxtValor); });
-    CmdEnvia = Botao(this, QStringLiteral("CmdEnvia"), QString(), 12450, 1020, 750, 705);
-    CmdEnvia->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
-    CmdEnvia->setIconSize(QSize(32, 32));
+    CmdEnvia = BotaoFigura(this, QStringLiteral("CmdEnvia"), style()->standardIcon(QStyle::SP_DialogSaveButton),
+                           QStringLiteral("Gravar"), 12450, 1020, 750, 705);
     connect(CmdEnvia, &QPushButton::clicked, this, [this] { CmdEnvia_Click(); });
     TxtCodigo = Caixa(this, QStringLiteral("TxtCodigo"), 0, 0, 100, 100, QString(), 8);
     TxtCodigo->hide();

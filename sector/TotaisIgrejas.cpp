@@ -38,9 +38,8 @@ TotaisIgrejas::TotaisIgrejas() : JanelaRegistro(QStringLiteral("TotaisIgrejas"))
         AoSair(e, [e] { Setor::Formata_Valor(e); });
         *caixa[i] = e;
     }
-    CmdEnvia = Botao(this, QStringLiteral("CmdEnvia"), QString(), 12000, 1080, 750, 705);
-    CmdEnvia->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
-    CmdEnvia->setIconSize(QSize(32, 32));
+    CmdEnvia = BotaoFigura(this, QStringLiteral("CmdEnvia"), style()->standardIcon(QStyle::SP_DialogSaveButton),
+                           QStringLiteral("Gravar"), 12000, 1080, 750, 705);
     connect(CmdEnvia, &QPushButton::clicked, this, [this] { CmdEnvia_Click(); });
     TxtCodigo = Caixa(this, QStringLiteral("TxtCodigo"), 0, 0, 100, 100);
     TxtCodigo->hide();

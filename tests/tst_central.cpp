@@ -114,6 +114,20 @@ void TstCentral::unknownHosts()
     QVERIFY(!DbCentral);
     QCOMPARE(rs->recordCount(), 1);
     QCOMPARE(rs->text(QStringLiteral("versao")), QStringLiteral("2.0.1"));
+    // a password with the separators of the connection string still connects
+    const QString dificil = QStringLiteral("s;e}n{h=a }");
+    QVERIFY(m_server->root(QStringLiteral("ALTER USER 'orvlumedra'@'127.0.0.1' IDENTIFIED BY 's;e}n{h=a }', "
+                                          "'orvlumedra'@'localhost' IDENTIFIED BY 's;e}n{h=a }';")));
+    Settings::setValue(QStringLiteral("central/hostA_password"), dificil);
+    try {
+        QVERIFY(Abre_Banco_Central(true));
+    } catch (const OrvError &e) {
+        QFAIL(qPrintable(e.description()));
+    }
+    Fecha_Banco_Central();
+    QVERIFY(m_server->root(QStringLiteral("ALTER USER 'orvlumedra'@'127.0.0.1' IDENTIFIED BY '%1', "
+                                          "'orvlumedra'@'localhost' IDENTIFIED BY '%1';")
+                               .arg(m_server->password())));
     // a wrong password is the connection error 3151
     Settings::setValue(QStringLiteral("central/hostA_password"), QStringLiteral("errada"));
     try {
@@ -129,8 +143,10 @@ void TstCentral::connectString()
 {
     ProgramaTeste t(false);
     HostCentral h{QStringLiteral("bd.exemplo"), QStringLiteral("u"), QStringLiteral("p"), QStringLiteral("d"), 49010};
-    QCOMPARE(String_Conexao(h), QStringLiteral("Driver={MySQL ODBC 5.1 Driver};Server=bd.exemplo;User=u;Password=p;"
-                                               "Database=d;Port=49010;Option=3;"));
+    QCOMPARE(String_Conexao(h), QStringLiteral("Driver={MySQL ODBC 5.1 Driver};Server={bd.exemplo};User={u};Password={p};"
+                                               "Database={d};Port=49010;Option=3;"));
+    h.password = QStringLiteral("a;b}c");
+    QVERIFY(String_Conexao(h).contains(QStringLiteral(";Password={a;b}}c};")));
     QCOMPARE(Host_Conhecido(QStringLiteral("bd.tarvex.org.br"))->port, 49010);
     QCOMPARE(Host_Conhecido(QStringLiteral("bd2.tarvex.org.br"))->port, 3306);
     QVERIFY(!Host_Conhecido(QStringLiteral("BD.TARVEX.ORG.BR")));

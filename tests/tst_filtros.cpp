@@ -1,8 +1,12 @@
 // Key filters and field checks.
 #include "Funcoes.h"
+#include "Kit.h"
 #include "TestSupport.h"
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QMenu>
+#include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QtTest>
@@ -28,6 +32,10 @@ private slots:
     void filtraTecla_data();
     void filtraTecla();
     void typedKeys();
+    void textoInteiro_data();
+    void textoInteiro();
+    void composicao();
+    void enterNoBotao();
     void confereCampo_data();
     void confereCampo();
     void confereCampoMessage();
@@ -80,6 +88,153 @@ void TstFiltros::typedKeys()
     digita(combo.lineEdit(), QStringLiteral("dízimo"));
     QCOMPARE(combo.currentText(), QStringLiteral("DÍZIMO"));
     QCOMPARE(vistos, 6);
+}
+
+// Text that arrives in one piece (a paste by keyboard or menu, an input method's commit, a key
+// with Alt or AltGr) goes through the box's filter character by character, as if typed.
+void TstFiltros::textoInteiro_data()
+{
+    QTest::addColumn<QString>("filtro"); // a mode, "M" + a cap (a combo box), or "CPF"
+    QTest::addColumn<QString>("inicial");
+    QTest::addColumn<QString>("via");    // "ctrl+v", "shift+ins", "menu", "ime", "alt", "altgr"
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<QString>("esperado");
+    QTest::addColumn<bool>("mudou");
+    const QString a45(45, QLatin1Char('A')), a47(47, QLatin1Char('A')), a50(50, QLatin1Char('A'));
+    QTest::newRow("A") << "A" << "" << "ctrl+v" << "a1ç-" << "A1Ç-" << true;
+    QTest::newRow("L drops digits") << "L" << "" << "ctrl+v" << "a1B2" << "aB" << true;
+    QTest::newRow("M capitals") << "M" << "" << "shift+ins" << "joão ç" << "JOÃO Ç" << true;
+    QTest::newRow("V point to comma") << "V" << "" << "ctrl+v" << "1.234,5a-" << "1,234,5-" << true;
+    QTest::newRow("I day 12a") << "I" << "" << "ctrl+v" << "12a" << "12" << true;
+    QTest::newRow("I line break") << "I" << "" << "menu" << "1\r\n2" << "12" << true;
+    QTest::newRow("H") << "H" << "" << "menu" << "12:3x0" << "12:30" << true;
+    QTest::newRow("D") << "D" << "" << "ctrl+v" << "1/2/2026 x" << "1/2/2026" << true;
+    QTest::newRow("nothing to paste") << "M" << "AB" << "ctrl+v" << "" << "AB" << false;
+    QTest::newRow("all dropped") << "I" << "1" << "ctrl+v" << "abc" << "1" << true;
+    QTest::newRow("M dead tilde") << "M" << "JO" << "ime" << "ã" << "JOÃ" << true;
+    QTest::newRow("V input method") << "V" << "" << "ime" << "1.5x" << "1,5" << true;
+    QTest::newRow("I input method") << "I" << "" << "ime" << "é" << "" << true;
+    QTest::newRow("M with Alt") << "M" << "" << "alt" << "a" << "A" << true;
+    QTest::newRow("I with AltGr") << "I" << "" << "altgr" << "/" << "" << true;
+    QTest::newRow("cap 46") << "M46" << a45 << "ctrl+v" << "bcd" << a45 + "B" << true;
+    QTest::newRow("cap 49 (48 and less typed)") << "M49" << a47 << "ctrl+v" << "xyz" << a47 + "XY" << true;
+    QTest::newRow("cap 51") << "M51" << a50 << "ime" << "çé" << a50 + "Ç" << true;
+    QTest::newRow("cap reached") << "M46" << a45 + "B" << "ctrl+v" << "c" << a45 + "B" << true;
+    QTest::newRow("CPF") << "CPF" << "" << "ctrl+v" << "123.456.789-0a9" << "123.456.789-09" << true;
+}
+
+void TstFiltros::textoInteiro()
+{
+    QFETCH(QString, filtro);
+    QFETCH(QString, inicial);
+    QFETCH(QString, via);
+    QFETCH(QString, texto);
+    QFETCH(QString, esperado);
+    QFETCH(bool, mudou);
+
+    bool mudado = false;
+    QComboBox combo;
+    combo.setEditable(true);
+    QLineEdit caixa;
+    QWidget *box = &caixa;
+    QLineEdit *linha = &caixa;
+    const auto marca = [&] { mudado = true; };
+    if (filtro.size() > 1 && filtro[0] == QLatin1Char('M')) {
+        box = &combo;
+        linha = combo.lineEdit();
+        Kit::Filtro_Limitado(&combo, QStringLiteral("M"), filtro.mid(1).toInt(), marca);
+    } else if (filtro == QLatin1String("CPF")) {
+        Instala_KeyPress(&caixa, [&](int k) {
+            marca();
+            return (k >= '0' && k <= '9') || k == '.' || k == '-' || k == 8 ? k : 0;
+        });
+    } else {
+        Kit::Filtro(&caixa, filtro, marca);
+    }
+    linha->setText(inicial);
+    linha->end(false);
+
+    if (via == QLatin1String("ime")) {
+        QInputMethodEvent e;
+        e.setCommitString(texto);
+        QApplication::sendEvent(box, &e);
+    } else if (via == QLatin1String("alt") || via == QLatin1String("altgr")) {
+        const auto mods = via == QLatin1String("alt") ? Qt::AltModifier : (Qt::ControlModifier | Qt::AltModifier);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, mods, texto);
+        QApplication::sendEvent(box, &press);
+    } else {
+        QGuiApplication::clipboard()->setText(texto);
+        if (via == QLatin1String("ctrl+v"))
+            QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        else if (via == QLatin1String("shift+ins"))
+            QTest::keyClick(box, Qt::Key_Insert, Qt::ShiftModifier);
+        else {
+            QContextMenuEvent e(QContextMenuEvent::Mouse, QPoint(2, 2), linha->mapToGlobal(QPoint(2, 2)));
+            QApplication::sendEvent(linha, &e);
+            QMenu *menu = nullptr;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *m = qobject_cast<QMenu *>(w); m && m->isVisible())
+                    menu = m;
+            QVERIFY(menu);
+            QAction *colar = menu->findChild<QAction *>(QStringLiteral("edit-paste"));
+            QVERIFY(colar);
+            colar->trigger();
+            menu->close();
+        }
+    }
+    QCOMPARE(linha->text(), esperado);
+    QCOMPARE(mudado, mudou);
+}
+
+// A dead key under X11 compose or IBus: the composition is shown as it goes, the committed
+// letter is filtered.
+void TstFiltros::composicao()
+{
+    QLineEdit e;
+    Kit::Filtro(&e, QStringLiteral("M"));
+    QTest::keyClicks(&e, QStringLiteral("jo"));
+    QInputMethodEvent til(QStringLiteral("~"), {});
+    QApplication::sendEvent(&e, &til);
+    QInputMethodEvent a;
+    a.setCommitString(QStringLiteral("ã"));
+    QApplication::sendEvent(&e, &a);
+    QTest::keyClicks(&e, QStringLiteral("o"));
+    QCOMPARE(e.text(), QStringLiteral("JOÃO"));
+    // A cut is a Backspace over the selection: the box's filter sees it.
+    int teclas = 0;
+    QLineEdit dia;
+    Instala_KeyPress(&dia, [&](int k) {
+        ++teclas;
+        return Filtra_Tecla(k, QStringLiteral("I"));
+    });
+    dia.setText(QStringLiteral("12"));
+    dia.selectAll();
+    QTest::keyClick(&dia, Qt::Key_X, Qt::ControlModifier);
+    QCOMPARE(dia.text(), QString());
+    QCOMPARE(teclas, 1);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("12"));
+}
+
+void TstFiltros::enterNoBotao()
+{
+    Kit::Teclado_Botoes();
+    QWidget janela;
+    auto *b = new QPushButton(QStringLiteral("Gravar"), &janela);
+    auto *e = new QLineEdit(&janela);
+    int cliques = 0;
+    QObject::connect(b, &QPushButton::clicked, [&] { ++cliques; });
+    QTest::keyClick(b, Qt::Key_Return);
+    QTest::keyClick(b, Qt::Key_Enter, Qt::KeypadModifier);
+    QTest::keyClick(b, Qt::Key_Space);
+    QCOMPARE(cliques, 3);
+    b->setEnabled(false);
+    QTest::keyClick(b, Qt::Key_Return);
+    QCOMPARE(cliques, 3);
+    // Enter elsewhere is left alone.
+    bool enter = false;
+    QObject::connect(e, &QLineEdit::returnPressed, [&] { enter = true; });
+    QTest::keyClick(e, Qt::Key_Return);
+    QVERIFY(enter);
 }
 
 void TstFiltros::confereCampo_data()

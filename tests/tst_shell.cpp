@@ -98,9 +98,11 @@ void TstShell::startupFiles()
         QCOMPARE(t.dialogos().last().icon, Msg::Exclamation);
         QVERIFY(!QFile::exists(t.arquivo(QStringLiteral("OrvLumedra.ini"))));
         // the legacy database takes the new name silently; the default INI is written
-        cria(t.arquivo(QStringLiteral("Lumedra.orv")), "legacy");
+        LocalDatabase::createBlank(t.arquivo(QStringLiteral("Lumedra.orv")));
+        const QByteArray legado = le(t.arquivo(QStringLiteral("Lumedra.orv")));
         QVERIFY(Passos_Iniciais());
-        QCOMPARE(le(t.arquivo(QStringLiteral("OrvLumedra.orv"))), QByteArray("legacy"));
+        QVERIFY(!QFile::exists(t.arquivo(QStringLiteral("Lumedra.orv"))));
+        QCOMPARE(le(t.arquivo(QStringLiteral("OrvLumedra.orv"))), legado);
         QVERIFY(le(t.arquivo(QStringLiteral("OrvLumedra.ini"))).startsWith("Arquivo ini de par\xe2metros"));
         QCOMPARE(t.dialogos().asked.size(), 1);
     }

@@ -1,5 +1,5 @@
 // The about box and the self-update: version comparison, the news list, the window's buttons,
-// and the download, signature check and start of the updater against a local HTTP server.
+// and the download, signature check and start of the updater against a local HTTPS server.
 #include "Atualizacao.h"
 #include "Central.h"
 #include "Funcoes.h"
@@ -13,15 +13,19 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QTcpServer>
-#include <QTcpSocket>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
 #include <QtTest>
 
 #include <sodium.h>
 
 namespace {
 
-// A tiny HTTP/1.1 server: fixed answers by path, one request per connection.
+// A tiny HTTPS server (HTTP/1.1 over TLS, with the test certificate of 127.0.0.1 that the
+// tests trust): fixed answers by path, one request per connection.
 class ServidorHttp : public QObject {
 public:
     struct Resposta {
@@ -34,8 +38,15 @@ public:
 
     ServidorHttp()
     {
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.setLocalCertificate(certificado());
+        QFile chave(QStringLiteral(ORV_SOURCE_DIR "/tests/fixtures/https-teste.key"));
+        chave.open(QIODevice::ReadOnly);
+        tls.setPrivateKey(QSslKey(chave.readAll(), QSsl::Ec));
+        tls.setPeerVerifyMode(QSslSocket::VerifyNone);
+        m_servidor.setSslConfiguration(tls);
         m_servidor.listen(QHostAddress::LocalHost, 0);
-        connect(&m_servidor, &QTcpServer::newConnection, this, [this] {
+        connect(&m_servidor, &QTcpServer::pendingConnectionAvailable, this, [this] {
             while (QTcpSocket *s = m_servidor.nextPendingConnection()) {
                 connect(s, &QTcpSocket::readyRead, this, [this, s] { atende(s); });
                 connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
@@ -44,7 +55,13 @@ public:
     }
     QString endereco(const QString &caminho = QString()) const
     {
-        return QStringLiteral("http://127.0.0.1:%1%2").arg(m_servidor.serverPort()).arg(caminho);
+        return QStringLiteral("https://127.0.0.1:%1%2").arg(m_servidor.serverPort()).arg(caminho);
+    }
+    static QSslCertificate certificado()
+    {
+        QFile f(QStringLiteral(ORV_SOURCE_DIR "/tests/fixtures/https-teste.crt"));
+        f.open(QIODevice::ReadOnly);
+        return QSslCertificate(f.readAll());
     }
 
 private:
@@ -65,7 +82,7 @@ private:
         s->disconnectFromHost();
     }
 
-    QTcpServer m_servidor;
+    QSslServer m_servidor;
     QHash<QTcpSocket *, QByteArray> m_buffers;
 };
 
@@ -108,6 +125,7 @@ const QString kPergunta = QStringLiteral("O sistema será fechado para atualiza�
 class TstSobre : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
     void versoes_data();
@@ -126,6 +144,8 @@ private slots:
     void configuracaoInvalida_data();
     void configuracaoInvalida();
     void iniciaOAtualizador();
+    void trocadoDepoisDaConferencia();
+    void grandeDemais();
 
 private:
     // A program folder whose settings name the local server and the test key; the published
@@ -138,6 +158,14 @@ private:
     int m_encerrou = 0;
     const QByteArray m_pacote = QByteArrayLiteral("#!/bin/sh\necho atualizador\n");
 };
+
+void TstSobre::initTestCase()
+{
+    // the client side trusts the test server's certificate
+    QSslConfiguration c = QSslConfiguration::defaultConfiguration();
+    c.addCaCertificate(ServidorHttp::certificado());
+    QSslConfiguration::setDefaultConfiguration(c);
+}
 
 void TstSobre::init()
 {
@@ -350,8 +378,20 @@ void TstSobre::baixaPerguntaEInicia()
     QVERIFY(m_servidor->pedidos.isEmpty());
     QCOMPARE(t.dialogos().asked.size(), 1);
     QCOMPARE(t.dialogos().last().prompt, kPergunta);
-    QCOMPARE(m_iniciados, (QStringList{exe, ProgramFolder::path()}));
+    // what starts is a copy of the checked bytes in a folder of this user's alone
+    QCOMPARE(m_iniciados.size(), 2);
+    QVERIFY(m_iniciados[0] != exe);
+    QCOMPARE(QFileInfo(m_iniciados[0]).fileName(), QStringLiteral("Atualiza.exe"));
+    QCOMPARE(QFileInfo(m_iniciados[0]).path().section(u'/', 0, -2), ProgramFolder::path());
+    QCOMPARE(le(m_iniciados[0]), m_pacote);
+    QCOMPARE(QFileInfo(m_iniciados[0]).permissions() & 0x0077, QFileDevice::Permissions());
+    QCOMPARE(QFileInfo(QFileInfo(m_iniciados[0]).path()).permissions() & 0x0077, QFileDevice::Permissions());
+    QCOMPARE(m_iniciados[1], ProgramFolder::path());
     QCOMPARE(m_encerrou, 1);
+    // the next start-up removes the copy with the updater
+    Atualizacao::Remove_Atualizador();
+    QVERIFY(!QFileInfo::exists(m_iniciados[0]));
+    QVERIFY(!QFileInfo::exists(exe));
 
     // An updater that cannot be started is reported, and the program goes on.
     Atualizacao::iniciaAtualizador = [](const QString &, const QString &) { return false; };
@@ -465,6 +505,8 @@ void TstSobre::configuracaoInvalida_data()
                                        << "A chave de verificação das atualizações está ausente ou inválida.";
     QTest::newRow("chave curta") << "update/public_key" << "AAAA"
                                  << "A chave de verificação das atualizações está ausente ou inválida.";
+    QTest::newRow("endereço http") << "update/server" << "http://atualizacao.orvalen.com.br/orvlumedra"
+                                   << "O endereço do servidor de atualização é inválido.";
     QTest::newRow("endereço de arquivo") << "update/server" << "file:///tmp"
                                          << "O endereço do servidor de atualização é inválido.";
     QTest::newRow("endereço sem host") << "update/server" << "https://"
@@ -500,6 +542,43 @@ void TstSobre::iniciaOAtualizador()
     Atualizacao::Atualiza_Versao();
     QCOMPARE(m_encerrou, 1);
     QTRY_VERIFY_WITH_TIMEOUT(le(t.arquivo(QStringLiteral("atualizou.txt"))) == "pronto\n", 10000);
+}
+
+void TstSobre::trocadoDepoisDaConferencia()
+{
+    // The updater in the program folder is swapped right after its check: the bytes that start
+    // are still the checked ones.
+    ProgramaTeste t;
+    prepara(t);
+    const QString exe = t.arquivo(QStringLiteral("Atualiza.exe"));
+    QByteArray iniciado;
+    Atualizacao::iniciaAtualizador = [&](const QString &programa, const QString &) {
+        grava(exe, QByteArrayLiteral("#!/bin/sh\necho trocado\n"));
+        iniciado = le(programa);
+        return true;
+    };
+    t.dialogos().answers = {Msg::AnsYes};
+    Atualizacao::Atualiza_Versao();
+    QCOMPARE(m_encerrou, 1);
+    QCOMPARE(iniciado, m_pacote);
+}
+
+void TstSobre::grandeDemais()
+{
+    // A package past the limit of the settings is refused without being kept.
+    ProgramaTeste t;
+    prepara(t);
+    Settings::setValue(QStringLiteral("update/max_mb"), 1);
+    const QByteArray grande(1024 * 1024 + 1, 'x');
+    m_servidor->rotas[QStringLiteral("/orv/Atualiza.xxx")] = {200, grande, -1};
+    m_servidor->rotas[QStringLiteral("/orv/Atualiza.xxx.sig")] = {200, m_chaves.assina(grande), -1};
+    Atualizacao::Atualiza_Versao();
+    QCOMPARE(t.dialogos().asked.size(), 1);
+    QCOMPARE(t.dialogos().last().prompt,
+             QStringLiteral("Não foi possível baixar a atualização.\rA atualização passa do tamanho máximo de 1 MB "
+                            "(item update/max_mb do arquivo OrvLumedra.conf).\rExamine e tente novamente."));
+    QVERIFY(QDir(t.pasta()).entryList({QStringLiteral("Atualiza*")}, QDir::Files).isEmpty());
+    QVERIFY(m_iniciados.isEmpty());
 }
 
 QTEST_MAIN(TstSobre)

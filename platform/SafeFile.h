@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFileDevice>
+#include <QString>
+#include <functional>
+
+// The one way the program writes a file of its own (the INI file, the settings file, a
+// downloaded update): the bytes go into a new file in the same folder, created with its final
+// permissions from the first byte, synced and only then renamed over the final name. A failure
+// leaves nothing under the final name (an existing file stays as it was) and raises OrvError:
+// 61 disk full, 70 permission denied (a read-only folder or file system), 76 folder not found,
+// 75 any other failure.
+namespace SafeFile {
+
+inline constexpr QFileDevice::Permissions OwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+inline constexpr QFileDevice::Permissions Shared = OwnerOnly | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+
+// `check`, when given, reads the written temporary file before the rename; false stops the
+// write (75).
+void write(const QString &path, const QByteArray &bytes, QFileDevice::Permissions permissions,
+           const std::function<bool(const QString &tempPath)> &check = {});
+
+// Writes the bytes into a new file that only this user can write, in a new folder
+// "<parent>/.<fileName>-XXXXXX" that only this user can enter, and gives its path: nobody else
+// can put other bytes under that name. The folder goes when this object goes, unless kept.
+class PrivateCopy {
+public:
+    PrivateCopy(const QByteArray &bytes, const QString &parent, const QString &fileName, QFileDevice::Permissions permissions);
+    ~PrivateCopy();
+    PrivateCopy(const PrivateCopy &) = delete;
+    PrivateCopy &operator=(const PrivateCopy &) = delete;
+    QString path() const { return m_path; }
+    QString folder() const { return m_folder; }
+    void keep() { m_keep = true; } // the folder outlives this object (a started program uses it)
+
+private:
+    QString m_folder;
+    QString m_path;
+    bool m_keep = false;
+};
+
+// Tests: the writes that follow fail with this errno value at their first byte (0: no longer).
+void failWritesForTesting(int errorNumber);
+
+// The error number of a failed file operation, from its errno value.
+int errorNumber(int errnoValue);
+
+} // namespace SafeFile

@@ -1,0 +1,389 @@
+// The month's tithers list and the twelve-month grid: list lines, the grid's look-up against
+// a scan of every month's descriptions, and their pages through the print recorder.
+#include "Funcoes.h"
+#include "PrintJob.h"
+#include "RelDizimistas.h"
+#include "TestSupport.h"
+
+#include <QRandomGenerator>
+#include <QtTest>
+
+using Item = RecorderBackend::Item;
+
+namespace {
+
+void preparaMes(ProgramaTeste &t)
+{
+    t.gravaParametros(12, QStringLiteral("C"), 3, 2026);
+    Param(1) = QStringLiteral("0012");
+    Param(2) = QStringLiteral("IGREJA EVANGÉLICA");
+    Param(3) = QStringLiteral("SETOR 1");
+    Param(4) = QStringLiteral("CENTRAL");
+    Param(9) = QStringLiteral("3");
+    Param(10) = QStringLiteral("2026");
+    Usuario = QStringLiteral("ANA");
+}
+
+void dizimo(int codigo, int mes, const QString &historico, int ano = 2026, int codIg = 12)
+{
+    Executa_SQL(QStringLiteral("INSERT INTO LivroCaixa VALUES (?, ?, ?, ?, 1, 'D', ?, 1000)"),
+                {codigo, codIg, ano, mes, historico});
+}
+
+// Texts as "page x y text" (positions to the hundredth), size after a bar when asked.
+QStringList textos(const QVector<Item> &itens, bool comTamanho = false)
+{
+    QStringList out;
+    for (const Item &i : itens)
+        if (i.kind == Item::Text)
+            out << QStringLiteral("%1 %2 %3 %4%5")
+                       .arg(i.page)
+                       .arg(i.x, 0, 'f', 2)
+                       .arg(i.y, 0, 'f', 2)
+                       .arg(i.text)
+                       .arg(comTamanho ? QStringLiteral("|%1").arg(i.size) : QString());
+    return out;
+}
+
+int contaPaginas(const QVector<Item> &itens)
+{
+    int n = 0;
+    for (const Item &i : itens)
+        n = qMax(n, i.page);
+    return n;
+}
+
+bool temVersiculo(const QVector<Item> &itens, int pagina)
+{
+    for (const Item &i : itens)
+        if (i.kind == Item::Text && i.page == pagina && i.text.contains(QStringLiteral("II Corintios 9 v 6,7")))
+            return true;
+    return false;
+}
+
+// The grid line as scanning each month's descriptions, twelve queries a tither, gives it.
+QString gradeDeReferencia(const QString &linha)
+{
+    const QString ri = linha.mid(55, 8);
+    QString out = Alinha_Texto(linha, 29, QStringLiteral("E"));
+    if (Val(ri) == 0)
+        return linha.left(29) + QStringLiteral("  --").repeated(12);
+    for (int m = 1; m <= 12; ++m) {
+        RecordSet rs = Abre_Proc(QStringLiteral("ProcDizimistas"), {Param(1), Param(10), QString::number(m)});
+        QString celula;
+        for (; !rs.eof() && celula.isEmpty(); rs.moveNext()) {
+            const QString h = rs.text(QStringLiteral("Historico"));
+            const int p = int(h.indexOf(QStringLiteral("RI:")));
+            if (p < 0)
+                continue;
+            const int b = int(h.indexOf(QLatin1Char(' '), p + 3));
+            if (b >= 0 && h.mid(p + 3, b - p - 3) == ri)
+                celula = QStringLiteral("  OK");
+        }
+        out += celula.isEmpty() ? QStringLiteral("  --") : celula;
+    }
+    return out;
+}
+
+} // namespace
+
+class TstDizimistas : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { installFontSubstitutes(); }
+    void linhas_data();
+    void linhas();
+    void buscaDizimo();
+    void gradeIgualAoExame();
+    void listaPaginas_data();
+    void listaPaginas();
+    void listaCabecalhoERodape();
+    void paginaDaGrade();
+    void falhaAbortaOTrabalho();
+};
+
+void TstDizimistas::linhas_data()
+{
+    QTest::addColumn<QString>("historico");
+    QTest::addColumn<bool>("cargo");
+    QTest::addColumn<QString>("linha");
+    QTest::newRow("plain") << "JOÃO DA SILVA RI:00001234 MB" << false << "JOÃO DA SILVA RI:00001234";
+    QTest::newRow("with office") << "JOÃO DA SILVA RI:00001234 MB" << true << "MB. JOÃO DA SILVA RI:00001234";
+    QTest::newRow("too short") << "AB" << true << "AB";
+}
+
+void TstDizimistas::linhas()
+{
+    QFETCH(QString, historico);
+    QFETCH(bool, cargo);
+    QFETCH(QString, linha);
+    QCOMPARE(Linha_Dizimista(historico, cargo), linha);
+    const QString r = Linha_Registro_Dizimo(QStringLiteral("PR"), QStringLiteral("JOÃO"), QStringLiteral("00001234"));
+    QCOMPARE(r.size(), 65);
+    QCOMPARE(r.left(8), QStringLiteral("PR. JOÃO"));
+    QCOMPARE(r.mid(55), QStringLiteral("00001234  "));
+    QCOMPARE(Linha_Registro_Dizimo(QString(), QStringLiteral("ANA"), QString()).left(7), QStringLiteral(".   ANA"));
+}
+
+void TstDizimistas::buscaDizimo()
+{
+    ProgramaTeste t;
+    preparaMes(t);
+    dizimo(1, 1, QStringLiteral("JOÃO RI:00001234 MB"));
+    dizimo(2, 3, QStringLiteral("JOÃO RI:00001234 MB"));
+    dizimo(3, 3, QStringLiteral("JOÃO RI:00001234 PR")); // twice in March: one OK
+    dizimo(4, 5, QStringLiteral("MARIA RI:00005678 MB RI:00001234 MB")); // only the first RI: counts
+    dizimo(5, 6, QStringLiteral("JOÃO RI:00001234")); // no blank after the number
+    dizimo(6, 7, QStringLiteral("JOÃO RI:00001234 MB"), 2025); // another year
+    dizimo(7, 8, QStringLiteral("JOÃO RI:00001234 MB"), 2026, 13); // another congregation
+    dizimo(8, 12, QStringLiteral("JOÃO ri:00001234 MB")); // "RI:" with case
+    dizimo(9, 2, QStringLiteral("ZERO RI:00000000 MB"));
+    dizimo(10, 4, QStringLiteral("CURTO RI:1234 MB"));
+
+    int leituras = 0;
+    GradeDizimos grade;
+    GradeDizimos contada([&](int m) {
+        ++leituras;
+        RecordSet rs = Abre_Proc(QStringLiteral("ProcDizimistas"), {Param(1), Param(10), QString::number(m)});
+        QStringList h;
+        for (; !rs.eof(); rs.moveNext())
+            h << rs.text(QStringLiteral("Historico"));
+        return h;
+    });
+    const struct {
+        QString ri;
+        QString celulas; // 12 letters: O ok, - none
+    } casos[] = {
+        {QStringLiteral("00001234"), QStringLiteral("O-O---------")},
+        {QStringLiteral("00005678"), QStringLiteral("----O-------")},
+        {QStringLiteral("00000000"), QStringLiteral("------------")}, // zero matches nothing
+        {QString(), QStringLiteral("------------")},
+        {QStringLiteral("1234"), QStringLiteral("------------")}, // short: blanks in its eight
+        {QStringLiteral("A0001234"), QStringLiteral("------------")},
+    };
+    for (const auto &c : casos) {
+        const QString linha = Linha_Registro_Dizimo(QStringLiteral("MB"),
+                                                     QStringLiteral("UM NOME BEM COMPRIDO DE DIZIMISTA"), c.ri);
+        const QString g = grade.Busca_Dizimo(linha);
+        QCOMPARE(g.size(), 77);
+        QCOMPARE(g.left(29), QStringLiteral("MB. UM NOME BEM COMPRIDO DE D")); // the name cut at 25
+        QString esperado;
+        for (const QChar ch : c.celulas)
+            esperado += ch == QLatin1Char('O') ? QStringLiteral("  OK") : QStringLiteral("  --");
+        QCOMPARE(g.mid(29), esperado);
+        QCOMPARE(contada.Busca_Dizimo(linha), g);
+    }
+    // each month read once for the whole grid, none for a zero RI
+    QCOMPARE(leituras, 12);
+    GradeDizimos nunca([&](int) -> QStringList { QTest::qFail("read for a zero RI", __FILE__, __LINE__); return {}; });
+    nunca.Busca_Dizimo(Linha_Registro_Dizimo(QString(), QStringLiteral("X"), QStringLiteral("00000000")));
+
+    // a month that cannot be read: Yes reads it again, No gives this tither an empty line
+    int falhas = 1;
+    GradeDizimos falha([&](int m) -> QStringList {
+        if (m == 2 && falhas-- > 0)
+            throw OrvError(3260, QStringLiteral("locked"));
+        return {};
+    });
+    t.dialogos().answers = {Msg::AnsYes};
+    QCOMPARE(falha.Busca_Dizimo(Linha_Registro_Dizimo(QString(), QStringLiteral("X"), QStringLiteral("00001234"))).size(), 77);
+    falhas = 1;
+    GradeDizimos desiste([&](int m) -> QStringList {
+        if (m == 2 && falhas-- > 0)
+            throw OrvError(3260, QStringLiteral("locked"));
+        return {};
+    });
+    t.dialogos().answers = {Msg::AnsNo};
+    QCOMPARE(desiste.Busca_Dizimo(Linha_Registro_Dizimo(QString(), QStringLiteral("X"), QStringLiteral("00001234"))), QString());
+    QCOMPARE(desiste.Busca_Dizimo(Linha_Registro_Dizimo(QString(), QStringLiteral("X"), QStringLiteral("00001234"))).size(), 77);
+}
+
+// The year read in one query gives what twelve look-ups per tither give, on a random year.
+void TstDizimistas::gradeIgualAoExame()
+{
+    ProgramaTeste t;
+    preparaMes(t);
+    QRandomGenerator r(11);
+    const QStringList cargos = {QStringLiteral("MB"), QStringLiteral("PR"), QStringLiteral("")};
+    int codigo = 0;
+    Na_Transacao([&](LocalDatabase &db) {
+        for (int i = 0; i < 400; ++i) {
+            const int n = r.bounded(60);
+            QString ri = QStringLiteral("%1").arg(n, 8, 10, QLatin1Char('0'));
+            if (r.bounded(10) == 0)
+                ri = ri.left(6); // a short number
+            QString h = QStringLiteral("NOME %1 RI:%2").arg(n).arg(ri);
+            if (r.bounded(8) != 0)
+                h += QLatin1Char(' ') + cargos[r.bounded(3)];
+            db.execute(QStringLiteral("INSERT INTO LivroCaixa VALUES (?, 12, 2026, ?, 1, 'D', ?, 100)"),
+                       {++codigo, 1 + r.bounded(12), h});
+        }
+    });
+    GradeDizimos grade;
+    grade.Carrega_Ano(Le_Dizimos_Do_Ano());
+    for (int n = 0; n < 62; ++n) {
+        const QString linha = Linha_Registro_Dizimo(QStringLiteral("MB"), QStringLiteral("NOME %1").arg(n),
+                                                    QStringLiteral("%1").arg(n, 8, 10, QLatin1Char('0')));
+        QCOMPARE(grade.Busca_Dizimo(linha), gradeDeReferencia(linha));
+    }
+}
+
+void TstDizimistas::listaPaginas_data()
+{
+    QTest::addColumn<int>("n");
+    QTest::addColumn<int>("paginas");
+    QTest::addColumn<int>("versiculo"); // page of the verse, 0 for none
+    QTest::addColumn<QString>("primeiraDoVersiculo"); // its y
+    QTest::newRow("empty month") << 0 << 1 << 1 << "38.00";
+    QTest::newRow("44 lines") << 44 << 1 << 1 << "249.20";
+    QTest::newRow("45 lines") << 45 << 1 << 0 << "";
+    QTest::newRow("50 lines") << 50 << 2 << 2 << "38.00";
+    QTest::newRow("94 lines") << 94 << 2 << 2 << "249.20";
+}
+
+void TstDizimistas::listaPaginas()
+{
+    QFETCH(int, n);
+    QFETCH(int, paginas);
+    QFETCH(int, versiculo);
+    QFETCH(QString, primeiraDoVersiculo);
+    ProgramaTeste t;
+    QStringList linhas;
+    for (int i = 0; i < n; ++i)
+        linhas << QStringLiteral("  DIZIMISTA %1 RI:%2  ").arg(i).arg(i, 8, 10, QLatin1Char('0'));
+    ImpressaoDizimistas imp(QStringLiteral("IGREJA"), QStringLiteral("SETOR 1 - CENTRAL"), QStringLiteral("MARÇO / 2026"));
+    QVERIFY(imp.Imprime_Dizimistas(linhas));
+    const QVector<Item> &itens = t.impressos();
+    QCOMPARE(itens.first().kind, Item::Begin);
+    QCOMPARE(itens.last().kind, Item::End);
+    QCOMPARE(contaPaginas(itens), paginas);
+    for (int p = 1; p <= paginas; ++p)
+        QCOMPARE(temVersiculo(itens, p), p == versiculo);
+    const QStringList tx = textos(itens);
+    if (n > 0) {
+        QVERIFY(tx.contains(QStringLiteral("1 35.00 34.80 0001 - DIZIMISTA 0 RI:00000000")));
+        // fifty lines a page, the fiftieth at about 270
+        if (n >= 50) {
+            QVERIFY(tx.contains(QStringLiteral("1 35.00 270.00 0050 - DIZIMISTA 49 RI:00000049")));
+            QVERIFY(tx.contains(QStringLiteral("1 7.00 285.00 ") + Alinha_Texto(QStringLiteral("Uma Obra de fé!"), 78, QStringLiteral("C"))));
+            QVERIFY(tx.contains(QStringLiteral("2 185.00 23.00 Pág. 02")));
+        }
+        if (n > 50)
+            QVERIFY(tx.contains(QStringLiteral("2 35.00 34.80 0051 - DIZIMISTA 50 RI:00000050")));
+    }
+    if (versiculo) {
+        const QString primeira = Alinha_Texto(ImpressaoDizimistas::Versiculo(false).first(), 78, QStringLiteral("C"));
+        QVERIFY2(tx.contains(QStringLiteral("%1 7.00 %2 %3").arg(versiculo).arg(primeiraDoVersiculo, primeira)),
+                 qPrintable(tx.filter(QStringLiteral("semeia")).join(QLatin1Char('\n'))));
+        QVERIFY(tx.contains(QStringLiteral("%1 7.00 %2 ")
+                                .arg(versiculo)
+                                .arg(primeiraDoVersiculo.toDouble() + 4 * 4.8, 0, 'f', 2)
+                            + Alinha_Texto(QStringLiteral("II Corintios 9 v 6,7"), 78, QStringLiteral("C"))));
+    }
+}
+
+void TstDizimistas::listaCabecalhoERodape()
+{
+    ProgramaTeste t;
+    ImpressaoDizimistas imp(QString(90, QLatin1Char('R')), QStringLiteral("SETOR 1 - CENTRAL"),
+                            QStringLiteral("MARÇO / 2026"));
+    QVERIFY(imp.Imprime_Dizimistas({QStringLiteral("ANA RI:00000001")}));
+    const QStringList tx = textos(t.impressos(), true);
+    const QString til(78, QLatin1Char('~'));
+    const QStringList esperado = {
+        QStringLiteral("1 7.00 8.00 %1|12").arg(til),
+        QStringLiteral("1 7.00 13.00 %1|12").arg(QString(78, QLatin1Char('R'))), // cut to 78
+        QStringLiteral("1 7.00 18.00 %1|12").arg(Alinha_Texto(QStringLiteral("SETOR 1 - CENTRAL"), 78, QStringLiteral("C"))),
+        QStringLiteral("1 7.00 23.00 %1|12")
+            .arg(Alinha_Texto(QStringLiteral("Relação de Dizimistas do Mês de MARÇO / 2026"), 78, QStringLiteral("C"))),
+        QStringLiteral("1 185.00 23.00 Pág. 01|12"),
+        QStringLiteral("1 7.00 28.00 %1|12").arg(til),
+        QStringLiteral("1 35.00 34.80 0001 - ANA RI:00000001|12"),
+    };
+    QCOMPARE(tx.mid(0, esperado.size()), esperado);
+    QCOMPARE(tx.mid(tx.size() - 3),
+             (QStringList{QStringLiteral("1 7.00 280.00 %1|12").arg(til),
+                          QStringLiteral("1 7.00 285.00 %1|12").arg(Alinha_Texto(QStringLiteral("Uma Obra de fé!"), 78, QStringLiteral("C"))),
+                          QStringLiteral("1 180.00 286.00 Orvalen Zuvururu|7")}));
+}
+
+void TstDizimistas::paginaDaGrade()
+{
+    ProgramaTeste t;
+    preparaMes(t);
+    dizimo(1, 2, QStringLiteral("JOÃO RI:00001234 MB"));
+    QStringList registro;
+    for (int i = 0; i < 60; ++i)
+        registro << Linha_Registro_Dizimo(QStringLiteral("MB"), QStringLiteral("DIZIMISTA %1").arg(i, 2, 10, QLatin1Char('0')),
+                                          i == 3 ? QStringLiteral("00001234") : QStringLiteral("%1").arg(9000 + i, 8, 10, QLatin1Char('0')));
+    GradeDizimos grade;
+    QVector<int> progresso;
+    ImpressaoDizimistas imp(QStringLiteral("IGREJA"), QStringLiteral("SETOR 1 - CENTRAL"), QStringLiteral("MARÇO / 2026"));
+    QVERIFY(imp.Imprime_Por_Mes(registro, [&](const QString &l) { return grade.Busca_Dizimo(l); },
+                                [&](int n) { progresso << n; }));
+    QCOMPARE(progresso.size(), 60);
+    QCOMPARE(progresso.last(), 60);
+    const QStringList tx = textos(t.impressos());
+    const QString ok = QStringLiteral("  --  OK") + QStringLiteral("  --").repeated(10);
+    QVERIFY(tx.contains(QStringLiteral("1 7.00 23.00 ")
+                        + Alinha_Texto(QStringLiteral("Relação de Dizimistas do Mês 1 ao 12 de 2026"), 78, QStringLiteral("C"))));
+    QVERIFY(tx.contains(QStringLiteral("1 7.00 28.00 ") + GradeDizimos::kCabecalho));
+    QVERIFY(tx.contains(QStringLiteral("1 7.00 31.00 ") + QString(78, QLatin1Char('~'))));
+    QVERIFY(tx.contains(QStringLiteral("1 7.00 34.80 MB. DIZIMISTA 00") + QString(13, QLatin1Char(' ')) + QStringLiteral("  --").repeated(12)));
+    QVERIFY(tx.contains(QStringLiteral("1 7.00 49.20 MB. DIZIMISTA 03") + QString(13, QLatin1Char(' ')) + ok));
+    QVERIFY(tx.contains(QStringLiteral("2 7.00 28.00 ") + GradeDizimos::kCabecalho));
+    QVERIFY(tx.contains(QStringLiteral("2 185.00 23.00 Pág. 02")));
+    QVERIFY(tx.contains(QStringLiteral("2 7.00 34.80 MB. DIZIMISTA 50") + QString(13, QLatin1Char(' ')) + QStringLiteral("  --").repeated(12)));
+    // the grid's verse has two blanks before "com"
+    QVERIFY(tx.contains(QStringLiteral("2 7.00 95.60 ")
+                        + Alinha_Texto(QStringLiteral("Cada  um  contribua  segundo  propôs  no  seu  coração,   não  com"), 78,
+                                       QStringLiteral("C"))));
+    QCOMPARE(ImpressaoDizimistas::Versiculo(true)[2].size(), 66);
+    QCOMPARE(ImpressaoDizimistas::Versiculo(false)[2].size(), 67);
+}
+
+// A failing printer: the job is aborted; Yes prints from the start, No leaves nothing open.
+void TstDizimistas::falhaAbortaOTrabalho()
+{
+    ProgramaTeste t;
+    int falhas = 1;
+    auto items = std::make_shared<QVector<Item>>();
+    class Falha : public RecorderBackend {
+    public:
+        int *falhas;
+        void newPage() override
+        {
+            if ((*falhas)-- > 0)
+                throw OrvError(482, QStringLiteral("Printer error"));
+            RecorderBackend::newPage();
+        }
+    };
+    Printer().setFactory([&] {
+        auto b = std::make_unique<Falha>();
+        b->items = items;
+        b->falhas = &falhas;
+        return b;
+    });
+    QStringList linhas;
+    for (int i = 0; i < 60; ++i)
+        linhas << QStringLiteral("X %1").arg(i);
+    ImpressaoDizimistas imp(QStringLiteral("IGREJA"), QStringLiteral("S - C"), QStringLiteral("MARÇO / 2026"));
+    t.dialogos().answers = {Msg::AnsYes};
+    QVERIFY(imp.Imprime_Dizimistas(linhas));
+    QStringList kinds;
+    for (const Item &i : *items)
+        if (i.kind != Item::Text)
+            kinds << QString::number(i.kind);
+    // aborted, then a whole new document
+    QCOMPARE(kinds, (QStringList{QString::number(Item::Begin), QString::number(Item::Abort), QString::number(Item::Begin),
+                                 QString::number(Item::NewPage), QString::number(Item::End)}));
+    items->clear();
+    falhas = 1;
+    t.dialogos().answers = {Msg::AnsNo};
+    QVERIFY(!imp.Imprime_Dizimistas(linhas));
+    QCOMPARE(items->last().kind, Item::Abort);
+    QVERIFY(!Printer().started());
+}
+
+QTEST_MAIN(TstDizimistas)
+#include "tst_dizimistas.moc"

@@ -1,0 +1,286 @@
+// Single payment receipts: checks, the sixteen parameters, the save, and the printout over
+// the picture of the blank receipt form (recorder and one PDF).
+#include "Funcoes.h"
+#include "PrintJob.h"
+#include "Recibos.h"
+#include "TestSupport.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QtTest>
+
+using Item = RecorderBackend::Item;
+
+namespace {
+
+void preparaParam(ProgramaTeste &t)
+{
+    t.gravaParametros(12, QStringLiteral("C"), 3, 2026);
+    Param(1) = QStringLiteral("0012");
+    Param(3) = QStringLiteral("SETOR 1");
+    Param(4) = QStringLiteral("CENTRAL");
+    Param(9) = QStringLiteral("3");
+    Param(10) = QStringLiteral("2026");
+    Usuario = QStringLiteral("ANA");
+}
+
+CamposRecibo completo()
+{
+    CamposRecibo c = Campos_Novos(QDate(2026, 3, 10));
+    c.codIgreja = QStringLiteral("0012");
+    c.congregacao = QStringLiteral("SETOR 1 / CENTRAL");
+    c.escolhido = true;
+    c.numero = 7;
+    c.textoNumero = Numero_Recibo(7);
+    c.eu = QStringLiteral("JOSÉ PEREIRA");
+    c.cpf = QStringLiteral("529.982.247-25");
+    c.texto[0] = QStringLiteral("CONSERTO DO TELHADO");
+    c.valor[0] = QStringLiteral("1.234,50");
+    c.valor[2] = QStringLiteral("10,00");
+    c.total = Total_Recibo(c.valor);
+    return c;
+}
+
+void copiaRecibo(ProgramaTeste &t)
+{
+    QVERIFY(QFile::copy(QStringLiteral(ORV_SOURCE_DIR "/resources/recibo.png"), t.arquivo(QStringLiteral("recibo.orv"))));
+}
+
+} // namespace
+
+class TstRecibo : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { installFontSubstitutes(); }
+    void valores();
+    void conferencias_data();
+    void conferencias();
+    void parametrosESalva();
+    void textosImpressos();
+    void impressoAusente();
+    void pdf();
+};
+
+void TstRecibo::valores()
+{
+    QCOMPARE(Formata_Valor_Recibo(QStringLiteral("1234,5")), QStringLiteral("1.234,50"));
+    QCOMPARE(Formata_Valor_Recibo(QString()), QString());
+    QCOMPARE(Formata_Valor_Recibo(QStringLiteral("1,2,3")), QStringLiteral("1,2,3"));
+    const QString v[4] = {QStringLiteral("1.234,50"), QString(), QStringLiteral("x"), QStringLiteral("0,5")};
+    QCOMPARE(Total_Recibo(v), QStringLiteral("1.235,00"));
+    QCOMPARE(Valor_Recibo(QString())->cents(), 0);
+    QVERIFY(!Valor_Recibo(QStringLiteral("-")));
+    QCOMPARE(Numero_Recibo(123456789), QStringLiteral("123456789"));
+}
+
+void TstRecibo::conferencias_data()
+{
+    QTest::addColumn<QString>("caso");
+    QTest::addColumn<QString>("mensagem"); // empty: passes
+    QTest::addColumn<int>("resposta");     // to the CPF question, 0 when not asked
+    QTest::newRow("nothing chosen") << "semNumero" << "Informe Recibo Nº corretamente." << 0;
+    QTest::newRow("code 0000") << "codigo" << "Informe Código corretamente." << 0;
+    QTest::newRow("payee and church empty") << "vazios" << "Informe Nome do beneficiário corretamente." << 0;
+    QTest::newRow("church empty") << "igreja" << "Informe corretamente o Nome da Igreja que paga." << 0;
+    QTest::newRow("blanks pass") << "brancos" << "" << 0;
+    QTest::newRow("empty day") << "dia" << "Informe Dia corretamente." << 0;
+    QTest::newRow("no month name") << "mes" << "Informe Mês corretamente." << 0;
+    QTest::newRow("empty year") << "ano" << "Informe Ano corretamente." << 0;
+    QTest::newRow("31 of April") << "abril" << "Informe Dia corretamente." << 0;
+    QTest::newRow("amount no number") << "valor" << "Informe Valor do item 3 corretamente." << 0;
+    QTest::newRow("empty CPF, No") << "cpfNao" << "O Nº do CPF é inválido. Prossegue assim mesmo?" << int(Msg::AnsNo);
+    QTest::newRow("empty CPF, Yes") << "cpfSim" << "O Nº do CPF é inválido. Prossegue assim mesmo?" << int(Msg::AnsYes);
+}
+
+void TstRecibo::conferencias()
+{
+    QFETCH(QString, caso);
+    QFETCH(QString, mensagem);
+    QFETCH(int, resposta);
+    ProgramaTeste t;
+    Usuario = QStringLiteral("ANA");
+    CamposRecibo c = completo();
+    if (caso == QLatin1String("semNumero"))
+        c.escolhido = false;
+    else if (caso == QLatin1String("codigo"))
+        c.codIgreja = QStringLiteral("0000");
+    else if (caso == QLatin1String("vazios"))
+        c.eu.clear(), c.congregacao.clear();
+    else if (caso == QLatin1String("igreja"))
+        c.congregacao.clear();
+    else if (caso == QLatin1String("brancos"))
+        c.eu = QStringLiteral("  "), c.congregacao = QStringLiteral(" ");
+    else if (caso == QLatin1String("dia"))
+        c.dia.clear();
+    else if (caso == QLatin1String("mes"))
+        c.mes = QStringLiteral("MARCO");
+    else if (caso == QLatin1String("ano"))
+        c.ano.clear();
+    else if (caso == QLatin1String("abril"))
+        c.dia = QStringLiteral("31"), c.mes = QStringLiteral("ABRIL");
+    else if (caso == QLatin1String("valor"))
+        c.valor[2] = QStringLiteral("1,2,3");
+    else if (caso.startsWith(QLatin1String("cpf")))
+        c.cpf.clear();
+    if (resposta)
+        t.dialogos().answers = {Msg::Answer(resposta)};
+    const bool passa = mensagem.isEmpty() || resposta == Msg::AnsYes;
+    QCOMPARE(Confere_Recibo(c), passa);
+    QCOMPARE(t.dialogos().asked.size(), mensagem.isEmpty() ? 0 : 1);
+    if (!mensagem.isEmpty()) {
+        const Msg::Request &r = t.dialogos().last();
+        QCOMPARE(r.prompt, mensagem);
+        QCOMPARE(r.title, QStringLiteral("Atenção ANA"));
+        QCOMPARE(r.icon, resposta ? Msg::Question : Msg::Information);
+        if (resposta)
+            QCOMPARE(r.defaultButton, Msg::AnsNo);
+    }
+}
+
+void TstRecibo::parametrosESalva()
+{
+    ProgramaTeste t;
+    preparaParam(t);
+    CamposRecibo c = completo();
+    c.cpf.clear();
+    QCOMPARE(Parametros_Recibo(c),
+             (QStringList{"7", "0012", "JOSÉ PEREIRA", " ", "SETOR 1 / CENTRAL", "CONSERTO DO TELHADO", " ", " ", " ",
+                          "1.234,50", "0,00", "10,00", "0,00", "2026", "03", "10"}));
+    Salva_Recibo(c); // insert
+    c.eu = QStringLiteral("JOSÉ P. DA SILVA");
+    Salva_Recibo(c); // update of the same number
+    RecordSet rs = Abre_Consulta(QStringLiteral("SELECT Codigo, CodIg, eu, CPF, Valor1, Valor3, Ano, Mes, Dia FROM Recibos"));
+    QCOMPARE(rs.recordCount(), 1);
+    QCOMPARE(rs.integer(QStringLiteral("Codigo")), 7);
+    QCOMPARE(rs.integer(QStringLiteral("CodIg")), 12);
+    QCOMPARE(rs.text(QStringLiteral("eu")), QStringLiteral("JOSÉ P. DA SILVA"));
+    QCOMPARE(rs.text(QStringLiteral("CPF")), QStringLiteral(" "));
+    QCOMPARE(rs.integer(QStringLiteral("Valor1")), 123450);
+    QCOMPARE(rs.integer(QStringLiteral("Valor3")), 1000);
+    QCOMPARE(rs.integer(QStringLiteral("Mes")), 3);
+    // read back as the window shows it
+    RecordSet lido = Abre_Proc(QStringLiteral("ProcPesqRecibos"), {QStringLiteral("7")});
+    const CamposRecibo g = Campos_Gravados(lido);
+    QCOMPARE(g.codIgreja, QStringLiteral("0012"));
+    QCOMPARE(g.total, QStringLiteral("1.244,50"));
+    QCOMPARE(g.valor[1], QStringLiteral("0,00"));
+    QCOMPARE(g.texto[1], QStringLiteral(" "));
+    QCOMPARE(g.mes, QStringLiteral("MARÇO"));
+    QCOMPARE(g.dia, QStringLiteral("10"));
+
+    // the copy: a new number and today's date, without leading zeros; numbers past 32767
+    const QStringList p = Parametros_Copia(c, 40000, QDate(2027, 1, 5));
+    QCOMPARE(p[0], QStringLiteral("40000"));
+    QCOMPARE(p.mid(13), (QStringList{"2027", "1", "5"}));
+    Executa_Proc(QStringLiteral("ProcInsRecibo"), p);
+    QCOMPARE(Abre_Proc(QStringLiteral("ProcProximoRecibos"), {}).integer(QStringLiteral("Proximo")), 40001);
+    QCOMPARE(Abre_Proc(QStringLiteral("ProcPesqRecibos2"), {QStringLiteral("0012")}).recordCount(), 2);
+}
+
+void TstRecibo::textosImpressos()
+{
+    ProgramaTeste t;
+    copiaRecibo(t);
+    CamposRecibo c = completo();
+    c.cpf = QStringLiteral("52998224725");
+    c.mes = QStringLiteral("MAIO");
+    c.congregacao = QString(105, QLatin1Char('C'));
+    QVERIFY(Imprime_Recibo(c));
+    QStringList tx;
+    int imagens = 0;
+    for (const Item &i : t.impressos()) {
+        if (i.kind == Item::Image) {
+            ++imagens;
+            QCOMPARE(QRectF(i.x, i.y, i.w, i.h), QRectF(5, 5, 200, 143));
+            QVERIFY(i.text.endsWith(QStringLiteral("recibo.orv")));
+        }
+        if (i.kind == Item::Text)
+            tx << QStringLiteral("%1 %2 [%3] %4").arg(i.x).arg(i.y).arg(i.text).arg(i.size);
+    }
+    QCOMPARE(imagens, 1);
+    const QStringList esperado = {
+        "46 44.5 [000007] 14",
+        "108 44.5 [0012] 14",
+        "156 44.5 [    1.244,50] 14",
+        "25 54.5 [JOSÉ PEREIRA] 14",
+        "150 54.5 [   52998224725   ] 14",
+        "17 67.5 [" + QString(100, QLatin1Char('C')) + "] 14",
+        "22 77 [CONSERTO DO TELHADO" + QString(31, QLatin1Char(' ')) + "] 14",
+        "156 77 [    1.234,50] 14",
+        "22 84 [" + QString(50, QLatin1Char(' ')) + "] 14",
+        "156 84 [            ] 14",
+        "22 91.5 [" + QString(50, QLatin1Char(' ')) + "] 14",
+        "156 91.5 [       10,00] 14",
+        "22 99 [" + QString(50, QLatin1Char(' ')) + "] 14",
+        "156 99 [            ] 14",
+        "68 117.5 [10] 14",
+        "87 117.5 [    MAIO     ] 14",
+        "136 117.5 [2026] 14",
+        "168 142 [Orvalen Zuvururu] 7",
+    };
+    QCOMPARE(tx, esperado);
+    QCOMPARE(t.impressos().last().kind, Item::End);
+    c.mes = QStringLiteral("FEVEREIRO");
+    QCOMPARE(Textos_Recibo(c)[15].texto, QStringLiteral("  FEVEREIRO  "));
+    c.mes = QStringLiteral("NOVEMBRO");
+    QCOMPARE(Textos_Recibo(c)[15].texto, QStringLiteral("  NOVEMBRO   "));
+}
+
+// Error 53 for a missing picture: Yes loads it again (now there) and prints; No prints nothing.
+void TstRecibo::impressoAusente()
+{
+    ProgramaTeste t;
+    t.dialogos().answers = {Msg::AnsNo};
+    QVERIFY(!Imprime_Recibo(completo()));
+    QCOMPARE(t.dialogos().last().title, QStringLiteral("<<< Ocorrência de Erro 53 >>>"));
+    for (const Item &i : t.impressos())
+        QVERIFY(i.kind != Item::Text && i.kind != Item::End);
+    QVERIFY(!Printer().started());
+
+    t.gravador();
+    t.dialogos().answers = {Msg::AnsYes};
+    t.dialogos().onAsk = [&](const Msg::Request &) { copiaRecibo(t); };
+    QVERIFY(Imprime_Recibo(completo()));
+    QCOMPARE(t.impressos().last().kind, Item::End);
+}
+
+void TstRecibo::pdf()
+{
+    ProgramaTeste t;
+    copiaRecibo(t);
+    const QString pdf = t.arquivo(QStringLiteral("recibo.pdf"));
+    Printer().setFactory([pdf] { return QtPrinterBackend::forPdf(pdf); });
+    CamposRecibo c = completo();
+    QVERIFY(Imprime_Recibo(c));
+    int code = -1;
+    const QString info = executa(QStringLiteral("pdfinfo"), {pdf}, &code);
+    QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))), qPrintable(info));
+    const QString html = executa(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")}, &code);
+    QCOMPARE(code, 0);
+    auto onde = [&](const QString &palavra) {
+        const QRegularExpression re(QStringLiteral("xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>%1<").arg(QRegularExpression::escape(palavra)));
+        const auto m = re.match(html);
+        return m.hasMatch() ? QPointF(m.captured(1).toDouble() * 25.4 / 72, m.captured(2).toDouble() * 25.4 / 72) : QPointF(-1, -1);
+    };
+    const struct {
+        QString palavra;
+        double x, y;
+    } esperados[] = {
+        {QStringLiteral("000007"), 46, 44.5},
+        {QStringLiteral("1.244,50"), 156 + 4 * 2.963, 44.5},
+        {QStringLiteral("JOSÉ"), 25, 54.5},
+        {QStringLiteral("CONSERTO"), 22, 77},
+        {QStringLiteral("2026"), 136, 117.5},
+        {QStringLiteral("Orvalen"), 168, 142},
+    };
+    for (const auto &e : esperados) {
+        const QPointF p = onde(e.palavra);
+        QVERIFY2(qAbs(p.x() - e.x) < 0.6 && p.y() >= e.y - 0.3 && p.y() < e.y + 1.5,
+                 qPrintable(QStringLiteral("%1: %2, %3").arg(e.palavra).arg(p.x()).arg(p.y())));
+    }
+    const QString fonts = executa(QStringLiteral("pdffonts"), {pdf}, &code);
+    QVERIFY2(fonts.contains(QStringLiteral("LiberationMono")), qPrintable(fonts));
+}
+
+QTEST_MAIN(TstRecibo)
+#include "tst_recibo.moc"

@@ -1,0 +1,443 @@
+// The program against a crash in the middle of a save, files that are not its own, a full or
+// read-only disk, and the password tool's failures.
+#include "DialogService.h"
+#include "Funcoes.h"
+#include "LocalDatabase.h"
+#include "Login.h"
+#include "Principal.h"
+#include "ProgramFolder.h"
+#include "SafeFile.h"
+#include "Senha.h"
+#include "Settings.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QThread>
+#include <QtTest>
+
+#include <cerrno>
+#include <csignal>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray le(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<ausente>");
+}
+
+void grava(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+// A small file system of the test's own (tmpfs), where the machine lets the test mount one.
+class TmpFs {
+public:
+    explicit TmpFs(const QString &options)
+    {
+        m_ok = m_dir.isValid()
+            && ::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs", 0, options.toLatin1().constData()) == 0;
+    }
+    ~TmpFs()
+    {
+        if (m_ok)
+            ::umount2(QFile::encodeName(m_dir.path()).constData(), MNT_DETACH);
+    }
+    bool ok() const { return m_ok; }
+    QString path() const { return m_dir.path(); }
+    QString file(const QString &name) const { return QDir(m_dir.path()).filePath(name); }
+    bool remountReadOnly()
+    {
+        return ::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    }
+    // Fills the file system to its last byte.
+    void fill()
+    {
+        QFile f(file(QStringLiteral("enchimento")));
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            return;
+        const QByteArray bloco(4096, 'x');
+        while (f.write(bloco) == bloco.size()) {
+        }
+        while (f.write("x", 1) == 1) {
+        }
+    }
+
+private:
+    QTemporaryDir m_dir;
+    bool m_ok = false;
+};
+
+// Every name in a folder but the filler.
+QStringList arquivosEm(const QString &pasta)
+{
+    QStringList l = QDir(pasta).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    l.removeAll(QStringLiteral("enchimento"));
+    return l;
+}
+
+int contaLancamentos()
+{
+    return int(Abre_Consulta(QStringLiteral("SELECT count(*) AS n FROM LivroCaixa")).integer(QStringLiteral("n")));
+}
+
+QString integridade(const QString &path)
+{
+    QString out;
+    {
+        QSqlDatabase h = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("integridade"));
+        h.setDatabaseName(path);
+        h.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (h.open()) {
+            QSqlQuery q(h);
+            if (q.exec(QStringLiteral("PRAGMA integrity_check")) && q.next())
+                out = q.value(0).toString();
+            else
+                out = q.lastError().text();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("integridade"));
+    return out;
+}
+
+// Runs orv-senha on a folder with two typed lines; returns its exit code.
+int senha(const QString &pasta, const QString &digitada, QString *erro = nullptr)
+{
+    QProcess p;
+    p.start(QStringLiteral(ORV_SENHA), {pasta});
+    p.waitForStarted();
+    p.write((digitada + QLatin1Char('\n') + digitada + QLatin1Char('\n')).toUtf8());
+    p.closeWriteChannel();
+    if (!p.waitForFinished(60000))
+        return -1;
+    if (erro)
+        *erro = QString::fromUtf8(p.readAllStandardError());
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+} // namespace
+
+// The child of the crash test: a long save that never ends, on the program's own layer.
+int gravaLenta(const QString &path)
+{
+    auto db = LocalDatabase::open(path, false);
+    db->execute(QStringLiteral("PRAGMA cache_size = 8")); // pages spill into the file early
+    db->begin();
+    QTextStream out(stdout);
+    const QString historico(200, QLatin1Char('H'));
+    for (int i = 0;; ++i) {
+        db->execute(QStringLiteral("INSERT INTO LivroCaixa (Codigo, CodIg, Ano, Mes, Dia, Tipo, Historico, Valor) "
+                                   "VALUES (?, 1, 2026, 3, 1, 'S', ?, 100)"),
+                    {1000 + i, historico});
+        if (i == 2000)
+            out << "gravando" << Qt::endl;
+        if (i > 2000)
+            QThread::msleep(5);
+    }
+}
+
+class TstRobustez : public QObject {
+    Q_OBJECT
+private slots:
+    void recuperaDepoisDeQueda();
+    void arquivosEstranhos_data();
+    void arquivosEstranhos();
+    void discoCheio();
+    void somenteLeitura();
+    void orvSenha();
+    void senhaAntigaRenovada();
+};
+
+void TstRobustez::recuperaDepoisDeQueda()
+{
+    ProgramaTeste t;
+    for (int i = 1; i <= 5; ++i)
+        Executa_SQL(QStringLiteral("INSERT INTO LivroCaixa (Codigo, CodIg, Ano, Mes, Dia, Tipo, Historico, Valor) "
+                                   "VALUES (?, 1, 2026, 3, 1, 'O', 'OFERTA', 100)"),
+                    {i});
+    const QString banco = t.arquivo(QStringLiteral("OrvLumedra.orv"));
+    const qint64 antes = QFileInfo(banco).size();
+
+    QProcess filho;
+    filho.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--grava-lenta"), banco});
+    QVERIFY(filho.waitForStarted());
+    QVERIFY(filho.waitForReadyRead(60000));
+    QVERIFY(filho.readAll().contains("gravando"));
+    ::kill(pid_t(filho.processId()), SIGKILL);
+    QVERIFY(filho.waitForFinished(10000));
+
+    // the half-done save reached the file itself, and its journal stayed behind
+    QVERIFY(QFileInfo(banco).size() > antes);
+    QVERIFY(QFileInfo(banco + QStringLiteral("-journal")).size() > 0);
+    {
+        // what every read-only opening met before: the engine refuses to read
+        QSqlDatabase h = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bruto"));
+        h.setDatabaseName(banco);
+        h.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        QVERIFY(h.open());
+        QSqlQuery q(h);
+        QVERIFY(!q.exec(QStringLiteral("SELECT count(*) FROM LivroCaixa")));
+        QVERIFY(q.lastError().text().contains(QStringLiteral("readonly")));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bruto"));
+
+    // the start-up steps and a read: every committed entry, none of the cut save
+    grava(t.arquivo(QStringLiteral("OrvLumedra.ini")), "[Server]\r\nlocal=x\r\n");
+    QVERIFY(Passos_Iniciais());
+    QVERIFY(t.dialogos().asked.isEmpty());
+    QCOMPARE(contaLancamentos(), 5);
+    QVERIFY(!QFileInfo::exists(banco + QStringLiteral("-journal")) || QFileInfo(banco + QStringLiteral("-journal")).size() == 0);
+    QCOMPARE(integridade(banco), QStringLiteral("ok"));
+    Executa_SQL(QStringLiteral("INSERT INTO LivroCaixa (Codigo, CodIg, Ano, Mes, Dia, Tipo, Historico, Valor) "
+                               "VALUES (6, 1, 2026, 3, 2, 'O', 'OFERTA', 100)"));
+    QCOMPARE(contaLancamentos(), 6);
+}
+
+void TstRobustez::arquivosEstranhos_data()
+{
+    QTest::addColumn<QString>("tipo");
+    QTest::addColumn<QString>("texto");
+    QTest::newRow("bytes ao acaso") << "acaso" << "não é uma base de dados deste sistema.";
+    QTest::newRow("cortado") << "cortado" << "está danificado ou não é uma base de dados deste sistema.";
+    QTest::newRow("outro esquema") << "outro" << "não é uma base de dados deste sistema.";
+    QTest::newRow("mesmas tabelas, outras colunas") << "mesmosnomes" << "não é uma base de dados deste sistema.";
+    QTest::newRow("vazio") << "vazio" << "está vazio: não é uma base de dados deste sistema.";
+}
+
+void TstRobustez::arquivosEstranhos()
+{
+    QFETCH(QString, tipo);
+    QFETCH(QString, texto);
+    ProgramaTeste t(false);
+    const QString banco = t.arquivo(QStringLiteral("OrvLumedra.orv"));
+    auto sqlite = [&](const QStringList &instrucoes) {
+        {
+            QSqlDatabase h = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("estranho"));
+            h.setDatabaseName(banco);
+            QVERIFY(h.open());
+            for (const QString &s : instrucoes)
+                QVERIFY2(QSqlQuery(h).exec(s), qPrintable(s));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("estranho"));
+    };
+    if (tipo == QStringLiteral("acaso")) {
+        QByteArray b(8192, Qt::Uninitialized);
+        for (char &c : b)
+            c = char(QRandomGenerator::global()->bounded(256));
+        grava(banco, b);
+    } else if (tipo == QStringLiteral("cortado")) {
+        LocalDatabase::createBlank(banco);
+        const QByteArray inteiro = le(banco);
+        grava(banco, inteiro.left(inteiro.size() / 2 / 4096 * 4096));
+    } else if (tipo == QStringLiteral("outro")) {
+        sqlite({QStringLiteral("CREATE TABLE clientes (id INTEGER PRIMARY KEY, nome TEXT)"),
+                QStringLiteral("INSERT INTO clientes VALUES (1, 'ANA')"), QStringLiteral("PRAGMA user_version = 7")});
+    } else if (tipo == QStringLiteral("mesmosnomes")) {
+        sqlite({QStringLiteral("CREATE TABLE LivroCaixa (Numero TEXT, Quando TEXT)"),
+                QStringLiteral("CREATE TABLE Parametros (Chave TEXT, Valor TEXT)"),
+                QStringLiteral("INSERT INTO LivroCaixa VALUES ('1', 'ontem')")});
+    } else {
+        grava(banco, QByteArray());
+    }
+    const QByteArray original = le(banco);
+
+    for (const bool readOnly : {true, false}) {
+        try {
+            LocalDatabase::open(banco, readOnly);
+            QFAIL("opened");
+        } catch (const OrvError &e) {
+            QCOMPARE(e.number(), LocalDatabase::NotOurs);
+            QCOMPARE(e.description(), QStringLiteral("O arquivo ") + banco + QLatin1Char(' ') + texto);
+        }
+    }
+    // the start-up names the file and ends the program; a read in a window says the same
+    QVERIFY(!Passos_Iniciais());
+    QCOMPARE(t.dialogos().last().prompt, QStringLiteral("O arquivo ") + banco + QLatin1Char(' ') + texto);
+    t.dialogos().answers.append(Msg::AnsNo);
+    QVERIFY(!Tenta([] { Abre_Consulta(QStringLiteral("SELECT 1")); }));
+    QVERIFY(t.dialogos().last().prompt.startsWith(QStringLiteral("O arquivo ") + banco + QLatin1Char(' ') + texto));
+
+    QCOMPARE(le(banco), original);
+    QCOMPARE(arquivosEm(t.pasta()), QStringList{QStringLiteral("OrvLumedra.orv")});
+}
+
+void TstRobustez::discoCheio()
+{
+    ProgramaTeste t(false);
+    TmpFs fs(QStringLiteral("size=2m,mode=0755"));
+    const QString pasta = fs.ok() ? fs.path() : t.pasta();
+    ProgramFolder::setPath(pasta);
+    LocalDatabase::createBlank(QDir(pasta).filePath(QStringLiteral("OrvLumedra.orv")));
+    Executa_SQL(QStringLiteral("INSERT INTO LivroCaixa (Codigo, CodIg, Ano, Mes, Dia, Tipo, Historico, Valor) "
+                               "VALUES (1, 1, 2026, 3, 1, 'O', 'OFERTA', 100)"));
+    if (fs.ok())
+        fs.fill();
+    else
+        SafeFile::failWritesForTesting(ENOSPC);
+    struct Volta {
+        ~Volta() { SafeFile::failWritesForTesting(0); }
+    } volta;
+
+    // the settings file and the INI file: nothing under their names, and the start-up says why
+    t.dialogos().answers.append(Msg::AnsNo);
+    t.dialogos().answers.append(Msg::AnsNo);
+    QVERIFY(Passos_Iniciais());
+    QCOMPARE(t.dialogos().asked.size(), 2);
+    for (const auto &d : t.dialogos().asked) {
+        QCOMPARE(d.title, QStringLiteral("<<< Ocorrência de Erro 61 >>>"));
+        QVERIFY2(d.prompt.startsWith(QStringLiteral("Disco cheio\r")), qPrintable(d.prompt));
+    }
+    QCOMPARE(arquivosEm(pasta), QStringList{QStringLiteral("OrvLumedra.orv")});
+    try {
+        Settings::setValue(QStringLiteral("central/hostA"), QStringLiteral("outro"));
+        QFAIL("written");
+    } catch (const OrvError &e) {
+        QCOMPARE(e.number(), 61);
+    }
+    QCOMPARE(arquivosEm(pasta), QStringList{QStringLiteral("OrvLumedra.orv")});
+
+    if (fs.ok()) {
+        // a save on the full disk: the disk-full text, and the file as it was
+        try {
+            Executa_SQL(QStringLiteral("INSERT INTO LivroCaixa (Codigo, CodIg, Ano, Mes, Dia, Tipo, Historico, Valor) "
+                                       "VALUES (2, 1, 2026, 3, 1, 'O', ?, 100)"),
+                        {QString(100000, QLatin1Char('X'))});
+            QFAIL("saved");
+        } catch (const OrvError &e) {
+            QCOMPARE(e.number(), 61);
+        }
+        QCOMPARE(contaLancamentos(), 1);
+        QFile::remove(fs.file(QStringLiteral("enchimento")));
+    } else {
+        SafeFile::failWritesForTesting(0);
+    }
+
+    // room again: an empty INI file left by an older run counts as missing and is written whole
+    grava(QDir(pasta).filePath(QStringLiteral("OrvLumedra.ini")), QByteArray());
+    t.dialogos().asked.clear();
+    QVERIFY(Passos_Iniciais());
+    QVERIFY(t.dialogos().asked.isEmpty());
+    QVERIFY(le(QDir(pasta).filePath(QStringLiteral("OrvLumedra.ini"))).contains("[Server]\r\nlocal=bd.tarvex.org.br\r\n"));
+    const QString conf = QDir(pasta).filePath(QStringLiteral("OrvLumedra.conf"));
+    QCOMPARE(QFileInfo(conf).permissions() & 0x7777, SafeFile::OwnerOnly | QFileDevice::ReadUser | QFileDevice::WriteUser);
+    QCOMPARE(Settings::text(QStringLiteral("central/hostA_password")), QString());
+    // a value with the characters an INI file treats apart comes back as it was
+    const QString dificil = QStringLiteral(" a;b,c\"d\\e}f=g #h @i ");
+    Settings::setValue(QStringLiteral("central/hostB_password"), dificil);
+    QCOMPARE(Settings::text(QStringLiteral("central/hostB_password")), dificil);
+    QCOMPARE(Settings::integer(QStringLiteral("central/hostA_port")), 49010);
+    ProgramFolder::setPath(t.pasta());
+}
+
+void TstRobustez::somenteLeitura()
+{
+    ProgramaTeste t(false);
+    TmpFs fs(QStringLiteral("size=2m,mode=0755"));
+    if (!fs.ok())
+        QSKIP("no tmpfs can be mounted here");
+    ProgramFolder::setPath(fs.path());
+    LocalDatabase::createBlank(fs.file(QStringLiteral("OrvLumedra.orv")));
+    grava(fs.file(QStringLiteral("OrvLumedra.ini")), "[Server]\r\nlocal=x\r\n");
+    Settings::ensureFile();
+    QVERIFY(fs.remountReadOnly());
+    QVERIFY(Passos_Iniciais());
+    QCOMPARE(contaLancamentos(), 0);
+    t.dialogos().answers.append(Msg::AnsNo);
+    QVERIFY(!Tenta([] {
+        Executa_SQL(QStringLiteral("INSERT INTO LivroCaixa (Codigo, CodIg, Ano, Mes, Dia, Tipo, Historico, Valor) "
+                                   "VALUES (1, 1, 2026, 3, 1, 'O', 'OFERTA', 100)"));
+    }));
+    QCOMPARE(t.dialogos().last().prompt,
+             QStringLiteral("Não é possível gravar: a base de dados está somente para leitura.\rContacte área de Zuvururu.\r"
+                            "Continua Tentando ?"));
+    QCOMPARE(senha(fs.path(), QStringLiteral("NOVASENHA")), 1);
+    ProgramFolder::setPath(t.pasta());
+}
+
+void TstRobustez::orvSenha()
+{
+    QTemporaryDir dir;
+    const QString pasta = dir.path();
+    const QString conf = QDir(pasta).filePath(QStringLiteral("OrvLumedra.conf"));
+    QString erro;
+
+    // a folder that does not exist is not created; a path that is a file is no folder
+    QCOMPARE(senha(QDir(pasta).filePath(QStringLiteral("falta")), QStringLiteral("NOVASENHA"), &erro), 1);
+    QVERIFY(erro.contains(QStringLiteral("não existe")));
+    QVERIFY(!QFileInfo::exists(QDir(pasta).filePath(QStringLiteral("falta"))));
+    grava(QDir(pasta).filePath(QStringLiteral("arquivo")), "x");
+    QCOMPARE(senha(QDir(pasta).filePath(QStringLiteral("arquivo")), QStringLiteral("NOVASENHA"), &erro), 1);
+    QVERIFY(erro.contains(QStringLiteral("não é uma pasta")));
+
+    // what the login's box could never take
+    QCOMPARE(senha(pasta, QString(21, QLatin1Char('A')), &erro), 1);
+    QVERIFY(erro.contains(QStringLiteral("no máximo 20 caracteres")));
+    QCOMPARE(senha(pasta, QStringLiteral("ABC\x01" "DEF"), &erro), 1);
+    QVERIFY(!QFileInfo::exists(conf));
+
+    // a good one: exit 0, the file readable by its owner only, the login takes it in capitals
+    QCOMPARE(senha(pasta, QString(20, QLatin1Char('b')), &erro), 0);
+    QCOMPARE(QFileInfo(conf).permissions() & 0x7777, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+    ProgramFolder::setPath(pasta);
+    const QString guardada = Settings::text(QStringLiteral("login/password"));
+    QVERIFY(guardada.startsWith(QStringLiteral("$argon2id$")));
+    QVERIFY(Senha::confere(QString(20, QLatin1Char('B')), guardada));
+    QVERIFY(!Senha::confere(QString(20, QLatin1Char('b')), guardada));
+
+    // a settings file of another user is left alone
+    QCOMPARE(::chown(QFile::encodeName(conf).constData(), 65534, 65534), 0);
+    const QByteArray antes = le(conf);
+    QCOMPARE(senha(pasta, QStringLiteral("OUTRASENHA"), &erro), 1);
+    QVERIFY(erro.contains(QStringLiteral("Senha não alterada")));
+    QCOMPARE(le(conf), antes);
+    ProgramFolder::setPath(QString());
+}
+
+void TstRobustez::senhaAntigaRenovada()
+{
+    ProgramaTeste t;
+    // the digest of CONGREGA that older builds wrote
+    const QString antiga = QStringLiteral("pbkdf2-sha256$120000$T3J2THVtZWRyYS1wYWRyYW8=$sSTsHjKVav9cyKJstF7Ol3PjZzGaUdWcj2fodWXlA00=");
+    Settings::setValue(QStringLiteral("login/password"), antiga);
+    QVERIFY(!Senha_Valida(QStringLiteral("CONGREGO")));
+    QCOMPARE(Settings::text(QStringLiteral("login/password")), antiga);
+    QVERIFY(Senha_Valida(QStringLiteral("CONGREGA")));
+    const QString nova = Settings::text(QStringLiteral("login/password"));
+    QVERIFY(nova.startsWith(QStringLiteral("$argon2id$")));
+    QVERIFY(!Senha::precisaRenovar(nova));
+    QVERIFY(Senha_Valida(QStringLiteral("CONGREGA")));
+    QCOMPARE(Settings::text(QStringLiteral("login/password")), nova);
+    // the default digest is the README's CONGREGA
+    QTemporaryDir outra;
+    ProgramFolder::setPath(outra.path());
+    QVERIFY(Senha_Valida(QStringLiteral("CONGREGA")));
+    ProgramFolder::setPath(t.pasta());
+}
+
+int main(int argc, char **argv)
+{
+    if (argc == 3 && qstrcmp(argv[1], "--grava-lenta") == 0) {
+        QCoreApplication app(argc, argv);
+        return gravaLenta(QString::fromLocal8Bit(argv[2]));
+    }
+    QApplication app(argc, argv);
+    TstRobustez t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_robustez.moc"

@@ -1,0 +1,233 @@
+#include "Recibos.h"
+
+#include "DialogService.h"
+#include "Funcoes.h"
+#include "PrintJob.h"
+#include "ProgramFolder.h"
+#include "RecordSet.h"
+#include "VbText.h"
+
+namespace {
+
+void Informa(const QString &texto)
+{
+    Msg::box(texto, Msg::Ok, Msg::Information, Titulo());
+}
+
+QString OuBranco(const QString &t)
+{
+    return t.isEmpty() ? QStringLiteral(" ") : t;
+}
+
+// A whole number typed in a date box, or nothing.
+std::optional<int> Inteiro(const QString &t)
+{
+    const QString s = t.trimmed();
+    if (s.isEmpty())
+        return std::nullopt;
+    for (const QChar c : s)
+        if (!c.isDigit())
+            return std::nullopt;
+    bool ok = false;
+    const int n = s.toInt(&ok);
+    return ok ? std::optional<int>(n) : std::nullopt;
+}
+
+} // namespace
+
+QString Numero_Recibo(qint64 numero)
+{
+    return QStringLiteral("%1").arg(numero, 6, 10, QLatin1Char('0'));
+}
+
+std::optional<Money> Valor_Recibo(const QString &texto)
+{
+    return Money::parse(QStringLiteral("0") + texto);
+}
+
+QString Formata_Valor_Recibo(const QString &texto)
+{
+    if (texto.isEmpty() || !Vb::isNumeric(texto))
+        return texto;
+    const std::optional<Money> v = Money::parse(texto);
+    return v ? v->format() : texto;
+}
+
+QString Total_Recibo(const QString (&valores)[4])
+{
+    Money total;
+    for (const QString &v : valores)
+        total += Valor_Recibo(v).value_or(Money());
+    return total.format();
+}
+
+CamposRecibo Campos_Gravados(const RecordSet &rs)
+{
+    CamposRecibo c;
+    c.codIgreja = QStringLiteral("%1").arg(rs.integer(QStringLiteral("CodIg")), 4, 10, QLatin1Char('0'));
+    c.eu = rs.text(QStringLiteral("eu"));
+    c.cpf = rs.text(QStringLiteral("CPF"));
+    c.congregacao = rs.text(QStringLiteral("Congrega"));
+    Money total;
+    for (int i = 0; i < 4; ++i) {
+        c.texto[i] = rs.text(QStringLiteral("Despesa%1").arg(i + 1));
+        const Money v = rs.money(QStringLiteral("Valor%1").arg(i + 1));
+        c.valor[i] = v.format();
+        total += v;
+    }
+    c.total = total.format();
+    c.dia = rs.text(QStringLiteral("Dia"));
+    c.mes = Nome_Mes(int(rs.integer(QStringLiteral("Mes"))), QString());
+    c.ano = rs.text(QStringLiteral("Ano"));
+    return c;
+}
+
+CamposRecibo Campos_Novos(const QDate &hoje)
+{
+    CamposRecibo c;
+    c.codIgreja = Param(1);
+    c.total = QStringLiteral("0,00");
+    c.congregacao = Param(3) + QStringLiteral(" / ") + Param(4);
+    c.dia = hoje.toString(QStringLiteral("dd"));
+    c.mes = Nome_Mes(hoje.month(), QString());
+    c.ano = hoje.toString(QStringLiteral("yyyy"));
+    return c;
+}
+
+bool Confere_Recibo(const CamposRecibo &c)
+{
+    if (!c.escolhido) {
+        Informa(QStringLiteral("Informe Recibo Nº corretamente."));
+        return false;
+    }
+    if (Vb::toDouble(c.codIgreja) < 1) {
+        Informa(QStringLiteral("Informe Código corretamente."));
+        return false;
+    }
+    if (c.eu.isEmpty()) {
+        Informa(QStringLiteral("Informe Nome do beneficiário corretamente."));
+        return false;
+    }
+    if (c.congregacao.isEmpty()) {
+        Informa(QStringLiteral("Informe corretamente o Nome da Igreja que paga."));
+        return false;
+    }
+    // The date and the amounts go into the table as numbers: what is no date or no amount is
+    // refused here, not by the save.
+    const std::optional<int> dia = Inteiro(c.dia);
+    const QString mes = Nome_Mes(0, c.mes);
+    const std::optional<int> ano = Inteiro(c.ano);
+    if (!dia || *dia < 1 || *dia > 31) {
+        Informa(QStringLiteral("Informe Dia corretamente."));
+        return false;
+    }
+    if (mes.isEmpty()) {
+        Informa(QStringLiteral("Informe Mês corretamente."));
+        return false;
+    }
+    if (!ano || *ano < 1 || *ano > 9999) {
+        Informa(QStringLiteral("Informe Ano corretamente."));
+        return false;
+    }
+    if (*dia > Ultimo_Dia(mes.toInt(), *ano)) {
+        Informa(QStringLiteral("Informe Dia corretamente."));
+        return false;
+    }
+    for (int i = 0; i < 4; ++i) {
+        if (!Valor_Recibo(c.valor[i])) {
+            Informa(QStringLiteral("Informe Valor do item %1 corretamente.").arg(i + 1));
+            return false;
+        }
+    }
+    QString cpf = c.cpf;
+    if (!Valida_CPF(cpf)
+        && Msg::box(QStringLiteral("O Nº do CPF é inválido. Prossegue assim mesmo?"), Msg::YesNo, Msg::Question, Titulo(),
+                    Msg::AnsNo) != Msg::AnsYes)
+        return false;
+    return true;
+}
+
+QStringList Parametros_Recibo(const CamposRecibo &c)
+{
+    QStringList p;
+    p << QString::number(c.numero) << c.codIgreja << OuBranco(c.eu) << OuBranco(c.cpf) << c.congregacao;
+    for (const QString &t : c.texto)
+        p << OuBranco(t);
+    for (const QString &v : c.valor) {
+        // A box that is no amount has no number to store: its parameter stays empty and the
+        // query refuses it (the checks refuse it first).
+        const std::optional<Money> m = Valor_Recibo(v);
+        p << (m ? m->format() : QString());
+    }
+    p << c.ano << Nome_Mes(0, c.mes) << c.dia;
+    return p;
+}
+
+QStringList Parametros_Copia(const CamposRecibo &c, qint64 novo, const QDate &hoje)
+{
+    QStringList p = Parametros_Recibo(c);
+    p[0] = QString::number(novo);
+    p[13] = QString::number(hoje.year());
+    p[14] = QString::number(hoje.month());
+    p[15] = QString::number(hoje.day());
+    return p;
+}
+
+void Salva_Recibo(const CamposRecibo &c)
+{
+    const QStringList p = Parametros_Recibo(c);
+    Na_Transacao([&](LocalDatabase &db) {
+        const bool gravado = !db.openSaved(QStringLiteral("ProcPesqRecibos"), {p[0]}).eof();
+        db.executeSaved(gravado ? QStringLiteral("ProcUpdRecibo") : QStringLiteral("ProcInsRecibo"), p);
+    });
+}
+
+QVector<TextoImpresso> Textos_Recibo(const CamposRecibo &c)
+{
+    const auto E = [](const QString &t, int n) { return Alinha_Texto(t, n, QStringLiteral("E")); };
+    const auto D = [](const QString &t, int n) { return Alinha_Texto(t, n, QStringLiteral("D")); };
+    const auto C = [](const QString &t, int n) { return Alinha_Texto(t, n, QStringLiteral("C")); };
+    return {
+        {46, 44.5, c.textoNumero, 14},
+        {108, 44.5, c.codIgreja, std::nullopt},
+        {156, 44.5, D(c.total, 12), std::nullopt},
+        {25, 54.5, c.eu, std::nullopt},
+        {150, 54.5, C(c.cpf, 17), std::nullopt},
+        {17, 67.5, E(c.congregacao, 100), std::nullopt},
+        {22, 77, E(c.texto[0], 50), std::nullopt},
+        {156, 77, D(c.valor[0], 12), std::nullopt},
+        {22, 84, E(c.texto[1], 50), std::nullopt},
+        {156, 84, D(c.valor[1], 12), std::nullopt},
+        {22, 91.5, E(c.texto[2], 50), std::nullopt},
+        {156, 91.5, D(c.valor[2], 12), std::nullopt},
+        {22, 99, E(c.texto[3], 50), std::nullopt},
+        {156, 99, D(c.valor[3], 12), std::nullopt},
+        {68, 117.5, c.dia, std::nullopt},
+        {87, 117.5, C(c.mes, 13), std::nullopt},
+        {136, 117.5, c.ano, std::nullopt},
+        {168, 142, QStringLiteral("Orvalen Zuvururu"), 7},
+    };
+}
+
+bool Imprime_Recibo(const CamposRecibo &c)
+{
+    Ampulheta ampulheta;
+    const QVector<TextoImpresso> textos = Textos_Recibo(c);
+    return Tenta([&] {
+        PrintJob &p = Printer();
+        p.killDoc(); // nothing of an earlier job goes into this one
+        try {
+            p.setFontName(QStringLiteral("Courier New"));
+            p.setBold(false);
+            p.setFontSize(12);
+            p.setOffsets(0, 0);
+            p.paintPicture(ProgramFolder::file(QStringLiteral("\\recibo.orv")), 5, 5, 200, 143);
+            for (const TextoImpresso &t : textos)
+                Imprime_Texto(t.x, t.y, t.texto, t.tamanho);
+            p.endDoc();
+        } catch (...) {
+            p.killDoc();
+            throw;
+        }
+    });
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+// Single payment receipts: the fields of a receipt as the window shows them, the checks of
+// the save, the sixteen parameters of the insert and update, the amounts and the total, and
+// the one-page printout over the picture of the blank receipt form (recibo.orv).
+
+#include "Money.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <optional>
+
+class RecordSet;
+
+struct CamposRecibo {
+    bool escolhido = false; // a number of the list is chosen
+    qint64 numero = 0;      // its number
+    QString textoNumero;    // as the list shows it, "000000"
+    QString codIgreja;
+    QString total;
+    QString eu;
+    QString cpf;
+    QString congregacao;
+    QString texto[4];
+    QString valor[4];
+    QString dia;
+    QString mes; // the month's name in capitals
+    QString ano;
+};
+
+// "000000" of a receipt number.
+QString Numero_Recibo(qint64 numero);
+
+// The amount of a box: "0" followed by its text read as a pt-BR number (an empty box is
+// zero); nothing when the text is no number.
+std::optional<Money> Valor_Recibo(const QString &texto);
+// The lost-focus formatting of an amount box: a number in "#,##0.00", anything else as it is.
+QString Formata_Valor_Recibo(const QString &texto);
+// "#,##0.00" of the sum of the four boxes (a box that is no number counts as zero).
+QString Total_Recibo(const QString (&valores)[4]);
+
+// The fields of a stored receipt (a ProcPesqRecibos row), and those of a new one.
+CamposRecibo Campos_Gravados(const RecordSet &rs);
+CamposRecibo Campos_Novos(const QDate &hoje);
+
+// The checks of the save and print buttons, in order; a failure is told to the user (the
+// CPF question may be answered Yes). False when the receipt must not be saved.
+bool Confere_Recibo(const CamposRecibo &c);
+
+// The sixteen parameters of ProcInsRecibo and ProcUpdRecibo; the copy's carry the new
+// number and today's date.
+QStringList Parametros_Recibo(const CamposRecibo &c);
+QStringList Parametros_Copia(const CamposRecibo &c, qint64 novo, const QDate &hoje);
+
+// Inserts or updates the receipt of c.numero (raises OrvError).
+void Salva_Recibo(const CamposRecibo &c);
+
+// A text of a printout: position in millimetres, the text and its size (none: the size in
+// force).
+struct TextoImpresso {
+    double x, y;
+    QString texto;
+    std::optional<double> tamanho;
+};
+// The eighteen texts of the printed receipt, in print order.
+QVector<TextoImpresso> Textos_Recibo(const CamposRecibo &c);
+// Prints the receipt: the picture at (5, 5) in 200 x 143, then the texts. A failure (a
+// missing picture is 53) aborts the job and goes to the common error dialog: Yes prints
+// again from the start, No gives up. True when the page was finished.
+bool Imprime_Recibo(const CamposRecibo &c);

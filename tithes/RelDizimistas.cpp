@@ -1,0 +1,267 @@
+#include "RelDizimistas.h"
+
+#include "Funcoes.h"
+#include "PrintJob.h"
+
+namespace {
+
+const QString kTis(78, QLatin1Char('~'));
+
+QString Centro(const QString &texto)
+{
+    return Alinha_Texto(texto, 78, QStringLiteral("C"));
+}
+
+} // namespace
+
+QString Linha_Dizimista(const QString &historico, bool comCargo)
+{
+    if (historico.size() < 3)
+        return historico;
+    const QString semCargo = historico.left(historico.size() - 3);
+    if (comCargo)
+        return historico.right(2) + QStringLiteral(". ") + semCargo;
+    return semCargo;
+}
+
+QString Linha_Registro_Dizimo(const QString &abreviado, const QString &nome, const QString &ri)
+{
+    return Alinha_Texto(abreviado + QStringLiteral("."), 4, QStringLiteral("E")) + Alinha_Texto(nome, 51, QStringLiteral("E"))
+        + Alinha_Texto(ri, 10, QStringLiteral("E"));
+}
+
+// ---- the grid
+
+const QString GradeDizimos::kOK = QStringLiteral("  OK");
+const QString GradeDizimos::kNada = QStringLiteral("  --");
+const QString GradeDizimos::kCabecalho =
+    QStringLiteral("NOME DO DIZIMISTA             JAN FEV MAR ABR MAI JUN JUL AGO SET OUT NOV DEZ");
+
+GradeDizimos::GradeDizimos(Leitor leitor) : m_leitor(std::move(leitor))
+{
+    if (!m_leitor) {
+        m_leitor = [](int m) {
+            const RecordSet rs = Abre_Proc(QStringLiteral("ProcDizimistas"), {Param(1), Param(10), QString::number(m)});
+            QStringList h;
+            h.reserve(rs.recordCount());
+            for (const auto &row : rs.rows())
+                h << row.value(0).toString();
+            return h;
+        };
+    }
+}
+
+QString GradeDizimos::RI_Da_Descricao(const QString &historico)
+{
+    const qsizetype p = historico.indexOf(QLatin1String("RI:"));
+    if (p < 0)
+        return QString();
+    const qsizetype inicio = p + 3;
+    const qsizetype branco = historico.indexOf(QLatin1Char(' '), inicio);
+    if (branco < 0)
+        return QString();
+    return historico.mid(inicio, branco - inicio);
+}
+
+void GradeDizimos::Carrega_Ano(const QVector<QPair<int, QString>> &ano)
+{
+    std::array<QSet<QString>, 12> meses;
+    for (const auto &[m, historico] : ano) {
+        if (m < 1 || m > 12)
+            continue;
+        const QString ri = RI_Da_Descricao(historico);
+        if (!ri.isEmpty())
+            meses[m - 1].insert(ri);
+    }
+    for (int i = 0; i < 12; ++i)
+        m_meses[i] = std::move(meses[i]);
+}
+
+const QSet<QString> &GradeDizimos::mes(int m)
+{
+    std::optional<QSet<QString>> &s = m_meses[m - 1];
+    if (!s) {
+        QSet<QString> ris;
+        for (const QString &h : m_leitor(m)) {
+            const QString ri = RI_Da_Descricao(h);
+            if (!ri.isEmpty())
+                ris.insert(ri);
+        }
+        s = std::move(ris);
+    }
+    return *s;
+}
+
+QString GradeDizimos::Busca_Dizimo(const QString &linha)
+{
+    const QString ri = linha.mid(55, 8);
+    if (Val(ri) == 0) {
+        QString vazio = linha.left(29);
+        for (int m = 0; m < 12; ++m)
+            vazio += kNada;
+        return vazio;
+    }
+    QString celulas;
+    for (int m = 1; m <= 12; ++m) {
+        bool achou = false;
+        if (!Tenta([&] { achou = mes(m).contains(ri); }))
+            return QString();
+        celulas += achou ? kOK : kNada;
+    }
+    return Alinha_Texto(linha, 29, QStringLiteral("E")) + celulas;
+}
+
+QVector<QPair<int, QString>> Le_Dizimos_Do_Ano()
+{
+    const RecordSet rs = Abre_Proc(QStringLiteral("ProcDizimistasAno"), {Param(1), Param(10)});
+    QVector<QPair<int, QString>> ano;
+    ano.reserve(rs.recordCount());
+    for (const auto &row : rs.rows())
+        ano.append({row.value(0).toInt(), row.value(1).toString()});
+    return ano;
+}
+
+// ---- the printouts
+
+ImpressaoDizimistas::ImpressaoDizimistas(const QString &razao, const QString &setorCongregacao, const QString &mesAno)
+    : m_razao(razao), m_setorCongregacao(setorCongregacao), m_mesAno(mesAno)
+{
+}
+
+QStringList ImpressaoDizimistas::Versiculo(bool grade)
+{
+    return {
+        QStringLiteral("E  digo  isto:  Que  o  que  semeia  pouco  pouco  também  ceifará;"),
+        QStringLiteral("E  o  que  semeia  em  abundância  em  abundância  também  ceifará."),
+        grade ? QStringLiteral("Cada  um  contribua  segundo  propôs  no  seu  coração,   não  com")
+              : QStringLiteral("Cada  um  contribua  segundo  propôs  no  seu  coração,   não   com"),
+        QStringLiteral("tristeza ou por necessidade; porque Deus ama ao que dá com alegria."),
+        QStringLiteral("II Corintios 9 v 6,7"),
+    };
+}
+
+bool ImpressaoDizimistas::Imprime(const std::function<void()> &corpo)
+{
+    Ampulheta ampulheta;
+    return Tenta([&] {
+        PrintJob &p = Printer();
+        p.killDoc(); // nothing of an earlier job goes into this one
+        try {
+            p.setFontName(QStringLiteral("Courier New"));
+            p.setBold(false);
+            p.setFontSize(12);
+            p.setOffsets(0, 0);
+            m_pag = 1;
+            m_lin = 30;
+            corpo();
+            p.endDoc();
+        } catch (...) {
+            p.killDoc();
+            throw;
+        }
+    });
+}
+
+bool ImpressaoDizimistas::Imprime_Dizimistas(const QStringList &linhas)
+{
+    return Imprime([&] {
+        Imprime_Cabec(m_pag);
+        Imprime_Corpo(linhas);
+        Imprime_Rodape();
+    });
+}
+
+bool ImpressaoDizimistas::Imprime_Por_Mes(const QStringList &registro, const std::function<QString(const QString &)> &grade,
+                                          const std::function<void(int)> &progresso)
+{
+    return Imprime([&] {
+        Imprime_Cabec_Mes(m_pag);
+        Imprime_Corpo_Mes(registro, grade, progresso);
+        Imprime_Rodape();
+    });
+}
+
+void ImpressaoDizimistas::Imprime_Cabec_Comum(int pag, const QString &titulo)
+{
+    Imprime_Texto(7, 8, kTis, 12);
+    Imprime_Texto(7, 13, Centro(m_razao));
+    Imprime_Texto(7, 18, Centro(m_setorCongregacao));
+    Imprime_Texto(7, 23, Centro(titulo));
+    Imprime_Texto(185, 23, QStringLiteral("Pág. %1").arg(pag, 2, 10, QLatin1Char('0')));
+}
+
+void ImpressaoDizimistas::Imprime_Cabec(int pag)
+{
+    Imprime_Cabec_Comum(pag, QStringLiteral("Relação de Dizimistas do Mês de ") + m_mesAno.left(20).trimmed());
+    Imprime_Texto(7, 28, kTis);
+}
+
+void ImpressaoDizimistas::Imprime_Cabec_Mes(int pag)
+{
+    Imprime_Cabec_Comum(pag, QStringLiteral("Relação de Dizimistas do Mês 1 ao 12 de ") + m_mesAno.right(4).trimmed());
+    Imprime_Texto(7, 28, GradeDizimos::kCabecalho);
+    Imprime_Texto(7, 31, kTis);
+}
+
+void ImpressaoDizimistas::Avanca()
+{
+    m_lin = float(double(m_lin) + 4.8);
+}
+
+void ImpressaoDizimistas::Imprime_Corpo(const QStringList &linhas)
+{
+    for (int i = 0; i < linhas.size(); ++i) {
+        Avanca();
+        Imprime_Texto(35, m_lin, QStringLiteral("%1 - ").arg(i + 1, 4, 10, QLatin1Char('0')) + linhas[i].trimmed());
+        Checa_Lin(false);
+    }
+    Imprime_Versiculo(false);
+}
+
+void ImpressaoDizimistas::Imprime_Corpo_Mes(const QStringList &registro,
+                                            const std::function<QString(const QString &)> &grade,
+                                            const std::function<void(int)> &progresso)
+{
+    for (int i = 0; i < registro.size(); ++i) {
+        Avanca();
+        Imprime_Texto(7, m_lin, grade(registro[i]));
+        Checa_Lin(true);
+        if (progresso)
+            progresso(i + 1);
+    }
+    Imprime_Versiculo(true);
+}
+
+void ImpressaoDizimistas::Imprime_Versiculo(bool grade)
+{
+    if (!(m_lin < 243))
+        return;
+    m_lin = float(double(m_lin) + 8);
+    const QStringList v = Versiculo(grade);
+    for (int i = 0; i < v.size(); ++i) {
+        if (i > 0)
+            Avanca();
+        Imprime_Texto(7, m_lin, Centro(v[i]));
+    }
+}
+
+void ImpressaoDizimistas::Imprime_Rodape()
+{
+    Imprime_Texto(7, 280, kTis);
+    Imprime_Texto(7, 285, Centro(QStringLiteral("Uma Obra de fé!")));
+    Imprime_Texto(180, 286, QStringLiteral("Orvalen Zuvururu"), 7);
+}
+
+void ImpressaoDizimistas::Checa_Lin(bool grade)
+{
+    if (!(m_lin > 270))
+        return;
+    Imprime_Rodape();
+    Printer().newPage();
+    ++m_pag;
+    if (grade)
+        Imprime_Cabec_Mes(m_pag);
+    else
+        Imprime_Cabec(m_pag);
+    m_lin = 30;
+}
