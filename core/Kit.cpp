@@ -16,12 +16,12 @@
 #include <QFileSystemModel>
 #include <QGroupBox>
 #include <QHeaderView>
-#include <QKeyEvent>
-#include <QLabel>
 #include <QIcon>
-#include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -171,6 +171,22 @@ QLabel *Rotulo(QWidget *pai, const QString &nome, const QString &texto, int l, i
     if (!texto.contains(QLatin1Char('\n')) && preciso > lb->width())
         lb->resize(preciso, lb->height());
     return lb;
+}
+
+void Cresce_A_Esquerda(QLabel *rotulo)
+{
+    const QFontMetrics fm = rotulo->fontMetrics();
+    const int largura = qMax(rotulo->width(), fm.horizontalAdvance(rotulo->text()) + 4);
+    rotulo->setGeometry(rotulo->geometry().right() + 1 - largura, rotulo->y(), largura,
+                        qMax(rotulo->height(), fm.height()));
+}
+
+void Antes_De(QLabel *rotulo, const QWidget *caixa)
+{
+    const int preciso = rotulo->fontMetrics().horizontalAdvance(rotulo->text()) + 2;
+    const int direita = qMin(rotulo->geometry().right(), caixa->x() - 1);
+    const int largura = qMax(preciso, direita + 1 - rotulo->x());
+    rotulo->setGeometry(direita + 1 - largura, rotulo->y(), largura, rotulo->height());
 }
 
 QLineEdit *Caixa(QWidget *pai, const QString &nome, int l, int t, int largura, int altura, const QString &modo,
@@ -330,7 +346,7 @@ ListaOrdenada::ListaOrdenada(QWidget *pai, const QString &nome, int l, int t, in
 
 QLabel *ListaOrdenada::Contador(const QString &nome, int l, int t, int largura, int altura)
 {
-    auto *lb = new QLabel(Texto_Registros(count()), parentWidget());
+    auto *lb = new QLabel(QStringLiteral("0 Registros"), parentWidget());
     lb->setObjectName(nome);
     lb->setFont(Fonte(QStringLiteral("Courier New"), 9.75));
     CorTexto(lb, Amarelo);
@@ -342,7 +358,6 @@ QLabel *ListaOrdenada::Contador(const QString &nome, int l, int t, int largura, 
 void ListaOrdenada::ligaContador(QLabel *rotulo)
 {
     m_contador = rotulo;
-    atualizaContador();
 }
 
 void ListaOrdenada::atualizaContador()
@@ -667,6 +682,7 @@ bool JanelaRegistro::eventFilter(QObject *obj, QEvent *event)
 
 bool JanelaRegistro::salva()
 {
+    Ampulheta ampulheta;
     const QVariant antigo = m_emEdicao;
     const std::optional<Gravado> g = Grava(antigo);
     if (!g)
@@ -688,7 +704,8 @@ void JanelaRegistro::edita()
         return;
     if (Dados_Em_Edicao()
         && Msg::box(Pergunta_Sobrepor(), Msg::YesNo, Msg::Question, Titulo(),
-                    Sobrepor_Padrao_Sim() ? Msg::AnsYes : Msg::AnsNo) != Msg::AnsYes)
+                    Sobrepor_Por_Padrao() ? Msg::AnsYes : Msg::AnsNo)
+            != Msg::AnsYes)
         return;
     const QVariant id = ListaOrdenada::idDe(item);
     Ampulheta ampulheta;
@@ -712,14 +729,21 @@ void JanelaRegistro::removeSelecionado()
     if (pergunta.isEmpty()
         || Msg::box(pergunta, Msg::YesNo, Msg::Question, Titulo(), Msg::AnsNo) != Msg::AnsYes)
         return;
-    const QVariant id = ListaOrdenada::idDe(item);
+    removeLinha(ListaOrdenada::idDe(item));
+}
+
+bool JanelaRegistro::removeLinha(const QVariant &id)
+{
+    if (!Pode_Apagar(id))
+        return false;
     Ampulheta ampulheta;
     if (!Tenta([&] { Apaga(id); }))
-        return;
+        return false;
     m_lista->remove(id);
     if (m_emEdicao == id)
         m_emEdicao = QVariant(); // what the fields hold is saved as a new row
     Depois_Da_Mudanca();
+    return true;
 }
 
 void JanelaRegistro::Form_Unload(bool &cancel)

@@ -85,6 +85,12 @@ void ListaLegivel(QComboBox *c);
 // A yellow caption; it is widened, when its text needs it, so that no box hides it.
 QLabel *Rotulo(QWidget *pai, const QString &nome, const QString &texto, int l, int t, int largura,
                int altura = 330);
+// A caption that keeps its right edge: when its text needs more room (or height) than it has,
+// it grows to the left (and down).
+void Cresce_A_Esquerda(QLabel *rotulo);
+// A caption to the left of its box: when its text needs more room than it has, it grows to
+// the left, keeping its right edge clear of the box, so that the box never hides it.
+void Antes_De(QLabel *rotulo, const QWidget *caixa);
 // A black text box; modo names its key filter (A, L, M, V, I, H, D; empty: none), maximo its
 // length (0: no limit).
 QLineEdit *Caixa(QWidget *pai, const QString &nome, int l, int t, int largura, int altura,
@@ -124,7 +130,8 @@ public:
     ListaOrdenada(QWidget *pai, const QString &nome, int l, int t, int largura, int altura,
                   double pontos = 9.75, const QString &fonte = QStringLiteral("Courier New"));
 
-    // The label that shows "#,### Registro(s)"; it follows every change made through the list.
+    // The label that shows "#,### Registro(s)"; it opens with the forms' "0 Registros" and
+    // follows every change made through the list from then on.
     QLabel *Contador(const QString &nome, int l, int t, int largura, int altura = 255);
     void ligaContador(QLabel *rotulo);
 
@@ -295,13 +302,21 @@ protected:
     virtual void Depois_Da_Mudanca() {}
     // The removal question for a line; empty: no question, no removal.
     virtual QString Pergunta_Remocao(const QListWidgetItem *item) const;
+    // Whether a row may go, asked after the removal question; a window that refuses tells
+    // the user why.
+    virtual bool Pode_Apagar(const QVariant &id) { Q_UNUSED(id); return true; }
     virtual QString Pergunta_Sobrepor() const { return QStringLiteral("Existem dados em edição. Confirma sobrepor?"); }
-    // Whether Yes is the default answer of the edit question (No otherwise).
-    virtual bool Sobrepor_Padrao_Sim() const { return false; }
+    // Whether Yes is the default answer of the overwrite question (No otherwise).
+    virtual bool Sobrepor_Por_Padrao() const { return false; }
     virtual QString Pergunta_Salvar() const { return QStringLiteral("Existem dados em edição. Deseja Salvar ?"); }
     // The closing: asks to save what is in edition (Yes saves). A window whose save must
     // succeed before it closes overrides this.
     void Form_Unload(bool &cancel) override;
+
+    // Removes the row of an identity and then its line, without a question: Pode_Apagar,
+    // Apaga (a failure goes to the error dialog), the line, Depois_Da_Mudanca. False when
+    // nothing was removed.
+    bool removeLinha(const QVariant &id);
 
     // Forgets the row in edition (the fields then save as a new row).
     void esqueceEdicao() { m_emEdicao = QVariant(); }

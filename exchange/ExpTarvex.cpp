@@ -194,7 +194,7 @@ void ExpTarvex::Calcula_Saldo()
 
 void ExpTarvex::Conta_Regs()
 {
-    LblRegs->setText(Formata_Milhar(LstLivroCx->count()) + QStringLiteral(" Registro(s)"));
+    LblRegs->setText(Kit::Texto_Registros(LstLivroCx->count()));
 }
 
 void ExpTarvex::Timer_Timer()
@@ -216,10 +216,10 @@ void ExpTarvex::Mensag(const QString &texto)
 void ExpTarvex::Progresso(qint64 i, qint64 n)
 {
     const double f = n <= 1 ? 1.0 : double(i) / double(n - 1);
-    LblProgresso->setText(QString(Marcas_Progresso(f), QLatin1Char('=')));
+    LblProgresso->setText(QString(Kit::Marcas(f), QLatin1Char('=')));
     LblRegAnd->setText(Contador_Registros(i + 1, n));
     if (f < 1)
-        LblAndam->setText(Percentual(f));
+        LblAndam->setText(Kit::Percentual(f));
 }
 
 bool ExpTarvex::Cancelado() const
@@ -379,9 +379,19 @@ bool ExpTarvex::Envia_Dados_Tarvex(const QString &tabela)
     if (tabela != kTabela)
         return false;
     Ampulheta ampulheta;
+    // Common exit: the central connection closes (an open transaction is rolled back), and a run
+    // that ends without success leaves no "... Aguarde..." on the status line, as if it still
+    // ran; the refusals worded on the status line stay.
     struct Saida {
-        ~Saida() { Fecha_Banco_Central(); }
-    } saida;
+        ExpTarvex *janela;
+        bool sucesso = false;
+        ~Saida()
+        {
+            Fecha_Banco_Central();
+            if (!sucesso && janela->LblMensagem->text().endsWith(QStringLiteral("Aguarde...")))
+                janela->LblMensagem->clear();
+        }
+    } saida{this};
 
     if (!Testa_Conexao(Param(11), QStringLiteral("S")))
         return false;
@@ -449,49 +459,15 @@ bool ExpTarvex::Envia_Dados_Tarvex(const QString &tabela)
                               .isEmpty();
         }))
         return false;
-    bool sobrepor = false;
-    if (anteriores) {
-        if (Msg::box(QStringLiteral("Existem Dados Anteriores da Congregação. Deseja sobrepor?"), Msg::YesNo, Msg::Question,
-                     Titulo(), Msg::AnsNo)
-            != Msg::AnsYes) {
-            LblMensagem->clear();
-            return false;
-        }
-        sobrepor = true;
-    }
 
     QStringList linhas;
     for (int i = 0; i < LstLivroCx->count(); ++i)
         linhas << LstLivroCx->item(i)->text();
     const int n = int(linhas.size());
 
-    // The month is replaced in one transaction on one connection: all of it or nothing.
-    Mensag(QStringLiteral("Abrindo Base de Dados Tarvex. Aguarde..."));
-    bool aberto = false;
-    if (!passo([&] { aberto = Abre_Banco_Central(false); }) || !aberto || !DbCentral)
-        return false;
-    if (!passo([&] { DbCentral->begin(); }))
-        return false;
-    Pausa(50);
-    if (sobrepor) {
-        Mensag(QStringLiteral("Deletando Dados Anteriores. Aguarde..."));
-        if (!passo([&] { DbCentral->execute(QStringLiteral("Delete From ") + kTabela + filtro, valoresFiltro); }))
-            return false;
-    }
-    Mensag(QStringLiteral("Eliminando Dados de Transmissão. Aguarde..."));
-    if (!passo([&] { Elimina_Transmissao(); }))
-        return false;
-    Pausa(50);
-
-    ContextoEnvio ctx;
-    ctx.setor = setor.trimmed().toLongLong();
-    ctx.congregacao = qint64(Val(Param(1)));
-    ctx.mes = mes;
-    ctx.ano = ano;
-    ctx.caixa = caixa;
-    // The expense accounts of the month, looked up at once on the connection of the inserts:
-    // an account the central system does not hold is booked to 4710; one without its
-    // number stops the send before anything is written.
+    // The expense accounts of the month, looked up at once: an account the central system does
+    // not hold is booked to 4710; one without its number refuses the send here, before anything
+    // (the central rows, the month's mark) has changed.
     QHash<QString, qint64> contas;
     {
         QStringList chaves;
@@ -502,18 +478,17 @@ bool ExpTarvex::Envia_Dados_Tarvex(const QString &tabela)
         QString semNumero;
         if (!chaves.isEmpty()
             && !passo([&] {
-                   if (!DbCentral)
-                       throw OrvError(91, QStringLiteral("No central connection."));
                    QStringList marcas;
                    QVariantList valores;
                    for (const QString &c : chaves) {
                        marcas << QStringLiteral("?");
                        valores << qint64(Val(c));
                    }
-                   RecordSet rs = DbCentral->snapshot(QStringLiteral("Select codseq, reduzido FROM tblcontas WHERE codseq IN (")
-                                                          + marcas.join(QLatin1Char(',')) + QStringLiteral(")"),
-                                                      valores);
+                   RecordSet rs = consultaCentral(QStringLiteral("Select codseq, reduzido FROM tblcontas WHERE codseq IN (")
+                                                      + marcas.join(QLatin1Char(',')) + QStringLiteral(")"),
+                                                  valores);
                    contas.clear();
+                   semNumero.clear();
                    for (const QString &c : chaves)
                        contas.insert(c, 4710);
                    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
@@ -527,6 +502,7 @@ bool ExpTarvex::Envia_Dados_Tarvex(const QString &tabela)
                }))
             return false;
         if (!semNumero.isEmpty()) {
+            Mensag(QString());
             Msg::box(QStringLiteral("A conta ") + semNumero
                          + QStringLiteral(" não tem número reduzido no Tarvex.\r\nNenhum dado foi enviado. "
                                           "Fale com o pessoal da Controladoria."),
@@ -534,6 +510,24 @@ bool ExpTarvex::Envia_Dados_Tarvex(const QString &tabela)
             return false;
         }
     }
+
+    bool sobrepor = false;
+    if (anteriores) {
+        if (Msg::box(QStringLiteral("Existem Dados Anteriores da Congregação. Deseja sobrepor?"), Msg::YesNo, Msg::Question,
+                     Titulo(), Msg::AnsNo)
+            != Msg::AnsYes) {
+            LblMensagem->clear();
+            return false;
+        }
+        sobrepor = true;
+    }
+
+    ContextoEnvio ctx;
+    ctx.setor = setor.trimmed().toLongLong();
+    ctx.congregacao = qint64(Val(Param(1)));
+    ctx.mes = mes;
+    ctx.ano = ano;
+    ctx.caixa = caixa;
     auto sql = [&](bool dizimo) {
         const QStringList cols = Colunas_Tbllanc(dizimo);
         QStringList marcas;
@@ -545,40 +539,67 @@ bool ExpTarvex::Envia_Dados_Tarvex(const QString &tabela)
     const QString insereDizimo = sql(true);
     const QString insereOutro = sql(false);
 
-    for (int i = 0; i < n; ++i) {
-        LstLivroCx->setCurrentRow(i);
-        const QString &linha = linhas[i];
-        const QString tipo = linha.left(1);
-        if (tipo == QStringLiteral("D") || tipo == QStringLiteral("O") || tipo == QStringLiteral("S")) {
-            Mensag(tipo == QStringLiteral("D")   ? QStringLiteral("Enviando Dízimos para o Tarvex. Aguarde...")
-                   : tipo == QStringLiteral("O") ? QStringLiteral("Enviando Ofertas para o Tarvex. Aguarde...")
-                                                 : QStringLiteral("Enviando Saídas para o Tarvex. Aguarde..."));
-            qint64 conta = 4710;
-            if (tipo == QStringLiteral("S"))
-                conta = contas.value(Chave_Conta(linha), 4710);
-            const QVariantList valores = Valores_Tbllanc(linha, i + 1, ctx, conta, Clock::now());
-            const QString &instrucao = tipo == QStringLiteral("D") ? insereDizimo : insereOutro;
-            if (!passo([&] {
-                    if (!DbCentral)
-                        throw OrvError(91, QStringLiteral("No central connection."));
-                    if (DbCentral->executePrepared(instrucao, valores) != 1)
-                        throw OrvError(3146, QStringLiteral("ODBC--call failed: the row was not written."));
-                }))
+    // The month is replaced in one transaction on one connection: all of it or nothing. The
+    // deletion of the earlier rows belongs to that transaction, so the connection opens first.
+    // Any failure rolls it back and goes to the common dialog; "Sim" opens a new connection and
+    // runs the month's transaction again from its beginning (a connection lost midway is never
+    // used again).
+    enum class Fim { Enviado, Cancelado, SemConexao };
+    auto transacao = [&]() -> Fim {
+        Fecha_Banco_Central();
+        Mensag(QStringLiteral("Abrindo Base de Dados Tarvex. Aguarde..."));
+        if (!Abre_Banco_Central(false) || !DbCentral)
+            return Fim::SemConexao;
+        DbCentral->begin();
+        Pausa(50);
+        if (sobrepor) {
+            Mensag(QStringLiteral("Deletando Dados Anteriores. Aguarde..."));
+            DbCentral->execute(QStringLiteral("Delete From ") + kTabela + filtro, valoresFiltro);
+        }
+        Mensag(QStringLiteral("Eliminando Dados de Transmissão. Aguarde..."));
+        Elimina_Transmissao();
+        Pausa(50);
+        for (int i = 0; i < n; ++i) {
+            LstLivroCx->setCurrentRow(i);
+            const QString &linha = linhas[i];
+            const QString tipo = linha.left(1);
+            if (tipo == QStringLiteral("D") || tipo == QStringLiteral("O") || tipo == QStringLiteral("S")) {
+                Mensag(tipo == QStringLiteral("D")   ? QStringLiteral("Enviando Dízimos para o Tarvex. Aguarde...")
+                       : tipo == QStringLiteral("O") ? QStringLiteral("Enviando Ofertas para o Tarvex. Aguarde...")
+                                                     : QStringLiteral("Enviando Saídas para o Tarvex. Aguarde..."));
+                qint64 conta = 4710;
+                if (tipo == QStringLiteral("S"))
+                    conta = contas.value(Chave_Conta(linha), 4710);
+                const QVariantList valores = Valores_Tbllanc(linha, i + 1, ctx, conta, Clock::now());
+                if (DbCentral->executePrepared(tipo == QStringLiteral("D") ? insereDizimo : insereOutro, valores) != 1)
+                    throw OrvError(3146, QStringLiteral("ODBC--call failed: the row was not written."));
+            }
+            Progresso(i, n);
+            QCoreApplication::processEvents();
+            if (Cancelado()) {
+                Msg::box(QStringLiteral("Operação Cancelada pelo Usuário"), Msg::Ok, Msg::Information, Titulo());
+                return Fim::Cancelado;
+            }
+        }
+        DbCentral->commit();
+        return Fim::Enviado;
+    };
+    for (;;) {
+        try {
+            if (transacao() != Fim::Enviado)
+                return false;
+            break;
+        } catch (const OrvError &e) {
+            Fecha_Banco_Central(); // rolls the month back
+            if (e.number() == 91 || !Trata_Erro(e))
                 return false;
         }
-        Progresso(i, n);
-        QCoreApplication::processEvents();
-        if (Cancelado()) {
-            Msg::box(QStringLiteral("Operação Cancelada pelo Usuário"), Msg::Ok, Msg::Information, Titulo());
-            return false;
-        }
     }
-    if (!passo([&] { DbCentral->commit(); }))
-        return false;
     Fecha_Banco_Central();
 
     // The month is marked only after the central system holds all of it.
     if (!Tenta([&] { Registra_Transmissao(); })) {
+        Mensag(QString());
         Msg::box(QStringLiteral("Os dados foram enviados ao Tarvex, mas o mês não foi marcado como transmitido.\r\n"
                                 "Repita a exportação para marcá-lo."),
                  Msg::Ok, Msg::Exclamation, Titulo());
@@ -587,6 +608,7 @@ bool ExpTarvex::Envia_Dados_Tarvex(const QString &tabela)
     LblAndam->setText(QStringLiteral("100%"));
     LblProgresso->setText(QString(73, QLatin1Char('=')));
     Mensag(QStringLiteral("Dados Enviados ao Tarvex com Sucesso."));
+    saida.sucesso = true;
     return true;
 }
 

@@ -42,17 +42,6 @@ QStringList Irregularidades(const QString &linha, int ultimoDia, bool *bloqueia)
     return out;
 }
 
-int Marcas_Progresso(double fracao)
-{
-    return int(std::nearbyint(fracao * 100.0 / (100.0 / 73.0)));
-}
-
-QString Percentual(double fracao)
-{
-    const long long p = std::llround(fracao * 100.0);
-    return (p == 0 ? QString() : QString::number(p)) + QStringLiteral("%");
-}
-
 QString Formata_Milhar(qint64 n)
 {
     if (n == 0)

@@ -15,10 +15,8 @@
 // for a month whose last day is ultimoDia; *bloqueia becomes true when one blocks the export.
 QStringList Irregularidades(const QString &linha, int ultimoDia, bool *bloqueia);
 
-// The progress display of the long runs: the "=" marks (at most 73), the percentage
-// ("###%": "%" for zero) and the counter ("12/240 Registro(s)").
-int Marcas_Progresso(double fracao);
-QString Percentual(double fracao);
+// The counter of the long runs' progress display ("12/240 Registro(s)"); the marks and the
+// percentage are the kit's (Kit::Marcas, Kit::Percentual).
 QString Formata_Milhar(qint64 n); // "#,###": "" for zero, "1.234"
 QString Contador_Registros(qint64 atual, qint64 total);
 

@@ -82,7 +82,7 @@ void Transmit::CmdConsulta_Click()
 
 void Transmit::Conta_Regs()
 {
-    LblRegs->setText(Formata_Milhar(LstLivroCx->count()) + QStringLiteral(" Registro(s)"));
+    LblRegs->setText(Kit::Texto_Registros(LstLivroCx->count()));
 }
 
 void Transmit::Carrega_Lancamentos(int primeiro, int ultimo)

@@ -56,12 +56,6 @@ Totais Calcula_Totais(const QStringList &linhas)
     return t;
 }
 
-QString Texto_Registros(int quantidade)
-{
-    const QString numero = quantidade == 0 ? QString() : QLocale(QLocale::Portuguese, QLocale::Brazil).toString(quantidade);
-    return numero + QStringLiteral(" Registro(s)");
-}
-
 Money Preset_Prebenda(Money entradas)
 {
     // entradas x 10 in reais is cents / 10: round that half to even.

@@ -23,9 +23,6 @@ Totais Calcula_Totais(const QStringList &linhas);
 // An amount column as the locale reads it; "----", blanks or no number read as zero.
 Money Valor_Coluna(QStringView coluna);
 
-// "#,### Registro(s)": " Registro(s)" for none, "1.500 Registro(s)" for 1500.
-QString Texto_Registros(int quantidade);
-
 // Ten per cent of the month's income in whole reais: income x 10 rounded half to even to
 // a whole number, then whole hundreds of that (5.432,10 gives 543,00).
 Money Preset_Prebenda(Money entradas);

@@ -18,22 +18,6 @@
 
 namespace {
 
-const QColor kFundo(64, 64, 64);
-const QColor kAmarelo(255, 255, 0);
-
-void geo(QWidget *w, int l, int t, int wd, int h)
-{
-    w->setGeometry(l / 15, t / 15, wd / 15, h / 15);
-}
-
-void corTexto(QWidget *w, const QColor &cor)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::WindowText, cor);
-    p.setColor(QPalette::ButtonText, cor);
-    w->setPalette(p);
-}
-
 int paramInt(int n)
 {
     return int(Vb::roundEven(Vb::toDouble(Param(n))));
@@ -60,27 +44,17 @@ QString Linha_Dizimista(bool mostraCargo, const QString &abreviado, const QStrin
         + Alinha_Texto(cargo, 12, QStringLiteral("D"));
 }
 
-Descricoes::Descricoes() : Janela(QStringLiteral("Descricoes"))
+Descricoes::Descricoes() : Kit::JanelaRegistro(QStringLiteral("Descricoes"))
 {
     monta();
 }
 
 void Descricoes::monta()
 {
-    setWindowTitle(QStringLiteral(" Cadastro de Históricos"));
-    setFixedSize(10050 / 15, 6825 / 15);
-    setAutoFillBackground(true);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, kFundo);
-    setPalette(p);
-    setFont(Fonte(QStringLiteral("Tahoma"), 12));
+    Kit::Painel(this, QStringLiteral(" Cadastro de Históricos"), 10050, 6825);
 
     auto opcao = [&](const QString &nome, const QString &texto, int l, int wd) {
-        auto *o = new QRadioButton(texto, this);
-        o->setObjectName(nome);
-        o->setFont(Fonte(QStringLiteral("Tahoma"), 15.75));
-        corTexto(o, kAmarelo);
-        geo(o, l, 330, wd, 405);
+        QRadioButton *o = Kit::Opcao(this, nome, texto, l, 330, wd, 405, 15.75);
         o->installEventFilter(this);
         return o;
     };
@@ -92,70 +66,37 @@ void Descricoes::monta()
     connect(OptDizimos, &QRadioButton::clicked, this, [this] { OptDizimos_Click(); });
     connect(OptSaidas, &QRadioButton::clicked, this, [this] { OptSaidas_Click(); });
 
-    auto rotulo = [&](const QString &nome, const QString &texto) {
-        auto *lb = new QLabel(texto, this);
-        lb->setObjectName(nome);
-        corTexto(lb, kAmarelo);
-        return lb;
-    };
-    auto caixa = [&](const QString &nome, int max) {
-        auto *e = new QLineEdit(this);
-        e->setObjectName(nome);
-        e->setMaxLength(max);
-        QPalette pe = e->palette();
-        pe.setColor(QPalette::Base, Qt::black);
-        pe.setColor(QPalette::Text, Qt::white);
-        e->setPalette(pe);
-        return e;
-    };
-    LblText = rotulo(QStringLiteral("LblText"), QString());
-    TxtDescricao = caixa(QStringLiteral("TxtDescricao"), 50);
-    Instala_KeyPress(TxtDescricao, [](int k) { return Filtra_Tecla(k, QStringLiteral("M")); });
+    // The description's caption, box and save button move with the kind (Seta_Tela).
+    LblText = Kit::Rotulo(this, QStringLiteral("LblText"), QString(), 120, 1230, 6615, 285);
+    TxtDescricao = Kit::Caixa(this, QStringLiteral("TxtDescricao"), 120, 1560, 8900, 405, QStringLiteral("M"), 50);
     TxtDescricao->installEventFilter(this);
-    LblRI = rotulo(QStringLiteral("LblRI"), QStringLiteral("Nº do R.I."));
-    geo(LblRI, 120, 1500, 1545, 405);
-    TxtRI = caixa(QStringLiteral("TxtRI"), 8);
-    geo(TxtRI, 120, 1800, 3675, 405);
-    LblCargo = rotulo(QStringLiteral("LblCargo"), QStringLiteral("Cargo"));
-    geo(LblCargo, 3990, 1500, 1245, 405);
+    LblRI = Kit::Rotulo(this, QStringLiteral("LblRI"), QStringLiteral("Nº do R.I."), 120, 1500, 1545, 405);
+    TxtRI = Kit::Caixa(this, QStringLiteral("TxtRI"), 120, 1800, 3675, 405, QString(), 8);
+    LblCargo = Kit::Rotulo(this, QStringLiteral("LblCargo"), QStringLiteral("Cargo"), 3990, 1500, 1245, 405);
     CboCargo = new QComboBox(this);
     CboCargo->setObjectName(QStringLiteral("CboCargo"));
-    geo(CboCargo, 3990, 1800, 5115, 405);
+    Kit::geo(CboCargo, 3990, 1800, 5115, 405);
+    Kit::ListaLegivel(CboCargo);
     CboCargo->installEventFilter(this);
 
-    CmdEnvia = new QPushButton(this);
-    CmdEnvia->setObjectName(QStringLiteral("CmdEnvia"));
+    CmdEnvia = Kit::Botao(this, QStringLiteral("CmdEnvia"), QString(), 9285, 1560, 648, 435);
     CmdEnvia->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
     CmdEnvia->setToolTip(QStringLiteral("Gravar"));
     connect(CmdEnvia, &QPushButton::clicked, this, [this] { CmdEnvia_Click(); });
 
-    LblList = rotulo(QStringLiteral("LblList"), QString());
-    geo(LblList, 150, 2340, 4125, 405);
-    ChkCargos = new QCheckBox(QStringLiteral("Mostra Cargos"), this);
-    ChkCargos->setObjectName(QStringLiteral("ChkCargos"));
-    corTexto(ChkCargos, kAmarelo);
-    geo(ChkCargos, 4008, 2265, 2040, 405);
+    LblList = Kit::Rotulo(this, QStringLiteral("LblList"), QString(), 150, 2340, 4125, 405);
+    ChkCargos = Kit::Marca(this, QStringLiteral("ChkCargos"), QStringLiteral("Mostra Cargos"), 4008, 2265, 2040, 405);
     connect(ChkCargos, &QCheckBox::clicked, this, [this] { ChkCargos_Click(); });
 
-    LstDescricao = new QListWidget(this);
-    LstDescricao->setObjectName(QStringLiteral("LstDescricao"));
-    LstDescricao->setFont(Fonte(QStringLiteral("Courier New"), 12));
-    LstDescricao->setSortingEnabled(true);
-    LstDescricao->setUniformItemSizes(true);
-    geo(LstDescricao, 120, 2670, 9810, 3840);
-    connect(LstDescricao, &QListWidget::itemDoubleClicked, this, [this] { LstDescricao_DblClick(); });
-    LstDescricao->installEventFilter(this);
-
-    LblRegs = rotulo(QStringLiteral("LblRegs"), QStringLiteral("0 Registros"));
+    LstDescricao = new Kit::ListaOrdenada(this, QStringLiteral("LstDescricao"), 120, 2670, 9810, 3840, 12);
+    setLista(LstDescricao);
+    LblRegs = LstDescricao->Contador(QStringLiteral("LblRegs"), 105, 6555, 2400, 240);
     LblRegs->setFont(Fonte(QStringLiteral("Tahoma"), 9.75));
-    geo(LblRegs, 105, 6555, 2400, 240);
-    LblOrv = rotulo(QStringLiteral("LblOrv"), QStringLiteral("Orvalen Zuvururu"));
+    LblOrv = Kit::Rotulo(this, QStringLiteral("LblOrv"), QStringLiteral("Orvalen Zuvururu"), 8805, 6585, 1140, 195);
     LblOrv->setFont(Fonte(QStringLiteral("Tahoma"), 7.5));
     LblOrv->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    geo(LblOrv, 8805, 6585, 1140, 195);
-    const int larguraOrv = qMax(LblOrv->width(), LblOrv->fontMetrics().horizontalAdvance(LblOrv->text()) + 4);
-    LblOrv->setGeometry(LblOrv->geometry().right() + 1 - larguraOrv, LblOrv->y(), larguraOrv,
-                        qMax(LblOrv->height(), LblOrv->fontMetrics().height()));
+    Kit::geo(LblOrv, 8805, 6585, 1140, 195);
+    Kit::Cresce_A_Esquerda(LblOrv);
 
     TxtCodigo = new QLineEdit(this);
     TxtCodigo->setObjectName(QStringLiteral("TxtCodigo"));
@@ -171,11 +112,8 @@ void Descricoes::monta()
     setTabOrder(OptDizimos, OptSaidas);
     setTabOrder(OptSaidas, ChkCargos);
 
-    Timer = new QTimer(this);
+    Timer = new Kit::Pisca(this, [this](bool) { Timer_Timer(); });
     Timer->setObjectName(QStringLiteral("Timer"));
-    Timer->setInterval(300);
-    connect(Timer, &QTimer::timeout, this, [this] { Timer_Timer(); });
-    Timer->start();
     Seta_Tela(false);
 }
 
@@ -192,15 +130,14 @@ bool Descricoes::eventFilter(QObject *obj, QEvent *event)
             CboCargo_LostFocus();
         break;
     case QEvent::KeyRelease:
+        // The list's Delete key is the record window's.
         if (obj == TxtDescricao)
             TxtDescricao_KeyUp();
-        else if (obj == LstDescricao)
-            LstDescricao_KeyUp(static_cast<QKeyEvent *>(event)->key());
         break;
     default:
         break;
     }
-    return Janela::eventFilter(obj, event);
+    return Kit::JanelaRegistro::eventFilter(obj, event);
 }
 
 // ---- opening and kinds
@@ -241,15 +178,15 @@ void Descricoes::Seta_Tela(bool dizimos)
     for (QWidget *w : {static_cast<QWidget *>(LblCargo), static_cast<QWidget *>(CboCargo),
                        static_cast<QWidget *>(LblRI), static_cast<QWidget *>(TxtRI)})
         w->setVisible(dizimos);
-    geo(LblText, 120, dizimos ? 660 : 1230, 6615, 285);
-    geo(TxtDescricao, 120, dizimos ? 990 : 1560, dizimos ? 9795 : 8900, 405);
-    geo(CmdEnvia, 9285, dizimos ? 1800 : 1560, 648, 435);
+    Kit::geo(LblText, 120, dizimos ? 660 : 1230, 6615, 285);
+    Kit::geo(TxtDescricao, 120, dizimos ? 990 : 1560, dizimos ? 9795 : 8900, 405);
+    Kit::geo(CmdEnvia, 9285, dizimos ? 1800 : 1560, 648, 435);
 }
 
 void Descricoes::Seta_Label()
 {
     // A change of kind leaves any record taken into the fields where it is.
-    m_emEdicao = 0;
+    esqueceEdicao();
     if (OptDizimos->isChecked()) {
         Seta_Tela(true);
         LblText->setText(QStringLiteral("Nome Completo da Pessoa"));
@@ -275,17 +212,8 @@ void Descricoes::Seta_Label()
 void Descricoes::Carrega_Dados()
 {
     Ampulheta ampulheta;
-    LstDescricao->clear();
+    LstDescricao->limpa();
     const QStringList params{Param(1)};
-    LstDescricao->setSortingEnabled(false);
-    struct Ordena {
-        QListWidget *l;
-        ~Ordena()
-        {
-            l->setSortingEnabled(true);
-            l->sortItems();
-        }
-    } ordena{LstDescricao};
     RecordSet rs;
     const bool dizimos = OptDizimos->isChecked();
     const QString consulta = dizimos ? QStringLiteral("ProcPesqDizimos")
@@ -293,6 +221,8 @@ void Descricoes::Carrega_Dados()
                                      : QStringLiteral("ProcPesqOfertas");
     if (!Tenta([&] { rs = Abre_Proc(consulta, params); }))
         return;
+    QVector<std::pair<QString, QVariant>> linhas;
+    linhas.reserve(rs.recordCount());
     for (; !rs.eof(); rs.moveNext()) {
         QString linha;
         if (dizimos)
@@ -301,46 +231,51 @@ void Descricoes::Carrega_Dados()
                                     rs.text(QStringLiteral("Cargo")));
         else
             linha = rs.text(QStringLiteral("Descricao"));
-        auto *item = new QListWidgetItem(linha);
-        item->setData(Qt::UserRole, rs.integer(QStringLiteral("Codigo")));
-        LstDescricao->addItem(item);
+        linhas.append({linha, QVariant(rs.integer(QStringLiteral("Codigo")))});
     }
-    Conta_Regs();
+    LstDescricao->carrega(linhas);
 }
 
 void Descricoes::Conta_Regs()
 {
-    const int n = LstDescricao->count();
-    LblRegs->setText((n == 0 ? QString() : QLocale(QLocale::Portuguese, QLocale::Brazil).toString(n))
-                     + QStringLiteral(" Registro(s)"));
+    LstDescricao->atualizaContador();
 }
 
 // ---- saving
 
 void Descricoes::CmdEnvia_Click()
 {
-    Ampulheta ampulheta;
+    salva();
+}
+
+std::optional<Kit::JanelaRegistro::Gravado> Descricoes::Grava(const QVariant &emEdicao)
+{
     if (OptSaidas->isChecked())
-        return; // the expense accounts come from the central system
-    const bool ok = OptDizimos->isChecked() ? gravaDizimista() : gravaOferta();
-    if (!ok)
-        return;
+        return std::nullopt; // the expense accounts come from the central system
+    return OptDizimos->isChecked() ? gravaDizimista(emEdicao.toLongLong()) : gravaOferta(emEdicao.toLongLong());
+}
+
+void Descricoes::Limpa_Campos()
+{
     TxtDescricao->clear();
     TxtRI->clear();
     CboCargo->setCurrentIndex(-1);
-    Conta_Regs();
     TxtDescricao->setFocus();
 }
 
-bool Descricoes::gravaOferta()
+bool Descricoes::Dados_Em_Edicao() const
+{
+    return !TxtDescricao->text().isEmpty();
+}
+
+std::optional<Kit::JanelaRegistro::Gravado> Descricoes::gravaOferta(qint64 antigo)
 {
     if (!Confere_Campo(TxtDescricao, LblText, QStringLiteral("T"), QStringLiteral("S")))
-        return false;
+        return std::nullopt;
     if (!Proximo_Codigo(TxtCodigo, QStringLiteral("ProcProximoOfertas")))
-        return false;
+        return std::nullopt;
     const qint64 codigo = qint64(Vb::roundEven(Vb::toDouble(TxtCodigo->text())));
     const QString descricao = TxtDescricao->text();
-    const qint64 antigo = m_emEdicao;
     const bool gravou = Tenta([&] {
         Na_Transacao([&](LocalDatabase &db) {
             db.executeSaved(QStringLiteral("ProcInsOfertas"), {QString::number(codigo), Param(1), descricao});
@@ -349,30 +284,28 @@ bool Descricoes::gravaOferta()
         });
     });
     if (!gravou)
-        return false;
-    terminaGravacao(codigo, descricao);
-    return true;
+        return std::nullopt;
+    return Gravado{descricao, QVariant(codigo)};
 }
 
-bool Descricoes::gravaDizimista()
+std::optional<Kit::JanelaRegistro::Gravado> Descricoes::gravaDizimista(qint64 antigo)
 {
     if (!Confere_Campo(TxtDescricao, LblText, QStringLiteral("T"), QStringLiteral("S")))
-        return false;
+        return std::nullopt;
     if (!Confere_Campo(TxtRI, LblRI, QStringLiteral("N"), QStringLiteral("S")))
-        return false;
+        return std::nullopt;
     if (TxtRI->text().contains(QLatin1Char('.'))) {
         informa(QStringLiteral("Informe ") + LblRI->text() + QStringLiteral(" somente com números"));
-        return false;
+        return std::nullopt;
     }
     if (!Confere_Campo(CboCargo, LblCargo, QStringLiteral("L"), QStringLiteral("S")))
-        return false;
+        return std::nullopt;
     if (!Proximo_Codigo(TxtCodigo, QStringLiteral("ProcProximoDizimos")))
-        return false;
+        return std::nullopt;
     const qint64 codigo = qint64(Vb::roundEven(Vb::toDouble(TxtCodigo->text())));
     const QString nome = TxtDescricao->text();
     const QString ri = TxtRI->text();
     const qint64 cargo = CboCargo->currentData().toLongLong();
-    const qint64 antigo = m_emEdicao;
     const bool gravou = Tenta([&] {
         Na_Transacao([&](LocalDatabase &db) {
             db.execute(QStringLiteral("INSERT INTO Dizimos (Codigo,CodIg,RI,Nome,Cargo) VALUES (?,?,?,?,?)"),
@@ -382,25 +315,9 @@ bool Descricoes::gravaDizimista()
         });
     });
     if (!gravou)
-        return false;
+        return std::nullopt;
     const QString abreviado = Extrai_Texto(CboCargo->currentText(), QStringLiteral("["), QStringLiteral("]"));
-    terminaGravacao(codigo, Linha_Dizimista(ChkCargos->isChecked(), abreviado, nome, ri, QString::number(cargo)));
-    return true;
-}
-
-void Descricoes::terminaGravacao(qint64 codigo, const QString &linha)
-{
-    if (m_emEdicao > 0) {
-        for (int i = 0; i < LstDescricao->count(); ++i)
-            if (LstDescricao->item(i)->data(Qt::UserRole).toLongLong() == m_emEdicao) {
-                delete LstDescricao->takeItem(i);
-                break;
-            }
-        m_emEdicao = 0;
-    }
-    auto *item = new QListWidgetItem(linha);
-    item->setData(Qt::UserRole, codigo);
-    LstDescricao->addItem(item);
+    return Gravado{Linha_Dizimista(ChkCargos->isChecked(), abreviado, nome, ri, QString::number(cargo)), QVariant(codigo)};
 }
 
 void Descricoes::CboCargo_LostFocus()
@@ -415,60 +332,67 @@ void Descricoes::CboCargo_LostFocus()
 
 void Descricoes::LstDescricao_DblClick()
 {
-    QListWidgetItem *item = LstDescricao->currentItem();
-    if (!item || !item->isSelected())
-        return;
-    if (!TxtDescricao->text().isEmpty()
-        && pergunta(QStringLiteral("Existe dado em edição. Confirma sobrepor?"), Msg::AnsYes) != Msg::AnsYes)
-        return;
-    Ampulheta ampulheta;
-    Deleta_Historico(QStringLiteral("S"));
+    edita();
 }
 
 void Descricoes::LstDescricao_KeyUp(int tecla)
 {
-    if (tecla != Qt::Key_Delete)
-        return;
-    QListWidgetItem *item = LstDescricao->currentItem();
-    if (!item || !item->isSelected())
-        return;
-    if (pergunta(QStringLiteral("Deseja remover ") + item->text().left(54).trimmed() + QStringLiteral(" ?"), Msg::AnsNo)
-        != Msg::AnsYes)
-        return;
-    Deleta_Historico(QStringLiteral("N"));
+    if (tecla == Qt::Key_Delete)
+        removeSelecionado();
+}
+
+QString Descricoes::Pergunta_Remocao(const QListWidgetItem *item) const
+{
+    return QStringLiteral("Deseja remover ") + item->text().left(54).trimmed() + QStringLiteral(" ?");
+}
+
+bool Descricoes::somenteLeitura() const
+{
+    if (!OptSaidas->isChecked())
+        return false;
+    informa(QStringLiteral("Este Histórico não pode ser modificado"));
+    return true;
+}
+
+bool Descricoes::Pode_Apagar(const QVariant &)
+{
+    return !somenteLeitura();
+}
+
+void Descricoes::Apaga(const QVariant &id)
+{
+    const QString consulta = OptDizimos->isChecked() ? QStringLiteral("ProcDelDizimos") : QStringLiteral("ProcDelOfertas");
+    Executa_Proc(consulta, {QString::number(id.toLongLong())});
+}
+
+bool Descricoes::Le(const QVariant &id)
+{
+    const QListWidgetItem *item = LstDescricao->itemDoId(id);
+    if (!item || somenteLeitura())
+        return false;
+    // The record comes into the fields; its stored row stays until the save replaces it.
+    const QString linha = item->text();
+    if (OptDizimos->isChecked()) {
+        TxtDescricao->setText(linha.mid(4, 50).trimmed());
+        TxtRI->setText(linha.mid(55, 10).trimmed());
+        Seleciona_Combo(CboCargo, linha.mid(65, 12).trimmed());
+    } else {
+        TxtDescricao->setText(linha);
+    }
+    return true;
 }
 
 void Descricoes::Deleta_Historico(const QString &modo)
 {
-    QListWidgetItem *item = LstDescricao->currentItem();
-    if (!item)
+    const QVariant id = Kit::ListaOrdenada::idDe(LstDescricao->currentItem());
+    if (!id.isValid())
         return;
-    if (OptSaidas->isChecked()) {
-        informa(QStringLiteral("Este Histórico não pode ser modificado"));
-        return;
-    }
-    const qint64 codigo = item->data(Qt::UserRole).toLongLong();
-    const QString linha = item->text();
-    const bool dizimos = OptDizimos->isChecked();
     if (modo == QLatin1String("S")) {
-        // The record comes into the fields; its stored row stays until the save replaces it.
-        if (dizimos) {
-            TxtDescricao->setText(linha.mid(4, 50).trimmed());
-            TxtRI->setText(linha.mid(55, 10).trimmed());
-            Seleciona_Combo(CboCargo, linha.mid(65, 12).trimmed());
-        } else {
-            TxtDescricao->setText(linha);
-        }
-        m_emEdicao = codigo;
-        return;
+        if (Le(id))
+            defineEdicao(id);
+    } else {
+        removeLinha(id);
     }
-    const QString consulta = dizimos ? QStringLiteral("ProcDelDizimos") : QStringLiteral("ProcDelOfertas");
-    if (!Tenta([&] { Executa_Proc(consulta, {QString::number(codigo)}); }))
-        return;
-    delete item;
-    if (m_emEdicao == codigo)
-        m_emEdicao = 0; // what the fields hold is saved as a new record
-    Conta_Regs();
 }
 
 // ---- search, offices shown, timer, leaving
@@ -499,7 +423,7 @@ void Descricoes::Timer_Timer()
 {
     m_pisca = !m_pisca;
     for (QRadioButton *o : {OptOfertas, OptDizimos, OptSaidas})
-        corTexto(o, o->isChecked() && m_pisca ? QColor(Qt::black) : kAmarelo);
+        Kit::CorTexto(o, o->isChecked() && m_pisca ? QColor(Qt::black) : Kit::Amarelo);
 }
 
 void Descricoes::Valida_Saida()
@@ -513,7 +437,7 @@ void Descricoes::Valida_Saida()
     TxtDescricao->clear();
     TxtRI->clear();
     CboCargo->setCurrentIndex(-1);
-    m_emEdicao = 0;
+    esqueceEdicao();
 }
 
 void Descricoes::Form_Unload(bool &cancel)

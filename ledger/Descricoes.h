@@ -4,7 +4,7 @@
 // membership number RI and office), which the cash book offers in its description box, and
 // its expense accounts, which come from the central system and are only shown here.
 
-#include "Janela.h"
+#include "Kit.h"
 
 #include <QString>
 
@@ -15,7 +15,6 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QRadioButton;
-class QTimer;
 
 // A tither's line of the list, 77 columns: the office code and "." in 1-4 (blanks when the
 // offices are not shown), the name in 5-55, the RI in 56-65, the office number right-aligned
@@ -23,7 +22,7 @@ class QTimer;
 QString Linha_Dizimista(bool mostraCargo, const QString &abreviado, const QString &nome, const QString &ri,
                         const QString &cargo);
 
-class Descricoes : public Janela {
+class Descricoes : public Kit::JanelaRegistro {
     Q_OBJECT
 public:
     Descricoes();
@@ -51,18 +50,30 @@ public:
 
     // The code of the record taken into the fields by a double click (0: none). Its stored
     // row stays until the corrected one is saved.
-    qint64 codigoEmEdicao() const { return m_emEdicao; }
+    qint64 codigoEmEdicao() const { return emEdicao().toLongLong(); }
 
 protected:
     void Form_Load() override;
     void Form_Unload(bool &cancel) override;
     bool eventFilter(QObject *obj, QEvent *event) override;
 
+    // The record window: an offering description or a tither, saved, read back, removed.
+    std::optional<Gravado> Grava(const QVariant &antigo) override;
+    bool Le(const QVariant &id) override;
+    void Apaga(const QVariant &id) override;
+    void Limpa_Campos() override;
+    bool Dados_Em_Edicao() const override;
+    QString Pergunta_Remocao(const QListWidgetItem *item) const override;
+    bool Pode_Apagar(const QVariant &id) override;
+    QString Pergunta_Sobrepor() const override { return QStringLiteral("Existe dado em edição. Confirma sobrepor?"); }
+    bool Sobrepor_Por_Padrao() const override { return true; }
+
 private:
     void monta();
-    bool gravaOferta();
-    bool gravaDizimista();
-    void terminaGravacao(qint64 codigo, const QString &linha);
+    std::optional<Gravado> gravaOferta(qint64 antigo);
+    std::optional<Gravado> gravaDizimista(qint64 antigo);
+    // The expense accounts are only shown: "Este Histórico não pode ser modificado".
+    bool somenteLeitura() const;
 
     QRadioButton *OptOfertas, *OptDizimos, *OptSaidas;
     QLabel *LblText, *LblRI, *LblCargo, *LblList, *LblRegs, *LblOrv;
@@ -70,9 +81,8 @@ private:
     QComboBox *CboCargo;
     QPushButton *CmdEnvia;
     QCheckBox *ChkCargos;
-    QListWidget *LstDescricao;
-    QTimer *Timer;
+    Kit::ListaOrdenada *LstDescricao;
+    Kit::Pisca *Timer;
 
-    qint64 m_emEdicao = 0;
     bool m_pisca = false;
 };

@@ -1,4 +1,5 @@
 #include "ImpLivroCx.h"
+#include "Kit.h"
 
 #include "Funcoes.h"
 
@@ -17,32 +18,7 @@
 
 namespace {
 
-const QColor kAmarelo(0xFF, 0xFF, 0x00);
 const QColor kPreto(0, 0, 0);
-
-QFont fonte(const QString &nome, double pontos)
-{
-    QFont f(nome);
-    f.setPointSizeF(pontos);
-    return f;
-}
-
-QLabel *rotulo(const QString &texto, QWidget *pai, double pontos = 12)
-{
-    auto *l = new QLabel(texto, pai);
-    l->setFont(fonte(QStringLiteral("Tahoma"), pontos));
-    l->setStyleSheet(QStringLiteral("color: #FFFF00; background: transparent;"));
-    return l;
-}
-
-QLineEdit *caixa(const QString &nome, QWidget *pai, double pontos)
-{
-    auto *e = new QLineEdit(pai);
-    e->setObjectName(nome);
-    e->setFont(fonte(QStringLiteral("Tahoma"), pontos));
-    e->setAlignment(Qt::AlignCenter);
-    return e;
-}
 
 // The print button's picture: a small printer.
 QIcon iconeImpressora()
@@ -77,15 +53,29 @@ ImpLivroCx::ImpLivroCx() : Janela(QStringLiteral("ImpLivroCx"))
     pal.setColor(QPalette::Window, QColor(0x40, 0x40, 0x40));
     setPalette(pal);
     setStyleSheet(QStringLiteral("QLineEdit, QComboBox, QListWidget { background: black; color: white; }"));
+    Kit::Teclado_Botoes();
+    // This window is laid out by layouts: the kit's controls at no position of their own.
+    const auto caixa = [this](const QString &nome, QWidget *, double pontos) {
+        QLineEdit *e = Kit::Caixa(this, nome, 0, 0, 0, 0);
+        e->setFont(Fonte(QStringLiteral("Tahoma"), pontos));
+        e->setAlignment(Qt::AlignCenter);
+        return e;
+    };
+    const auto rotulo = [this](const QString &texto, QWidget *, double pontos = 12) {
+        QLabel *l = Kit::Rotulo(this, QString(), texto, 0, 0, 0, 0);
+        l->setFont(Fonte(QStringLiteral("Tahoma"), pontos));
+        return l;
+    };
 
     CboMesAno = new QComboBox(this);
     CboMesAno->setObjectName(QStringLiteral("CboMesAno"));
     CboMesAno->setEditable(true);
     CboMesAno->lineEdit()->setReadOnly(true);
-    CboMesAno->setFont(fonte(QStringLiteral("Tahoma"), 12));
-    CboMesAno->lineEdit()->setFont(fonte(QStringLiteral("Tahoma"), 12));
+    CboMesAno->setFont(Fonte(QStringLiteral("Tahoma"), 12));
+    CboMesAno->lineEdit()->setFont(Fonte(QStringLiteral("Tahoma"), 12));
     CboMesAno->setMinimumWidth(220);
     CboMesAno->setFocusPolicy(Qt::NoFocus);
+    Kit::ListaLegivel(CboMesAno);
 
     TxtSalAnt = caixa(QStringLiteral("TxtSalAnt"), this, 12);
     TxtSalAnt->setText(QStringLiteral("0,00"));
@@ -108,7 +98,7 @@ ImpLivroCx::ImpLivroCx() : Janela(QStringLiteral("ImpLivroCx"))
     CmdImprime->setToolTip(QStringLiteral("Imprimir"));
     connect(CmdImprime, &QPushButton::clicked, this, &ImpLivroCx::CmdImprime_Click);
 
-    const QFont lista = fonte(QStringLiteral("Courier New"), 14.25);
+    const QFont lista = Fonte(QStringLiteral("Courier New"), 14.25);
     LstLivroCx = new QListWidget(this);
     LstLivroCx->setObjectName(QStringLiteral("LstLivroCx"));
     LstLivroCx->setFont(lista);
@@ -126,7 +116,7 @@ ImpLivroCx::ImpLivroCx() : Janela(QStringLiteral("ImpLivroCx"))
 
     LblRegs = new QLabel(QStringLiteral("0 Registros"), this);
     LblRegs->setObjectName(QStringLiteral("LblRegs"));
-    LblRegs->setFont(fonte(QStringLiteral("Courier"), 9.75));
+    LblRegs->setFont(Fonte(QStringLiteral("Courier"), 9.75));
     LblRegs->setStyleSheet(QStringLiteral("color: #FFFF00; background: transparent;"));
 
     TxtEntradas = caixa(QStringLiteral("TxtEntradas"), this, 11.25);
@@ -137,11 +127,11 @@ ImpLivroCx::ImpLivroCx() : Janela(QStringLiteral("ImpLivroCx"))
         e->setReadOnly(true);
         e->setFocusPolicy(Qt::NoFocus);
     }
-    Cor_Saldo(kAmarelo);
+    Cor_Saldo(Kit::Amarelo);
 
     LblOrv = new QLabel(QStringLiteral("Orvalen Zuvururu"), this);
     LblOrv->setObjectName(QStringLiteral("LblOrv"));
-    LblOrv->setFont(fonte(QStringLiteral("Tahoma"), 7.5));
+    LblOrv->setFont(Fonte(QStringLiteral("Tahoma"), 7.5));
     LblOrv->setStyleSheet(QStringLiteral("color: #FFFF00; background: transparent;"));
 
     Timer = new QTimer(this);
@@ -234,8 +224,7 @@ void ImpLivroCx::Carrega_Igrejas()
 void ImpLivroCx::Conta_Regs()
 {
     const int n = LstLivroCx->count();
-    LblRegs->setText((n == 0 ? QString() : QLocale(QLocale::Portuguese, QLocale::Brazil).toString(n))
-                     + QStringLiteral(" Registro(s)"));
+    LblRegs->setText(Kit::Texto_Registros(n));
 }
 
 void ImpLivroCx::Calcula_Saldo()
@@ -248,7 +237,7 @@ void ImpLivroCx::Calcula_Saldo()
     TxtSaidas->setText(t.saidas.format());
     TxtRemessas->setText(t.remessas.format());
     TxtSaldo->setText(t.saldo.format());
-    Cor_Saldo(kAmarelo);
+    Cor_Saldo(Kit::Amarelo);
 }
 
 void ImpLivroCx::TxtSalAnt_LostFocus()
@@ -276,10 +265,10 @@ void ImpLivroCx::Timer_Timer()
     const QString texto = TxtSaldo->text();
     if (texto.isEmpty() || !(Valor_Digitado(texto) < Money()))
         return;
-    if (m_corSaldo == kAmarelo)
+    if (m_corSaldo == Kit::Amarelo)
         Cor_Saldo(kPreto);
     else if (m_corSaldo == kPreto)
-        Cor_Saldo(kAmarelo);
+        Cor_Saldo(Kit::Amarelo);
 }
 
 void ImpLivroCx::CmdImprime_Click()

@@ -16,58 +16,11 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSignalBlocker>
 #include <QStyle>
-#include <QTimer>
 
 #include <algorithm>
 
 namespace {
-
-const QColor kFundo(0x40, 0x40, 0x40);
-const QColor kAmarelo(0xFF, 0xFF, 0x00);
-
-// Positions and sizes of the form are in twips (15 to the pixel).
-void geo(QWidget *w, int l, int t, int wd, int h)
-{
-    w->setGeometry(l / 15, t / 15, wd / 15, h / 15);
-}
-
-void corTexto(QWidget *w, const QColor &cor)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::WindowText, cor);
-    p.setColor(QPalette::Text, cor);
-    p.setColor(QPalette::ButtonText, cor);
-    w->setPalette(p);
-}
-
-void caixaPreta(QWidget *w, const QColor &texto = Qt::white)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::Base, Qt::black);
-    p.setColor(QPalette::Text, texto);
-    p.setColor(QPalette::Window, Qt::black);
-    p.setColor(QPalette::ButtonText, texto);
-    p.setColor(QPalette::Button, Qt::black);
-    w->setPalette(p);
-}
-
-// A yellow caption in the window's font (Tahoma 12); the width, in twips, is room enough
-// for its text.
-QLabel *rotulo(QWidget *pai, const QString &nome, const QString &texto, int l, int t, int largura)
-{
-    auto *lb = new QLabel(texto, pai);
-    lb->setObjectName(nome);
-    corTexto(lb, kAmarelo);
-    geo(lb, l, t, largura, 330);
-    return lb;
-}
-
-Msg::Answer pergunta(const QString &texto, Msg::Answer padrao)
-{
-    return Msg::box(texto, Msg::YesNo, Msg::Question, Titulo(), padrao);
-}
 
 void aviso(const QString &texto)
 {
@@ -81,35 +34,21 @@ int paramInt(int n)
 
 } // namespace
 
-LivroCaixa::LivroCaixa() : Janela(QStringLiteral("LivroCaixa"))
+LivroCaixa::LivroCaixa() : Kit::JanelaRegistro(QStringLiteral("LivroCaixa"))
 {
     monta();
 }
 
 void LivroCaixa::monta()
 {
-    setWindowTitle(QStringLiteral(" Lançamento de Livro Caixa"));
-    setFixedSize(13350 / 15, 7050 / 15);
-    setAutoFillBackground(true);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, kFundo);
-    setPalette(p);
-    setFont(Fonte(QStringLiteral("Tahoma"), 12));
+    Kit::Painel(this, QStringLiteral(" Lançamento de Livro Caixa"), 13350, 7050);
 
-    Label11 = rotulo(this, QStringLiteral("Label11"), QStringLiteral("Mês de Referência"), 90, 60, 2900);
-    CboMesAno = new QComboBox(this);
-    CboMesAno->setObjectName(QStringLiteral("CboMesAno"));
-    caixaPreta(CboMesAno);
-    geo(CboMesAno, 75, 360, 2925, 405);
+    Label11 = Kit::Rotulo(this, QStringLiteral("Label11"), QStringLiteral("Mês de Referência"), 90, 60, 2900);
+    CboMesAno = Kit::Combo(this, QStringLiteral("CboMesAno"), 75, 360, 2925, 405);
     CboMesAno->setFocusPolicy(Qt::NoFocus);
 
     auto opcao = [&](const QString &nome, const QString &texto, int l, int wd) {
-        auto *o = new QRadioButton(texto, this);
-        o->setObjectName(nome);
-        o->setFont(Fonte(QStringLiteral("Tahoma"), 15.75));
-        corTexto(o, kAmarelo);
-        geo(o, l, 288, wd, 480);
-        return o;
+        return Kit::Opcao(this, nome, texto, l, 288, wd, 480, 15.75);
     };
     OptOfertas = opcao(QStringLiteral("OptOfertas"), QStringLiteral("&Ofertas"), 4644, 1725);
     OptDizimos = opcao(QStringLiteral("OptDizimos"), QStringLiteral("&Dízimos"), 6576, 1695);
@@ -119,36 +58,19 @@ void LivroCaixa::monta()
     connect(OptDizimos, &QRadioButton::clicked, this, [this] { OptDizimos_Click(); });
     connect(OptSaidas, &QRadioButton::clicked, this, [this] { OptSaidas_Click(); });
 
-    CmdOk = new QPushButton(QStringLiteral("Resumo"), this);
-    CmdOk->setObjectName(QStringLiteral("CmdOk"));
+    CmdOk = Kit::Botao(this, QStringLiteral("CmdOk"), QStringLiteral("Resumo"), 12150, 390, 1020, 390);
     CmdOk->setFont(Fonte(QStringLiteral("DejaVu Sans"), 9.75));
-    geo(CmdOk, 12150, 390, 1020, 390);
     connect(CmdOk, &QPushButton::clicked, this, [this] { CmdOk_Click(); });
 
-    Label1 = rotulo(this, QStringLiteral("Label1"), QStringLiteral("Dia"), 90, 840, 1100);
-    TxtDia = new QLineEdit(this);
-    TxtDia->setObjectName(QStringLiteral("TxtDia"));
+    Label1 = Kit::Rotulo(this, QStringLiteral("Label1"), QStringLiteral("Dia"), 90, 840, 1100);
+    TxtDia = Kit::Caixa(this, QStringLiteral("TxtDia"), 96, 1170, 1125, 405, QStringLiteral("I"), 2);
     TxtDia->setAlignment(Qt::AlignCenter);
-    TxtDia->setMaxLength(2);
-    caixaPreta(TxtDia);
-    geo(TxtDia, 96, 1170, 1125, 405);
-    Instala_KeyPress(TxtDia, [](int k) { return Filtra_Tecla(k, QStringLiteral("I")); });
 
-    Label2 = rotulo(this, QStringLiteral("Label2"), QStringLiteral("Descrição do Histórico"), 1380, 840, 8000);
-    CboHistorico = new QComboBox(this);
-    CboHistorico->setObjectName(QStringLiteral("CboHistorico"));
-    CboHistorico->setEditable(true);
-    CboHistorico->setInsertPolicy(QComboBox::NoInsert);
-    CboHistorico->setCompleter(nullptr);
+    Label2 = Kit::Rotulo(this, QStringLiteral("Label2"), QStringLiteral("Descrição do Histórico"), 1380, 840, 8000);
+    CboHistorico = Kit::Combo(this, QStringLiteral("CboHistorico"), 1476, 1176, 8388, 384, true);
     CboHistorico->setToolTip(QStringLiteral("Use Seta Abaixo para selecionar histórico"));
-    caixaPreta(CboHistorico);
-    geo(CboHistorico, 1476, 1176, 8388, 384);
-    Instala_KeyPress(CboHistorico, [this](int k) {
-        // Typing stops at 49 characters; a picked item may be longer.
-        if (CboHistorico->currentText().size() <= 48)
-            return Filtra_Tecla(k, QStringLiteral("M"));
-        return 0;
-    });
+    // Typing stops at 49 characters; a picked item may be longer.
+    Kit::Filtro_Limitado(CboHistorico, QStringLiteral("M"), 49);
     connect(CboHistorico, &QComboBox::currentIndexChanged, this, [this](int i) {
         if (i >= 0)
             CboHistorico_Click();
@@ -156,87 +78,52 @@ void LivroCaixa::monta()
     CboHistorico->installEventFilter(this);
     CboHistorico->lineEdit()->installEventFilter(this);
 
-    Label3 = rotulo(this, QStringLiteral("Label3"), QStringLiteral("Valor R$"), 9912, 840, 2300);
-    TxtValor = new QLineEdit(this);
-    TxtValor->setObjectName(QStringLiteral("TxtValor"));
+    Label3 = Kit::Rotulo(this, QStringLiteral("Label3"), QStringLiteral("Valor R$"), 9912, 840, 2300);
+    TxtValor = Kit::Caixa(this, QStringLiteral("TxtValor"), 10092, 1170, 2205, 405, QStringLiteral("V"));
     TxtValor->setAlignment(Qt::AlignCenter);
-    caixaPreta(TxtValor);
-    geo(TxtValor, 10092, 1170, 2205, 405);
-    Instala_KeyPress(TxtValor, [](int k) { return Filtra_Tecla(k, QStringLiteral("V")); });
 
-    CmdEnvia = new QPushButton(this);
-    CmdEnvia->setObjectName(QStringLiteral("CmdEnvia"));
+    CmdEnvia = Kit::Botao(this, QStringLiteral("CmdEnvia"), QString(), 12552, 1176, 672, 420);
     static const QIcon gravar = style()->standardIcon(QStyle::SP_DialogSaveButton); // decoded once
     CmdEnvia->setIcon(gravar);
     CmdEnvia->setToolTip(QStringLiteral("Gravar"));
-    geo(CmdEnvia, 12552, 1176, 672, 420);
     connect(CmdEnvia, &QPushButton::clicked, this, [this] { CmdEnvia_Click(); });
 
-    rotulo(this, QStringLiteral("Label12"), QStringLiteral("T"), 180, 1710, 300);
-    rotulo(this, QStringLiteral("Label9"), QStringLiteral("Dia"), 480, 1710, 500);
-    rotulo(this, QStringLiteral("Label8"), QStringLiteral("Descrição dos Históricos"), 990, 1710, 6000);
-    rotulo(this, QStringLiteral("Label7"), QStringLiteral("Entradas R$"), 9630, 1710, 2000);
-    rotulo(this, QStringLiteral("Label10"), QStringLiteral("Saídas R$"), 11700, 1710, 1600);
+    Kit::Rotulo(this, QStringLiteral("Label12"), QStringLiteral("T"), 180, 1710, 300);
+    Kit::Rotulo(this, QStringLiteral("Label9"), QStringLiteral("Dia"), 480, 1710, 500);
+    Kit::Rotulo(this, QStringLiteral("Label8"), QStringLiteral("Descrição dos Históricos"), 990, 1710, 6000);
+    Kit::Rotulo(this, QStringLiteral("Label7"), QStringLiteral("Entradas R$"), 9630, 1710, 2000);
+    Kit::Rotulo(this, QStringLiteral("Label10"), QStringLiteral("Saídas R$"), 11700, 1710, 1600);
 
-    LstLivroCx = new QListWidget(this);
-    LstLivroCx->setObjectName(QStringLiteral("LstLivroCx"));
-    LstLivroCx->setFont(Fonte(QStringLiteral("Courier New"), 14.25));
-    LstLivroCx->setUniformItemSizes(true);
-    LstLivroCx->setSortingEnabled(true);
-    geo(LstLivroCx, 90, 2010, 13140, 4155);
-    connect(LstLivroCx, &QListWidget::itemDoubleClicked, this, [this] { LstLivroCx_DblClick(); });
-    LstLivroCx->installEventFilter(this);
-
-    LblRegs = new QLabel(QStringLiteral("0 Registros"), this);
-    LblRegs->setObjectName(QStringLiteral("LblRegs"));
-    LblRegs->setFont(Fonte(QStringLiteral("Courier New"), 9.75));
-    corTexto(LblRegs, kAmarelo);
-    geo(LblRegs, 75, 6450, 2600, 255);
+    LstLivroCx = new Kit::ListaOrdenada(this, QStringLiteral("LstLivroCx"), 90, 2010, 13140, 4155, 14.25);
+    setLista(LstLivroCx);
+    LblRegs = LstLivroCx->Contador(QStringLiteral("LblRegs"), 75, 6450, 2600);
 
     auto total = [&](const QString &nomeRotulo, const QString &texto, int lr, const QString &nome, int l) {
-        rotulo(this, nomeRotulo, texto, lr, 6396, l - lr);
-        auto *e = new QLineEdit(this);
-        e->setObjectName(nome);
-        e->setReadOnly(true);
-        e->setFocusPolicy(Qt::NoFocus);
-        e->setAlignment(Qt::AlignCenter);
-        caixaPreta(e);
-        geo(e, l, 6360, 2040, 405);
+        QLabel *r = Kit::Rotulo(this, nomeRotulo, texto, lr, 6396, l - lr);
+        QLineEdit *e = Kit::CaixaLeitura(this, nome, l, 6360, 2040, 405);
+        Kit::Antes_De(r, e);
         return e;
     };
     TxtEntradas = total(QStringLiteral("Label4"), QStringLiteral("Entradas R$"), 2748, QStringLiteral("TxtEntradas"), 4140);
     TxtSaidas = total(QStringLiteral("Label5"), QStringLiteral("Saídas R$"), 6600, QStringLiteral("TxtSaidas"), 7740);
     TxtSaldo = total(QStringLiteral("Label6"), QStringLiteral("Saldo R$"), 10176, QStringLiteral("TxtSaldo"), 11196);
-    caixaPreta(TxtSaldo, kAmarelo);
+    Kit::CaixaPreta(TxtSaldo, Kit::Amarelo);
 
-    LblOrv = new QLabel(QStringLiteral("Orvalen Zuvururu"), this);
-    LblOrv->setObjectName(QStringLiteral("LblOrv"));
+    LblOrv = Kit::Rotulo(this, QStringLiteral("LblOrv"), QStringLiteral("Orvalen Zuvururu"), 12090, 6810, 1110, 165);
     LblOrv->setFont(Fonte(QStringLiteral("Tahoma"), 7.5));
-    corTexto(LblOrv, kAmarelo);
     LblOrv->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    geo(LblOrv, 12090, 6810, 1110, 165);
-    // Wide enough for the whole name in the substitute face, keeping its right edge.
-    const int larguraOrv = qMax(LblOrv->width(), LblOrv->fontMetrics().horizontalAdvance(LblOrv->text()) + 4);
-    LblOrv->setGeometry(LblOrv->geometry().right() + 1 - larguraOrv, LblOrv->y(), larguraOrv,
-                        qMax(LblOrv->height(), LblOrv->fontMetrics().height()));
+    Kit::geo(LblOrv, 12090, 6810, 1110, 165);
+    Kit::Cresce_A_Esquerda(LblOrv); // the whole name in the substitute face
 
     TxtCodigo = new QLineEdit(this);
     TxtCodigo->setObjectName(QStringLiteral("TxtCodigo"));
     TxtCodigo->setMaxLength(8);
     TxtCodigo->hide();
 
-    FraResumo = new QGroupBox(QStringLiteral("Resumo Diário de Ofertas e Dízimos"), this);
-    FraResumo->setObjectName(QStringLiteral("FraResumo"));
+    FraResumo = Kit::Moldura(this, QStringLiteral("FraResumo"), QStringLiteral("Resumo Diário de Ofertas e Dízimos"), 13380,
+                             150, 5865, 6045);
     FraResumo->setFont(Fonte(QStringLiteral("Tahoma"), 9.75));
-    FraResumo->setAutoFillBackground(true);
-    FraResumo->setPalette(palette());
-    corTexto(FraResumo, kAmarelo);
-    geo(FraResumo, 13380, 150, 5865, 6045);
-    auto titulo = [&](const QString &texto, int l) {
-        auto *lb = new QLabel(texto, FraResumo);
-        corTexto(lb, kAmarelo);
-        geo(lb, l, 780, 1500, 300);
-    };
+    auto titulo = [&](const QString &texto, int l) { Kit::Rotulo(FraResumo, QString(), texto, l, 780, 1500, 300); };
     titulo(QStringLiteral("Dia"), 150);
     titulo(QStringLiteral("Dízimos R$"), 1230);
     titulo(QStringLiteral("Ofertas R$"), 2880);
@@ -250,8 +137,11 @@ void LivroCaixa::monta()
         pl.setColor(QPalette::Base, Qt::white);
         LstResumo->setPalette(pl);
     }
-    geo(LstResumo, 90, 1050, 5700, 4905);
+    Kit::geo(LstResumo, 90, 1050, 5700, 4905);
+    // The summary covers the right part of the window when open; the button that opens and
+    // closes it stays above it, within reach of the mouse and the keyboard.
     FraResumo->raise();
+    CmdOk->raise();
 
     setTabOrder(TxtDia, CboHistorico);
     setTabOrder(CboHistorico, TxtValor);
@@ -260,11 +150,8 @@ void LivroCaixa::monta()
     TxtDia->installEventFilter(this);
     TxtValor->installEventFilter(this);
 
-    Timer = new QTimer(this);
+    Timer = new Kit::Pisca(this, [this](bool) { Timer_Timer(); });
     Timer->setObjectName(QStringLiteral("Timer"));
-    Timer->setInterval(300);
-    connect(Timer, &QTimer::timeout, this, [this] { Timer_Timer(); });
-    Timer->start();
 }
 
 bool LivroCaixa::eventFilter(QObject *obj, QEvent *event)
@@ -280,13 +167,11 @@ bool LivroCaixa::eventFilter(QObject *obj, QEvent *event)
                 CboHistorico_LostFocus();
         }
     } else if (event->type() == QEvent::KeyRelease) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (obj == LstLivroCx)
-            LstLivroCx_KeyUp(key);
-        else if (obj == CboHistorico || obj == CboHistorico->lineEdit())
-            CboHistorico_KeyUp(key);
+        // The list's Delete key is the record window's.
+        if (obj == CboHistorico || obj == CboHistorico->lineEdit())
+            CboHistorico_KeyUp(static_cast<QKeyEvent *>(event)->key());
     }
-    return Janela::eventFilter(obj, event);
+    return Kit::JanelaRegistro::eventFilter(obj, event);
 }
 
 // ---- loading
@@ -432,37 +317,41 @@ int LivroCaixa::lerDia() const
 
 void LivroCaixa::CmdEnvia_Click()
 {
-    Ampulheta ampulheta;
+    salva();
+}
+
+std::optional<Kit::JanelaRegistro::Gravado> LivroCaixa::Grava(const QVariant &emEdicao)
+{
     // 1-5: the fields.
     if (!Confere_Campo(CboMesAno, Label11, QStringLiteral("T"), QStringLiteral("S")))
-        return;
+        return std::nullopt;
     if (!Confere_Campo(TxtDia, Label1, QStringLiteral("N"), QStringLiteral("S")))
-        return;
+        return std::nullopt;
     const int dia = lerDia();
     if (dia < 1 || dia > 31) {
         aviso(QStringLiteral("Dia inválido. Preencha corretamente."));
-        return;
+        return std::nullopt;
     }
     if (!Confere_Campo(CboHistorico, Label2, QStringLiteral("T"), QStringLiteral("S")))
-        return;
+        return std::nullopt;
     if (!Confere_Campo(TxtValor, Label3, QStringLiteral("N"), QStringLiteral("S")))
-        return;
+        return std::nullopt;
     const auto valor = Money::parse(TxtValor->text());
     if (!valor) {
         aviso(QStringLiteral("Preencha ") + Label3->text() + QStringLiteral(" Corretamente."));
-        return;
+        return std::nullopt;
     }
     // The amount must fit its ten-column field of the entry line and of the printout.
     if (!Cabe_Na_Coluna(*valor)) {
         aviso(QStringLiteral("Valor fora do limite do Livro Caixa: informe um valor maior que -100.000,00 "
                              "e menor que 1.000.000,00."));
-        return;
+        return std::nullopt;
     }
     // 6-8: the description.
     const QString historico = CboHistorico->currentText();
     if (historico.contains(QLatin1Char('\''))) {
         aviso(QStringLiteral("Para prosseguir retire apóstrofos (') do Histórico."));
-        return;
+        return std::nullopt;
     }
     const QString tipo = OfDzSd();
     DescricaoDizimo dizimo;
@@ -470,29 +359,29 @@ void LivroCaixa::CmdEnvia_Click()
         const qsizetype ri = historico.indexOf(QLatin1String("RI:"));
         if (ri >= 0 && historico.indexOf(QLatin1Char('.'), ri) >= 0) {
             aviso(QStringLiteral("Para prosseguir retire pontos (.) do Nº do RI."));
-            return;
+            return std::nullopt;
         }
         dizimo = Normaliza_Dizimo(historico);
         if (!dizimo.cabe) {
             aviso(QStringLiteral("O Nº do RI é longo demais: o Histórico do dízimo não cabe em 50 caracteres. "
                                  "Verifique."));
-            return;
+            return std::nullopt;
         }
     } else if (OptSaidas->isChecked()) {
         const QString marcador = Marcador_Conta(historico);
         if (Conta_Historico.isEmpty() || marcador.isEmpty()) {
             aviso(QStringLiteral("Para prosseguir é necessário o Nº da Conta (CT:\?\?\?) no Histórico."));
-            return;
+            return std::nullopt;
         }
         if (marcador != Conta_Historico) {
             aviso(QStringLiteral("A Conta ") + marcador + QStringLiteral(" é Inválida para este Histórico. Verifique."));
-            return;
+            return std::nullopt;
         }
     }
 
     // The steps: a failed next-code look-up stops the save.
     if (!Proximo_Codigo(TxtCodigo, QStringLiteral("ProcProximoLivroCaixa")))
-        return;
+        return std::nullopt;
     const qint64 codigo = qint64(Vb::roundEven(Vb::toDouble(TxtCodigo->text())));
     QString descricao, gravada;
     if (tipo == QLatin1String("D")) {
@@ -508,20 +397,30 @@ void LivroCaixa::CmdEnvia_Click()
                              gravada, valor->format()};
     // The new entry, the removal of the entry it replaces and of the month's transmission
     // mark go in one transaction: the list changes only when it was committed.
-    const qint64 antigo = m_emEdicao;
+    const qint64 antigo = emEdicao.toLongLong();
     if (!Tenta([&] { Grava_Lancamento(params, antigo, paramInt(9), paramInt(10)); }))
-        return;
-    if (antigo > 0)
-        delete itemDoCodigo(antigo);
-    auto *item = new QListWidgetItem(linha);
-    item->setData(Qt::UserRole, codigo);
-    LstLivroCx->addItem(item);
+        return std::nullopt;
+    return Gravado{linha, codigo};
+}
 
+void LivroCaixa::Limpa_Campos()
+{
     Limpa_Campos_LivroCx();
-    Calcula_Saldo();
-    Conta_Regs();
     TxtDia->setFocus();
 }
+
+bool LivroCaixa::Dados_Em_Edicao() const
+{
+    return !CboHistorico->currentText().isEmpty();
+}
+
+void LivroCaixa::Depois_Da_Mudanca()
+{
+    Calcula_Saldo();
+    Conta_Regs();
+}
+
+
 
 void LivroCaixa::Limpa_Campos_LivroCx()
 {
@@ -532,13 +431,13 @@ void LivroCaixa::Limpa_Campos_LivroCx()
     TxtEntradas->clear();
     TxtSaidas->clear();
     TxtSaldo->clear();
-    m_emEdicao = 0;
+    esqueceEdicao();
 }
 
 void LivroCaixa::Limpa_Tudo()
 {
     Limpa_Campos_LivroCx();
-    LstLivroCx->clear();
+    LstLivroCx->limpa();
 }
 
 // ---- list
@@ -550,12 +449,8 @@ void LivroCaixa::Carrega_Lancamentos()
     RecordSet rs;
     if (!Tenta([&] { rs = Abre_Proc(QStringLiteral("ProcPesqLivroCaixa"), {Param(1), Param(10), Param(9)}); }))
         return;
-    // The lines are built and sorted first, then go into the list in one insertion.
-    struct Linha {
-        QString texto;
-        qint64 codigo;
-    };
-    QVector<Linha> linhas;
+    // The lines are built first, then go into the list sorted, in one insertion.
+    QVector<std::pair<QString, QVariant>> linhas;
     linhas.reserve(rs.recordCount());
     int c[5];
     const char *nomes[5] = {"Tipo", "Dia", "Historico", "Valor", "Codigo"};
@@ -573,44 +468,23 @@ void LivroCaixa::Carrega_Lancamentos()
     for (const QVector<QVariant> &r : rs.rows())
         linhas.append({Linha_Registro(r[cTipo].toString(), r[cDia].toInt(), r[cHistorico].toString(),
                                       Money::fromCents(r[cValor].toLongLong())),
-                       r[cCodigo].toLongLong()});
-    std::stable_sort(linhas.begin(), linhas.end(), [](const Linha &a, const Linha &b) { return a.texto < b.texto; });
-    QStringList textos;
-    textos.reserve(linhas.size());
-    for (const Linha &l : linhas)
-        textos << l.texto;
-    LstLivroCx->setSortingEnabled(false);
-    LstLivroCx->insertItems(0, textos);
-    {
-        // The codes are no part of what the list shows: the view need not hear of them.
-        const QSignalBlocker silencio(LstLivroCx->model());
-        for (int i = 0; i < linhas.size(); ++i)
-            LstLivroCx->item(i)->setData(Qt::UserRole, linhas[i].codigo);
-    }
-    LstLivroCx->setSortingEnabled(true);
+                       QVariant(r[cCodigo].toLongLong())});
+    LstLivroCx->carrega(linhas);
     Calcula_Saldo();
     Conta_Regs();
 }
 
-QListWidgetItem *LivroCaixa::itemDoCodigo(qint64 codigo) const
-{
-    for (int i = 0; i < LstLivroCx->count(); ++i)
-        if (LstLivroCx->item(i)->data(Qt::UserRole).toLongLong() == codigo)
-            return LstLivroCx->item(i);
-    return nullptr;
-}
-
 void LivroCaixa::LstLivroCx_DblClick()
 {
-    QListWidgetItem *item = LstLivroCx->currentItem();
-    if (!item || !item->isSelected())
-        return;
-    if (!CboHistorico->currentText().isEmpty()
-        && pergunta(QStringLiteral("Existem dados em edição. Confirma sobrepor?"), Msg::AnsNo) != Msg::AnsYes)
-        return;
-    Ampulheta ampulheta;
+    edita();
+}
+
+bool LivroCaixa::Le(const QVariant &id)
+{
+    const QListWidgetItem *item = LstLivroCx->itemDoId(id);
+    if (!item)
+        return false;
     const QString linha = item->text();
-    const qint64 codigo = item->data(Qt::UserRole).toLongLong();
     const LinhaLida l = Le_Linha(linha);
     TxtDia->setText(linha.mid(2, 2));
     QString descricao;
@@ -627,7 +501,7 @@ void LivroCaixa::LstLivroCx_DblClick()
         TxtValor->setText(l.saida);
         descricao = l.descricao;
     } else {
-        return;
+        return false;
     }
     Seleciona_Combo(CboHistorico, descricao);
     // A description that no item begins with comes back exactly as it was (a numeric one
@@ -637,48 +511,39 @@ void LivroCaixa::LstLivroCx_DblClick()
     if (l.tipo == QLatin1String("S"))
         Conta_Historico = Marcador_Conta(CboHistorico->currentText());
     // The stored entry stays until the edited one is saved in its place.
-    m_emEdicao = codigo;
+    return true;
 }
 
 void LivroCaixa::LstLivroCx_KeyUp(int tecla)
 {
-    if (tecla != Qt::Key_Delete)
-        return;
-    QListWidgetItem *item = LstLivroCx->currentItem();
-    if (!item || !item->isSelected())
-        return;
-    if (pergunta(QStringLiteral("Deseja remover ") + item->text().left(56).trimmed() + QStringLiteral(" ?"), Msg::AnsNo)
-        != Msg::AnsYes)
-        return;
-    const qint64 codigo = item->data(Qt::UserRole).toLongLong();
-    Ampulheta ampulheta;
-    if (!Tenta([&] { Remove_Lancamento(codigo, paramInt(9), paramInt(10)); }))
-        return;
-    delete item;
-    if (m_emEdicao == codigo)
-        m_emEdicao = 0; // what the fields hold is saved as a new entry
-    Calcula_Saldo();
-    Conta_Regs();
+    if (tecla == Qt::Key_Delete)
+        removeSelecionado();
+}
+
+QString LivroCaixa::Pergunta_Remocao(const QListWidgetItem *item) const
+{
+    return QStringLiteral("Deseja remover ") + item->text().left(56).trimmed() + QStringLiteral(" ?");
+}
+
+void LivroCaixa::Apaga(const QVariant &id)
+{
+    Remove_Lancamento(id.toLongLong(), paramInt(9), paramInt(10));
 }
 
 void LivroCaixa::Calcula_Saldo()
 {
-    QStringList linhas;
-    linhas.reserve(LstLivroCx->count());
-    for (int i = 0; i < LstLivroCx->count(); ++i)
-        linhas << LstLivroCx->item(i)->text();
-    const Totais t = Calcula_Totais(linhas);
+    const Totais t = Calcula_Totais(LstLivroCx->linhas());
     TxtEntradas->setText(t.entradas.format());
     TxtSaidas->setText(t.saidas.format());
     TxtSaldo->setText(t.saldo().format());
-    if (TxtSaldo->palette().color(QPalette::Text) != kAmarelo)
-        caixaPreta(TxtSaldo, kAmarelo); // ends a blink
+    if (TxtSaldo->palette().color(QPalette::Text) != Kit::Amarelo)
+        Kit::CaixaPreta(TxtSaldo, Kit::Amarelo); // ends a blink
     m_piscaSaldo = false;
 }
 
 void LivroCaixa::Conta_Regs()
 {
-    LblRegs->setText(Texto_Registros(LstLivroCx->count()));
+    LstLivroCx->atualizaContador();
 }
 
 // ---- daily summary
@@ -708,15 +573,13 @@ void LivroCaixa::Carrega_Resumo()
         for (; !rs.eof(); rs.moveNext())
             destino->insert(int(rs.integer(QStringLiteral("Dia"))), rs.money(QStringLiteral("Val")));
     }
-    QStringList linhas;
-    for (int i = 0; i < LstLivroCx->count(); ++i)
-        linhas << LstLivroCx->item(i)->text();
+    const QStringList linhas = LstLivroCx->linhas();
     const auto saldo = Money::parse(TxtSaldo->text());
     LstResumo->clear();
     LstResumo->addItems(Linhas_Resumo(dizimos, ofertas, linhas, saldo ? *saldo : Money()));
 }
 
-// ---- timer and closing
+// ---- timer
 
 void LivroCaixa::Timer_Timer()
 {
@@ -724,18 +587,10 @@ void LivroCaixa::Timer_Timer()
                                                                    : (Qt::AlignRight | Qt::AlignVCenter));
     m_piscaOpcao = !m_piscaOpcao;
     for (QRadioButton *o : {OptOfertas, OptDizimos, OptSaidas})
-        corTexto(o, o->isChecked() && m_piscaOpcao ? QColor(Qt::black) : kAmarelo);
+        Kit::CorTexto(o, o->isChecked() && m_piscaOpcao ? QColor(Qt::black) : Kit::Amarelo);
     const auto saldo = Money::parse(TxtSaldo->text());
     if (saldo && saldo->cents() < 0) {
         m_piscaSaldo = !m_piscaSaldo;
-        caixaPreta(TxtSaldo, m_piscaSaldo ? QColor(Qt::black) : kAmarelo);
+        Kit::CaixaPreta(TxtSaldo, m_piscaSaldo ? QColor(Qt::black) : Kit::Amarelo);
     }
-}
-
-void LivroCaixa::Form_Unload(bool &cancel)
-{
-    Q_UNUSED(cancel); // the window closes whatever the answer
-    if (!CboHistorico->currentText().isEmpty()
-        && pergunta(QStringLiteral("Existem dados em edição. Deseja Salvar ?"), Msg::AnsYes) == Msg::AnsYes)
-        CmdEnvia_Click();
 }

@@ -4,7 +4,7 @@
 // a time, listed as entry lines with the month's totals, corrected by double click, removed
 // with the Delete key, and summed day by day in the daily summary.
 
-#include "Janela.h"
+#include "Kit.h"
 
 #include <QString>
 
@@ -16,9 +16,8 @@ class QListWidget;
 class QListWidgetItem;
 class QPushButton;
 class QRadioButton;
-class QTimer;
 
-class LivroCaixa : public Janela {
+class LivroCaixa : public Kit::JanelaRegistro {
     Q_OBJECT
 public:
     LivroCaixa();
@@ -52,17 +51,24 @@ public:
     QString Conta_Historico;
     // The code of the entry taken into the fields by a double click (0: none). Its stored
     // row stays until the edited entry is saved.
-    qint64 codigoEmEdicao() const { return m_emEdicao; }
+    qint64 codigoEmEdicao() const { return emEdicao().toLongLong(); }
 
 protected:
     void Form_Load() override;
-    void Form_Unload(bool &cancel) override;
     bool eventFilter(QObject *obj, QEvent *event) override;
+
+    // The record window: checks and write of an entry, its line, its removal.
+    std::optional<Gravado> Grava(const QVariant &antigo) override;
+    bool Le(const QVariant &id) override;
+    void Apaga(const QVariant &id) override;
+    void Limpa_Campos() override;
+    bool Dados_Em_Edicao() const override;
+    void Depois_Da_Mudanca() override;
+    QString Pergunta_Remocao(const QListWidgetItem *item) const override;
 
 private:
     void monta();
     int lerDia() const;
-    QListWidgetItem *itemDoCodigo(qint64 codigo) const;
     void escolheTipo(QRadioButton *opcao);
 
     QLabel *Label11, *Label1, *Label2, *Label3, *LblRegs, *LblOrv;
@@ -70,11 +76,11 @@ private:
     QRadioButton *OptOfertas, *OptDizimos, *OptSaidas;
     QPushButton *CmdOk, *CmdEnvia;
     QLineEdit *TxtDia, *TxtValor, *TxtEntradas, *TxtSaidas, *TxtSaldo, *TxtCodigo;
-    QListWidget *LstLivroCx, *LstResumo;
+    Kit::ListaOrdenada *LstLivroCx;
+    QListWidget *LstResumo;
     QGroupBox *FraResumo;
-    QTimer *Timer;
+    Kit::Pisca *Timer;
 
-    qint64 m_emEdicao = 0;
     bool m_piscaOpcao = false;
     bool m_piscaSaldo = false;
 };

@@ -28,7 +28,7 @@ protected:
     void Limpa_Campos() override;
     bool Dados_Em_Edicao() const override;
     QString Pergunta_Sobrepor() const override { return QStringLiteral("Existem dados em edição. Deseja sobrepor ?"); }
-    bool Sobrepor_Padrao_Sim() const override { return true; }
+    bool Sobrepor_Por_Padrao() const override { return true; }
 
 private:
     void Carrega_Departamentos();

@@ -1,4 +1,5 @@
 // The export of the month to the central system and the list of transmitted months.
+#include "Kit.h"
 #include "Central.h"
 #include "ExpTarvex.h"
 #include "Exportacao.h"
@@ -13,6 +14,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QComboBox>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -38,6 +40,8 @@ private slots:
     void goldenRows();
     void refusals();
     void accountWithoutNumber();
+    void cancelling();
+    void retryReconnects();
     void overwriteAndFailure();
     void validationFollowsTheMonth();
     void transmittedMonths();
@@ -154,10 +158,10 @@ void TstExportacao::validationReasons()
 
 void TstExportacao::progressTexts()
 {
-    QCOMPARE(Marcas_Progresso(0), 0);
-    QCOMPARE(Marcas_Progresso(1), 73);
-    QCOMPARE(Percentual(0), QStringLiteral("%"));
-    QCOMPARE(Percentual(0.5), QStringLiteral("50%"));
+    QCOMPARE(Kit::Marcas(0), 0);
+    QCOMPARE(Kit::Marcas(1), 73);
+    QCOMPARE(Kit::Percentual(0), QStringLiteral("%"));
+    QCOMPARE(Kit::Percentual(0.5), QStringLiteral("50%"));
     QCOMPARE(Contador_Registros(12, 240), QStringLiteral("12/240 Registro(s)"));
     QCOMPARE(Contador_Registros(1, 1234), QStringLiteral("1/1.234 Registro(s)"));
 }
@@ -259,16 +263,92 @@ void TstExportacao::accountWithoutNumber()
     lanca(1, QStringLiteral("O"), 5, QStringLiteral("CULTO"), 1000);
     lanca(2, QStringLiteral("S"), 6, QStringLiteral("AGUA CT:502"), 500);
     m_server->root(QStringLiteral("INSERT INTO tbllanc (congregacao, mes, ano, protocolo, historico) VALUES (12, 3, 2024, 'QXL', 'ANTES');"));
+    Registra_Transmissao();
     ExpTarvex w;
     w.carrega();
     w.CmdValida_Click();
-    m_t->dialogos().answers = {Msg::AnsYes};
     w.CmdExcel_Click();
-    QVERIFY(m_t->dialogos().asked[m_t->dialogos().asked.size() - 2].prompt.startsWith(QStringLiteral("A conta 502 ")));
+    // refused before the question of the earlier rows and before anything changed
+    QCOMPARE(m_t->dialogos().asked.size(), 3);
+    QVERIFY(m_t->dialogos().asked[1].prompt.startsWith(QStringLiteral("A conta 502 ")));
     QCOMPARE(m_t->dialogos().last().prompt, QStringLiteral("Operação ainda Não Concluida"));
     const QStringList rows = linhasCentrais();
     QCOMPARE(rows.size(), 1); // the earlier row is still there, nothing new
     QVERIFY(rows[0].contains(QStringLiteral("ANTES")));
+    QVERIFY(Mes_Transmitido()); // the month keeps its mark
+    QCOMPARE(w.LblMensagem->text(), QString());
+}
+
+void TstExportacao::cancelling()
+{
+    for (int i = 1; i <= 3; ++i)
+        lanca(i, QStringLiteral("O"), i, QStringLiteral("CULTO %1").arg(i), 1000 * i);
+    m_server->root(QStringLiteral("INSERT INTO tbllanc (congregacao, mes, ano, protocolo, historico) VALUES (12, 3, 2024, 'QXL', 'ANTES');"));
+    ExpTarvex w;
+    w.carrega();
+    w.show();
+    QApplication::setActiveWindow(&w);
+    auto cancela = [&] { QTimer::singleShot(0, &w, [&] { w.CmdCancela->setFocus(); }); };
+
+    // the validation stopped by "Cancelar": not validated, nothing left on the status line
+    cancela();
+    w.CmdValida_Click();
+    QCOMPARE(m_t->dialogos().last().prompt, QStringLiteral("Operação Cancelada pelo Usuário"));
+    QVERIFY(!w.Validado);
+    QCOMPARE(w.LblMensagem->text(), QString());
+    w.CmdExcel_Click();
+    QVERIFY(m_t->dialogos().last().prompt.startsWith(QStringLiteral("A Validação dos Dados não foi concluida.")));
+
+    // the send stopped by "Cancelar" after its first row: the central month as it was, the month
+    // not marked, and no "Enviando ..." left behind
+    w.CmdValida_Click();
+    QVERIFY(w.Validado);
+    Registra_Transmissao();
+    m_t->dialogos().asked.clear();
+    m_t->dialogos().answers = {Msg::AnsYes};
+    cancela();
+    w.CmdExcel_Click();
+    QCOMPARE(m_t->dialogos().asked.size(), 3);
+    QCOMPARE(m_t->dialogos().asked[1].prompt, QStringLiteral("Operação Cancelada pelo Usuário"));
+    QCOMPARE(m_t->dialogos().last().prompt, QStringLiteral("Operação ainda Não Concluida"));
+    QCOMPARE(w.LblMensagem->text(), QString());
+    const QStringList rows = linhasCentrais();
+    QCOMPARE(rows.size(), 1);
+    QVERIFY(rows[0].contains(QStringLiteral("ANTES")));
+    QVERIFY(!Mes_Transmitido());
+}
+
+void TstExportacao::retryReconnects()
+{
+    // The central server goes away in the middle of the send and comes back: "Sim" opens a new
+    // connection and sends the month again from its beginning.
+    for (int i = 1; i <= 3; ++i)
+        lanca(i, QStringLiteral("O"), i, QStringLiteral("CULTO %1").arg(i), 1000 * i);
+    ExpTarvex w;
+    w.carrega();
+    w.CmdValida_Click();
+    QVERIFY(m_server->root(QStringLiteral("DELIMITER //\nCREATE TRIGGER falha_k BEFORE INSERT ON tbllanc FOR EACH ROW "
+                                          "IF NEW.numero = 2 THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'falha'; END IF//\n"
+                                          "DELIMITER ;\n")));
+    int reinicios = 0;
+    m_t->dialogos().onAsk = [&](const Msg::Request &r) {
+        if (r.title == QStringLiteral("<<< Ocorrência de Erro 3146 >>>") && reinicios++ == 0) {
+            QVERIFY(m_server->root(QStringLiteral("DROP TRIGGER falha_k;")));
+            QString erro;
+            QVERIFY2(m_server->restart(&erro), qPrintable(erro));
+        }
+    };
+    m_t->dialogos().answers = {Msg::AnsYes, Msg::AnsNo};
+    w.CmdExcel_Click();
+    m_t->dialogos().onAsk = {};
+    QCOMPARE(reinicios, 1);
+    QCOMPARE(m_t->dialogos().last().prompt, QStringLiteral("Operação Concluida"));
+    QCOMPARE(w.LblMensagem->text(), QStringLiteral("Dados Enviados ao Tarvex com Sucesso."));
+    const QStringList rows = linhasCentrais();
+    QCOMPARE(rows.size(), 3);
+    QVERIFY(rows[0].startsWith(QStringLiteral("3\t2024\t10.00\t")));
+    QVERIFY(rows[2].startsWith(QStringLiteral("3\t2024\t30.00\t")));
+    QVERIFY(Mes_Transmitido());
 }
 
 void TstExportacao::overwriteAndFailure()
@@ -297,6 +377,7 @@ void TstExportacao::overwriteAndFailure()
     QCOMPARE(m_t->dialogos().asked[m_t->dialogos().asked.size() - 2].title, QStringLiteral("<<< Ocorrência de Erro 3146 >>>"));
     QCOMPARE(linhasCentrais().size(), 4);
     QVERIFY(!Mes_Transmitido());
+    QCOMPARE(w.LblMensagem->text(), QString());
 }
 
 void TstExportacao::validationFollowsTheMonth()

@@ -3,6 +3,7 @@
 #include "Descricoes.h"
 #include "Funcoes.h"
 #include "Lancamento.h"
+#include "Kit.h"
 #include "LivroCaixa.h"
 #include "TestSupport.h"
 
@@ -134,6 +135,7 @@ private slots:
     void remocao();
     void falhaNaGravacao();
     void resumoDiario();
+    void resumoPeloTeclado();
     void aberturaVazia();
     void teclas();
     void novoUsuario();
@@ -560,6 +562,21 @@ void TstLivroCaixa::falhaNaGravacao()
     QCOMPARE(celula(QStringLiteral("SELECT Valor FROM LivroCaixa")), QStringLiteral("6000"));
     QCOMPARE(conta(QStringLiteral("SELECT COUNT(*) FROM Transmissao")), 0);
     QCOMPARE(tela.entradas->text(), QStringLiteral("60,00"));
+
+    // A removal the disk refuses leaves the line; the line goes only after the row went.
+    Executa_SQL(QStringLiteral("CREATE TRIGGER fica BEFORE DELETE ON LivroCaixa BEGIN SELECT RAISE(ABORT, 'disco cheio'); END"));
+    tela.lista->setCurrentRow(0);
+    t.dialogos().answers = {Msg::AnsYes, Msg::AnsNo};
+    QTest::keyClick(tela.lista, Qt::Key_Delete);
+    QVERIFY(t.dialogos().last().title.startsWith(QStringLiteral("<<< Ocorrência de Erro")));
+    QCOMPARE(tela.lista->count(), 1);
+    QCOMPARE(conta(QStringLiteral("SELECT COUNT(*) FROM LivroCaixa")), 1);
+    Executa_SQL(QStringLiteral("DROP TRIGGER fica"));
+    t.dialogos().answers = {Msg::AnsYes};
+    QTest::keyClick(tela.lista, Qt::Key_Delete);
+    QCOMPARE(tela.lista->count(), 0);
+    QCOMPARE(conta(QStringLiteral("SELECT COUNT(*) FROM LivroCaixa")), 0);
+    QCOMPARE(tela.regs->text(), QStringLiteral(" Registro(s)"));
 }
 
 void TstLivroCaixa::resumoDiario()
@@ -604,6 +621,43 @@ void TstLivroCaixa::resumoDiario()
              (QStringList{"", "PIX        0,00    OBS:  Para calcular"}));
 }
 
+// The summary covers the right of the window where it always did; the button that opens it
+// stays on top of it, so the keyboard and the mouse close it again. No caption of the totals
+// row is hidden under its box.
+void TstLivroCaixa::resumoPeloTeclado()
+{
+    ProgramaTeste t;
+    semeia(t);
+    LivroCaixa w;
+    w.carrega();
+    w.show();
+    auto *cmd = filho<QPushButton>(w, "CmdOk");
+    auto *fra = filho<QGroupBox>(w, "FraResumo");
+    QVERIFY(cmd->focusPolicy() & Qt::TabFocus);
+    cmd->setFocus();
+    QTest::keyClick(cmd, Qt::Key_Return);
+    QCOMPARE(fra->geometry(), QRect(7400 / 15, 150 / 15, 5865 / 15, 6045 / 15));
+    QCOMPARE(cmd->text(), QStringLiteral("Fechar"));
+    QVERIFY(fra->geometry().contains(cmd->geometry()));
+    QCOMPARE(w.childAt(cmd->geometry().center()), cmd);
+    QTest::keyClick(cmd, Qt::Key_Space);
+    QCOMPARE(fra->x(), 13380 / 15);
+    QCOMPARE(cmd->text(), QStringLiteral("Resumo"));
+    QTest::keyClick(cmd, Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(cmd->text(), QStringLiteral("Fechar"));
+    QTest::mouseClick(cmd, Qt::LeftButton);
+    QCOMPARE(cmd->text(), QStringLiteral("Resumo"));
+
+    for (const char *par : {"Label4:TxtEntradas", "Label5:TxtSaidas", "Label6:TxtSaldo"}) {
+        const QStringList nomes = QString::fromLatin1(par).split(QLatin1Char(':'));
+        auto *r = w.findChild<QLabel *>(nomes[0]);
+        auto *e = w.findChild<QLineEdit *>(nomes[1]);
+        QVERIFY(r && e);
+        QVERIFY2(r->geometry().right() < e->x(), par);
+        QVERIFY2(r->width() >= r->fontMetrics().horizontalAdvance(r->text()), par);
+    }
+}
+
 void TstLivroCaixa::aberturaVazia()
 {
     ProgramaTeste t;
@@ -621,7 +675,7 @@ void TstLivroCaixa::aberturaVazia()
     QCOMPARE(tela.entradas->text(), QStringLiteral("0,00"));
     QCOMPARE(tela.saldo->text(), QStringLiteral("0,00"));
     QCOMPARE(tela.regs->text(), QStringLiteral(" Registro(s)"));
-    QCOMPARE(Texto_Registros(1500), QStringLiteral("1.500 Registro(s)"));
+    QCOMPARE(Kit::Texto_Registros(1500), QStringLiteral("1.500 Registro(s)"));
 }
 
 void TstLivroCaixa::teclas()

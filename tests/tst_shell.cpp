@@ -14,6 +14,7 @@
 #include "TestSupport.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -370,6 +371,22 @@ void TstShell::parametersWindow()
         QVERIFY(!p.Salvo);
         t.dialogos().answers = {Msg::AnsNo};
         QVERIFY(p.close());
+        QCOMPARE(t.dialogos().last().prompt, QStringLiteral("Deseja Salvar Parâmetros ?"));
+    }
+    // a pasted change goes through the box's filter and is asked about at the close too
+    {
+        Parametr p;
+        p.carrega();
+        QVERIFY(p.Salvo);
+        QGuiApplication::clipboard()->setText(QStringLiteral("vila são joão"));
+        p.TxtCongregacao->selectAll();
+        QTest::keyClick(p.TxtCongregacao, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(p.TxtCongregacao->text(), QStringLiteral("VILA SÃO JOÃO"));
+        QVERIFY(!p.Salvo);
+        const int perguntas = t.dialogos().asked.size();
+        t.dialogos().answers = {Msg::AnsNo};
+        QVERIFY(p.close());
+        QCOMPARE(t.dialogos().asked.size(), perguntas + 1);
         QCOMPARE(t.dialogos().last().prompt, QStringLiteral("Deseja Salvar Parâmetros ?"));
     }
 }

@@ -61,30 +61,8 @@ bool MariaDbServer::start(QString *error)
     if (!install.waitForFinished(120000) || install.exitCode() != 0)
         return fail(QStringLiteral("mariadb-install-db: ") + QString::fromLocal8Bit(install.readAllStandardError()));
     m_port = freePort();
-    m_server.setProcessChannelMode(QProcess::MergedChannels);
-    m_server.start(QStringLiteral("/usr/sbin/mariadbd"),
-                   {QStringLiteral("--no-defaults"), QStringLiteral("--datadir=") + data,
-                    QStringLiteral("--socket=") + socketPath(m_dir), QStringLiteral("--port=%1").arg(m_port),
-                    QStringLiteral("--bind-address=127.0.0.1"), QStringLiteral("--user=root"),
-                    QStringLiteral("--tmpdir=") + tmp,
-                    QStringLiteral("--pid-file=") + QDir(m_dir.path()).filePath(QStringLiteral("mysqld.pid")),
-                    QStringLiteral("--skip-log-bin"), QStringLiteral("--innodb-buffer-pool-size=32M"),
-                    QStringLiteral("--character-set-server=utf8mb4"), QStringLiteral("--collation-server=utf8mb4_general_ci")});
-    if (!m_server.waitForStarted(10000))
-        return fail(QStringLiteral("mariadbd did not start"));
-    bool up = false;
-    for (int i = 0; i < 300 && !up; ++i) {
-        QTcpSocket s;
-        s.connectToHost(QStringLiteral("127.0.0.1"), quint16(m_port));
-        up = s.waitForConnected(200);
-        if (!up) {
-            if (m_server.state() == QProcess::NotRunning)
-                return fail(QStringLiteral("mariadbd ended: ") + QString::fromLocal8Bit(m_server.readAll()));
-            QThread::msleep(100);
-        }
-    }
-    if (!up)
-        return fail(QStringLiteral("mariadbd did not listen"));
+    if (!launch(error))
+        return false;
     QFile fixture(QStringLiteral(ORV_SOURCE_DIR "/tests/fixtures/tarvex.sql"));
     if (!fixture.open(QIODevice::ReadOnly))
         return fail(QStringLiteral("fixture missing"));
@@ -121,6 +99,52 @@ bool MariaDbServer::client(const QStringList &args, const QString &sql, QString 
     if (output)
         *output = QString::fromUtf8(p.readAllStandardOutput());
     return true;
+}
+
+bool MariaDbServer::launch(QString *error)
+{
+    auto fail = [&](const QString &e) {
+        if (error)
+            *error = e;
+        return false;
+    };
+    const QString data = QDir(m_dir.path()).filePath(QStringLiteral("data"));
+    const QString tmp = QDir(m_dir.path()).filePath(QStringLiteral("tmp"));
+    m_server.setProcessChannelMode(QProcess::MergedChannels);
+    m_server.start(QStringLiteral("/usr/sbin/mariadbd"),
+                   {QStringLiteral("--no-defaults"), QStringLiteral("--datadir=") + data,
+                    QStringLiteral("--socket=") + socketPath(m_dir), QStringLiteral("--port=%1").arg(m_port),
+                    QStringLiteral("--bind-address=127.0.0.1"), QStringLiteral("--user=root"),
+                    QStringLiteral("--tmpdir=") + tmp,
+                    QStringLiteral("--pid-file=") + QDir(m_dir.path()).filePath(QStringLiteral("mysqld.pid")),
+                    QStringLiteral("--skip-log-bin"), QStringLiteral("--innodb-buffer-pool-size=32M"),
+                    QStringLiteral("--character-set-server=utf8mb4"), QStringLiteral("--collation-server=utf8mb4_general_ci")});
+    if (!m_server.waitForStarted(10000))
+        return fail(QStringLiteral("mariadbd did not start"));
+    bool up = false;
+    for (int i = 0; i < 300 && !up; ++i) {
+        QTcpSocket s;
+        s.connectToHost(QStringLiteral("127.0.0.1"), quint16(m_port));
+        up = s.waitForConnected(200);
+        if (!up) {
+            if (m_server.state() == QProcess::NotRunning)
+                return fail(QStringLiteral("mariadbd ended: ") + QString::fromLocal8Bit(m_server.readAll()));
+            QThread::msleep(100);
+        }
+    }
+    if (!up)
+        return fail(QStringLiteral("mariadbd did not listen"));
+    return true;
+}
+
+bool MariaDbServer::restart(QString *error)
+{
+    m_server.terminate();
+    if (!m_server.waitForFinished(30000)) {
+        m_server.kill();
+        m_server.waitForFinished(5000);
+    }
+    return launch(error);
 }
 
 bool MariaDbServer::root(const QString &sql, QString *output, QString *error)

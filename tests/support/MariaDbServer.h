@@ -14,6 +14,9 @@ public:
     ~MariaDbServer();
 
     bool start(QString *error = nullptr);
+    // Stops the server and starts it again on the same port and data: every connection it had
+    // is gone.
+    bool restart(QString *error = nullptr);
     int port() const { return m_port; }
     QString database() const { return QStringLiteral("tarvex"); }
     QString user() const { return QStringLiteral("orvlumedra"); }
@@ -26,6 +29,7 @@ public:
     void useAsHostA();
 
 private:
+    bool launch(QString *error);
     bool client(const QStringList &args, const QString &sql, QString *output, QString *error);
     QTemporaryDir m_dir;
     QProcess m_server;
