@@ -2,6 +2,9 @@
 
 #include "ExpTarvex.h"
 #include "Atualizacoes.h"
+#include "Backup.h"
+#include "ExpTermo.h"
+#include "ExpWeb.h"
 #include "Janela.h"
 #include "Transmit.h"
 
@@ -10,4 +13,7 @@ void Registra_Janelas_Exchange()
     Registra_Fabrica(QStringLiteral("Atualizacoes"), [] { return new Atualizacoes; });
     Registra_ExpTarvex();
     Registra_Transmit();
+    Registra_ExpWeb();
+    Registra_ExpTermo();
+    Registra_Backup();
 }

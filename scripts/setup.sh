@@ -14,14 +14,17 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libqt6sql6-sqlite libqt6sql6-odbc libgl-dev
   unixodbc unixodbc-dev odbc-mariadb
   libqrencode-dev libsodium-dev libzint-dev
+  libzip-dev libpugixml-dev libsqlite3-dev
   fonts-liberation fonts-crosextra-carlito fonts-dejavu-core
 )
 
 # What only the tests use: a MariaDB server of their own, PDF readers, a virtual screen, a
-# barcode reader.
+# barcode reader, and the writer and the two readers of the statement workbooks (libxlsxwriter,
+# openpyxl, LibreOffice Calc).
 TEST_PACKAGES=(
   mariadb-server mariadb-client
   poppler-utils xvfb xauth sqlite3 zbar-tools
+  libxlsxwriter-dev python3-openpyxl libreoffice-calc-nogui
 )
 
 # Without a screen the program runs on a virtual X server (scripts/run.sh).

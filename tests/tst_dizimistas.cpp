@@ -1,10 +1,17 @@
 // The month's tithers list and the twelve-month grid: list lines, the grid's look-up against
 // a scan of every month's descriptions, and their pages through the print recorder.
+#include "Dizimistas.h"
 #include "Funcoes.h"
+#include "JanelasTithes.h"
+#include "Principal.h"
 #include "PrintJob.h"
 #include "RelDizimistas.h"
 #include "TestSupport.h"
 
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QListWidget>
 #include <QRandomGenerator>
 #include <QtTest>
 
@@ -100,6 +107,7 @@ private slots:
     void listaCabecalhoERodape();
     void paginaDaGrade();
     void falhaAbortaOTrabalho();
+    void janela();
 };
 
 void TstDizimistas::linhas_data()
@@ -383,6 +391,57 @@ void TstDizimistas::falhaAbortaOTrabalho()
     QVERIFY(!imp.Imprime_Dizimistas(linhas));
     QCOMPARE(items->last().kind, Item::Abort);
     QVERIFY(!Printer().started());
+}
+
+// From the main window's menu: the month's list in both orders, its printout, and the grid.
+void TstDizimistas::janela()
+{
+    ProgramaTeste t;
+    preparaMes(t);
+    Executa_SQL(QStringLiteral("INSERT INTO Cargos VALUES (1, 'PASTOR', 'PR'), (2, 'MEMBRO', 'MB')"));
+    Executa_SQL(QStringLiteral("INSERT INTO Dizimos VALUES (1, 12, '00000001', 'ANA', 2), (2, 12, '00000002', 'BRUNO', 1),"
+                               " (3, 12, '00000003', 'CARLA', 7)"));
+    dizimo(1, 3, QStringLiteral("BRUNO RI:00000002 PR"));
+    dizimo(2, 3, QStringLiteral("ANA RI:00000001 MB"));
+    dizimo(3, 3, QStringLiteral("ANA RI:00000001 MB"));
+    dizimo(4, 1, QStringLiteral("CARLA RI:00000003 CG"));
+    Registra_Janelas_Tithes();
+    PrincipalJanela principal;
+    principal.show();
+    for (const char *nome : {"Rec_Diz", "Env_Diz"})
+        QVERIFY(principal.item(QString::fromLatin1(nome)) && principal.item(QString::fromLatin1(nome))->isEnabled());
+    QAction *item = principal.item(QStringLiteral("Diz_Rel"));
+    QVERIFY(item && item->isEnabled());
+    item->trigger();
+    auto *w = qobject_cast<Dizimistas *>(principal.Janela_Aberta(QStringLiteral("Dizimistas")));
+    QVERIFY(w);
+    auto *lista = w->findChild<QListWidget *>(QStringLiteral("LstDizimistas"));
+    auto linhas = [&] {
+        QStringList l;
+        for (int i = 0; i < lista->count(); ++i)
+            l << lista->item(i)->text();
+        return l;
+    };
+    QCOMPARE(linhas(), (QStringList{"ANA RI:00000001", "ANA RI:00000001", "BRUNO RI:00000002"}));
+    w->findChild<QCheckBox *>(QStringLiteral("ChkCargo"))->click();
+    QCOMPARE(linhas(), (QStringList{"MB. ANA RI:00000001", "MB. ANA RI:00000001", "PR. BRUNO RI:00000002"}));
+    QCOMPARE(w->findChild<QLabel *>(QStringLiteral("LblRegs"))->text(), QStringLiteral("3 Registro(s)"));
+
+    w->CmdImprime_Click();
+    QStringList tx = textos(t.impressos());
+    QVERIFY(tx.contains(QStringLiteral("1 7.00 23.00 ")
+                        + Alinha_Texto(QStringLiteral("Relação de Dizimistas do Mês de MARÇO / 2026"), 78, QStringLiteral("C"))));
+    QVERIFY(tx.contains(QStringLiteral("1 7.00 18.00 ") + Alinha_Texto(QStringLiteral("SETOR 1 - CENTRAL"), 78, QStringLiteral("C"))));
+    QVERIFY(tx.contains(QStringLiteral("1 35.00 44.40 0003 - PR. BRUNO RI:00000002")));
+
+    t.gravador();
+    w->CmdMes_Click();
+    QCOMPARE(lista->count(), 3); // the register
+    QCOMPARE(w->findChild<QLabel *>(QStringLiteral("LblRegs"))->text(), QStringLiteral("3 Registros"));
+    tx = textos(t.impressos());
+    QVERIFY(tx.contains(QStringLiteral("1 7.00 34.80 .   CARLA                    ") + QStringLiteral("  OK") + QStringLiteral("  --").repeated(11)));
+    QVERIFY(tx.contains(QStringLiteral("1 7.00 39.60 MB. ANA                      ") + QStringLiteral("  --  --  OK") + QStringLiteral("  --").repeated(9)));
+    QVERIFY(w->findChild<QCheckBox *>(QStringLiteral("ChkCargo"))->isEnabled());
 }
 
 QTEST_MAIN(TstDizimistas)

@@ -1,12 +1,19 @@
 // Tithe envelopes: list lines, office titles, spacing, the batch question, the strips' rows
 // and sheets, the three printouts through the recorder, and one yellow envelope to PDF with
 // its barcode read back by zbarimg.
+#include "Envelope.h"
 #include "Envelopes.h"
 #include "Funcoes.h"
 #include "PrintJob.h"
 #include "TestSupport.h"
 
+#include <QCheckBox>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QtTest>
@@ -102,6 +109,7 @@ private slots:
     void posicoesTirinhas();
     void tirinhas();
     void pdfEBarras();
+    void janela();
 };
 
 void TstEnvelopes::linhaCargoEspaca()
@@ -427,6 +435,61 @@ void TstEnvelopes::pdfEBarras()
     const QString lido = executa(QStringLiteral("zbarimg"), {QStringLiteral("-q"), t.arquivo(QStringLiteral("amarelo-1.png"))}, &code);
     QCOMPARE(code, 0);
     QCOMPARE(lido.trimmed(), QStringLiteral("CODE-39:00012345"));
+}
+
+// The window: tithers by name then RI, a tither without office, select all, and a brown
+// run that unticks what it printed.
+void TstEnvelopes::janela()
+{
+    ProgramaTeste t;
+    preparaParam(t);
+    Executa_SQL(QStringLiteral("INSERT INTO Cargos VALUES (1, 'PASTOR', 'PR'), (2, 'MEMBRO', 'MB')"));
+    Executa_SQL(QStringLiteral("INSERT INTO Dizimos VALUES (1, 12, '00000300', 'MARIA', 2), (2, 12, '00000200', 'MARIA', 1),"
+                               " (3, 12, '00000100', 'ANA', 99), (4, 12, '00000400', 'ZECA', 2),"
+                               " (5, 13, '00000500', 'OUTRA IGREJA', 2)"));
+    auto *w = new Envelope;
+    w->show();
+    w->carrega();
+    auto *lista = w->findChild<QListWidget *>(QStringLiteral("LstEnvelope"));
+    QStringList linhas;
+    for (int i = 0; i < lista->count(); ++i)
+        linhas << lista->item(i)->text();
+    QCOMPARE(linhas, (QStringList{Linha_Envelope(QStringLiteral("ANA"), QStringLiteral("00000100"), QStringLiteral("N/C")),
+                                  Linha_Envelope(QStringLiteral("MARIA"), QStringLiteral("00000200"), QStringLiteral("PR")),
+                                  Linha_Envelope(QStringLiteral("MARIA"), QStringLiteral("00000300"), QStringLiteral("MB")),
+                                  Linha_Envelope(QStringLiteral("ZECA"), QStringLiteral("00000400"), QStringLiteral("MB"))}));
+    QCOMPARE(w->findChild<QLabel *>(QStringLiteral("LblRegs"))->text(), QStringLiteral("4 Registro(s)"));
+    QCOMPARE(w->findChild<QLineEdit *>(QStringLiteral("TxtAno"))->text(), QStringLiteral("2026"));
+    QVERIFY(w->findChild<QRadioButton *>(QStringLiteral("OptAmarelo"))->isChecked());
+    QVERIFY(w->findChild<QCheckBox *>(QStringLiteral("ChkDesmarca"))->isChecked());
+
+    // No to the printer question does nothing; Yes with nothing ticked is refused
+    t.dialogos().answers = {Msg::AnsNo};
+    w->CmdImprime_Click();
+    QCOMPARE(t.dialogos().asked.size(), 1);
+    QCOMPARE(t.dialogos().last().prompt, QStringLiteral("Prepare a Impressora com Envelopes. Tudo OK ?"));
+    t.dialogos().answers = {Msg::AnsYes};
+    w->CmdImprime_Click();
+    QCOMPARE(t.dialogos().last().prompt, QStringLiteral("Marque ao menos 1 item para impressão"));
+
+    // select all, then a yellow run of two envelopes at a time, stopped at the second question
+    w->findChild<QCheckBox *>(QStringLiteral("ChkMarca"))->click();
+    for (int i = 0; i < 4; ++i)
+        QCOMPARE(lista->item(i)->checkState(), Qt::Checked);
+    t.dialogos().answers = {Msg::AnsYes};
+    t.dialogos().inputs = {QStringLiteral("2"), QStringLiteral("9999")};
+    w->CmdImprime_Click();
+    QCOMPARE(trabalhos(t.impressos()), 2);
+    QCOMPARE(lista->item(0)->checkState(), Qt::Unchecked);
+    QCOMPARE(lista->item(1)->checkState(), Qt::Unchecked);
+    QCOMPARE(lista->item(2)->checkState(), Qt::Checked);
+    QVERIFY(textos(t.impressos(), 0).contains(QStringLiteral("1 13 50 [CARGO......: N/C] 11")));
+    QVERIFY(w->findChild<QPushButton *>(QStringLiteral("CmdImprime"))->isEnabled());
+    // unticking the box unticks every line
+    w->findChild<QCheckBox *>(QStringLiteral("ChkMarca"))->click();
+    for (int i = 0; i < 4; ++i)
+        QCOMPARE(lista->item(i)->checkState(), Qt::Unchecked);
+    w->close();
 }
 
 QTEST_MAIN(TstEnvelopes)

@@ -1,11 +1,15 @@
 // Single payment receipts: checks, the sixteen parameters, the save, and the printout over
 // the picture of the blank receipt form (recorder and one PDF).
+#include "Clock.h"
 #include "Funcoes.h"
 #include "PrintJob.h"
+#include "Recibo.h"
 #include "Recibos.h"
 #include "TestSupport.h"
 
+#include <QComboBox>
 #include <QFile>
+#include <QLineEdit>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -59,6 +63,8 @@ private slots:
     void textosImpressos();
     void impressoAusente();
     void pdf();
+    void janelaNovoGravaCopia();
+    void janelaSemParametros();
 };
 
 void TstRecibo::valores()
@@ -280,6 +286,149 @@ void TstRecibo::pdf()
     }
     const QString fonts = executa(QStringLiteral("pdffonts"), {pdf}, &code);
     QVERIFY2(fonts.contains(QStringLiteral("LiberationMono")), qPrintable(fonts));
+}
+
+namespace {
+
+template <typename T> T *controle(QWidget *w, const char *nome)
+{
+    T *c = w->findChild<T *>(QString::fromLatin1(nome));
+    if (!c)
+        qFatal("no control %s", nome);
+    return c;
+}
+
+QStringList numeros(QComboBox *c)
+{
+    QStringList l;
+    for (int i = 0; i < c->count(); ++i)
+        l << c->itemText(i);
+    return l;
+}
+
+} // namespace
+
+// The window as a treasurer uses it: new receipt, save (insert, then update), two clicks on
+// "Novo", the copy dated today, and the save on close.
+void TstRecibo::janelaNovoGravaCopia()
+{
+    ProgramaTeste t(true, QDateTime(QDate(2026, 3, 10), QTime(9, 0)));
+    preparaParam(t);
+    Executa_SQL(QStringLiteral("INSERT INTO Saidas VALUES (5, 12, 'ÁGUA'), (3, 12, 'LUZ'), (9, 12, 'ALUGUEL')"));
+    // receipt 3 of this congregation and 7 of another one
+    CamposRecibo velho = completo();
+    velho.numero = 3;
+    velho.dia = QStringLiteral("2");
+    velho.mes = QStringLiteral("JANEIRO");
+    Salva_Recibo(velho);
+    Executa_SQL(QStringLiteral("INSERT INTO Recibos (Codigo, CodIg, eu, CPF, Congrega, Despesa1, Despesa2, Despesa3, "
+                               "Despesa4, Valor1, Valor2, Valor3, Valor4, Ano, Mes, Dia) VALUES "
+                               "(7, 13, 'X', ' ', 'Y', ' ', ' ', ' ', ' ', 0, 0, 0, 0, 2026, 1, 1)"));
+    auto *w = new Recibo;
+    w->show();
+    w->carrega();
+    auto *cbo = controle<QComboBox>(w, "CboRecibo");
+    QCOMPARE(numeros(cbo), QStringList{QStringLiteral("000003")});
+    QCOMPARE(cbo->currentIndex(), -1);
+    QCOMPARE(controle<QComboBox>(w, "CboTexto1")->itemText(0), QStringLiteral("ALUGUEL")); // sorted
+    QCOMPARE(controle<QComboBox>(w, "CboTexto4")->count(), 3);
+
+    // nothing chosen: the first check, nothing saved
+    w->CmdGrava_Click();
+    QCOMPARE(t.dialogos().last().prompt, QStringLiteral("Informe Recibo Nº corretamente."));
+    w->CmdCopia_Click();
+    QCOMPARE(t.dialogos().last().prompt, QStringLiteral("Informe Recibo Nº corretamente."));
+
+    // "Novo" twice proposes one number, shown once, with the defaults
+    w->CmdNovo_Click();
+    w->CmdNovo_Click();
+    QCOMPARE(numeros(cbo), (QStringList{QStringLiteral("000003"), QStringLiteral("000008")}));
+    QCOMPARE(cbo->currentText(), QStringLiteral("000008"));
+    QCOMPARE(controle<QLineEdit>(w, "TxtCodIgreja")->text(), QStringLiteral("0012"));
+    QCOMPARE(controle<QLineEdit>(w, "TxtTotal")->text(), QStringLiteral("0,00"));
+    QCOMPARE(controle<QLineEdit>(w, "TxtCongregacao")->text(), QStringLiteral("SETOR 1 / CENTRAL"));
+    QCOMPARE(controle<QLineEdit>(w, "TxtDia")->text(), QStringLiteral("10"));
+    QCOMPARE(controle<QLineEdit>(w, "TxtMes")->text(), QStringLiteral("MARÇO"));
+    QCOMPARE(controle<QLineEdit>(w, "TxtAno")->text(), QStringLiteral("2026"));
+    QCOMPARE(controle<QLineEdit>(w, "TxtEu")->text(), QString());
+
+    // typed as a user would: capitals, amounts formatted on leaving the box
+    controle<QLineEdit>(w, "TxtEu")->setFocus();
+    QTest::keyClicks(controle<QLineEdit>(w, "TxtEu"), QStringLiteral("pedro"));
+    QCOMPARE(controle<QLineEdit>(w, "TxtEu")->text(), QStringLiteral("PEDRO"));
+    QTest::keyClicks(controle<QLineEdit>(w, "TxtCpf"), QStringLiteral("529.982.247-25x"));
+    QCOMPARE(controle<QLineEdit>(w, "TxtCpf")->text(), QStringLiteral("529.982.247-25"));
+    auto *valor = controle<QLineEdit>(w, "Txt1Valor");
+    QTest::keyClicks(valor, QStringLiteral("1234.5"));
+    w->TxtValor_LostFocus(0);
+    QCOMPARE(valor->text(), QStringLiteral("1.234,50"));
+    QCOMPARE(controle<QLineEdit>(w, "TxtTotal")->text(), QStringLiteral("1.234,50"));
+    auto *item = controle<QComboBox>(w, "CboTexto2");
+    item->setFocus();
+    QTest::keyClicks(item, QString(50, QLatin1Char('a')));
+    QCOMPARE(item->currentText(), QString(46, QLatin1Char('A')));
+    QTest::keyClick(item, Qt::Key_Backspace);
+    QCOMPARE(item->currentText().size(), 46); // not even Backspace at the cap
+
+    // the save inserts; saved again it updates the same number
+    w->CmdGrava_Click();
+    QCOMPARE(t.dialogos().last().prompt, QStringLiteral("Salvo com Sucesso"));
+    QCOMPARE(t.dialogos().last().title, QStringLiteral("OK ANA"));
+    controle<QLineEdit>(w, "TxtEu")->setText(QStringLiteral("PEDRO ALVES"));
+    w->CmdGrava_Click();
+    RecordSet rs = Abre_Consulta(QStringLiteral("SELECT eu, Valor1, Despesa2 FROM Recibos WHERE Codigo = 8"));
+    QCOMPARE(rs.recordCount(), 1);
+    QCOMPARE(rs.text(QStringLiteral("eu")), QStringLiteral("PEDRO ALVES"));
+    QCOMPARE(rs.integer(QStringLiteral("Valor1")), 123450);
+    QCOMPARE(Abre_Consulta(QStringLiteral("SELECT COUNT(*) AS n FROM Recibos")).integer(QStringLiteral("n")), 3);
+
+    // the copy of 000003 goes to the next free number, 9, dated today
+    Clock::setFixed(QDateTime(QDate(2026, 4, 2), QTime(8, 0)));
+    Seleciona_Combo(cbo, 3);
+    controle<QLineEdit>(w, "TxtEu")->setText(QStringLiteral("NÃO COPIADO")); // not saved: not copied
+    t.dialogos().asked.clear();
+    w->CmdCopia_Click();
+    QCOMPARE(t.dialogos().asked.size(), 1);
+    QCOMPARE(t.dialogos().last().prompt,
+             QStringLiteral("O Recibo Nº 000003 foi copiado para o Recibo Nº 000009 com a data de hoje"));
+    QCOMPARE(cbo->currentText(), QStringLiteral("000009"));
+    QCOMPARE(controle<QLineEdit>(w, "TxtEu")->text(), QStringLiteral("JOSÉ PEREIRA"));
+    QCOMPARE(controle<QLineEdit>(w, "TxtDia")->text(), QStringLiteral("2"));
+    QCOMPARE(controle<QLineEdit>(w, "TxtMes")->text(), QStringLiteral("ABRIL"));
+    QCOMPARE(numeros(cbo), (QStringList{QStringLiteral("000003"), QStringLiteral("000008"), QStringLiteral("000009")}));
+    rs = Abre_Consulta(QStringLiteral("SELECT eu, Valor1, Dia, Mes FROM Recibos WHERE Codigo = 3"));
+    QCOMPARE(rs.integer(QStringLiteral("Mes")), 1); // the original stays as it was
+
+    // closing saves the shown receipt silently, without checks
+    t.dialogos().asked.clear();
+    controle<QLineEdit>(w, "TxtEu")->setText(QString());
+    w->close();
+    QVERIFY(t.dialogos().asked.isEmpty());
+    rs = Abre_Consulta(QStringLiteral("SELECT eu FROM Recibos WHERE Codigo = 9"));
+    QCOMPARE(rs.text(QStringLiteral("eu")), QStringLiteral(" "));
+}
+
+// Without a parameters row the code is "0000": the save is refused and closing saves nothing.
+void TstRecibo::janelaSemParametros()
+{
+    ProgramaTeste t;
+    Param(1) = QStringLiteral("0000");
+    Param(3) = QStringLiteral("NADA CONSTA");
+    Param(4) = QStringLiteral("NADA CONSTA");
+    auto *w = new Recibo;
+    w->show();
+    w->carrega();
+    w->CmdNovo_Click();
+    QCOMPARE(controle<QLineEdit>(w, "TxtCodIgreja")->text(), QStringLiteral("0000"));
+    controle<QLineEdit>(w, "TxtEu")->setText(QStringLiteral("ANA"));
+    w->CmdGrava_Click();
+    QCOMPARE(t.dialogos().last().prompt, QStringLiteral("Informe Código corretamente."));
+    t.dialogos().answers = {Msg::AnsNo};
+    t.dialogos().asked.clear();
+    w->CmdImprime_Click();
+    QCOMPARE(t.dialogos().asked.size(), 1);
+    w->close();
+    QCOMPARE(Abre_Consulta(QStringLiteral("SELECT COUNT(*) AS n FROM Recibos")).integer(QStringLiteral("n")), 0);
 }
 
 QTEST_MAIN(TstRecibo)

@@ -1,0 +1,339 @@
+#include "ExpTermo.h"
+
+#include "Caixa.h"
+#include "Clock.h"
+#include "DialogService.h"
+#include "Fechamento.h"
+#include "Funcoes.h"
+#include "Kit.h"
+#include "Lancamento.h"
+#include "LocalDatabase.h"
+#include "Settings.h"
+#include "Termo.h"
+#include "Workbook.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+namespace {
+
+const QString kCr = QStringLiteral("\r");
+
+QStringList mesDe(const QString &codigo)
+{
+    return {Param(1), codigo, Param(10), Param(9)};
+}
+
+} // namespace
+
+ExpTermo::ExpTermo() : Janela(QStringLiteral("ExpTermo"))
+{
+    Kit::Painel(this, QStringLiteral("Exportação para Termo de Constatação"), 13200, 8400);
+
+    Kit::Rotulo(this, QStringLiteral("Label1"), QStringLiteral("Mês de Referência"), 240, 120, 2600);
+    CboMesAno = Kit::Combo(this, QStringLiteral("CboMesAno"), 240, 420, 3000, 400);
+
+    const QString titulos = Alinha_Texto(QStringLiteral("  Dia Descrição dos Históricos"), 54, QStringLiteral("E"))
+        + Alinha_Texto(QStringLiteral("Entradas R$"), 11, QStringLiteral("D")) + QLatin1Char(' ')
+        + Alinha_Texto(QStringLiteral("Saídas R$"), 10, QStringLiteral("D"));
+    QLabel *cab = Kit::Rotulo(this, QStringLiteral("Label2"), titulos, 285, 1000, 12600);
+    cab->setFont(Fonte(QStringLiteral("Courier New"), 9));
+    LstLivroCx = new QListWidget(this);
+    LstLivroCx->setObjectName(QStringLiteral("LstLivroCx"));
+    LstLivroCx->setFont(Fonte(QStringLiteral("Courier New"), 9));
+    Kit::CaixaPreta(LstLivroCx);
+    Kit::geo(LstLivroCx, 240, 1300, 12700, 5000);
+    LblRegs = Kit::Rotulo(this, QStringLiteral("LblRegs"), QStringLiteral("0 Registros"), 240, 6380, 3000);
+
+    auto total = [&](const QString &nome, const QString &texto, int l) {
+        Kit::Rotulo(this, QStringLiteral("Lbl") + nome, texto, l, 6380, 2200);
+        return Kit::CaixaLeitura(this, nome, l, 6680, 2200, 400);
+    };
+    TxtEntradas = total(QStringLiteral("TxtEntradas"), QStringLiteral("Entradas R$"), 5860);
+    TxtSaidas = total(QStringLiteral("TxtSaidas"), QStringLiteral("Saídas R$"), 8260);
+    TxtSaldo = total(QStringLiteral("TxtSaldo"), QStringLiteral("Saldo R$"), 10660);
+    Kit::CaixaPreta(TxtSaldo, Kit::Amarelo);
+
+    CmdExcel = Kit::Botao(this, QStringLiteral("CmdExcel"), QStringLiteral("Exportar"), 240, 7300, 1900, 480);
+    LblOrv = Kit::Rotulo(this, QStringLiteral("LblOrv"), QStringLiteral("Orvalen Zuvururu"), 9000, 7600, 3900);
+    LblOrv->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    TxtCodigo = Kit::Caixa(this, QStringLiteral("TxtCodigo"), 0, 0, 600, 300);
+    TxtCodigo->hide();
+
+    // The file frame stands over the list while it is shown.
+    Fra_Igrejas = Kit::Moldura(this, QStringLiteral("Fra_Igrejas"),
+                               QStringLiteral("Exportação de Dados para o Termo de Constatação  "), 240, 1000, 12700, 6200);
+    Kit::Rotulo(Fra_Igrejas, QStringLiteral("Label3"), QStringLiteral("Pastas"), 240, 360, 3000);
+    Kit::Rotulo(Fra_Igrejas, QStringLiteral("Label4"), QStringLiteral("Arquivo Excel do Termo de Constatação (XLS)"), 6500,
+                360, 5000);
+    File_Termo = new Kit::SeletorArquivo(Fra_Igrejas, QStringLiteral("File_Termo"), 240, 660, 12200, 4000, {});
+    Kit::Rotulo(Fra_Igrejas, QStringLiteral("Label5"), QStringLiteral("Nome / Local do Arquivo Selecionado"), 240, 4800, 5000);
+    TxtArq = Kit::Caixa(Fra_Igrejas, QStringLiteral("TxtArq"), 240, 5100, 8200, 400);
+    TxtArq->setReadOnly(true);
+    Cmd_Transp = Kit::Botao(Fra_Igrejas, QStringLiteral("Cmd_Transp"), QStringLiteral("Exportar Dados"), 8700, 5060, 2000, 480);
+    Cmd_Fechar = Kit::Botao(Fra_Igrejas, QStringLiteral("Cmd_Fechar"), QStringLiteral("Fechar"), 10860, 5060, 1580, 480);
+    Fra_Igrejas->hide();
+
+    connect(CmdExcel, &QPushButton::clicked, this, &ExpTermo::CmdExcel_Click);
+    connect(Cmd_Fechar, &QPushButton::clicked, Fra_Igrejas, &QWidget::hide);
+    connect(Cmd_Transp, &QPushButton::clicked, this, &ExpTermo::Cmd_Transp_Click);
+    connect(File_Termo->pastas(), &Kit::SeletorPasta::pastaMudou, TxtArq,
+            [this](const QString &p) { TxtArq->setText(QDir::toNativeSeparators(p)); });
+    connect(File_Termo, &Kit::SeletorArquivo::arquivoEscolhido, TxtArq,
+            [this](const QString &p) { TxtArq->setText(QDir::toNativeSeparators(p)); });
+
+    Timer = new Kit::Pisca(this, [this](bool aceso) { Timer_Timer(aceso); });
+}
+
+void ExpTermo::Form_Load()
+{
+    if (QWidget *p = Principal())
+        Centraliza_Form(this, p, QString());
+    Tenta([&] { Mostra_Periodo(CboMesAno); });
+    Carrega_Lancamentos(QStringLiteral("O"));
+    Carrega_Lancamentos(QStringLiteral("D"));
+    Carrega_Lancamentos(QStringLiteral("S"));
+    if (Param(8) != QStringLiteral("C")) {
+        Carrega_Igrejas();
+        CmdExcel->setEnabled(true);
+    } else {
+        CmdExcel->setEnabled(false);
+    }
+    File_Termo->definePasta(QDir::currentPath());
+    TxtArq->clear();
+}
+
+void ExpTermo::Carrega_Lancamentos(const QString &tipo)
+{
+    Ampulheta ampulheta;
+    QVector<LinhaFechamento> linhas;
+    if (!Tenta([&] { linhas = Le_Lancamentos(tipo); }))
+        return;
+    for (const LinhaFechamento &l : linhas)
+        LstLivroCx->addItem(l.texto);
+    Calcula_Saldo();
+    Conta_Regs();
+}
+
+void ExpTermo::Carrega_Igrejas()
+{
+    Ampulheta ampulheta;
+    QVector<LinhaFechamento> linhas;
+    if (!Tenta([&] { linhas = Le_Igrejas(); }))
+        return;
+    for (const LinhaFechamento &l : linhas)
+        LstLivroCx->addItem(l.texto);
+    Calcula_Saldo();
+    Conta_Regs();
+}
+
+void ExpTermo::Calcula_Saldo()
+{
+    QStringList linhas;
+    for (int i = 0; i < LstLivroCx->count(); ++i)
+        linhas << LstLivroCx->item(i)->text();
+    const Totais t = Calcula_Totais(linhas);
+    TxtEntradas->setText(t.entradas.format());
+    TxtSaidas->setText(t.saidas.format());
+    TxtSaldo->setText(t.saldo().format());
+    Kit::CaixaPreta(TxtSaldo, Kit::Amarelo);
+}
+
+void ExpTermo::Conta_Regs()
+{
+    LblRegs->setText(Kit::Texto_Registros(LstLivroCx->count()));
+}
+
+void ExpTermo::Timer_Timer(bool aceso)
+{
+    const auto saldo = Money::parse(TxtSaldo->text());
+    if (TxtSaldo->text().isEmpty() || !saldo || saldo->cents() >= 0)
+        return;
+    Kit::CaixaPreta(TxtSaldo, aceso ? QColor(Qt::black) : Kit::Amarelo);
+}
+
+void ExpTermo::CmdExcel_Click()
+{
+    const auto saldo = Money::parse(TxtSaldo->text());
+    if (saldo && saldo->cents() < 0
+        && Msg::box(QStringLiteral("Saldo Irregular. Deseja Proseguir ?"), Msg::YesNo, Msg::Question, Titulo(), Msg::AnsNo)
+               != Msg::AnsYes)
+        return;
+    Fra_Igrejas->show();
+    Fra_Igrejas->raise();
+}
+
+bool ExpTermo::Tem_Igreja() const
+{
+    for (int i = 0; i < LstLivroCx->count(); ++i)
+        if (LstLivroCx->item(i)->text().startsWith(QLatin1Char('I')))
+            return true;
+    return false;
+}
+
+void ExpTermo::Cmd_Transp_Click()
+{
+    if (!Tem_Igreja()) {
+        Msg::box(QStringLiteral("Examine se foram lançados valores para 'Igrejas que compõe o Setor'"), Msg::Ok,
+                 Msg::Information, Titulo());
+        return;
+    }
+    Transp_Excel();
+}
+
+void ExpTermo::Lanca_Valores_Regional()
+{
+    Money entradas, saidas;
+    for (int i = 0; i < LstLivroCx->count(); ++i) {
+        const LinhaLida l = Le_Linha(LstLivroCx->item(i)->text());
+        if (l.tipo == QLatin1String("O") || l.tipo == QLatin1String("D"))
+            entradas += l.valorEntrada();
+        else if (l.tipo == QLatin1String("S"))
+            saidas += l.valorSaida();
+    }
+    const QString proprio = Param(1);
+    Na_Transacao([&](LocalDatabase &db) {
+        if (db.openSaved(QStringLiteral("ProcPesqIgreja2"), {proprio, proprio}).eof())
+            db.executeSaved(QStringLiteral("ProcInsIgreja"), {proprio, proprio, Param(4), QStringLiteral("3")});
+        if (db.openSaved(QStringLiteral("ProcPesqFechaTotIgrejas"), mesDe(proprio)).eof()) {
+            const RecordSet rs = db.snapshot(QStringLiteral("ProcProximoTotIgreja"));
+            TxtCodigo->setText(rs.eof() || rs.isNull(QStringLiteral("Proximo")) ? QStringLiteral("1")
+                                                                                 : rs.text(QStringLiteral("Proximo")));
+            db.executeSaved(QStringLiteral("ProcInsTotIgreja"),
+                            {QString::number(qint64(Val(TxtCodigo->text()))), proprio, proprio, Param(10), Param(9),
+                             entradas.format(), saidas.format(), QStringLiteral("0"), QStringLiteral("0"),
+                             QStringLiteral("0"), QStringLiteral("0")});
+        } else {
+            db.executeSaved(QStringLiteral("ProcUpdTotIgreja"),
+                            {proprio, proprio, Param(10), Param(9), entradas.format(), saidas.format()});
+        }
+    });
+}
+
+bool ExpTermo::Transp_Excel()
+{
+    if (ocupada())
+        return false;
+    Ampulheta ampulheta;
+    const QString caminho = QDir::fromNativeSeparators(TxtArq->text());
+    if (caminho.isEmpty() || !QFileInfo(caminho).isFile()) {
+        Msg::box(QStringLiteral("Arquivo não encontrado."), Msg::Ok, Msg::Information, Titulo());
+        return false;
+    }
+    if (!Formato_Termo(caminho)) {
+        Msg::box(QStringLiteral("O Termo de Constatação deve ser uma pasta de trabalho .xlsx (ou .xlsm).") + kCr
+                     + QStringLiteral("Abra o arquivo na planilha, salve-o no formato .xlsx e selecione-o novamente.") + kCr
+                     + QStringLiteral("Nada foi gravado."),
+                 Msg::Ok, Msg::Exclamation, Titulo());
+        return false;
+    }
+
+    DadosTermo d;
+    d.mes = int(Val(Param(9)));
+    d.ano = int(Val(Param(10)));
+    d.jornal = Msg::inputBox(QStringLiteral("Informe o Valor Pago do Jornal Tessim R$"),
+                             QStringLiteral("Custo do Jornal Tessim"), QStringLiteral("0,00"));
+    for (;;) {
+        const QString sistema = Msg::inputBox(QStringLiteral("Informe o Valor Pago do Sistema Valcor R$"),
+                                              QStringLiteral("Custo do Sistema Tarvex"), QStringLiteral("0,00"));
+        if (IsNumeric(sistema)) {
+            d.sistema = Valor_Num(sistema);
+            break;
+        }
+        if (!Trata_Erro(OrvError(13, sistema)))
+            return false;
+    }
+
+    // The workbook is read before anything is written: a file that is no workbook, or one
+    // without the statement's sheets, leaves the local rows as they were.
+    std::unique_ptr<Workbook> wb;
+    try {
+        wb = std::make_unique<Workbook>(caminho);
+        for (const QString &folha : Folhas_Termo(d.mes))
+            if (!wb->hasSheet(folha))
+                throw WorkbookError(QStringLiteral("A pasta de trabalho não tem a planilha \"%1\".").arg(folha));
+    } catch (const WorkbookError &e) {
+        Msg::box(e.text() + kCr + QStringLiteral("Nada foi gravado."), Msg::Ok, Msg::Exclamation, Titulo());
+        return false;
+    }
+
+    // The run: its buttons wait, and so does the window's closing.
+    CmdExcel->setEnabled(false);
+    Cmd_Transp->setEnabled(false);
+    setOcupada(true);
+    struct Fim {
+        ExpTermo *j;
+        ~Fim()
+        {
+            j->CmdExcel->setEnabled(Param(8) != QStringLiteral("C"));
+            j->Cmd_Transp->setEnabled(true);
+            j->setOcupada(false);
+        }
+    } fim{this};
+
+    if (!Tenta([&] { Lanca_Valores_Regional(); }))
+        return false;
+
+    d.hoje = Clock::today();
+    d.endereco = Settings::text(QStringLiteral("about/info_page"));
+    d.totais = [](qint64 codigo) -> std::optional<TotaisTermo> {
+        const RecordSet rs = Abre_Proc(QStringLiteral("ProcFechaTotIgrejas"), mesDe(QString::number(codigo)));
+        if (rs.eof())
+            return std::nullopt;
+        TotaisTermo t;
+        t.entradas = rs.money(QStringLiteral("Entradas"));
+        t.luz = rs.money(QStringLiteral("Luz"));
+        t.aluguel = rs.money(QStringLiteral("Aluguel"));
+        t.agua = rs.money(QStringLiteral("Agua"));
+        t.prebenda = rs.money(QStringLiteral("Prebenda"));
+        t.saidas = rs.money(QStringLiteral("Saidas"));
+        return t;
+    };
+    int deixadas = 0;
+    const bool preenchido = Tenta([&] {
+        d.remessas.clear();
+        RecordSet rs = Abre_Proc(QStringLiteral("ProcPesqRemessa"), {Param(1), Param(10), Param(9)});
+        for (; !rs.eof(); rs.moveNext())
+            d.remessas.append({int(rs.integer(QStringLiteral("Dia"))), rs.money(QStringLiteral("Valor"))});
+        try {
+            deixadas = Preenche_Termo(*wb, d);
+        } catch (const WorkbookError &e) {
+            throw OrvError(75, e.text());
+        }
+    });
+    if (!preenchido)
+        return false;
+
+    for (;;) {
+        try {
+            wb->save();
+            break;
+        } catch (const WorkbookError &e) {
+            if (Msg::box(e.text() + kCr + QStringLiteral("Continua Tentando ?"), Msg::YesNo, Msg::Critical, Titulo(),
+                         Msg::AnsYes)
+                != Msg::AnsYes)
+                return false;
+        }
+    }
+    wb.reset();
+
+    if (deixadas > 0)
+        Msg::box(QStringLiteral("O quadro de remessas do Termo tem %1 linhas: %2 remessa(s) do mês não foram lançadas na planilha.")
+                     .arg(kLinhasRemessa)
+                     .arg(deixadas),
+                 Msg::Ok, Msg::Exclamation, Titulo());
+    Abre_Planilha(caminho);
+    Msg::box(QStringLiteral("Rotina concluida com sucesso"), Msg::Ok, Msg::Information, QStringLiteral("Atenção"));
+    return true;
+}
+
+void Registra_ExpTermo()
+{
+    Registra_Fabrica(QStringLiteral("ExpTermo"), [] { return new ExpTermo; });
+}

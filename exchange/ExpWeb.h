@@ -1,0 +1,56 @@
+#pragma once
+
+#include "Janela.h"
+
+#include <QStringList>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+namespace Kit {
+class ListaOrdenada;
+class SeletorPasta;
+}
+
+// The page of the month's tithers for a TV set or a monitor.
+
+// The list item of a stored tithe description ("NAME RI:nnnnnnnn XX"): with the office code
+// in front ("XX. NAME RI:nnnnnnnn") or without it ("NAME RI:nnnnnnnn").
+QString Item_Dizimista(const QString &historico, bool comCargo);
+// The page's lines, without their line ends: N items give N + 19 lines. The items are
+// written trimmed, with "&", "<" and ">" escaped.
+QStringList Linhas_Pagina(const QStringList &itens, const QString &mesAno);
+// "<code>-<MM><YYYY>.html" of the congregation code and the working month.
+QString Nome_Pagina(const QString &codigo, const QString &mes, const QString &ano);
+// The page's bytes: each line ended by CR LF, in Latin-1 (a letter outside it becomes its
+// numeric character reference).
+QByteArray Texto_Pagina(const QStringList &linhas);
+// Writes the page through a temporary file renamed over the final name; throws OrvError.
+void Grava_Pagina(const QString &caminho, const QStringList &linhas);
+
+class ExpWeb : public Janela {
+    Q_OBJECT
+public:
+    ExpWeb();
+
+    QComboBox *CboMesAno;
+    QCheckBox *ChkCargo;
+    QPushButton *CmdGrava, *Cmd_Transp, *Cmd_Fechar;
+    Kit::ListaOrdenada *LstExpWeb;
+    QLabel *LblRegs, *LblOrv;
+    QGroupBox *Fra_Igrejas;
+    Kit::SeletorPasta *Dir_Termo;
+    QLineEdit *TxtArq;
+
+    void Carrega_Lancamentos();
+    // Writes the page into the folder of Dir_Termo; the full name written, or empty.
+    QString Exporta_ExpWeb();
+
+protected:
+    void Form_Load() override;
+};
+
+void Registra_ExpWeb();

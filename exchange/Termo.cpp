@@ -1,0 +1,111 @@
+#include "Termo.h"
+
+#include "Funcoes.h"
+#include "Workbook.h"
+
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QUrl>
+
+namespace {
+
+AbrePlanilha &abridor()
+{
+    static AbrePlanilha f = [](const QString &caminho) { QDesktopServices::openUrl(QUrl::fromLocalFile(caminho)); };
+    return f;
+}
+
+QString dois(int n)
+{
+    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+}
+
+// What the spreadsheet shows of a cell, as the code column is read: a number's text, a text,
+// a formula's value; empty for an empty cell that holds no formula.
+bool fimDaLista(const CellValue &v)
+{
+    return !v.formula && (v.type == CellValue::Empty || (v.type == CellValue::Text && v.text.isEmpty()));
+}
+
+} // namespace
+
+QStringList Folhas_Termo(int mes)
+{
+    return {QStringLiteral("FECHAMENTO"), dois(mes), QStringLiteral("TC"), QStringLiteral("DADOS")};
+}
+
+int Preenche_Termo(Workbook &wb, const DadosTermo &d)
+{
+    const QString mesNome = Nome_Mes(d.mes, QString());
+    const QString folha = dois(d.mes);
+
+    wb.setText(QStringLiteral("FECHAMENTO"), QStringLiteral("B11"), mesNome);
+
+    // The congregations of the month's sheet, from row 4 to the first empty code.
+    static const char *const colunas[] = {"E", "F", "G", "H", "I", "M"};
+    for (int r = 4;; ++r) {
+        const QString linha = QString::number(r);
+        const CellValue a = wb.cell(folha, QStringLiteral("A") + linha);
+        if (fimDaLista(a))
+            break;
+        const double codigo = a.type == CellValue::Empty ? 0 : Val(a.text);
+        if (codigo > 0) {
+            const std::optional<TotaisTermo> t = d.totais(qint64(codigo));
+            if (t) {
+                const Money valores[] = {t->entradas, t->luz, t->aluguel, t->agua, t->prebenda, t->saidas};
+                for (int i = 0; i < 6; ++i)
+                    wb.setNumber(folha, QString::fromLatin1(colunas[i]) + linha, valores[i].toDouble());
+            } else {
+                for (const char *c : colunas)
+                    wb.clear(folha, QString::fromLatin1(c) + linha);
+            }
+            wb.clear(folha, QStringLiteral("T") + linha);
+            wb.clear(folha, QStringLiteral("U") + linha);
+        }
+        // the scratch column of the code stays empty
+        wb.clear(folha, QStringLiteral("X") + linha);
+    }
+
+    wb.setText(QStringLiteral("TC"), QStringLiteral("E6"), mesNome);
+    for (const char *c : {"D45", "D47", "D49", "D51", "I45", "I47", "I49", "I51"})
+        wb.clear(QStringLiteral("TC"), QString::fromLatin1(c));
+    int linha = 45;
+    const int cabem = std::min<int>(int(d.remessas.size()), kLinhasRemessa);
+    for (int i = 0; i < cabem; ++i, linha += 2) {
+        const RemessaTermo &r = d.remessas.at(i);
+        // month first, as the statement has always shown it
+        wb.setText(QStringLiteral("TC"), QStringLiteral("D%1").arg(linha),
+                   dois(d.mes) + QLatin1Char('/') + dois(r.dia) + QLatin1Char('/') + QString::number(d.ano));
+        wb.setNumber(QStringLiteral("TC"), QStringLiteral("I%1").arg(linha), r.valor.toDouble());
+    }
+
+    const QString dadosLinha = QString::number(d.mes + 14);
+    wb.setText(QStringLiteral("DADOS"), QStringLiteral("C") + dadosLinha, d.hoje.toString(QStringLiteral("dd/MM/yyyy")));
+    if (d.jornal.isEmpty())
+        wb.clear(QStringLiteral("DADOS"), QStringLiteral("E") + dadosLinha);
+    else
+        wb.setText(QStringLiteral("DADOS"), QStringLiteral("E") + dadosLinha, d.jornal);
+    wb.setNumber(QStringLiteral("DADOS"), QStringLiteral("F") + dadosLinha, d.sistema);
+
+    wb.setText(QStringLiteral("TC"), QStringLiteral("F73"),
+               QStringLiteral("Caso tenha dúvidas sobre a utilização do Lumedra acesse:"));
+    wb.setText(QStringLiteral("TC"), QStringLiteral("F74"), d.endereco);
+    return int(d.remessas.size()) - cabem;
+}
+
+void Define_Abre_Planilha(AbrePlanilha abre)
+{
+    abridor() = std::move(abre);
+}
+
+void Abre_Planilha(const QString &caminho)
+{
+    if (abridor())
+        abridor()(caminho);
+}
+
+bool Formato_Termo(const QString &caminho)
+{
+    const QString s = QFileInfo(caminho).suffix().toLower();
+    return s == QLatin1String("xlsx") || s == QLatin1String("xlsm");
+}

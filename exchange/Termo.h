@@ -1,0 +1,56 @@
+#pragma once
+
+// The fill of the sector's statement workbook ("Termo de Constatação") for the working month:
+// the cells it writes, without any window.
+
+#include "Money.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <functional>
+#include <optional>
+
+class Workbook;
+
+// A congregation's month figures as ProcFechaTotIgrejas gives them.
+struct TotaisTermo {
+    Money entradas, luz, aluguel, agua, prebenda, saidas;
+};
+
+struct RemessaTermo {
+    int dia = 0;
+    Money valor;
+};
+
+struct DadosTermo {
+    int mes = 0;
+    int ano = 0;
+    QString jornal;   // the newspaper cost as typed (empty: the cell is emptied)
+    double sistema = 0; // the system cost
+    QDate hoje;
+    QVector<RemessaTermo> remessas; // in the query's order
+    QString endereco;  // the program's information page
+    // The month figures of a congregation code; nothing when the month has none. May throw.
+    std::function<std::optional<TotaisTermo>(qint64 codigo)> totais;
+};
+
+// The sheets the fill writes: "FECHAMENTO", the month's ("01" to "12"), "TC", "DADOS".
+QStringList Folhas_Termo(int mes);
+
+// The statement's box of remittances has four rows.
+constexpr int kLinhasRemessa = 4;
+
+// Writes the month into the workbook (not saved). Returns the number of remittances that did
+// not fit the box. Throws what the workbook or the figures throw.
+int Preenche_Termo(Workbook &wb, const DadosTermo &dados);
+
+// How the saved workbook is shown in the desktop's spreadsheet program; tests replace it.
+using AbrePlanilha = std::function<void(const QString &caminho)>;
+void Define_Abre_Planilha(AbrePlanilha abre);
+void Abre_Planilha(const QString &caminho);
+
+// Whether a file is a workbook the fill can edit (.xlsx, .xlsm).
+bool Formato_Termo(const QString &caminho);

@@ -1,0 +1,170 @@
+// The backup: the folder of the moment, the copies, the steps and their percentages, the
+// error dialog going on or stopping.
+#include "Backup.h"
+#include "Funcoes.h"
+#include "Kit.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QtTest>
+
+#include <sqlite3.h>
+
+class TstBackup : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { Define_Pausas(false); }
+    void init();
+    void cleanup() { m_p.reset(); }
+    void fullBackup();
+    void secondBackupInTheSameMinute();
+    void missingReceiptPicture_data();
+    void missingReceiptPicture();
+
+private:
+    std::unique_ptr<ProgramaTeste> m_p;
+    QString m_destino;
+    void escreve(const QString &nome, const QByteArray &dados)
+    {
+        QFile f(m_p->arquivo(nome));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(dados);
+    }
+    QByteArray le(const QString &caminho)
+    {
+        QFile f(caminho);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+};
+
+void TstBackup::init()
+{
+    m_p = std::make_unique<ProgramaTeste>(true, QDateTime(QDate(2026, 12, 13), QTime(17, 15, 42)));
+    m_p->gravaParametros(12, QStringLiteral("S"), 12, 2026);
+    Executa_SQL(QStringLiteral("INSERT INTO LivroCaixa (Codigo, CodIg, Ano, Mes, Dia, Tipo, Historico, Valor) "
+                               "VALUES (1, 12, 2026, 12, 1, 'O', 'OFERTA', 12345)"));
+    Usuario = QStringLiteral("ANA");
+    escreve(QStringLiteral("OrvLumedra"), QByteArray("\x7f" "ELF programa", 13));
+    escreve(QStringLiteral("impresso.orv"), "impresso");
+    escreve(QStringLiteral("recibo.orv"), "recibo");
+    m_destino = m_p->arquivo(QStringLiteral("1312261715"));
+}
+
+void TstBackup::fullBackup()
+{
+    QCOMPARE(Pasta_Backup(QDateTime(QDate(2026, 12, 13), QTime(17, 15))), m_destino);
+    Backup w;
+    w.carrega();
+    QMap<int, QString> andamento;
+    QMap<int, int> marcas;
+    connect(&w, &Backup::passoConcluido, this, [&](int t) {
+        andamento[t] = w.LblAndam->text();
+        marcas[t] = w.LblProgresso->text().size();
+        QVERIFY(!w.CmdValida->isEnabled());
+    });
+    QVERIFY(w.Efetua_Backup());
+    QVERIFY(w.CmdValida->isEnabled());
+    QCOMPARE(andamento.size(), 72);
+    const QMap<int, QString> esperado{{1, "1%"}, {2, "3%"}, {9, "12%"}, {27, "38%"}, {36, "50%"}, {72, "100%"}};
+    for (auto it = esperado.cbegin(); it != esperado.cend(); ++it)
+        QCOMPARE(andamento.value(it.key()), it.value());
+    QCOMPARE(marcas.value(1), 1);
+    QCOMPARE(marcas.value(72), 72);
+
+    QCOMPARE(w.LstBackup->linhas(),
+             QStringList({"1) Definindo pastas Origem e Destino...", "2) Gerando a pasta destino " + m_destino + "...",
+                          "3) Copiando arquivo OrvLumedra.exe para " + m_destino + "...",
+                          "4) Copiando arquivo OrvLumedra.orv para " + m_destino + "...",
+                          "5) Copiando arquivo Impresso.orv para " + m_destino + "...",
+                          "6) Copiando arquivo Recibo.orv para " + m_destino + "...", "8) FIM."}));
+    QCOMPARE(m_p->dialogos().asked.size(), 1);
+    QCOMPARE(m_p->dialogos().last().prompt, QStringLiteral("Backup Concluido"));
+    QCOMPARE(m_p->dialogos().last().icon, Msg::Information);
+
+    QCOMPARE(QDir(m_destino).entryList(QDir::Files, QDir::Name),
+             QStringList({"OrvLumedra.orv", "OrvLumedra.xex", "impresso.orv", "recibo.orv"}));
+    QCOMPARE(le(QDir(m_destino).filePath("OrvLumedra.xex")), le(m_p->arquivo("OrvLumedra")));
+    QCOMPARE(le(QDir(m_destino).filePath("recibo.orv")), QByteArray("recibo"));
+
+    // the copied database opens, checks whole and holds the entry
+    sqlite3 *db = nullptr;
+    QCOMPARE(sqlite3_open_v2(QFile::encodeName(QDir(m_destino).filePath("OrvLumedra.orv")).constData(), &db,
+                             SQLITE_OPEN_READONLY, nullptr),
+             SQLITE_OK);
+    auto um = [&](const char *sql) {
+        sqlite3_stmt *st = nullptr;
+        QString v;
+        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            v = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+        return v;
+    };
+    QCOMPARE(um("PRAGMA quick_check"), QStringLiteral("ok"));
+    QCOMPARE(um("SELECT Historico || Valor FROM LivroCaixa"), QStringLiteral("OFERTA12345"));
+    sqlite3_close(db);
+}
+
+void TstBackup::secondBackupInTheSameMinute()
+{
+    Backup w;
+    w.carrega();
+    QVERIFY(w.Efetua_Backup());
+    escreve(QStringLiteral("recibo.orv"), "recibo novo");
+    int passoDoErro = 0;
+    m_p->dialogos().onAsk = [&](const Msg::Request &r) {
+        if (r.title.startsWith(QLatin1String("<<<")))
+            passoDoErro = w.LblProgresso->text().size() + 1;
+    };
+    m_p->dialogos().answers = {Msg::AnsYes};
+    QVERIFY(w.Efetua_Backup());
+    QCOMPARE(passoDoErro, 8);
+    const auto &pedidos = m_p->dialogos().asked;
+    QCOMPARE(pedidos.at(pedidos.size() - 2).title, QStringLiteral("<<< Ocorrência de Erro 75 >>>"));
+    QCOMPARE(pedidos.last().prompt, QStringLiteral("Backup Concluido"));
+    // the copies of the minute's folder were replaced
+    QCOMPARE(le(QDir(m_destino).filePath("recibo.orv")), QByteArray("recibo novo"));
+    QCOMPARE(QDir(m_destino).entryList(QDir::Files).size(), 4);
+}
+
+void TstBackup::missingReceiptPicture_data()
+{
+    QTest::addColumn<bool>("segue");
+    QTest::newRow("Sim continua") << true;
+    QTest::newRow("Não para") << false;
+}
+
+void TstBackup::missingReceiptPicture()
+{
+    QFETCH(bool, segue);
+    QFile::remove(m_p->arquivo(QStringLiteral("recibo.orv")));
+    Backup w;
+    w.carrega();
+    QString ultimaLinha;
+    m_p->dialogos().onAsk = [&](const Msg::Request &r) {
+        if (r.title.startsWith(QLatin1String("<<<")))
+            ultimaLinha = w.LstBackup->linhas().constLast();
+    };
+    m_p->dialogos().answers = {segue ? Msg::AnsYes : Msg::AnsNo};
+    QCOMPARE(w.Efetua_Backup(), segue);
+    QVERIFY(ultimaLinha.startsWith(QLatin1String("6) Copiando arquivo Recibo.orv")));
+    QCOMPARE(m_p->dialogos().asked.first().title, QStringLiteral("<<< Ocorrência de Erro 53 >>>"));
+    if (segue) {
+        QCOMPARE(m_p->dialogos().asked.size(), 2);
+        QCOMPARE(m_p->dialogos().last().prompt, QStringLiteral("Backup Concluido\rArquivos não copiados: recibo.orv"));
+        QCOMPARE(m_p->dialogos().last().icon, Msg::Exclamation);
+        QCOMPARE(w.LblAndam->text(), QStringLiteral("100%"));
+    } else {
+        QCOMPARE(m_p->dialogos().asked.size(), 1); // no closing message
+        QCOMPARE(w.LblProgresso->text().size(), 63);
+        QCOMPARE(w.LblAndam->text(), QStringLiteral("88%"));
+    }
+    QVERIFY(w.CmdValida->isEnabled());
+    QCOMPARE(QDir(m_destino).entryList(QDir::Files, QDir::Name),
+             QStringList({"OrvLumedra.orv", "OrvLumedra.xex", "impresso.orv"}));
+}
+
+QTEST_MAIN(TstBackup)
+#include "tst_backup.moc"

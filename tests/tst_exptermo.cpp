@@ -1,0 +1,397 @@
+// The statement workbook: the window's lines, totals and questions, and the fill of a
+// workbook in the template's style, read back by the layer, by python3-openpyxl and, once,
+// computed by LibreOffice.
+#include "ExpTermo.h"
+#include "Funcoes.h"
+#include "Kit.h"
+#include "Planilhas.h"
+#include "Termo.h"
+#include "TestSupport.h"
+#include "Workbook.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QtTest>
+
+class TstExpTermo : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { Define_Pausas(false); }
+    void init();
+    void cleanup();
+    void linesAndTotals();
+    void congregationOnlyAndNegativeBalance();
+    void fillWritesTheMonth();
+    void fillTwiceKeepsOneOwnRow();
+    void boxesAndRemittances_data();
+    void boxesAndRemittances();
+    void refusals_data();
+    void refusals();
+    void totalsComputedByLibreOffice();
+
+private:
+    std::unique_ptr<ProgramaTeste> m_p;
+    QStringList m_abertas;
+    QString m_termo;
+
+    void prepara(int mes = 3, const QString &tipo = QStringLiteral("S"))
+    {
+        m_p->gravaParametros(12, tipo, mes, 2024, QStringLiteral("SETOR 1"), QStringLiteral("CENTRAL"));
+        Grava_Ini_Padrao(Caminho_Ini());
+        Carrega_Parametros();
+        Executa_SQL(QStringLiteral("INSERT INTO LivroCaixa (Codigo, CodIg, Ano, Mes, Dia, Tipo, Historico, Valor) VALUES "
+                                   "(1, 12, 2024, ?1, 3, 'S', 'LUZ CT:000501', 30000), "
+                                   "(2, 12, 2024, ?1, 2, 'D', 'JOSE RI:00001234 PR', 50000), "
+                                   "(3, 12, 2024, ?1, 1, 'O', 'CULTO', 100000)").replace(QStringLiteral("?1"), QStringLiteral("?")),
+                    {mes, mes, mes});
+        Executa_SQL(QStringLiteral("INSERT INTO Igrejas (CodIg, CodCongrega, Nome, Calculo) VALUES "
+                                   "(12, 7, 'VILA NOVA', 1), (12, 8, 'JARDIM DAS FLORES DO SUL E DO NORTE', 6)"));
+        Executa_SQL(QStringLiteral("INSERT INTO TotIgrejas (Codigo, CodIg, CodCongrega, Ano, Mes, Entradas, Saidas, Aluguel, "
+                                   "Agua, Luz, Prebenda) VALUES (1, 12, 7, 2024, ?1, 200000, 50000, 10000, 2000, 3000, 4000), "
+                                   "(2, 12, 8, 2024, ?1, 100001, 1000, 0, 0, 0, 0)").replace(QStringLiteral("?1"), QStringLiteral("?")),
+                    {mes, mes});
+        m_termo = m_p->arquivo(QStringLiteral("termo.xlsx"));
+        QFile::remove(m_termo);
+        QVERIFY(Cria_Termo(m_termo));
+    }
+    void remessas(const QList<std::pair<int, int>> &diaCentavos, int mes = 3)
+    {
+        int codigo = 1;
+        for (const auto &[dia, cents] : diaCentavos)
+            Executa_SQL(QStringLiteral("INSERT INTO Remessas (Codigo, CodIg, Ano, Mes, Dia, Valor) VALUES (?, 12, 2024, ?, ?, ?)"),
+                        {codigo++, mes, dia, cents});
+    }
+    // Opens the window, picks the workbook and fills it with the two answers.
+    std::unique_ptr<ExpTermo> preenche(const QStringList &respostas, bool *ok = nullptr)
+    {
+        auto w = std::make_unique<ExpTermo>();
+        w->carrega();
+        w->CmdExcel->click();
+        w->File_Termo->definePasta(QFileInfo(m_termo).absolutePath());
+        const auto achados = w->File_Termo->arquivos()->findItems(QFileInfo(m_termo).fileName(), Qt::MatchExactly);
+        if (!achados.isEmpty())
+            w->File_Termo->arquivos()->setCurrentItem(achados.first());
+        else
+            w->TxtArq->setText(m_termo);
+        m_p->dialogos().inputs = respostas;
+        const bool r = w->Transp_Excel();
+        if (ok)
+            *ok = r;
+        return w;
+    }
+    QStringList linhas(const QString &sql)
+    {
+        RecordSet rs = Abre_Consulta(sql);
+        QStringList out;
+        for (const auto &r : rs.rows()) {
+            QStringList campos;
+            for (const QVariant &v : r)
+                campos << v.toString();
+            out << campos.join(QLatin1Char('|'));
+        }
+        return out;
+    }
+};
+
+void TstExpTermo::init()
+{
+    m_p = std::make_unique<ProgramaTeste>();
+    Usuario = QStringLiteral("ANA");
+    m_abertas.clear();
+    Define_Abre_Planilha([this](const QString &c) { m_abertas << c; });
+}
+
+void TstExpTermo::cleanup()
+{
+    Define_Abre_Planilha(nullptr);
+    m_p.reset();
+}
+
+void TstExpTermo::linesAndTotals()
+{
+    prepara();
+    ExpTermo w;
+    w.carrega();
+    QStringList l;
+    for (int i = 0; i < w.LstLivroCx->count(); ++i)
+        l << w.LstLivroCx->item(i)->text();
+    QCOMPARE(l.size(), 5);
+    for (const QString &s : l)
+        QCOMPARE(s.size(), 76);
+    QCOMPARE(l.at(0).left(1), QStringLiteral("O"));
+    QCOMPARE(l.at(1).left(8), QStringLiteral("D 02 PR "));
+    QCOMPARE(l.at(2).left(1), QStringLiteral("S"));
+    // congregations by name, with code and rule cut to 38 columns, then the base
+    QCOMPARE(l.at(3).left(55), QStringLiteral("I 01 JARDIM DAS FLORES DO SUL E DO NORTE(00      0,01  "));
+    QCOMPARE(l.at(4), QStringLiteral("I 01 ") + QStringLiteral("VILA NOVA(0007~1)").leftJustified(38)
+                          + QStringLiteral("  2.000,00    2.000,00     500,00"));
+    QCOMPARE(w.TxtEntradas->text(), QStringLiteral("4.500,01"));
+    QCOMPARE(w.TxtSaidas->text(), QStringLiteral("810,00"));
+    QCOMPARE(w.TxtSaldo->text(), QStringLiteral("3.690,01"));
+    QCOMPARE(w.LblRegs->text(), QStringLiteral("5 Registro(s)"));
+    QVERIFY(w.CmdExcel->isEnabled());
+    QVERIFY(w.Tem_Igreja());
+    w.CmdExcel->click();
+    QVERIFY(!w.Fra_Igrejas->isHidden());
+    QVERIFY(m_p->dialogos().asked.isEmpty());
+    w.Cmd_Fechar->click();
+    QVERIFY(w.Fra_Igrejas->isHidden());
+}
+
+void TstExpTermo::congregationOnlyAndNegativeBalance()
+{
+    prepara(3, QStringLiteral("C"));
+    Executa_SQL(QStringLiteral("UPDATE LivroCaixa SET Valor = 999900 WHERE Tipo = 'S'"));
+    ExpTermo w;
+    w.carrega();
+    QCOMPARE(w.LstLivroCx->count(), 3); // no congregation lines
+    QVERIFY(!w.CmdExcel->isEnabled());
+    QVERIFY(!w.Tem_Igreja());
+    QCOMPARE(w.TxtSaldo->text(), QStringLiteral("-8.499,00"));
+
+    // the negative balance blinks, and the export asks before the frame opens
+    const QColor antes = w.TxtSaldo->palette().color(QPalette::Text);
+    QMetaObject::invokeMethod(w.Timer->timer(), "timeout");
+    QVERIFY(w.TxtSaldo->palette().color(QPalette::Text) != antes);
+    QMetaObject::invokeMethod(w.Timer->timer(), "timeout");
+    QCOMPARE(w.TxtSaldo->palette().color(QPalette::Text), antes);
+    m_p->dialogos().answers = {Msg::AnsNo};
+    w.CmdExcel_Click();
+    QCOMPARE(m_p->dialogos().last().prompt, QStringLiteral("Saldo Irregular. Deseja Proseguir ?"));
+    QCOMPARE(m_p->dialogos().last().defaultButton, Msg::AnsNo);
+    QVERIFY(w.Fra_Igrejas->isHidden());
+    m_p->dialogos().answers = {Msg::AnsYes};
+    w.CmdExcel_Click();
+    QVERIFY(!w.Fra_Igrejas->isHidden());
+
+    w.TxtArq->setText(m_termo);
+    w.Cmd_Transp->click();
+    QCOMPARE(m_p->dialogos().last().prompt, QStringLiteral("Examine se foram lançados valores para 'Igrejas que compõe o Setor'"));
+    QCOMPARE(m_p->dialogos().last().icon, Msg::Information);
+}
+
+void TstExpTermo::fillWritesTheMonth()
+{
+    prepara();
+    remessas({{5, 10000}, {20, 25050}});
+    const QMap<QString, QByteArray> antes = Partes_Xlsx(m_termo);
+    bool ok = false;
+    auto w = preenche({QStringLiteral("150,00"), QStringLiteral("150,00")}, &ok);
+    QVERIFY(ok);
+    QCOMPARE(m_abertas, QStringList{m_termo});
+    QCOMPARE(m_p->dialogos().last().prompt, QStringLiteral("Rotina concluida com sucesso"));
+    QCOMPARE(m_p->dialogos().last().title, QStringLiteral("Atenção"));
+    const auto &pedidos = m_p->dialogos().asked;
+    QCOMPARE(pedidos.at(0).prompt, QStringLiteral("Informe o Valor Pago do Jornal Tessim R$"));
+    QCOMPARE(pedidos.at(0).title, QStringLiteral("Custo do Jornal Tessim"));
+    QCOMPARE(pedidos.at(0).defaultText, QStringLiteral("0,00"));
+    QCOMPARE(pedidos.at(1).title, QStringLiteral("Custo do Sistema Tarvex"));
+
+    // the local rows: this congregation among the sector's, with the month of its list
+    QCOMPARE(linhas("SELECT CodIg, CodCongrega, Nome, Calculo FROM Igrejas WHERE CodCongrega = 12"),
+             QStringList{"12|12|CENTRAL|3"});
+    QCOMPARE(linhas("SELECT Codigo, Entradas, Saidas, Aluguel, Agua, Luz, Prebenda FROM TotIgrejas WHERE CodCongrega = 12"),
+             QStringList{"3|150000|30000|0|0|0|0"});
+    QCOMPARE(w->TxtCodigo->text(), QStringLiteral("3"));
+
+    const QStringList celulas{"FECHAMENTO!B11", "03!E4", "03!F4", "03!G4", "03!H4", "03!I4", "03!M4", "03!T4", "03!U4",
+                              "03!E5", "03!M5", "03!E6", "03!F6", "03!M6", "03!E7", "03!X4", "03!X5", "03!X6", "03!X7",
+                              "03!A5", "02!E4", "TC!E6", "TC!D45", "TC!I45", "TC!D47", "TC!I47", "TC!D49", "TC!I49",
+                              "TC!D51", "TC!I51", "TC!D53", "TC!F73", "TC!F74", "DADOS!C17", "DADOS!E17", "DADOS!F17",
+                              "DADOS!E16"};
+    const QMap<QString, QVariant> esperado{
+        {"FECHAMENTO!B11", "MARÇO"}, {"03!E4", 2000.0}, {"03!F4", 30.0}, {"03!G4", 100.0}, {"03!H4", 20.0},
+        {"03!I4", 40.0}, {"03!M4", 500.0}, {"03!T4", QVariant()}, {"03!U4", QVariant()}, {"03!E5", 1000.01},
+        {"03!M5", 10.0}, {"03!E6", 1500.0}, {"03!F6", 0.0}, {"03!M6", 300.0}, {"03!E7", 999.0}, {"03!X4", QVariant()},
+        {"03!X5", QVariant()}, {"03!X6", QVariant()}, {"03!X7", QVariant()}, {"02!E4", 999.0}, {"TC!E6", "MARÇO"},
+        {"TC!D45", "03/05/2024"}, {"TC!I45", 100.0}, {"TC!D47", "03/20/2024"}, {"TC!I47", 250.5}, {"TC!D49", QVariant()},
+        {"TC!I49", QVariant()}, {"TC!D51", QVariant()}, {"TC!I51", QVariant()}, {"TC!D53", "ABAIXO DO QUADRO"},
+        {"TC!F73", "Caso tenha dúvidas sobre a utilização do Lumedra acesse:"}, {"TC!F74", "https://www.orvalen.com.br/"},
+        {"DADOS!C17", "10/03/2026"}, {"DADOS!E17", "150,00"}, {"DADOS!F17", 150.0}, {"DADOS!E16", 5.0}};
+
+    // read back by the layer ...
+    Workbook wb(m_termo);
+    for (auto it = esperado.cbegin(); it != esperado.cend(); ++it) {
+        const QString folha = it.key().section('!', 0, 0), celula = it.key().section('!', 1);
+        const CellValue v = wb.cell(folha, celula);
+        if (!it.value().isValid())
+            QVERIFY2(v.isEmpty(), qPrintable(it.key()));
+        else if (it.value().typeId() == QMetaType::Double)
+            QVERIFY2(v.type == CellValue::Number && v.number == it.value().toDouble(), qPrintable(it.key()));
+        else
+            QVERIFY2(v.type == CellValue::Text && v.text == it.value().toString(), qPrintable(it.key() + " " + v.text));
+    }
+    // ... and by openpyxl
+    QMap<QString, QVariant> lido;
+    QString erro;
+    QVERIFY2(Le_Com_Openpyxl(m_termo, celulas, &lido, &erro), qPrintable(erro));
+    for (auto it = esperado.cbegin(); it != esperado.cend(); ++it) {
+        if (!it.value().isValid())
+            QVERIFY2(!lido.value(it.key()).isValid(), qPrintable(it.key()));
+        else if (it.value().typeId() == QMetaType::Double)
+            QVERIFY2(lido.value(it.key()).toDouble() == it.value().toDouble(), qPrintable(it.key()));
+        else
+            QVERIFY2(lido.value(it.key()).toString() == it.value().toString(), qPrintable(it.key()));
+    }
+    QCOMPARE(lido.value("03!A5").toString(), QStringLiteral("=3+5")); // formulas stay formulas
+
+    // every part but the workbook and its worksheets as it was
+    const QMap<QString, QByteArray> depois = Partes_Xlsx(m_termo);
+    QCOMPARE(depois.keys(), antes.keys());
+    for (auto it = antes.cbegin(); it != antes.cend(); ++it)
+        if (it.key() != QLatin1String("xl/workbook.xml") && !it.key().startsWith(QLatin1String("xl/worksheets/")))
+            QVERIFY2(depois.value(it.key()) == it.value(), qPrintable(it.key()));
+}
+
+void TstExpTermo::fillTwiceKeepsOneOwnRow()
+{
+    prepara();
+    bool ok = false;
+    preenche({QStringLiteral("1"), QStringLiteral("2")}, &ok);
+    QVERIFY(ok);
+    Executa_SQL(QStringLiteral("UPDATE TotIgrejas SET Luz = 700 WHERE CodCongrega = 12"));
+    Executa_SQL(QStringLiteral("UPDATE LivroCaixa SET Valor = 120000 WHERE Codigo = 3"));
+    preenche({QStringLiteral("1"), QStringLiteral("2")}, &ok);
+    QVERIFY(ok);
+    QCOMPARE(linhas("SELECT COUNT(*) FROM Igrejas WHERE CodCongrega = 12"), QStringList{"1"});
+    QCOMPARE(linhas("SELECT Entradas, Saidas, Luz FROM TotIgrejas WHERE CodCongrega = 12"), QStringList{"170000|30000|700"});
+    Workbook wb(m_termo);
+    QCOMPARE(wb.cell(QStringLiteral("03"), QStringLiteral("E6")).number, 1700.0);
+    QCOMPARE(wb.cell(QStringLiteral("03"), QStringLiteral("F6")).number, 7.0);
+}
+
+void TstExpTermo::boxesAndRemittances_data()
+{
+    QTest::addColumn<int>("mes");
+    QTest::addColumn<QStringList>("respostas");
+    QTest::addColumn<int>("nRemessas");
+    QTest::addColumn<QString>("jornal"); // DADOS E of the month's row, "" when empty
+    QTest::newRow("janeiro, sem remessas") << 1 << QStringList{"150,00", "0"} << 0 << "150,00";
+    QTest::newRow("dezembro, primeira caixa cancelada") << 12 << QStringList{"", "3,5"} << 1 << "";
+    QTest::newRow("cinco remessas") << 3 << QStringList{"abc", "-2"} << 5 << "abc";
+}
+
+void TstExpTermo::boxesAndRemittances()
+{
+    QFETCH(int, mes);
+    QFETCH(QStringList, respostas);
+    QFETCH(int, nRemessas);
+    QFETCH(QString, jornal);
+    prepara(mes);
+    QList<std::pair<int, int>> r;
+    for (int i = 1; i <= nRemessas; ++i)
+        r << std::pair{i, i * 1000};
+    remessas(r, mes);
+    bool ok = false;
+    preenche(respostas, &ok);
+    QVERIFY(ok);
+    Workbook wb(m_termo);
+    const QString linha = QString::number(mes + 14);
+    QCOMPARE(wb.cell(QStringLiteral("DADOS"), "C" + linha).text, QStringLiteral("10/03/2026"));
+    QCOMPARE(wb.cell(QStringLiteral("DADOS"), "E" + linha).text, jornal);
+    QCOMPARE(wb.cell(QStringLiteral("DADOS"), "F" + linha).number, Valor_Num(respostas.at(1)));
+    QCOMPARE(wb.cell(QStringLiteral("DADOS"), "E" + QString::number(mes == 1 ? 16 : 15)).number, 5.0);
+    const QString m = QStringLiteral("%1").arg(mes, 2, 10, QLatin1Char('0'));
+    for (int i = 0; i < 4; ++i) {
+        const QString d = "D" + QString::number(45 + 2 * i), v = "I" + QString::number(45 + 2 * i);
+        if (i < nRemessas) {
+            QCOMPARE(wb.cell(QStringLiteral("TC"), d).text, m + QStringLiteral("/%1/2024").arg(i + 1, 2, 10, QLatin1Char('0')));
+            QCOMPARE(wb.cell(QStringLiteral("TC"), v).number, (i + 1) * 10.0);
+        } else {
+            QVERIFY(wb.cell(QStringLiteral("TC"), d).isEmpty());
+            QVERIFY(wb.cell(QStringLiteral("TC"), v).isEmpty());
+        }
+    }
+    // nothing below the box
+    QCOMPARE(wb.cell(QStringLiteral("TC"), QStringLiteral("D53")).text, QStringLiteral("ABAIXO DO QUADRO"));
+    const auto &pedidos = m_p->dialogos().asked;
+    if (nRemessas > 4)
+        QVERIFY2(pedidos.at(pedidos.size() - 2).prompt.contains(QStringLiteral("1 remessa(s) do mês não foram lançadas")),
+                 qPrintable(pedidos.at(pedidos.size() - 2).prompt));
+    QCOMPARE(pedidos.last().prompt, QStringLiteral("Rotina concluida com sucesso"));
+}
+
+void TstExpTermo::refusals_data()
+{
+    QTest::addColumn<QString>("arquivo");
+    QTest::addColumn<QStringList>("respostas");
+    QTest::addColumn<QString>("mensagem");
+    QTest::newRow("planilha .xls") << "termo.xls" << QStringList{} << "deve ser uma pasta de trabalho .xlsx";
+    QTest::newRow("pasta em vez de arquivo") << "" << QStringList{} << "Arquivo não encontrado.";
+    QTest::newRow("custo do sistema não numérico") << "termo.xlsx" << QStringList{"10", "dez reais"} << "Tipo Incompatível.";
+    QTest::newRow("segunda caixa cancelada") << "termo.xlsx" << QStringList{"10", ""} << "Tipo Incompatível.";
+    QTest::newRow(".xlsx que não é planilha") << "falso.xlsx" << QStringList{"1", "1"} << "Não foi possível ler";
+}
+
+void TstExpTermo::refusals()
+{
+    QFETCH(QString, arquivo);
+    QFETCH(QStringList, respostas);
+    QFETCH(QString, mensagem);
+    prepara();
+    if (arquivo == QLatin1String("termo.xls") || arquivo == QLatin1String("falso.xlsx")) {
+        const QString p = m_p->arquivo(arquivo);
+        QFile::copy(arquivo == QLatin1String("falso.xlsx") ? m_p->arquivo(QStringLiteral("OrvLumedra.orv")) : m_termo, p);
+        m_termo = p;
+    }
+    const QByteArray antes = [&] {
+        QFile f(m_termo);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    auto w = std::make_unique<ExpTermo>();
+    w->carrega();
+    w->TxtArq->setText(arquivo.isEmpty() ? m_p->pasta() : m_termo);
+    m_p->dialogos().inputs = respostas;
+    m_p->dialogos().answers = {Msg::AnsNo}; // the error dialog: give up
+    QVERIFY(!w->Transp_Excel());
+    bool achou = false;
+    for (const Msg::Request &r : m_p->dialogos().asked)
+        achou = achou || r.prompt.contains(mensagem);
+    QVERIFY2(achou, qPrintable(m_p->dialogos().last().prompt));
+    QVERIFY(m_abertas.isEmpty());
+    QCOMPARE(linhas("SELECT COUNT(*) FROM Igrejas WHERE CodCongrega = 12"), QStringList{"0"});
+    QCOMPARE(linhas("SELECT COUNT(*) FROM TotIgrejas WHERE CodCongrega = 12"), QStringList{"0"});
+    QFile f(m_termo);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), antes);
+    QCOMPARE(QDir(m_p->pasta()).entryList(QDir::Files).filter(QStringLiteral("termo")).size(), arquivo == QLatin1String("termo.xls") ? 2 : 1);
+}
+
+void TstExpTermo::totalsComputedByLibreOffice()
+{
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (soffice.isEmpty())
+        QSKIP("libreoffice is not installed");
+    prepara();
+    bool ok = false;
+    preenche({QStringLiteral("1"), QStringLiteral("1")}, &ok);
+    QVERIFY(ok);
+    QTemporaryDir perfil, saida;
+    int codigo = -1;
+    executa(soffice, {QStringLiteral("-env:UserInstallation=file://") + perfil.path(), QStringLiteral("--headless"),
+                      QStringLiteral("--convert-to"), QStringLiteral("csv"), QStringLiteral("--outdir"), saida.path(), m_termo},
+            &codigo);
+    QCOMPARE(codigo, 0);
+    QFile csv(QDir(saida.path()).filePath(QStringLiteral("termo.csv")));
+    QVERIFY(csv.open(QIODevice::ReadOnly));
+    const QList<QByteArray> linhasCsv = csv.readAll().split('\n');
+    QVERIFY(linhasCsv.size() > 13);
+    auto valor = [&](int linha) {
+        QByteArray b = linhasCsv.at(linha - 1);
+        b = b.mid(b.indexOf(',') + 1); // column B
+        b.replace('"', "").replace(",", "");
+        return b.trimmed().toDouble();
+    };
+    // 2.000,00 + 1.000,01 + 1.500,00 filled, and the 999,00 of the row the fill leaves alone
+    QCOMPARE(valor(12), 5499.01);
+    QCOMPARE(valor(13), 5499.01);
+}
+
+QTEST_MAIN(TstExpTermo)
+#include "tst_exptermo.moc"

@@ -1,0 +1,143 @@
+// The TV/monitor page of the month's tithers: the list, the page's lines and bytes, the file.
+#include "ExpWeb.h"
+#include "Funcoes.h"
+#include "Kit.h"
+#include "TestSupport.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QtTest>
+
+class TstExpWeb : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void pageOfThreeTithers();
+    void namesAreEscaped();
+    void emptyMonth();
+
+private:
+    std::unique_ptr<ProgramaTeste> m_p;
+    void dizimo(int codigo, int dia, const QString &historico)
+    {
+        Executa_SQL(QStringLiteral("INSERT INTO LivroCaixa (Codigo, CodIg, Ano, Mes, Dia, Tipo, Historico, Valor) "
+                                   "VALUES (?, 123, 2024, 3, ?, 'D', ?, 1000)"),
+                    {codigo, dia, historico});
+    }
+    QByteArray le(const QString &caminho)
+    {
+        QFile f(caminho);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+};
+
+void TstExpWeb::init()
+{
+    m_p = std::make_unique<ProgramaTeste>();
+    m_p->gravaParametros(123, QStringLiteral("S"), 3, 2024);
+    Grava_Ini_Padrao(Caminho_Ini());
+    Carrega_Parametros();
+    Usuario = QStringLiteral("ANA");
+}
+
+void TstExpWeb::cleanup()
+{
+    m_p.reset();
+}
+
+void TstExpWeb::pageOfThreeTithers()
+{
+    dizimo(1, 5, QStringLiteral("JOSE DA SILVA RI:00001234 PR"));
+    dizimo(2, 2, QStringLiteral("ANA MARIA RI:00000042 MB"));
+    dizimo(3, 9, QStringLiteral("BRUNO COSTA RI:00000777 CG"));
+    dizimo(4, 9, QStringLiteral("OUTRO MÊS RI:00000001 MB"));
+    Executa_SQL(QStringLiteral("UPDATE LivroCaixa SET Mes = 4 WHERE Codigo = 4"));
+
+    ExpWeb w;
+    w.carrega();
+    QCOMPARE(w.CboMesAno->currentText(), QStringLiteral("MARÇO / 2024"));
+    QCOMPARE(w.LstExpWeb->linhas(), QStringList({"ANA MARIA RI:00000042", "BRUNO COSTA RI:00000777", "JOSE DA SILVA RI:00001234"}));
+    QCOMPARE(w.LblRegs->text(), QStringLiteral("3 Registro(s)"));
+    w.ChkCargo->click();
+    QCOMPARE(w.LstExpWeb->linhas(), QStringList({"CG. BRUNO COSTA RI:00000777", "MB. ANA MARIA RI:00000042", "PR. JOSE DA SILVA RI:00001234"}));
+    QVERIFY(w.Fra_Igrejas->isHidden());
+    QVERIFY(w.TxtArq->text().isEmpty());
+
+    const QString pasta = m_p->arquivo(QStringLiteral("tv"));
+    QDir().mkdir(pasta);
+    w.CmdGrava->click();
+    QVERIFY(!w.Fra_Igrejas->isHidden());
+    w.Dir_Termo->definePasta(pasta);
+    QCOMPARE(w.TxtArq->text(), pasta);
+    w.Cmd_Transp->click();
+    const QString arquivo = QDir(pasta).filePath(QStringLiteral("0123-032024.html"));
+    QCOMPARE(m_p->dialogos().last().prompt,
+             QStringLiteral("Arquivo ") + arquivo + QStringLiteral("\rGerado com Sucesso.\rExecute-o com seu navegador padrão."));
+    QCOMPARE(m_p->dialogos().last().icon, Msg::Information);
+    QCOMPARE(m_p->dialogos().last().title, QStringLiteral("Atenção ANA"));
+    QVERIFY(!w.Fra_Igrejas->isHidden());
+
+    const QByteArray bytes = le(arquivo);
+    QVERIFY(bytes.endsWith("</html>\r\n"));
+    QList<QByteArray> linhas = bytes.split('\n');
+    linhas.removeLast();
+    for (const QByteArray &l : linhas)
+        QVERIFY(l.endsWith('\r'));
+    QCOMPARE(linhas.size(), 22);
+    auto linha = [&](int n) { return linhas.at(n - 1).chopped(1); };
+    QCOMPARE(linha(1), QByteArray("<html>"));
+    QCOMPARE(linha(2), QByteArray("<body style='color: white; background-color: black;'>"));
+    QCOMPARE(linha(4), QByteArray("<center><h1><u>RELA\xC7\xC3O DE DIZIMISTAS EM MAR\xC7O / 2024</u></h1></center>"));
+    QCOMPARE(linha(7), QByteArray("<marquee direction='up' scrollamount='2' width='100%' height='80%'>"));
+    QCOMPARE(linha(9), QByteArray("<ul type='square'>"));
+    QCOMPARE(linha(10), QByteArray("<li>CG. BRUNO COSTA RI:00000777<br>"));
+    QCOMPARE(linha(12), QByteArray("<li>PR. JOSE DA SILVA RI:00001234<br>"));
+    const QList<QByteArray> fim{"</ul>", "</h1>", "</marquee>", "</div>", "</ul>", "<div align='right'>",
+                                "<h3>Orvalen Zuvururu&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;</h3>", "</div>", "</body>", "</html>"};
+    for (int i = 0; i < fim.size(); ++i)
+        QCOMPARE(linha(13 + i), fim.at(i));
+
+    // a second page of the month replaces the first, and no temporary file stays behind
+    w.ChkCargo->click();
+    w.Cmd_Transp->click();
+    QVERIFY(le(arquivo).contains("<li>ANA MARIA RI:00000042<br>"));
+    QCOMPARE(QDir(pasta).entryList(QDir::Files), QStringList{QStringLiteral("0123-032024.html")});
+}
+
+void TstExpWeb::namesAreEscaped()
+{
+    QCOMPARE(Item_Dizimista(QStringLiteral("JOSE DA SILVA RI:00001234 PR"), true), QStringLiteral("PR. JOSE DA SILVA RI:00001234"));
+    QCOMPARE(Item_Dizimista(QStringLiteral("X"), false), QString());
+    const QStringList l = Linhas_Pagina({QStringLiteral("  A & B <C> RI:00000001 "), QStringLiteral("ŁUKASZ RI:00000002")},
+                                        QStringLiteral("MAIO / 2025"));
+    QCOMPARE(l.size(), 21);
+    QCOMPARE(l.at(9), QStringLiteral("<li>A &amp; B &lt;C&gt; RI:00000001<br>"));
+    const QByteArray b = Texto_Pagina(l);
+    QVERIFY(b.contains("<li>&#321;UKASZ RI:00000002<br>\r\n"));
+    QCOMPARE(Nome_Pagina(QStringLiteral("0012"), QStringLiteral("12"), QStringLiteral("2026")), QStringLiteral("0012-122026.html"));
+}
+
+void TstExpWeb::emptyMonth()
+{
+    ExpWeb w;
+    w.carrega();
+    QCOMPARE(w.LstExpWeb->count(), 0);
+    QCOMPARE(w.LblRegs->text(), QStringLiteral(" Registro(s)"));
+    const QString pasta = m_p->arquivo(QStringLiteral("vazio"));
+    QDir().mkdir(pasta);
+    w.Dir_Termo->definePasta(pasta);
+    w.Cmd_Transp->click();
+    QCOMPARE(m_p->dialogos().last().prompt, QStringLiteral("Não há dados para Salvar"));
+    QCOMPARE(m_p->dialogos().last().icon, Msg::Information);
+    QVERIFY(QDir(pasta).entryList(QDir::Files).isEmpty());
+}
+
+QTEST_MAIN(TstExpWeb)
+#include "tst_expweb.moc"

@@ -1,0 +1,154 @@
+#include "Dizimistas.h"
+
+#include "Funcoes.h"
+#include "RelDizimistas.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPainter>
+#include <QPushButton>
+
+namespace {
+
+// The grid's print button: the printer with "12" on its paper.
+QIcon Figura_Grade()
+{
+    QPixmap pm = Kit::Figura_Impressora().pixmap(32, 32);
+    QPainter p(&pm);
+    QFont f(QStringLiteral("DejaVu Sans"));
+    f.setPixelSize(9);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(QColor(0xC0, 0x00, 0x00));
+    p.drawText(QRectF(9, 3, 14, 10), Qt::AlignCenter, QStringLiteral("12"));
+    return QIcon(pm);
+}
+
+} // namespace
+
+Dizimistas::Dizimistas() : Janela(QStringLiteral("Dizimistas"))
+{
+    Kit::Painel(this, QStringLiteral(" Impressão da Relação de Dizimistas"), 10500, 7650);
+
+    Kit::Rotulo(this, QStringLiteral("Label1"), QStringLiteral("Mês de Referência"), 120, 90, 3000);
+    CboMesAno = Kit::Combo(this, QStringLiteral("CboMesAno"), 120, 390, 3300, 405, true);
+    CboMesAno->lineEdit()->setReadOnly(true);
+    CboMesAno->setFocusPolicy(Qt::NoFocus);
+
+    ChkCargo = Kit::Marca(this, QStringLiteral("ChkCargo"), QStringLiteral("Mostra Cargo"), 3800, 420, 2200, 360);
+    connect(ChkCargo, &QCheckBox::toggled, this, [this] { ChkCargo_Click(); });
+
+    CmdImprime = Kit::BotaoFigura(this, QStringLiteral("CmdImprime"), Kit::Figura_Impressora(), QStringLiteral("Imprime"),
+                                  8400, 150, 840, 720);
+    connect(CmdImprime, &QPushButton::clicked, this, [this] { CmdImprime_Click(); });
+    CmdMes = Kit::BotaoFigura(this, QStringLiteral("CmdMes"), Figura_Grade(), QStringLiteral("Imprime"), 9360, 150, 840, 720);
+    connect(CmdMes, &QPushButton::clicked, this, [this] { CmdMes_Click(); });
+
+    Kit::Rotulo(this, QStringLiteral("Label2"), QStringLiteral("Dizimistas do Mês"), 120, 990, 3000);
+    LstDizimistas = new Kit::ListaOrdenada(this, QStringLiteral("LstDizimistas"), 120, 1320, 10260, 5580, 9.75);
+    LblRegs = LstDizimistas->Contador(QStringLiteral("LblRegs"), 120, 6960, 4500);
+    LblRegs->setFont(Fonte(QStringLiteral("Courier"), 9.75));
+
+    LblOrv = Kit::Rotulo(this, QStringLiteral("LblOrv"), QStringLiteral("Orvalen Zuvururu"), 8700, 7080, 1680, 255);
+    LblOrv->setFont(Fonte(QStringLiteral("Tahoma"), 7.5));
+    LblOrv->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+    setTabOrder(ChkCargo, CmdImprime);
+    setTabOrder(CmdImprime, CmdMes);
+    setTabOrder(CmdMes, LstDizimistas);
+}
+
+void Dizimistas::Form_Load()
+{
+    if (Principal())
+        Centraliza_Form(this, Principal(), QString());
+    Tenta([&] { Mostra_Periodo(CboMesAno); });
+    Carrega_Lancamentos();
+}
+
+QString Dizimistas::Setor_Congregacao() const
+{
+    return Param(3) + QStringLiteral(" - ") + Param(4);
+}
+
+void Dizimistas::Ocupa(bool ocupada)
+{
+    CmdImprime->setEnabled(!ocupada);
+    CmdMes->setEnabled(!ocupada);
+    ChkCargo->setEnabled(!ocupada);
+    setOcupada(ocupada);
+}
+
+void Dizimistas::Carrega_Lancamentos()
+{
+    Ampulheta ampulheta;
+    LstDizimistas->limpa();
+    RecordSet rs;
+    if (!Tenta([&] { rs = Abre_Proc(QStringLiteral("ProcDizimistas"), {Param(1), Param(10), Param(9)}); }))
+        return;
+    const bool cargo = ChkCargo->isChecked();
+    QVector<std::pair<QString, QVariant>> linhas;
+    linhas.reserve(rs.recordCount());
+    for (const auto &row : rs.rows())
+        linhas.append({Linha_Dizimista(row.value(0).toString(), cargo), QVariant()});
+    LstDizimistas->carrega(linhas);
+}
+
+void Dizimistas::Carrega_Dados()
+{
+    Ampulheta ampulheta;
+    LstDizimistas->limpa();
+    RecordSet rs;
+    if (!Tenta([&] { rs = Abre_Proc(QStringLiteral("ProcPesqDizimos"), {Param(1)}); }))
+        return;
+    QVector<std::pair<QString, QVariant>> linhas;
+    linhas.reserve(rs.recordCount());
+    for (; !rs.eof(); rs.moveNext())
+        linhas.append({Linha_Registro_Dizimo(rs.text(QStringLiteral("Abreviado")), rs.text(QStringLiteral("Nome")),
+                                             rs.text(QStringLiteral("RI"))),
+                       rs.value(QStringLiteral("Codigo"))});
+    LstDizimistas->carrega(linhas);
+}
+
+void Dizimistas::ChkCargo_Click()
+{
+    Carrega_Lancamentos();
+}
+
+void Dizimistas::CmdImprime_Click()
+{
+    if (ocupada())
+        return;
+    Carrega_Lancamentos();
+    Ocupa(true);
+    ImpressaoDizimistas impressao(Param(2), Setor_Congregacao(), CboMesAno->currentText());
+    impressao.Imprime_Dizimistas(LstDizimistas->linhas());
+    Ocupa(false);
+}
+
+void Dizimistas::CmdMes_Click()
+{
+    if (ocupada())
+        return;
+    Carrega_Dados();
+    Ocupa(true);
+    GradeDizimos grade;
+    {
+        // The year's tithes in one read; a month that this read missed is read when needed.
+        Ampulheta ampulheta;
+        Tenta([&] { grade.Carrega_Ano(Le_Dizimos_Do_Ano()); });
+    }
+    const QLocale br(QLocale::Portuguese, QLocale::Brazil);
+    ImpressaoDizimistas impressao(Param(2), Setor_Congregacao(), CboMesAno->currentText());
+    impressao.Imprime_Por_Mes(
+        LstDizimistas->linhas(), [&](const QString &linha) { return grade.Busca_Dizimo(linha); },
+        [&](int n) {
+            LblRegs->setText(br.toString(n) + QStringLiteral(" Registros"));
+            QApplication::processEvents();
+        });
+    Ocupa(false);
+}

@@ -1,0 +1,377 @@
+#include "Recibo.h"
+
+#include "Clock.h"
+#include "DialogService.h"
+#include "Funcoes.h"
+#include "Kit.h"
+#include "VbText.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QStyle>
+
+namespace {
+
+constexpr int kTextoItem = 46; // typed characters of an item
+constexpr int kValor = 10;     // typed characters of an amount
+
+void Informa(const QString &texto)
+{
+    Msg::box(texto, Msg::Ok, Msg::Information, Titulo());
+}
+
+QLabel *Legenda(QWidget *pai, const QString &nome, const QString &texto, int l, int t, int largura)
+{
+    QLabel *lb = Kit::Rotulo(pai, nome, texto, l, t, largura, 345);
+    lb->setFont(Fonte(QStringLiteral("Tahoma"), 14.25));
+    const int preciso = lb->fontMetrics().horizontalAdvance(texto) + 2;
+    if (preciso > lb->width())
+        lb->resize(preciso, lb->height());
+    return lb;
+}
+
+} // namespace
+
+Recibo::Recibo() : Janela(QStringLiteral("Recibo"))
+{
+    Kit::Painel(this, QStringLiteral(" Impressão de Recibo Avulso"), 11700, 7110);
+
+    auto *titulo = Kit::Rotulo(this, QStringLiteral("LblTitulo"), QStringLiteral("Recibo para Pagamento Avulso"), 150, 150,
+                               5800, 480);
+    titulo->setFont(Fonte(QStringLiteral("Tahoma"), 18));
+
+    // The buttons, from the left: new, copy, save, print.
+    auto botao = [&](const QString &nome, const QString &texto, const QIcon &figura, const QString &dica, int l) {
+        QPushButton *b = Kit::BotaoFigura(this, nome, figura, dica, l, 90, 1290, 660, texto);
+        b->setFont(Fonte(QStringLiteral("Tahoma"), 11.25));
+        return b;
+    };
+    CmdNovo = botao(QStringLiteral("CmdNovo"), QStringLiteral("Novo"), style()->standardIcon(QStyle::SP_FileIcon),
+                    QStringLiteral("Novo Recibo"), 6300);
+    CmdCopia = botao(QStringLiteral("CmdCopia"), QStringLiteral("Cópia"), style()->standardIcon(QStyle::SP_FileLinkIcon),
+                     QStringLiteral("Novo Recibo"), 7650);
+    CmdGrava = botao(QStringLiteral("CmdGrava"), QStringLiteral("Salva"), style()->standardIcon(QStyle::SP_DialogSaveButton),
+                     QString(), 9000);
+    CmdGrava->setFont(Fonte(QStringLiteral("Tahoma"), 12));
+    CmdImprime = botao(QStringLiteral("CmdImprime"), QStringLiteral("Imprime"), Kit::Figura_Impressora(),
+                       QStringLiteral("Imprime Recibo"), 10350);
+    CmdImprime->setGeometry(Kit::ret(10350, 90, 1230, 660));
+
+    // Number, code and total.
+    Legenda(this, QStringLiteral("Label1"), QStringLiteral("Recibo Nº"), 150, 1050, 1400);
+    CboRecibo = Kit::Combo(this, QStringLiteral("CboRecibo"), 1620, 1005, 1800, 420);
+    Legenda(this, QStringLiteral("Label2"), QStringLiteral("Código"), 3900, 1050, 1000);
+    TxtCodIgreja = Kit::Caixa(this, QStringLiteral("TxtCodIgreja"), 4980, 1005, 1000, 420, QStringLiteral("I"), 4);
+    TxtCodIgreja->setReadOnly(true);
+    TxtCodIgreja->setAlignment(Qt::AlignCenter);
+    Legenda(this, QStringLiteral("Label3"), QStringLiteral("R$"), 8580, 1050, 450);
+    TxtTotal = Kit::CaixaLeitura(this, QStringLiteral("TxtTotal"), 9120, 1005, 2460, 420);
+
+    // Payee and CPF.
+    Legenda(this, QStringLiteral("Label4"), QStringLiteral("Eu,"), 150, 1650, 500);
+    TxtEu = Kit::Caixa(this, QStringLiteral("TxtEu"), 720, 1605, 7500, 420, QStringLiteral("M"), 50);
+    Legenda(this, QStringLiteral("Label5"), QStringLiteral("CPF"), 8430, 1650, 600);
+    TxtCpf = Kit::Caixa(this, QStringLiteral("TxtCpf"), 9120, 1605, 2460, 420, QString(), 15);
+    TxtCpf->setAlignment(Qt::AlignCenter);
+    Instala_KeyPress(TxtCpf, [](int k) { return ((k >= '0' && k <= '9') || k == '.' || k == '-' || k == 8) ? k : 0; });
+
+    // The paying congregation.
+    Legenda(this, QStringLiteral("Label6"),
+            QStringLiteral("Recebi a importância supra citada referente ao(s) iten(s) abaixo descrito(s) de"), 150, 2220,
+            11400);
+    TxtCongregacao = Kit::Caixa(this, QStringLiteral("TxtCongregacao"), 150, 2610, 11430, 420, QStringLiteral("M"), 100);
+    TxtCongregacao->setReadOnly(true);
+
+    // The four items.
+    for (int i = 0; i < 4; ++i) {
+        const int t = 3270 + i * 570;
+        Legenda(this, QStringLiteral("LblItem%1").arg(i + 1), QStringLiteral("%1)").arg(i + 1), 150, t + 45, 450);
+        CboTexto[i] = Kit::Combo(this, QStringLiteral("CboTexto%1").arg(i + 1), 660, t, 7560, 420, true);
+        CboTexto[i]->setToolTip(QStringLiteral("Use Seta Abaixo para selecionar histórico"));
+        // Only the edit line shows; Up and Down step through the items.
+        CboTexto[i]->setStyleSheet(QStringLiteral("QComboBox::drop-down { width: 0px; border: none; }"
+                                                  "QComboBox::down-arrow { image: none; width: 0px; }"));
+        QComboBox *cbo = CboTexto[i];
+        Instala_KeyPress(cbo, [cbo](int k) {
+            if (cbo->currentText().size() >= kTextoItem)
+                return 0;
+            return Filtra_Tecla(k, QStringLiteral("M"));
+        });
+        Legenda(this, QStringLiteral("LblValor%1").arg(i + 1), QStringLiteral("R$"), 8580, t + 45, 450);
+        TxtValor[i] = Kit::Caixa(this, QStringLiteral("Txt%1Valor").arg(i + 1), 9120, t, 2460, 420);
+        TxtValor[i]->setAlignment(Qt::AlignCenter);
+        QLineEdit *caixa = TxtValor[i];
+        // The length is a limit of typing: the formatted amount may be longer than what was typed.
+        Instala_KeyPress(caixa, [caixa](int k) {
+            if (k != 8 && caixa->text().size() - caixa->selectedText().size() >= kValor)
+                return 0;
+            return Filtra_Tecla(k, QStringLiteral("V"));
+        });
+        caixa->installEventFilter(this);
+    }
+
+    // The date.
+    TxtDia = Kit::Caixa(this, QStringLiteral("TxtDia"), 3300, 5700, 600, 420, QStringLiteral("I"), 2);
+    Legenda(this, QStringLiteral("Label7"), QStringLiteral("de"), 4020, 5745, 400);
+    TxtMes = Kit::Caixa(this, QStringLiteral("TxtMes"), 4530, 5700, 2400, 420, QStringLiteral("M"), 10);
+    Legenda(this, QStringLiteral("Label8"), QStringLiteral("de"), 7050, 5745, 400);
+    TxtAno = Kit::Caixa(this, QStringLiteral("TxtAno"), 7560, 5700, 900, 420, QStringLiteral("I"), 4);
+    for (QLineEdit *e : {TxtDia, TxtMes, TxtAno})
+        e->setAlignment(Qt::AlignCenter);
+
+    TxtCodigo = Kit::Caixa(this, QStringLiteral("TxtCodigo"), 150, 6450, 900, 300);
+    TxtCodigo->hide();
+
+    LblOrv = Kit::Rotulo(this, QStringLiteral("LblOrv"), QStringLiteral("Orvalen Zuvururu"), 9800, 6690, 1780, 270);
+    LblOrv->setFont(Fonte(QStringLiteral("Tahoma"), 7.5));
+    LblOrv->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+    QWidget *ordem[] = {CboRecibo,   TxtCodIgreja, TxtTotal,    TxtEu,       TxtCpf,      TxtCongregacao,
+                        CboTexto[0], TxtValor[0],  CboTexto[1], TxtValor[1], CboTexto[2], TxtValor[2],
+                        CboTexto[3], TxtValor[3],  TxtDia,      TxtMes,      TxtAno,      CmdImprime,
+                        CmdNovo,     CmdCopia,     CmdGrava};
+    for (size_t i = 1; i < std::size(ordem); ++i)
+        setTabOrder(ordem[i - 1], ordem[i]);
+
+    connect(CboRecibo, &QComboBox::currentIndexChanged, this, [this] { CboRecibo_Click(); });
+    connect(CmdNovo, &QPushButton::clicked, this, [this] { CmdNovo_Click(); });
+    connect(CmdCopia, &QPushButton::clicked, this, [this] { CmdCopia_Click(); });
+    connect(CmdGrava, &QPushButton::clicked, this, [this] { CmdGrava_Click(); });
+    connect(CmdImprime, &QPushButton::clicked, this, [this] { CmdImprime_Click(); });
+}
+
+void Recibo::Form_Load()
+{
+    if (Principal())
+        Centraliza_Form(this, Principal(), QString());
+    Carrega_Combo_Recibos();
+    Carrega_Combo_Saidas();
+    CboRecibo->setFocus();
+}
+
+void Recibo::Carrega_Combo_Recibos()
+{
+    Ampulheta ampulheta;
+    RecordSet rs;
+    if (!Tenta([&] { rs = Abre_Proc(QStringLiteral("ProcPesqRecibos2"), {Param(1)}); }))
+        return;
+    {
+        const QSignalBlocker quieto(CboRecibo); // emptying the list chooses nothing
+        CboRecibo->clear();
+    }
+    for (const auto &row : rs.rows()) {
+        const qint64 n = row.value(0).toLongLong();
+        CboRecibo->addItem(Numero_Recibo(n), n);
+    }
+    CboRecibo->setCurrentIndex(-1);
+}
+
+void Recibo::Carrega_Combo_Saidas()
+{
+    Ampulheta ampulheta;
+    RecordSet rs;
+    if (!Tenta([&] { rs = Abre_Proc(QStringLiteral("ProcPesqSaidas"), {Param(1)}); }))
+        return;
+    for (QComboBox *c : CboTexto) {
+        c->clear();
+        for (const auto &row : rs.rows())
+            c->addItem(row.value(0).toString());
+        c->model()->sort(0);
+        c->setCurrentIndex(-1);
+        c->clearEditText();
+    }
+}
+
+void Recibo::CboRecibo_Click()
+{
+    const int i = CboRecibo->currentIndex();
+    if (i < 0)
+        return;
+    Carrega_Recibos(CboRecibo->itemData(i).toLongLong());
+}
+
+void Recibo::Mostra(const CamposRecibo &c)
+{
+    TxtCodIgreja->setText(c.codIgreja);
+    TxtTotal->setText(c.total);
+    TxtEu->setText(c.eu);
+    TxtCpf->setText(c.cpf);
+    TxtCongregacao->setText(c.congregacao);
+    for (int i = 0; i < 4; ++i) {
+        CboTexto[i]->setCurrentIndex(-1);
+        CboTexto[i]->setEditText(c.texto[i]);
+        TxtValor[i]->setText(c.valor[i]);
+    }
+    TxtDia->setText(c.dia);
+    TxtMes->setText(c.mes);
+    TxtAno->setText(c.ano);
+}
+
+void Recibo::Mostra_Padroes()
+{
+    const CamposRecibo c = Campos_Novos(Clock::today());
+    TxtCodIgreja->setText(c.codIgreja);
+    TxtTotal->setText(c.total);
+    TxtCongregacao->setText(c.congregacao);
+    TxtDia->setText(c.dia);
+    TxtMes->setText(c.mes);
+    TxtAno->setText(c.ano);
+}
+
+void Recibo::Carrega_Recibos(qint64 numero)
+{
+    Ampulheta ampulheta;
+    RecordSet rs;
+    if (!Tenta([&] { rs = Abre_Proc(QStringLiteral("ProcPesqRecibos"), {QString::number(numero)}); }))
+        return;
+    Mostra(rs.eof() ? Campos_Novos(Clock::today()) : Campos_Gravados(rs));
+}
+
+bool Recibo::Existe_Recibo(qint64 numero) const
+{
+    for (int i = 0; i < CboRecibo->count(); ++i)
+        if (Vb::val(CboRecibo->itemText(i)) == double(numero))
+            return true;
+    return false;
+}
+
+bool Recibo::Novo_Recibo()
+{
+    if (!Proximo_Codigo(TxtCodigo, QStringLiteral("ProcProximoRecibos")))
+        return false;
+    const qint64 n = TxtCodigo->text().toLongLong();
+    if (n < 1)
+        return false;
+    if (!Existe_Recibo(n)) {
+        CboRecibo->addItem(Numero_Recibo(n), n);
+        Seleciona_Combo(CboRecibo, n);
+        Mostra_Padroes();
+    } else {
+        Seleciona_Combo(CboRecibo, n);
+    }
+    return true;
+}
+
+void Recibo::CmdNovo_Click()
+{
+    Limpa_Controles(this);
+    Novo_Recibo();
+    TxtEu->setFocus();
+}
+
+CamposRecibo Recibo::Campos() const
+{
+    CamposRecibo c;
+    const int i = CboRecibo->currentIndex();
+    c.escolhido = i >= 0;
+    if (c.escolhido) {
+        c.numero = CboRecibo->itemData(i).toLongLong();
+        c.textoNumero = CboRecibo->itemText(i);
+    }
+    c.codIgreja = TxtCodIgreja->text();
+    c.total = TxtTotal->text();
+    c.eu = TxtEu->text();
+    c.cpf = TxtCpf->text();
+    c.congregacao = TxtCongregacao->text();
+    for (int k = 0; k < 4; ++k) {
+        c.texto[k] = CboTexto[k]->currentText();
+        c.valor[k] = TxtValor[k]->text();
+    }
+    c.dia = TxtDia->text();
+    c.mes = TxtMes->text();
+    c.ano = TxtAno->text();
+    return c;
+}
+
+void Recibo::CmdGrava_Click()
+{
+    const CamposRecibo c = Campos();
+    if (!Confere_Recibo(c))
+        return;
+    Ampulheta ampulheta;
+    if (!Tenta([&] { Salva_Recibo(c); }))
+        return;
+    Msg::box(QStringLiteral("Salvo com Sucesso"), Msg::Ok, Msg::Information, QStringLiteral("OK ") + Usuario);
+}
+
+void Recibo::CmdImprime_Click()
+{
+    const CamposRecibo c = Campos();
+    if (!Confere_Recibo(c))
+        return;
+    if (Msg::box(QStringLiteral("Prepare a Impressora com papel A4. Tudo OK ?"), Msg::YesNo, Msg::Question, Titulo(),
+                 Msg::AnsYes)
+        != Msg::AnsYes)
+        return;
+    {
+        Ampulheta ampulheta;
+        if (!Tenta([&] { Salva_Recibo(c); }))
+            return;
+    }
+    Imprime_Recibo(c);
+}
+
+void Recibo::CmdCopia_Click()
+{
+    const int i = CboRecibo->currentIndex();
+    if (i < 0) {
+        Informa(QStringLiteral("Informe Recibo Nº corretamente."));
+        return;
+    }
+    const qint64 n = CboRecibo->itemData(i).toLongLong();
+    Limpa_Controles(this);
+    const bool proposto = Novo_Recibo();
+    TxtEu->setFocus();
+    Seleciona_Combo(CboRecibo, n);
+    if (proposto)
+        Copia_Recibo();
+}
+
+void Recibo::Copia_Recibo()
+{
+    Ampulheta ampulheta;
+    const qint64 novo = TxtCodigo->text().toLongLong();
+    const QStringList p = Parametros_Copia(Campos(), novo, Clock::today());
+    if (!Tenta([&] { Executa_Proc(QStringLiteral("ProcInsRecibo"), p); }))
+        return;
+    Informa(QStringLiteral("O Recibo Nº ") + CboRecibo->currentText() + QStringLiteral(" foi copiado para o Recibo Nº ")
+            + Numero_Recibo(novo) + QStringLiteral(" com a data de hoje"));
+    Carrega_Combo_Recibos();
+    Seleciona_Combo(CboRecibo, novo);
+}
+
+void Recibo::Calcula_Total()
+{
+    const QString valores[4] = {TxtValor[0]->text(), TxtValor[1]->text(), TxtValor[2]->text(), TxtValor[3]->text()};
+    TxtTotal->setText(Total_Recibo(valores));
+}
+
+void Recibo::TxtValor_LostFocus(int i)
+{
+    TxtValor[i]->setText(Formata_Valor_Recibo(TxtValor[i]->text()));
+    Calcula_Total();
+}
+
+bool Recibo::eventFilter(QObject *obj, QEvent *event)
+{
+    if (event->type() == QEvent::FocusOut)
+        for (int i = 0; i < 4; ++i)
+            if (obj == TxtValor[i])
+                TxtValor_LostFocus(i);
+    return Janela::eventFilter(obj, event);
+}
+
+void Recibo::Form_Unload(bool &cancel)
+{
+    Q_UNUSED(cancel);
+    // The receipt shown is kept as it is when the window closes.
+    if (CboRecibo->currentIndex() >= 0 && Vb::toDouble(TxtCodIgreja->text()) > 0) {
+        const CamposRecibo c = Campos();
+        Ampulheta ampulheta;
+        Tenta([&] { Salva_Recibo(c); });
+    }
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "Janela.h"
+#include "Recibos.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// " Impressão de Recibo Avulso": single payment receipts, numbered, saved, copied to a new
+// number dated today and printed over the picture of the blank receipt form.
+class Recibo : public Janela {
+    Q_OBJECT
+public:
+    Recibo();
+
+    // The handlers, also driven by the tests.
+    void CboRecibo_Click();
+    void CmdNovo_Click();
+    void CmdGrava_Click();
+    void CmdImprime_Click();
+    void CmdCopia_Click();
+    void TxtValor_LostFocus(int i);
+
+    // What the boxes show, as a receipt.
+    CamposRecibo Campos() const;
+
+protected:
+    void Form_Load() override;
+    void Form_Unload(bool &cancel) override;
+    bool eventFilter(QObject *obj, QEvent *event) override;
+
+private:
+    void Carrega_Combo_Recibos();
+    void Carrega_Combo_Saidas();
+    void Carrega_Recibos(qint64 numero);
+    bool Novo_Recibo();
+    bool Existe_Recibo(qint64 numero) const;
+    void Copia_Recibo();
+    void Calcula_Total();
+    void Mostra(const CamposRecibo &c);
+    void Mostra_Padroes();
+
+    QComboBox *CboRecibo;
+    QLineEdit *TxtCodIgreja;
+    QLineEdit *TxtTotal;
+    QLineEdit *TxtEu;
+    QLineEdit *TxtCpf;
+    QLineEdit *TxtCongregacao;
+    QComboBox *CboTexto[4];
+    QLineEdit *TxtValor[4];
+    QLineEdit *TxtDia;
+    QLineEdit *TxtMes;
+    QLineEdit *TxtAno;
+    QLineEdit *TxtCodigo;
+    QPushButton *CmdNovo;
+    QPushButton *CmdCopia;
+    QPushButton *CmdGrava;
+    QPushButton *CmdImprime;
+    QLabel *LblOrv;
+};
