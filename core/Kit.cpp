@@ -108,15 +108,20 @@ void Filtro_Limitado(QWidget *ctl, const QString &modo, int limite, std::functio
     });
 }
 
-void Painel(QWidget *form, const QString &titulo, int largura, int altura, const QString &fonte, double pontos)
+void Cores_Painel(QWidget *form)
 {
-    form->setWindowTitle(titulo);
-    form->setFixedSize(px(largura), px(altura));
     form->setAutoFillBackground(true);
     QPalette p = form->palette();
     p.setColor(QPalette::Window, Fundo);
     p.setColor(QPalette::WindowText, Amarelo);
     form->setPalette(p);
+}
+
+void Painel(QWidget *form, const QString &titulo, int largura, int altura, const QString &fonte, double pontos)
+{
+    form->setWindowTitle(titulo);
+    form->setFixedSize(px(largura), px(altura));
+    Cores_Painel(form);
     form->setFont(Fonte(fonte, pontos));
     Teclado_Botoes();
 }

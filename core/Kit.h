@@ -69,6 +69,8 @@ QString Texto_Da_Caixa(const QWidget *ctl);
 inline const QColor Fundo{0x40, 0x40, 0x40};
 inline const QColor Amarelo{0xFF, 0xFF, 0x00};
 
+// The dark grey panel with yellow captions, for a form that sets its own size and font.
+void Cores_Painel(QWidget *form);
 // A feature window's form: title, fixed size (twips), the dark grey panel and its font.
 void Painel(QWidget *form, const QString &titulo, int largura, int altura,
             const QString &fonte = QStringLiteral("Tahoma"), double pontos = 12);

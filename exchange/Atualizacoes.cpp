@@ -32,11 +32,7 @@ Atualizacoes::Atualizacoes() : Janela(QStringLiteral("Atualizacoes"))
 {
     setWindowTitle(QStringLiteral(" Atualização das Bases de Apoio"));
     setFixedSize(Kit::px(7500), Kit::px(7650));
-    QPalette p = palette();
-    p.setColor(QPalette::Window, QColor(64, 64, 64));
-    p.setColor(QPalette::WindowText, QColor(255, 255, 0));
-    setPalette(p);
-    setAutoFillBackground(true);
+    Kit::Cores_Painel(this);
 
     QFont tahoma(QStringLiteral("Tahoma"), 9);
     QFont courier(QStringLiteral("Courier New"), 9);

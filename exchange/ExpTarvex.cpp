@@ -53,9 +53,8 @@ ExpTarvex::ExpTarvex() : Janela(QStringLiteral("ExpTarvex"))
 {
     setWindowTitle(QStringLiteral("Exporta Dados à base do Tarvex"));
     setFixedSize(Kit::px(13200), Kit::px(9300));
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("ExpTarvex { background: #404040; } QLabel { color: yellow; }"
-                                 "QListWidget { color: white; background: black; }"
+    Kit::Cores_Painel(this);
+    setStyleSheet(QStringLiteral("QListWidget { color: white; background: black; }"
                                  "QLineEdit { background: black; color: white; }"));
 
     Kit::Rotulo(this, QString(), QStringLiteral("Mês de Referência"), 240, 120, 2400, 285);

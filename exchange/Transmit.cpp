@@ -23,9 +23,8 @@ Transmit::Transmit() : Janela(QStringLiteral("Transmit"))
 {
     setWindowTitle(QStringLiteral("Dados Transmitidos à base do Tarvex"));
     setFixedSize(Kit::px(9600), Kit::px(7200));
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("Transmit { background: #404040; } QLabel { color: yellow; }"
-                                 "QLineEdit, QListWidget { background: black; color: white; }"));
+    Kit::Cores_Painel(this);
+    setStyleSheet(QStringLiteral("QLineEdit, QListWidget { background: black; color: white; }"));
     Kit::Rotulo(this, QString(), QStringLiteral("Ano Inicial"), 240, 150, 1500, 285);
     TxtAnoI = new QLineEdit(this);
     TxtAnoI->setObjectName(QStringLiteral("TxtAnoI"));

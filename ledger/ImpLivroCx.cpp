@@ -48,12 +48,8 @@ QIcon iconeImpressora()
 ImpLivroCx::ImpLivroCx() : Janela(QStringLiteral("ImpLivroCx"))
 {
     setWindowTitle(QStringLiteral("Impressão de Livro Caixa"));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(0x40, 0x40, 0x40));
-    setPalette(pal);
+    Kit::Cores_Painel(this);
     setStyleSheet(QStringLiteral("QLineEdit, QComboBox, QListWidget { background: black; color: white; }"));
-    Kit::Teclado_Botoes();
     // This window is laid out by layouts: the kit's controls at no position of their own.
     const auto caixa = [this](const QString &nome, QWidget *, double pontos) {
         QLineEdit *e = Kit::Caixa(this, nome, 0, 0, 0, 0);

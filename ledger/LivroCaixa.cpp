@@ -142,6 +142,8 @@ void LivroCaixa::monta()
     // closes it stays above it, within reach of the mouse and the keyboard.
     FraResumo->raise();
     CmdOk->raise();
+    // Out of the window while closed, and out of the Tab order with it.
+    FraResumo->hide();
 
     setTabOrder(TxtDia, CboHistorico);
     setTabOrder(CboHistorico, TxtValor);
@@ -550,12 +552,14 @@ void LivroCaixa::Conta_Regs()
 
 void LivroCaixa::CmdOk_Click()
 {
-    if (FraResumo->x() == 13380 / 15) {
-        FraResumo->move(7400 / 15, FraResumo->y());
+    if (FraResumo->x() == Kit::px(13380)) {
+        FraResumo->move(Kit::px(7400), FraResumo->y());
+        FraResumo->show();
         CmdOk->setText(QStringLiteral("Fechar"));
         Carrega_Resumo();
     } else {
-        FraResumo->move(13380 / 15, FraResumo->y());
+        FraResumo->move(Kit::px(13380), FraResumo->y());
+        FraResumo->hide();
         CmdOk->setText(QStringLiteral("Resumo"));
     }
 }

@@ -11,21 +11,17 @@ Avisos::Avisos() : Janela(QStringLiteral("Avisos"))
 {
     setWindowTitle(QStringLiteral("Aviso de Compromissos  Importantes"));
     setFixedSize(Kit::px(8400), Kit::px(4800));
-    setStyleSheet(QStringLiteral("Avisos { background: #404040; } QLabel { color: yellow; }"));
-    setAttribute(Qt::WA_StyledBackground);
-    auto *titulo = new QLabel(QStringLiteral("Compromissos para hoje"), this);
+    Kit::Cores_Painel(this);
+    auto *titulo = Kit::Rotulo(this, QString(), QStringLiteral("Compromissos para hoje"), 240, 120, 7900, 400);
     titulo->setFont(QFont(QStringLiteral("Tahoma"), 12, QFont::Bold));
-    Kit::geo(titulo, 240, 120, 7900, 400);
     LstAvisos = new QListWidget(this);
     LstAvisos->setObjectName(QStringLiteral("LstAvisos"));
     LstAvisos->setFont(QFont(QStringLiteral("Courier New"), 12));
     LstAvisos->setSortingEnabled(true);
     Kit::geo(LstAvisos, 240, 600, 7900, 3600);
-    auto *orv = new QLabel(QStringLiteral("Orvalen Zuvururu"), this);
-    orv->setObjectName(QStringLiteral("LblOrv"));
+    auto *orv = Kit::Rotulo(this, QStringLiteral("LblOrv"), QStringLiteral("Orvalen Zuvururu"), 240, 4300, 7900, 300);
     orv->setFont(QFont(QStringLiteral("Tahoma"), 7));
     orv->setAlignment(Qt::AlignRight);
-    Kit::geo(orv, 240, 4300, 7900, 300);
 }
 
 void Avisos::Form_Load()

@@ -640,8 +640,10 @@ void TstLivroCaixa::resumoPeloTeclado()
     QCOMPARE(cmd->text(), QStringLiteral("Fechar"));
     QVERIFY(fra->geometry().contains(cmd->geometry()));
     QCOMPARE(w.childAt(cmd->geometry().center()), cmd);
+    QVERIFY(fra->isVisible());
     QTest::keyClick(cmd, Qt::Key_Space);
     QCOMPARE(fra->x(), 13380 / 15);
+    QVERIFY(!fra->isVisible()); // its list takes no Tab while out of sight
     QCOMPARE(cmd->text(), QStringLiteral("Resumo"));
     QTest::keyClick(cmd, Qt::Key_Enter, Qt::KeypadModifier);
     QCOMPARE(cmd->text(), QStringLiteral("Fechar"));
