@@ -136,8 +136,10 @@ void Centraliza_Form(QWidget *form, QWidget *pai, const QString &modo);
 QVector<int> Alturas_Recolhe(int alturaTwips);
 void Recolhe_Form(QWidget *form);
 void Limpa_Controles(QWidget *form);
+// ordenada: the box keeps its items sorted; they are sorted before the remembered text is looked
+// for again, so "the first item that begins with it" is the first one the box shows.
 void Carrega_Combo(QComboBox *combo, const QString &sql, const QString &campoTexto, const QString &campoId,
-                   const QVariantList &binds = {});
+                   const QVariantList &binds = {}, bool ordenada = false);
 void Seleciona_Combo(QComboBox *combo, const QVariant &valor);
 // Feature windows register themselves so that Fecha_Outros_Forms can close them.
 void Registra_Janela(QWidget *janela);

@@ -88,7 +88,7 @@ void Limpa_Controles(QWidget *form)
 }
 
 void Carrega_Combo(QComboBox *combo, const QString &sql, const QString &campoTexto, const QString &campoId,
-                   const QVariantList &binds)
+                   const QVariantList &binds, bool ordenada)
 {
     Ampulheta ampulheta;
     const QString lembrado = combo->currentText();
@@ -113,6 +113,8 @@ void Carrega_Combo(QComboBox *combo, const QString &sql, const QString &campoTex
         if (!ok)
             return;
     }
+    if (ordenada)
+        combo->model()->sort(0);
     Seleciona_Combo(combo, lembrado);
     QCoreApplication::processEvents();
 }

@@ -103,7 +103,7 @@ Sobre::Sobre(QWidget *parent) : Janela(QStringLiteral("Sobre"), parent)
     LstSobre->setObjectName(QStringLiteral("LstSobre"));
     Kit::geo(LstSobre, kListaFora, 60, 7080, 4980);
     LstSobre->setFont(QFont(QStringLiteral("Courier New"), 9));
-    LstSobre->setStyleSheet(QStringLiteral("QListWidget { background: black; color: white; }"));
+    Kit::CaixaPreta(LstSobre);
     LstSobre->setSelectionMode(QAbstractItemView::SingleSelection);
 
     CmdFechar = Kit::Botao(this, QStringLiteral("CmdFechar"), QStringLiteral("Fechar"), 5820, 180, 1020, 390);

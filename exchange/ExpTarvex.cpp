@@ -72,6 +72,8 @@ ExpTarvex::ExpTarvex() : Janela(QStringLiteral("ExpTarvex"))
     LblCaixa->setObjectName(QStringLiteral("LblCaixa"));
     CboCaixa = new QComboBox(this);
     CboCaixa->setObjectName(QStringLiteral("CboCaixa"));
+    Kit::ListaLegivel(CboMesAno);
+    Kit::ListaLegivel(CboCaixa);
     Kit::geo(CboCaixa, 3300, 880, 5000, 380);
     LblCaixa->hide();
     CboCaixa->hide();

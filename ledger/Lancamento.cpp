@@ -106,10 +106,7 @@ QString Linha_Registro(const QString &tipo, int dia, const QString &historico, M
     const QStringView h = QStringView(historico).trimmed();
     if (h.size() < 2)
         return montaLinha(tipo, dia, h, {}, {}, valor);
-    QStringView codigo = h.right(2);
-    if (codigo.at(0).isSpace())
-        codigo = codigo.mid(1); // the display form is trimmed
-    return montaLinha(tipo, dia, codigo, u" ", h.left(h.size() - 2), valor);
+    return montaLinha(tipo, dia, h.right(2), u" ", h.left(h.size() - 2), valor);
 }
 
 QString Linha_Igreja(int dia, const QString &descricao, Money entrada, Money saida)
@@ -188,10 +185,12 @@ DescricaoDizimo Normaliza_Dizimo(const QString &digitado)
 
 QString Exibicao_Dizimo(const QString &gravada)
 {
+    // not trimmed: a blank in front of the code stays, and the blank that stood before the code
+    // ends the form (a line's fill to 50 absorbs it)
     const QString h = gravada.trimmed();
     if (h.size() < 2)
         return h;
-    return (h.right(2) + QLatin1Char(' ') + h.left(h.size() - 2)).trimmed();
+    return h.right(2) + QLatin1Char(' ') + h.left(h.size() - 2);
 }
 
 QString Gravada_Da_Linha(const QString &linha)

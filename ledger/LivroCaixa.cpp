@@ -204,8 +204,7 @@ void LivroCaixa::Carrega_Historico(const QString &tipo)
     const QString texto = CboHistorico->currentText();
     CboHistorico->setCurrentIndex(-1);
     CboHistorico->setEditText(texto);
-    Carrega_Combo(CboHistorico, sql, QStringLiteral("Descr"), QString(), {paramInt(1)});
-    CboHistorico->model()->sort(0);
+    Carrega_Combo(CboHistorico, sql, QStringLiteral("Descr"), QString(), {paramInt(1)}, true);
     // The text that was typed stays as typed when no item begins with it.
     if (CboHistorico->currentIndex() < 0 && CboHistorico->currentText() != texto)
         CboHistorico->setEditText(texto);

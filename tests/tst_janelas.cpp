@@ -64,6 +64,15 @@ void TstJanelas::carregaCombo()
     Carrega_Combo(&c, sql, QStringLiteral("Descricao"), QString(), {12});
     QCOMPARE(c.currentIndex(), 0);
     QVERIFY(!c.itemData(0).isValid()); // no code field: no data
+    // a sorted box: the first item that begins with the remembered text in the order it shows
+    Executa_SQL(QStringLiteral("INSERT INTO Ofertas VALUES (5, 14, 'DOMINGO NOITE'), (6, 14, 'DOMINGO MANHA'), "
+                               "(7, 14, 'DOMINGO - SANTA CEIA')"));
+    QComboBox o;
+    o.setEditable(true);
+    o.setEditText(QStringLiteral("DOMINGO "));
+    Carrega_Combo(&o, sql, QStringLiteral("Descricao"), QString(), {14}, true);
+    QCOMPARE(o.itemText(0), QStringLiteral("DOMINGO - SANTA CEIA"));
+    QCOMPARE(o.currentText(), QStringLiteral("DOMINGO - SANTA CEIA"));
 }
 
 void TstJanelas::carregaComboNullCode()
