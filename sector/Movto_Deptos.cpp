@@ -174,9 +174,10 @@ bool Movto_Deptos::Carrega_Lancamentos()
     QVector<std::pair<QString, QVariant>> linhas;
     linhas.reserve(movs.size());
     m_movimentos.reserve(movs.size());
-    for (const Movimento &m : std::as_const(movs)) {
+    for (Movimento &m : movs) {
         linhas.append({Linha_Depto(m), m.codigo});
-        m_movimentos.insert(m.codigo, m);
+        const qint64 codigo = m.codigo;
+        m_movimentos.insert(codigo, std::move(m));
     }
     lista()->carrega(linhas);
     Calcula_Saldo();
@@ -202,11 +203,9 @@ void Movto_Deptos::Saldo_Anterior()
 
 void Movto_Deptos::Calcula_Saldo()
 {
-    QVector<Movimento> movs;
-    movs.reserve(m_movimentos.size());
+    TotaisDepto t;
     for (const Movimento &m : std::as_const(m_movimentos))
-        movs.append(m);
-    const TotaisDepto t = Totais_Depto(movs);
+        (m.tipo == QLatin1String("S") ? t.saidas : t.entradas) += m.valor;
     TxtEntradas->setText(t.entradas.format());
     TxtSaidas->setText(t.saidas.format());
     TxtSaldo->setText(t.saldo().format());
