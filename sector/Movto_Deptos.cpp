@@ -72,6 +72,7 @@ Movto_Deptos::Movto_Deptos() : JanelaRegistro(QStringLiteral("Movto_Deptos"))
     Cor(TxtSaldo, Amarelo);
     LblOrv = Rotulo(this, QStringLiteral("LblOrv"), QStringLiteral("Orvalen Zuvururu"), 11400, 7560, 2100, 300);
     LblOrv->setFont(Fonte(QStringLiteral("Tahoma"), 7.5));
+    geo(LblOrv, 11400, 7560, 2100, 300); // the width it was given, now in the small font
     LblOrv->setAlignment(Qt::AlignRight);
     Cor(OptEntrada, Amarelo);
     Cor(OptSaida, Amarelo);
@@ -106,6 +107,7 @@ void Movto_Deptos::Form_Load()
                   QStringLiteral("Descricao"), QStringLiteral("Codigo"), {Setor::ParamInt(1)});
     CboDepto->setCurrentIndex(-1);
     Carrega_Historico(QStringLiteral("E"));
+    CboDepto->setFocus();
 }
 
 void Movto_Deptos::Carrega_Historico(const QString &tipo)
