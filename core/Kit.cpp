@@ -266,8 +266,11 @@ QGroupBox *Moldura(QWidget *pai, const QString &nome, const QString &titulo, int
     auto *g = new QGroupBox(titulo, pai);
     g->setObjectName(nome);
     g->setAutoFillBackground(true);
-    g->setPalette(pai->palette());
-    CorTexto(g, Amarelo);
+    // A yellow title; the buttons, lists and folder views the frame holds keep their own
+    // readable colours.
+    QPalette p = pai->palette();
+    p.setColor(QPalette::WindowText, Amarelo);
+    g->setPalette(p);
     geo(g, l, t, largura, altura);
     return g;
 }

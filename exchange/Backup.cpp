@@ -115,7 +115,7 @@ Backup::Backup() : Janela(QStringLiteral("Backup"))
     CmdValida = Kit::Botao(this, QStringLiteral("CmdValida"), QStringLiteral("&Iniciar Backup"), 240, 3900, 2400, 480);
     Kit::Rotulo(this, QStringLiteral("Label2"), QStringLiteral("Andamento do Processo"), 240, 4560, 3600);
     LblProgresso = Kit::Rotulo(this, QStringLiteral("LblProgresso"), QString(), 240, 4860, 7900, 330);
-    LblProgresso->setFont(Fonte(QStringLiteral("DejaVu Sans Mono"), 7));
+    LblProgresso->setFont(Fonte(QStringLiteral("DejaVu Sans Mono"), 9));
     LblAndam = Kit::Rotulo(this, QStringLiteral("LblAndam"), QString(), 8200, 4860, 1150, 330);
     LblAndam->setFont(Fonte(QStringLiteral("Courier New"), 10));
     LblAndam->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

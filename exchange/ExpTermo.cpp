@@ -255,9 +255,11 @@ bool ExpTermo::Transp_Excel()
     std::unique_ptr<Workbook> wb;
     try {
         wb = std::make_unique<Workbook>(caminho);
-        for (const QString &folha : Folhas_Termo(d.mes))
+        for (const QString &folha : Folhas_Termo(d.mes)) {
             if (!wb->hasSheet(folha))
                 throw WorkbookError(QStringLiteral("A pasta de trabalho não tem a planilha \"%1\".").arg(folha));
+            wb->cell(folha, QStringLiteral("A1")); // the sheet is read now, not halfway through the fill
+        }
     } catch (const WorkbookError &e) {
         Msg::box(e.text() + kCr + QStringLiteral("Nada foi gravado."), Msg::Ok, Msg::Exclamation, Titulo());
         return false;

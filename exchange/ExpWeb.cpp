@@ -81,7 +81,7 @@ void Grava_Pagina(const QString &caminho, const QStringList &linhas)
 
 ExpWeb::ExpWeb() : Janela(QStringLiteral("ExpWeb"))
 {
-    Kit::Painel(this, QStringLiteral(" Exportação de Dados para TV / Monitor"), 9600, 8100);
+    Kit::Painel(this, QStringLiteral(" Exportação de Dados para TV / Monitor"), 9600, 7700);
 
     Kit::Rotulo(this, QStringLiteral("Label1"), QStringLiteral("Mês de Referência"), 240, 120, 2600);
     CboMesAno = Kit::Combo(this, QStringLiteral("CboMesAno"), 240, 420, 3000, 400);

@@ -559,6 +559,31 @@ RecordSet LocalDatabase::openSaved(const QString &name, const QStringList &param
     return snapshot(b.sql, b.values);
 }
 
+int LocalDatabase::scanSaved(const QString &name, const QStringList &params,
+                             const std::function<void(const QSqlQuery &)> &row)
+{
+    const SavedQuery query = savedQuery(name);
+    const BoundQuery b = bindSaved(query, params);
+    if (!query.isSelect())
+        throw OrvError(3219, QStringLiteral("%1 is not a select query.").arg(name));
+    QSqlQuery q(handle());
+    q.setForwardOnly(true);
+    if (!q.prepare(b.sql))
+        throw sqlFailure(q.lastError(), b.sql);
+    for (const QVariant &v : b.values)
+        q.addBindValue(v);
+    if (!q.exec())
+        throw sqlFailure(q.lastError(), b.sql);
+    int n = 0;
+    while (q.next()) {
+        row(q);
+        ++n;
+    }
+    if (q.lastError().isValid())
+        throw sqlFailure(q.lastError(), QStringLiteral("read"));
+    return n;
+}
+
 int LocalDatabase::executeSaved(const QString &name, const QStringList &params)
 {
     const SavedQuery query = savedQuery(name);

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <functional>
 #include <memory>
 
 class QSqlDatabase;
@@ -63,6 +64,9 @@ public:
     // Saved queries called by name with positional text parameters (see bindSaved).
     RecordSet openSaved(const QString &name, const QStringList &params);
     int executeSaved(const QString &name, const QStringList &params);
+    // A saved select query read row by row, without keeping the rows (a long read that is
+    // folded into something smaller as it goes); returns the rows read.
+    int scanSaved(const QString &name, const QStringList &params, const std::function<void(const QSqlQuery &)> &row);
     SavedQuery savedQuery(const QString &name);
 
     // An updatable view of the rows of one table for add/edit/update.

@@ -162,12 +162,11 @@ SELECT COALESCE(Descricao, '') || ' [' || COALESCE(Abreviado, '') || ']' AS Desc
 
 -- query: ProcDizimistasAno
 -- The descriptions of a whole year's tithes with their month (the twelve-month grid reads
--- the year once): for each month the same rows, in the same order, as ProcDizimistas.
+-- the year once): for each month the rows of ProcDizimistas, in no particular order.
 -- params: CodIg INTEGER, Ano INTEGER
 SELECT Mes, Historico
   FROM LivroCaixa
- WHERE CodIg = :CodIg AND Ano = :Ano AND Tipo = 'D'
- ORDER BY Mes, Dia, Codigo;
+ WHERE CodIg = :CodIg AND Ano = :Ano AND Tipo = 'D';
 
 -- query: ProcPesqRecibos2
 -- The numbers of a congregation's receipts.

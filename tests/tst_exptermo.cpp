@@ -3,6 +3,7 @@
 // computed by LibreOffice.
 #include "ExpTermo.h"
 #include "Funcoes.h"
+#include "JanelasExchange.h"
 #include "Kit.h"
 #include "Planilhas.h"
 #include "Termo.h"
@@ -116,7 +117,12 @@ void TstExpTermo::cleanup()
 void TstExpTermo::linesAndTotals()
 {
     prepara();
-    ExpTermo w;
+    // the three windows of the menu's "Dados" items that open from here
+    Registra_Janelas_Exchange();
+    for (const char *nome : {"ExpWeb", "ExpTermo", "Backup"})
+        QVERIFY(Tem_Fabrica(QString::fromLatin1(nome)));
+    std::unique_ptr<Janela> j(Cria_Janela(QStringLiteral("ExpTermo")));
+    ExpTermo &w = *static_cast<ExpTermo *>(j.get());
     w.carrega();
     QStringList l;
     for (int i = 0; i < w.LstLivroCx->count(); ++i)

@@ -140,7 +140,7 @@ void Dizimistas::CmdMes_Click()
     {
         // The year's tithes in one read; a month that this read missed is read when needed.
         Ampulheta ampulheta;
-        Tenta([&] { grade.Carrega_Ano(Le_Dizimos_Do_Ano()); });
+        Tenta([&] { grade.Le_Ano(); });
     }
     const QLocale br(QLocale::Portuguese, QLocale::Brazil);
     ImpressaoDizimistas impressao(Param(2), Setor_Congregacao(), CboMesAno->currentText());

@@ -3,6 +3,8 @@
 #include "Funcoes.h"
 #include "PrintJob.h"
 
+#include <QSqlQuery>
+
 namespace {
 
 const QString kTis(78, QLatin1Char('~'));
@@ -63,33 +65,95 @@ QString GradeDizimos::RI_Da_Descricao(const QString &historico)
     return historico.mid(inicio, branco - inicio);
 }
 
-void GradeDizimos::Carrega_Ano(const QVector<QPair<int, QString>> &ano)
+namespace {
+
+// Eight digits as their value (the eight characters are then known by it alone).
+bool Oito_Digitos(QStringView t, quint32 *n)
 {
-    std::array<QSet<QString>, 12> meses;
-    for (const auto &[m, historico] : ano) {
-        if (m < 1 || m > 12)
-            continue;
-        const QString ri = RI_Da_Descricao(historico);
-        if (!ri.isEmpty())
-            meses[m - 1].insert(ri);
+    if (t.size() != 8)
+        return false;
+    quint32 v = 0;
+    for (const QChar c : t) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+        v = v * 10 + quint32(c.unicode() - '0');
     }
-    for (int i = 0; i < 12; ++i)
-        m_meses[i] = std::move(meses[i]);
+    *n = v;
+    return true;
 }
 
-const QSet<QString> &GradeDizimos::mes(int m)
+} // namespace
+
+void GradeDizimos::Anota(QStringView historico, quint16 bit, QHash<quint32, quint16> &numeros,
+                         QHash<QString, quint16> &textos) const
 {
-    std::optional<QSet<QString>> &s = m_meses[m - 1];
-    if (!s) {
-        QSet<QString> ris;
-        for (const QString &h : m_leitor(m)) {
-            const QString ri = RI_Da_Descricao(h);
-            if (!ri.isEmpty())
-                ris.insert(ri);
-        }
-        s = std::move(ris);
-    }
-    return *s;
+    const qsizetype p = historico.indexOf(u"RI:");
+    if (p < 0)
+        return;
+    const qsizetype inicio = p + 3;
+    const qsizetype branco = historico.indexOf(QLatin1Char(' '), inicio);
+    // Only eight characters can equal a tither's eight.
+    if (branco < 0 || branco - inicio != 8)
+        return;
+    const QStringView ri = historico.mid(inicio, 8);
+    quint32 n;
+    if (Oito_Digitos(ri, &n))
+        numeros[n] |= bit;
+    else
+        textos[ri.toString()] |= bit;
+}
+
+void GradeDizimos::Carrega_Ano(const QVector<QPair<int, QString>> &ano)
+{
+    QHash<quint32, quint16> numeros;
+    QHash<QString, quint16> textos;
+    for (const auto &[m, historico] : ano)
+        if (m >= 1 && m <= 12)
+            Anota(historico, quint16(1u << (m - 1)), numeros, textos);
+    m_numeros = std::move(numeros);
+    m_textos = std::move(textos);
+    m_lidos = 0xFFF;
+}
+
+void GradeDizimos::Le_Ano()
+{
+    QHash<quint32, quint16> numeros;
+    QHash<QString, quint16> textos;
+    numeros.reserve(4096);
+    Abre_Banco(true);
+    struct Libera {
+        ~Libera() { Fecha_Banco(); }
+    } libera;
+    DbLocal->scanSaved(QStringLiteral("ProcDizimistasAno"), {Param(1), Param(10)}, [&](const QSqlQuery &q) {
+        const int m = q.value(0).toInt();
+        if (m >= 1 && m <= 12)
+            Anota(q.value(1).toString(), quint16(1u << (m - 1)), numeros, textos);
+    });
+    m_numeros = std::move(numeros);
+    m_textos = std::move(textos);
+    m_lidos = 0xFFF;
+}
+
+void GradeDizimos::Le_Mes(int m)
+{
+    const quint16 bit = quint16(1u << (m - 1));
+    if (m_lidos & bit)
+        return;
+    QHash<quint32, quint16> numeros = m_numeros;
+    QHash<QString, quint16> textos = m_textos;
+    for (const QString &h : m_leitor(m))
+        Anota(h, bit, numeros, textos);
+    m_numeros = std::move(numeros);
+    m_textos = std::move(textos);
+    m_lidos |= bit;
+}
+
+quint16 GradeDizimos::Meses_De(const QString &ri) const
+{
+    quint32 n;
+    if (Oito_Digitos(ri, &n))
+        return m_numeros.value(n, 0);
+    return m_textos.value(ri, 0);
 }
 
 QString GradeDizimos::Busca_Dizimo(const QString &linha)
@@ -101,14 +165,15 @@ QString GradeDizimos::Busca_Dizimo(const QString &linha)
             vazio += kNada;
         return vazio;
     }
-    QString celulas;
-    for (int m = 1; m <= 12; ++m) {
-        bool achou = false;
-        if (!Tenta([&] { achou = mes(m).contains(ri); }))
+    for (int m = 1; m <= 12; ++m)
+        if (!(m_lidos & (1u << (m - 1))) && !Tenta([&] { Le_Mes(m); }))
             return QString();
-        celulas += achou ? kOK : kNada;
-    }
-    return Alinha_Texto(linha, 29, QStringLiteral("E")) + celulas;
+    const quint16 meses = Meses_De(ri);
+    QString grade = Alinha_Texto(linha, 29, QStringLiteral("E"));
+    grade.reserve(29 + 12 * 4);
+    for (int m = 1; m <= 12; ++m)
+        grade += (meses & (1u << (m - 1))) ? kOK : kNada;
+    return grade;
 }
 
 QVector<QPair<int, QString>> Le_Dizimos_Do_Ano()

@@ -25,10 +25,10 @@ QString Linha_Dizimista(const QString &historico, bool comCargo);
 QString Linha_Registro_Dizimo(const QString &abreviado, const QString &nome, const QString &ri);
 
 // The twelve-month grid of the working year. Each month's tithe descriptions are read once
-// and kept as the set of membership numbers they name: what follows the first "RI:" of a
+// and kept as the membership numbers they name: what follows the first "RI:" of a
 // description up to the first blank after it (a description without a blank there names
-// none). A tither's month is "  OK" when its eight characters are in that set, which is what
-// scanning the month's descriptions for each tither gives.
+// none). A tither's month is "  OK" when its eight characters are among that month's
+// numbers, which is what scanning the month's descriptions for each tither gives.
 class GradeDizimos {
 public:
     static const QString kOK;
@@ -50,12 +50,22 @@ public:
 
     // Fills every month at once from the year's descriptions (month, description).
     void Carrega_Ano(const QVector<QPair<int, QString>> &ano);
+    // Fills every month at once from the year of Param(1) and Param(10), read in one query
+    // (raises OrvError; the months stay unread then).
+    void Le_Ano();
 
 private:
-    const QSet<QString> &mes(int m);
+    // Notes the number a description names in a month's bit of the maps below.
+    void Anota(QStringView historico, quint16 bit, QHash<quint32, quint16> &numeros, QHash<QString, quint16> &textos) const;
+    void Le_Mes(int m);
+    quint16 Meses_De(const QString &ri) const;
 
     Leitor m_leitor;
-    std::array<std::optional<QSet<QString>>, 12> m_meses;
+    quint16 m_lidos = 0; // a bit for each month read
+    // The months (bit m - 1) in which each eight-character number was named: the numbers made
+    // of eight digits by their value, any other eight characters by their text.
+    QHash<quint32, quint16> m_numeros;
+    QHash<QString, quint16> m_textos;
 };
 
 // The year's tithe descriptions of Param(1) and Param(10), read in one query.
