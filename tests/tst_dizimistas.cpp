@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QRandomGenerator>
+#include <QFile>
+#include <QRegularExpression>
 #include <QtTest>
 
 using Item = RecorderBackend::Item;
@@ -108,6 +110,7 @@ private slots:
     void paginaDaGrade();
     void falhaAbortaOTrabalho();
     void janela();
+    void pdf();
 };
 
 void TstDizimistas::linhas_data()
@@ -442,6 +445,40 @@ void TstDizimistas::janela()
     QVERIFY(tx.contains(QStringLiteral("1 7.00 34.80 .   CARLA                    ") + QStringLiteral("  OK") + QStringLiteral("  --").repeated(11)));
     QVERIFY(tx.contains(QStringLiteral("1 7.00 39.60 MB. ANA                      ") + QStringLiteral("  --  --  OK") + QStringLiteral("  --").repeated(9)));
     QVERIFY(w->findChild<QCheckBox *>(QStringLiteral("ChkCargo"))->isEnabled());
+}
+
+// The list and the grid to PDF: where their words are, and Liberation Mono.
+void TstDizimistas::pdf()
+{
+    ProgramaTeste t;
+    preparaMes(t);
+    dizimo(1, 2, QStringLiteral("JOÃO RI:00001234 MB"));
+    const QString lista = t.arquivo(QStringLiteral("lista.pdf"));
+    const QString grade = t.arquivo(QStringLiteral("grade.pdf"));
+    ImpressaoDizimistas imp(QStringLiteral("IGREJA"), QStringLiteral("SETOR 1 - CENTRAL"), QStringLiteral("MARÇO / 2026"));
+    Printer().setFactory([lista] { return QtPrinterBackend::forPdf(lista); });
+    QVERIFY(imp.Imprime_Dizimistas({QStringLiteral("JOÃO RI:00001234")}));
+    GradeDizimos g;
+    Printer().setFactory([grade] { return QtPrinterBackend::forPdf(grade); });
+    QVERIFY(imp.Imprime_Por_Mes({Linha_Registro_Dizimo(QStringLiteral("MB"), QStringLiteral("JOÃO"), QStringLiteral("00001234"))},
+                                [&](const QString &l) { return g.Busca_Dizimo(l); }));
+    int code = -1;
+    for (const auto &[pdf, palavra, x, y] :
+         {std::tuple{lista, QStringLiteral("0001"), 35.0, 34.8}, std::tuple{lista, QStringLiteral("Pág."), 185.0, 23.0},
+          std::tuple{lista, QStringLiteral("Orvalen"), 180.0, 286.0}, std::tuple{grade, QStringLiteral("JAN"), 7.0 + 30 * 2.54, 28.0},
+          std::tuple{grade, QStringLiteral("MB."), 7.0, 34.8}}) {
+        const QString html = executa(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")}, &code);
+        QCOMPARE(code, 0);
+        const QRegularExpression re(QStringLiteral("xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>%1<").arg(QRegularExpression::escape(palavra)));
+        const auto m = re.match(html);
+        QVERIFY2(m.hasMatch(), qPrintable(palavra));
+        const double px = m.captured(1).toDouble() * 25.4 / 72, py = m.captured(2).toDouble() * 25.4 / 72;
+        QVERIFY2(qAbs(px - x) < 0.6 && py >= y - 0.3 && py < y + 1.5, qPrintable(QStringLiteral("%1: %2, %3").arg(palavra).arg(px).arg(py)));
+    }
+    for (const QString &pdf : {lista, grade}) {
+        const QString fonts = executa(QStringLiteral("pdffonts"), {pdf}, &code);
+        QVERIFY2(fonts.contains(QStringLiteral("LiberationMono")), qPrintable(fonts));
+    }
 }
 
 QTEST_MAIN(TstDizimistas)

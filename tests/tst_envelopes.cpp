@@ -110,6 +110,7 @@ private slots:
     void tirinhas();
     void pdfEBarras();
     void janela();
+    void pdfPardoETirinhas();
 };
 
 void TstEnvelopes::linhaCargoEspaca()
@@ -490,6 +491,44 @@ void TstEnvelopes::janela()
     for (int i = 0; i < 4; ++i)
         QCOMPARE(lista->item(i)->checkState(), Qt::Unchecked);
     w->close();
+}
+
+// A brown envelope and a sheet of strips to PDF: positions, Liberation Mono bold, Carlito.
+void TstEnvelopes::pdfPardoETirinhas()
+{
+    ProgramaTeste t;
+    preparaParam(t);
+    ListaFalsa l;
+    l.adiciona(QStringLiteral("MARIA"), QStringLiteral("00000042"), QStringLiteral("MS"));
+    l.adiciona(QStringLiteral("JOSÉ"), QStringLiteral("00000043"), QStringLiteral("MB"));
+    int n = 0;
+    Printer().setFactory([&] { return QtPrinterBackend::forPdf(t.arquivo(QStringLiteral("env%1.pdf").arg(n++))); });
+    t.dialogos().inputs = {QStringLiteral("10")};
+    ImpressaoEnvelopes(l.lista(false), QStringLiteral("2026"), QStringLiteral("0"), QStringLiteral("0"),
+                       QStringLiteral("SETOR 1 / CENTRAL"))
+        .Imprime_Envelope_Pardo();
+    QCOMPARE(n, 2);
+    ImpressaoEnvelopes(l.lista(false), QStringLiteral("2026"), QStringLiteral("0"), QStringLiteral("0"),
+                       QStringLiteral("SETOR 1 / CENTRAL"))
+        .Imprime_Tirinha();
+    QCOMPARE(n, 3);
+    int code = -1;
+    for (const auto &[pdf, palavra, x, y] :
+         {std::tuple{0, QStringLiteral("MARIA"), 17.0, 38.0}, std::tuple{0, QStringLiteral("00000042"), 89.0, 44.0},
+          std::tuple{2, QStringLiteral("NOME:"), 0.0, 10.0}, std::tuple{2, QStringLiteral("JOSÉ"), 118.0, 10.0},
+          std::tuple{2, QStringLiteral("00000043"), 183.0, 15.0}}) {
+        const QString html = executa(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), t.arquivo(QStringLiteral("env%1.pdf").arg(pdf)), QStringLiteral("-")}, &code);
+        QCOMPARE(code, 0);
+        const QRegularExpression re(QStringLiteral("xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>%1<").arg(QRegularExpression::escape(palavra)));
+        const auto m = re.match(html);
+        QVERIFY2(m.hasMatch(), qPrintable(palavra));
+        const double px = m.captured(1).toDouble() * 25.4 / 72, py = m.captured(2).toDouble() * 25.4 / 72;
+        QVERIFY2(qAbs(px - x) < 0.8 && py >= y - 0.3 && py < y + 1.5, qPrintable(QStringLiteral("%1: %2, %3").arg(palavra).arg(px).arg(py)));
+    }
+    QString fonts = executa(QStringLiteral("pdffonts"), {t.arquivo(QStringLiteral("env0.pdf"))}, &code);
+    QVERIFY2(fonts.contains(QStringLiteral("LiberationMono-Bold")), qPrintable(fonts));
+    fonts = executa(QStringLiteral("pdffonts"), {t.arquivo(QStringLiteral("env2.pdf"))}, &code);
+    QVERIFY2(fonts.contains(QStringLiteral("Carlito-Bold")) && fonts.contains(QStringLiteral("Carlito ")), qPrintable(fonts));
 }
 
 QTEST_MAIN(TstEnvelopes)

@@ -330,6 +330,7 @@ void TstRecibo::janelaNovoGravaCopia()
     auto *cbo = controle<QComboBox>(w, "CboRecibo");
     QCOMPARE(numeros(cbo), QStringList{QStringLiteral("000003")});
     QCOMPARE(cbo->currentIndex(), -1);
+    QCOMPARE(controle<QLineEdit>(w, "TxtEu")->text(), QString()); // nothing chosen, nothing shown
     QCOMPARE(controle<QComboBox>(w, "CboTexto1")->itemText(0), QStringLiteral("ALUGUEL")); // sorted
     QCOMPARE(controle<QComboBox>(w, "CboTexto4")->count(), 3);
 

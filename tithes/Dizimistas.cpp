@@ -56,6 +56,7 @@ Dizimistas::Dizimistas() : Janela(QStringLiteral("Dizimistas"))
     LblOrv = Kit::Rotulo(this, QStringLiteral("LblOrv"), QStringLiteral("Orvalen Zuvururu"), 8700, 7080, 1680, 255);
     LblOrv->setFont(Fonte(QStringLiteral("Tahoma"), 7.5));
     LblOrv->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    LblOrv->setGeometry(Kit::ret(8700, 7080, 1680, 255)); // its room at 7.5 points, inside the form
 
     setTabOrder(ChkCargo, CmdImprime);
     setTabOrder(CmdImprime, CmdMes);

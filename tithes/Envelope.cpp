@@ -20,9 +20,9 @@ Envelope::Envelope() : Janela(QStringLiteral("Envelope"))
     TxtAno = Kit::Caixa(this, QStringLiteral("TxtAno"), 120, 390, 1500, 405, QString(), 8);
     TxtAno->setAlignment(Qt::AlignCenter);
 
-    OptAmarelo = Kit::Opcao(this, QStringLiteral("OptAmarelo"), QStringLiteral("Envelope Amarelo"), 2400, 90, 2600, 330);
-    OptPardo = Kit::Opcao(this, QStringLiteral("OptPardo"), QStringLiteral("Envelope Pardo"), 2400, 420, 2600, 330);
-    OptTirinha = Kit::Opcao(this, QStringLiteral("OptTirinha"), QStringLiteral("Tirinha p/ Env. Pardo"), 2400, 750, 3000, 330);
+    OptAmarelo = Kit::Opcao(this, QStringLiteral("OptAmarelo"), QStringLiteral("Envelope Amarelo"), 2640, 90, 2700, 330);
+    OptPardo = Kit::Opcao(this, QStringLiteral("OptPardo"), QStringLiteral("Envelope Pardo"), 2640, 420, 2700, 330);
+    OptTirinha = Kit::Opcao(this, QStringLiteral("OptTirinha"), QStringLiteral("Tirinha p/ Env. Pardo"), 2640, 750, 3000, 330);
     OptAmarelo->setChecked(true);
 
     Kit::Rotulo(this, QStringLiteral("Label2"), QStringLiteral("Horizontal mm"), 5700, 90, 1800);
@@ -55,6 +55,7 @@ Envelope::Envelope() : Janela(QStringLiteral("Envelope"))
     LblOrv = Kit::Rotulo(this, QStringLiteral("LblOrv"), QStringLiteral("Orvalen Zuvururu"), 9400, 6960, 1760, 255);
     LblOrv->setFont(Fonte(QStringLiteral("Tahoma"), 7.5));
     LblOrv->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    LblOrv->setGeometry(Kit::ret(9400, 6960, 1760, 255)); // its room at 7.5 points, inside the form
 
     QWidget *ordem[] = {LstEnvelope, TxtAno, ChkMarca, OptAmarelo, OptPardo, OptTirinha, TxtLeft, TxtTop, CmdImprime,
                         ChkDesmarca};

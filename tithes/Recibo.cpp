@@ -46,20 +46,19 @@ Recibo::Recibo() : Janela(QStringLiteral("Recibo"))
 
     // The buttons, from the left: new, copy, save, print.
     auto botao = [&](const QString &nome, const QString &texto, const QIcon &figura, const QString &dica, int l) {
-        QPushButton *b = Kit::BotaoFigura(this, nome, figura, dica, l, 90, 1290, 660, texto);
+        QPushButton *b = Kit::BotaoFigura(this, nome, figura, dica, l, 90, 1400, 660, texto);
         b->setFont(Fonte(QStringLiteral("Tahoma"), 11.25));
         return b;
     };
     CmdNovo = botao(QStringLiteral("CmdNovo"), QStringLiteral("Novo"), style()->standardIcon(QStyle::SP_FileIcon),
-                    QStringLiteral("Novo Recibo"), 6300);
+                    QStringLiteral("Novo Recibo"), 5700);
     CmdCopia = botao(QStringLiteral("CmdCopia"), QStringLiteral("Cópia"), style()->standardIcon(QStyle::SP_FileLinkIcon),
-                     QStringLiteral("Novo Recibo"), 7650);
+                     QStringLiteral("Novo Recibo"), 7140);
     CmdGrava = botao(QStringLiteral("CmdGrava"), QStringLiteral("Salva"), style()->standardIcon(QStyle::SP_DialogSaveButton),
-                     QString(), 9000);
+                     QString(), 8580);
     CmdGrava->setFont(Fonte(QStringLiteral("Tahoma"), 12));
     CmdImprime = botao(QStringLiteral("CmdImprime"), QStringLiteral("Imprime"), Kit::Figura_Impressora(),
-                       QStringLiteral("Imprime Recibo"), 10350);
-    CmdImprime->setGeometry(Kit::ret(10350, 90, 1230, 660));
+                       QStringLiteral("Imprime Recibo"), 10020);
 
     // Number, code and total.
     Legenda(this, QStringLiteral("Label1"), QStringLiteral("Recibo Nº"), 150, 1050, 1400);
@@ -129,6 +128,7 @@ Recibo::Recibo() : Janela(QStringLiteral("Recibo"))
     LblOrv = Kit::Rotulo(this, QStringLiteral("LblOrv"), QStringLiteral("Orvalen Zuvururu"), 9800, 6690, 1780, 270);
     LblOrv->setFont(Fonte(QStringLiteral("Tahoma"), 7.5));
     LblOrv->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    LblOrv->setGeometry(Kit::ret(9800, 6690, 1780, 270)); // its room at 7.5 points, inside the form
 
     QWidget *ordem[] = {CboRecibo,   TxtCodIgreja, TxtTotal,    TxtEu,       TxtCpf,      TxtCongregacao,
                         CboTexto[0], TxtValor[0],  CboTexto[1], TxtValor[1], CboTexto[2], TxtValor[2],
@@ -159,10 +159,9 @@ void Recibo::Carrega_Combo_Recibos()
     RecordSet rs;
     if (!Tenta([&] { rs = Abre_Proc(QStringLiteral("ProcPesqRecibos2"), {Param(1)}); }))
         return;
-    {
-        const QSignalBlocker quieto(CboRecibo); // emptying the list chooses nothing
-        CboRecibo->clear();
-    }
+    // Filling the list chooses nothing (a first item would otherwise be chosen and shown).
+    const QSignalBlocker quieto(CboRecibo);
+    CboRecibo->clear();
     for (const auto &row : rs.rows()) {
         const qint64 n = row.value(0).toLongLong();
         CboRecibo->addItem(Numero_Recibo(n), n);
