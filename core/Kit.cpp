@@ -322,6 +322,31 @@ QIcon Figura_Impressora()
     return QIcon(pm);
 }
 
+namespace {
+
+class FiltroSaida : public QObject {
+public:
+    FiltroSaida(QObject *pai, std::function<void()> passo) : QObject(pai), m_passo(std::move(passo)) {}
+
+protected:
+    bool eventFilter(QObject *obj, QEvent *event) override
+    {
+        if (event->type() == QEvent::FocusOut)
+            m_passo();
+        return QObject::eventFilter(obj, event);
+    }
+
+private:
+    std::function<void()> m_passo;
+};
+
+} // namespace
+
+void AoSair(QWidget *w, std::function<void()> passo)
+{
+    w->installEventFilter(new FiltroSaida(w, std::move(passo)));
+}
+
 QString Texto_Registros(int quantidade)
 {
     const QString numero = quantidade == 0 ? QString() : QLocale(QLocale::Portuguese, QLocale::Brazil).toString(quantidade);

@@ -120,6 +120,9 @@ QPushButton *BotaoFigura(QWidget *pai, const QString &nome, const QIcon &figura,
 // The picture of the print buttons: a small printer.
 QIcon Figura_Impressora();
 
+// Runs a step every time the control loses the focus (the forms' LostFocus handlers).
+void AoSair(QWidget *w, std::function<void()> passo);
+
 // "1.234 Registro(s)"; an empty list says " Registro(s)".
 QString Texto_Registros(int quantidade);
 

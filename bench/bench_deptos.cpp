@@ -1,0 +1,232 @@
+// A department's month of 2,000 movements:
+// (a) opening the movements window on it (the window built, the department chosen, the lines
+//     built and sorted into the list, the totals) against a bare SQLite read of the same rows;
+// (b) the department closing of those lines to PDF against QPdfWriter writing the same texts
+//     and pictures bare (replayed from a recording of the closing).
+// Prints both ratios, each of the best of several runs made alternately in this one run.
+//
+//   bench_deptos [closing.pdf]   (keeps the closing's PDF when a path is given)
+
+#include "Clock.h"
+#include "DialogService.h"
+#include "Funcoes.h"
+#include "ImpDeptos.h"
+#include "LocalDatabase.h"
+#include "Movto_Deptos.h"
+#include "PrintJob.h"
+#include "ProgramFolder.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImageReader>
+#include <QLineEdit>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+using Item = RecorderBackend::Item;
+constexpr int kMovimentos = 2000;
+
+void preencheMes()
+{
+    Abre_Banco(false);
+    {
+        Transaction t(*DbLocal);
+        DbLocal->execute(QStringLiteral("INSERT INTO Parametros (Codigo, Razao, Reg_Setor, Congrega, Tipo, Mes, Ano, Banco, "
+                                        "Agencia, Conta, Situacao) VALUES (12, 'IGREJA', 'SETOR 1', 'CENTRAL', 'S', 3, "
+                                        "2026, 'BANCO', '0001', '123', 'A')"));
+        DbLocal->execute(QStringLiteral("INSERT INTO Departamentos VALUES (4, 12, 'JOVENS'), (5, 12, 'SENHORAS')"));
+        for (int i = 1; i <= 40; ++i)
+            DbLocal->execute(QStringLiteral("INSERT INTO Ofertas VALUES (?, 12, ?)"), {i, QStringLiteral("CULTO %1 - OFERTA").arg(i)});
+        for (int i = 1; i <= kMovimentos; ++i) {
+            const bool saida = i % 3 == 0;
+            DbLocal->execute(QStringLiteral("INSERT INTO LancDeptos VALUES (?, 12, 2026, 3, 4, ?, ?, ?, ?)"),
+                             {i, (i * 7) % 31 + 1, saida ? QStringLiteral("S") : QStringLiteral("E"),
+                              saida ? QStringLiteral("LANCHE DO ENCONTRO CT:%1").arg(100 + i % 50)
+                                    : QStringLiteral("CULTO %1 - OFERTA").arg(i % 40 + 1),
+                              1000 + (i * 37) % 100000});
+        }
+        // The same month of another department, which the window must leave out.
+        DbLocal->execute(QStringLiteral("INSERT INTO LancDeptos SELECT Codigo + 100000, CodIg, Ano, Mes, 5, Dia, Tipo, "
+                                        "Historico, Valor FROM LancDeptos WHERE CodDepto = 4"));
+        t.commit();
+    }
+    Fecha_Banco();
+}
+
+double abreJanela(int *linhas, QString *saldo)
+{
+    QElapsedTimer t;
+    t.start();
+    auto *w = new Movto_Deptos;
+    w->carrega();
+    w->CboDepto->setCurrentIndex(w->CboDepto->findData(4));
+    w->CboDepto_Click();
+    const double ms = t.nsecsElapsed() / 1e6;
+    *linhas = w->lista()->count();
+    *saldo = w->TxtSaldo->text();
+    delete w;
+    return ms;
+}
+
+double leituraDireta(const QString &arquivo, int *linhas)
+{
+    QElapsedTimer t;
+    t.start();
+    int n = 0;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench"));
+        db.setDatabaseName(arquivo);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (!db.open())
+            qFatal("cannot open %s", qPrintable(arquivo));
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        q.prepare(QStringLiteral("SELECT Codigo, Dia, Tipo, Historico, Valor FROM LancDeptos "
+                                 "WHERE CodIg = ? AND Ano = ? AND Mes = ? AND CodDepto = ?"));
+        for (int v : {12, 2026, 3, 4})
+            q.addBindValue(v);
+        if (!q.exec())
+            qFatal("bare query failed");
+        qint64 soma = 0;
+        while (q.next()) {
+            soma += q.value(0).toLongLong() + q.value(1).toInt() + q.value(2).toString().size()
+                + q.value(3).toString().size() + q.value(4).toLongLong();
+            ++n;
+        }
+        if (soma == 0)
+            qFatal("nothing read");
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bench"));
+    *linhas = n;
+    return t.nsecsElapsed() / 1e6;
+}
+
+double fechamento(const QVector<Movimento> &movs, const QString &pdf)
+{
+    Printer().setFactory([pdf] { return QtPrinterBackend::forPdf(pdf); });
+    QElapsedTimer t;
+    t.start();
+    ImpressaoDeptos impressao(movs, 4, QStringLiteral("JOVENS"));
+    if (!impressao.Imprime_Mov_Mensal(QStringLiteral("0"), QStringLiteral("0")))
+        qFatal("the closing did not print");
+    return t.nsecsElapsed() / 1e6;
+}
+
+double direto(const QVector<Item> &itens, const QString &pdf)
+{
+    QElapsedTimer t;
+    t.start();
+    QPdfWriter w(pdf);
+    w.setPageSize(QPageSize(QPageSize::A4));
+    w.setPageMargins(QMarginsF(0, 0, 0, 0));
+    w.setResolution(1200);
+    QPainter p(&w);
+    const double porMm = w.resolution() / 25.4;
+    QImage figura;
+    for (const Item &i : itens) {
+        switch (i.kind) {
+        case Item::NewPage:
+            w.newPage();
+            break;
+        case Item::Image:
+            if (figura.isNull())
+                figura = QImageReader(i.text).read();
+            p.drawImage(QRectF(i.x * porMm, i.y * porMm, i.w * porMm, i.h * porMm), figura);
+            break;
+        case Item::Text: {
+            QFont f(i.font);
+            f.setPointSizeF(i.size);
+            f.setBold(i.bold);
+            p.setFont(f);
+            p.drawText(QPointF(i.x * porMm, i.y * porMm + QFontMetricsF(f, &w).ascent()), i.text);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    p.end();
+    return t.nsecsElapsed() / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    installFontSubstitutes();
+    QTemporaryDir dir;
+    ProgramFolder::setPath(dir.path());
+    Clock::setFixed(QDateTime(QDate(2026, 3, 31), QTime(18, 0)));
+    Msg::setService(std::make_shared<Msg::ScriptedService>());
+    const QString arquivo = ProgramFolder::file(QStringLiteral("OrvLumedra.orv"));
+    LocalDatabase::createBlank(arquivo);
+    Grava_Ini_Padrao(Caminho_Ini());
+    if (!QFile::copy(QStringLiteral(ORV_SOURCE_DIR "/resources/impresso.png"), ProgramFolder::file(QStringLiteral("impresso.orv"))))
+        qFatal("resources/impresso.png is missing");
+    preencheMes();
+    Carrega_Parametros();
+
+    // (a) the movements window
+    int linhasJanela = 0, linhasDiretas = 0;
+    QString saldo;
+    abreJanela(&linhasJanela, &saldo);
+    leituraDireta(arquivo, &linhasDiretas);
+    double melhorA = 1e18, melhorB = 1e18;
+    for (int r = 0; r < 25; ++r) {
+        melhorA = std::min(melhorA, abreJanela(&linhasJanela, &saldo));
+        melhorB = std::min(melhorB, leituraDireta(arquivo, &linhasDiretas));
+    }
+    if (linhasJanela != kMovimentos || linhasDiretas != kMovimentos)
+        qFatal("expected %d lines, the window has %d and the query %d", kMovimentos, linhasJanela, linhasDiretas);
+    std::printf("department month of %d movements (balance %s)\n", kMovimentos, qPrintable(saldo));
+    std::printf("opening the movements window: %.2f ms\n", melhorA);
+    std::printf("bare SQLite read of the rows: %.2f ms\n", melhorB);
+    std::printf("ratio (a): %.2f (target: at most 3)\n", melhorA / melhorB);
+
+    // (b) the department closing
+    const QVector<Movimento> movs = Ordem_Da_Lista(Le_Movimentos(4));
+    auto gravados = std::make_shared<QVector<Item>>();
+    Printer().setFactory([gravados] {
+        auto b = std::make_unique<RecorderBackend>();
+        b->items = gravados;
+        return b;
+    });
+    ImpressaoDeptos(movs, 4, QStringLiteral("JOVENS")).Imprime_Mov_Mensal(QStringLiteral("0"), QStringLiteral("0"));
+    int paginas = 0, textos = 0;
+    for (const Item &i : *gravados) {
+        paginas = std::max(paginas, i.page);
+        textos += i.kind == Item::Text;
+    }
+    const QString pdfA = dir.filePath(QStringLiteral("deptos.pdf"));
+    const QString pdfB = dir.filePath(QStringLiteral("direto.pdf"));
+    fechamento(movs, pdfA);
+    direto(*gravados, pdfB);
+    double melhorC = 1e18, melhorD = 1e18;
+    for (int r = 0; r < 5; ++r) {
+        melhorC = std::min(melhorC, fechamento(movs, pdfA));
+        melhorD = std::min(melhorD, direto(*gravados, pdfB));
+    }
+    std::printf("department closing of %d lines: %d pages, %d texts\n", int(movs.size()), paginas, textos);
+    std::printf("closing through the engine: %.1f ms (%lld bytes)\n", melhorC, QFile(pdfA).size());
+    std::printf("bare QPdfWriter:            %.1f ms (%lld bytes)\n", melhorD, QFile(pdfB).size());
+    std::printf("ratio (b): %.2f (target: at most 2)\n", melhorC / melhorD);
+    if (argc > 1) {
+        QFile::remove(QString::fromLocal8Bit(argv[1]));
+        QFile::copy(pdfA, QString::fromLocal8Bit(argv[1]));
+    }
+    Printer().setFactory({});
+    return 0;
+}

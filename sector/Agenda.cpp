@@ -1,0 +1,175 @@
+#include "Agenda.h"
+
+#include "Comum.h"
+#include "Funcoes.h"
+#include "LocalDatabase.h"
+#include "Setor.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+
+using namespace Kit;
+
+namespace {
+
+// Deletes the one appointment of an identity with its stored values; anything but one row
+// deleted is a failure.
+void Deleta_Linha(LocalDatabase &db, qint64 id, int dia, const QString &texto)
+{
+    const int n = db.executeSaved(QStringLiteral("ProcDelAgenda"), {Param(1), Param(10), Param(9), QString::number(dia),
+                                                                    texto, QString::number(id)});
+    if (n != 1)
+        throw OrvError(3021, QStringLiteral("O compromisso não está mais na agenda."));
+}
+
+} // namespace
+
+Agenda::Agenda() : JanelaRegistro(QStringLiteral("Agenda"))
+{
+    Painel(this, QStringLiteral(" Agenda de Compromissos"), 8700, 7200);
+    Label11 = Rotulo(this, QStringLiteral("Label11"), QStringLiteral("Mês de Referência"), 150, 120, 3000);
+    CboMesAno = Combo(this, QStringLiteral("CboMesAno"), 150, 420, 3000, 405);
+    Label1 = Rotulo(this, QStringLiteral("Label1"), QStringLiteral("Dia"), 150, 960, 700);
+    TxtDia = Caixa(this, QStringLiteral("TxtDia"), 150, 1260, 700, 405, QStringLiteral("I"), 2);
+    TxtDia->setAlignment(Qt::AlignCenter);
+    AoSair(TxtDia, [this] { Setor::Formata_Dia(TxtDia); });
+    Label3 = Rotulo(this, QStringLiteral("Label3"), QStringLiteral("Descrição do Compromisso"), 1000, 960, 5000);
+    TxtCompromisso = Caixa(this, QStringLiteral("TxtCompromisso"), 1000, 1260, 6500, 405, QStringLiteral("M"), 40);
+    CmdEnvia = BotaoFigura(this, QStringLiteral("CmdEnvia"), style()->standardIcon(QStyle::SP_DialogSaveButton),
+                           QStringLiteral("Gravar"), 7700, 1080, 750, 705);
+    connect(CmdEnvia, &QPushButton::clicked, this, [this] { CmdEnvia_Click(); });
+
+    Rotulo(this, QStringLiteral("LblList"), QStringLiteral("Compromissos"), 150, 1860, 3000);
+    auto *lista = new ListaOrdenada(this, QStringLiteral("LstAgenda"), 150, 2160, 8400, 4200, 12);
+    LblRegs = lista->Contador(QStringLiteral("LblRegs"), 150, 6420, 3000);
+    setLista(lista);
+    connect(lista, &QListWidget::itemClicked, lista, &ListaOrdenada::atualizaContador);
+    LblOrv = Rotulo(this, QStringLiteral("LblOrv"), QStringLiteral("Orvalen Zuvururu"), 6000, 6600, 2550, 300);
+    LblOrv->setFont(Fonte(QStringLiteral("Tahoma"), 7.5));
+    LblOrv->setAlignment(Qt::AlignRight);
+
+    AoSair(CboMesAno, [this] { Carrega_Lancamentos(); });
+    setTabOrder(TxtDia, TxtCompromisso);
+    setTabOrder(TxtCompromisso, CmdEnvia);
+    setTabOrder(CmdEnvia, lista);
+    setTabOrder(lista, CboMesAno);
+}
+
+void Agenda::Form_Load()
+{
+    if (Principal())
+        Centraliza_Form(this, Principal(), QString());
+    Setor::Mostra_Mes(CboMesAno);
+    Carrega_Lancamentos();
+}
+
+bool Agenda::event(QEvent *e)
+{
+    if (e->type() == QEvent::WindowActivate)
+        TxtDia->setFocus();
+    return JanelaRegistro::event(e);
+}
+
+void Agenda::Carrega_Lancamentos()
+{
+    Ampulheta ampulheta;
+    lista()->limpa();
+    m_linhas.clear();
+    Limpa_Campos();
+    esqueceEdicao();
+    RecordSet rs;
+    if (!Tenta([&] { rs = Abre_Proc(QStringLiteral("ProcPesqAgenda"), {Param(1), Param(10), Param(9)}); }))
+        return;
+    QVector<std::pair<QString, QVariant>> linhas;
+    for (; !rs.eof(); rs.moveNext()) {
+        const qint64 id = rs.integer(QStringLiteral("Linha"));
+        const Linha l{int(rs.integer(QStringLiteral("Dia"))), rs.text(QStringLiteral("Descricao"))};
+        m_linhas.insert(id, l);
+        linhas.append({Linha_Agenda(l.dia, l.texto), id});
+    }
+    lista()->carrega(linhas);
+}
+
+void Agenda::CmdEnvia_Click()
+{
+    if (salva())
+        TxtDia->setFocus();
+}
+
+std::optional<Kit::JanelaRegistro::Gravado> Agenda::Grava(const QVariant &antigo)
+{
+    Ampulheta ampulheta;
+    const QString S = QStringLiteral("S");
+    if (!Confere_Campo(CboMesAno, Label11, QStringLiteral("T"), S) || !Confere_Campo(TxtDia, Label1, QStringLiteral("0"), S))
+        return std::nullopt;
+    const int dia = Setor::Dia_Digitado(TxtDia->text());
+    if (dia < 1 || dia > 31) {
+        Setor::Aviso(QStringLiteral("Dia inválido. Preencha corretamente."));
+        return std::nullopt;
+    }
+    if (!Confere_Campo(TxtCompromisso, Label3, QStringLiteral("T"), S))
+        return std::nullopt;
+    const QString texto = TxtCompromisso->text(); // stored as typed, blanks included
+    std::optional<Linha> velha;
+    if (antigo.isValid()) {
+        const auto it = m_linhas.constFind(antigo.toLongLong());
+        if (it != m_linhas.constEnd())
+            velha = *it;
+    }
+    qint64 id = 0;
+    if (!Tenta([&] {
+            Na_Transacao([&](LocalDatabase &db) {
+                if (velha)
+                    Deleta_Linha(db, antigo.toLongLong(), velha->dia, velha->texto);
+                db.executeSaved(QStringLiteral("ProcInsAgenda"),
+                                {Param(1), Param(10), Param(9), QString::number(dia), texto});
+                const RecordSet r = db.snapshot(QStringLiteral("SELECT last_insert_rowid() AS Linha"));
+                id = r.integer(QStringLiteral("Linha"));
+            });
+        }))
+        return std::nullopt;
+    if (antigo.isValid())
+        m_linhas.remove(antigo.toLongLong());
+    m_linhas.insert(id, {dia, texto});
+    return Gravado{Linha_Agenda(dia, texto), id};
+}
+
+bool Agenda::Le(const QVariant &id)
+{
+    const auto it = m_linhas.constFind(id.toLongLong());
+    if (it == m_linhas.constEnd())
+        return false;
+    TxtDia->setText(QStringLiteral("%1").arg(it->dia, 2, 10, QLatin1Char('0')));
+    TxtCompromisso->setText(it->texto);
+    return true;
+}
+
+void Agenda::Apaga(const QVariant &id)
+{
+    const auto it = m_linhas.constFind(id.toLongLong());
+    if (it == m_linhas.constEnd())
+        throw OrvError(3021, QStringLiteral("O compromisso não está mais na agenda."));
+    const Linha l = *it;
+    Na_Transacao([&](LocalDatabase &db) { Deleta_Linha(db, id.toLongLong(), l.dia, l.texto); });
+    m_linhas.remove(id.toLongLong());
+}
+
+void Agenda::Limpa_Campos()
+{
+    TxtDia->clear();
+    TxtCompromisso->clear();
+}
+
+bool Agenda::Dados_Em_Edicao() const
+{
+    return !TxtDia->text().isEmpty() || !TxtCompromisso->text().isEmpty();
+}
+
+QString Agenda::Pergunta_Remocao(const QListWidgetItem *item) const
+{
+    return QStringLiteral("Deseja remover ") + item->text().mid(3, 40).trimmed() + QStringLiteral(" ?");
+}

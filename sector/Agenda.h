@@ -1,0 +1,42 @@
+#pragma once
+
+#include "Kit.h"
+
+#include <QHash>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// " Agenda de Compromissos": the appointments of the working month.
+class Agenda : public Kit::JanelaRegistro {
+    Q_OBJECT
+public:
+    Agenda();
+
+    void CmdEnvia_Click();
+    void Carrega_Lancamentos();
+
+    QComboBox *CboMesAno;
+    QLineEdit *TxtDia, *TxtCompromisso;
+    QPushButton *CmdEnvia;
+    QLabel *Label11, *Label1, *Label3, *LblRegs, *LblOrv;
+
+protected:
+    void Form_Load() override;
+    bool event(QEvent *e) override;
+    std::optional<Gravado> Grava(const QVariant &antigo) override;
+    bool Le(const QVariant &id) override;
+    void Apaga(const QVariant &id) override;
+    void Limpa_Campos() override;
+    bool Dados_Em_Edicao() const override;
+    QString Pergunta_Remocao(const QListWidgetItem *item) const override;
+
+private:
+    struct Linha {
+        int dia = 0;
+        QString texto;
+    };
+    QHash<qint64, Linha> m_linhas; // by the row's identity
+};

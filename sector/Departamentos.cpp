@@ -1,0 +1,122 @@
+#include "Departamentos.h"
+
+#include "Comum.h"
+#include "Funcoes.h"
+#include "LocalDatabase.h"
+#include "VbText.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+
+using namespace Kit;
+
+Departamentos::Departamentos() : JanelaRegistro(QStringLiteral("Departamentos"))
+{
+    Painel(this, QStringLiteral(" Cadastro de Departamentos"), 8400, 6900);
+    LblText = Rotulo(this, QStringLiteral("LblText"), QStringLiteral("Nome do Departamento"), 150, 120, 4000);
+    TxtDepto = Caixa(this, QStringLiteral("TxtDepto"), 150, 420, 7100, 405, QStringLiteral("M"), 50);
+    CmdEnvia = BotaoFigura(this, QStringLiteral("CmdEnvia"), style()->standardIcon(QStyle::SP_DialogSaveButton),
+                           QStringLiteral("Gravar"), 7400, 270, 750, 705);
+    connect(CmdEnvia, &QPushButton::clicked, this, [this] { CmdEnvia_Click(); });
+    TxtCodigo = Caixa(this, QStringLiteral("TxtCodigo"), 0, 0, 100, 100);
+    TxtCodigo->hide();
+    LblList = Rotulo(this, QStringLiteral("LblList"), QStringLiteral("Lista de Departamentos"), 150, 1080, 4000);
+    auto *lista = new ListaOrdenada(this, QStringLiteral("LstDepto"), 150, 1380, 8100, 4800, 12);
+    LblRegs = lista->Contador(QStringLiteral("LblRegs"), 150, 6240, 3000);
+    setLista(lista);
+    LblOrv = Rotulo(this, QStringLiteral("LblOrv"), QStringLiteral("Orvalen Zuvururu"), 5700, 6300, 2550, 300);
+    LblOrv->setFont(Fonte(QStringLiteral("Tahoma"), 7.5));
+    LblOrv->setAlignment(Qt::AlignRight);
+    setTabOrder(TxtDepto, CmdEnvia);
+    setTabOrder(CmdEnvia, lista);
+    TxtDepto->setFocus();
+}
+
+void Departamentos::Form_Load()
+{
+    if (Principal())
+        Centraliza_Form(this, Principal(), QString());
+    Carrega_Departamentos();
+}
+
+void Departamentos::Carrega_Departamentos()
+{
+    Ampulheta ampulheta;
+    lista()->limpa();
+    m_nomes.clear();
+    Limpa_Campos();
+    esqueceEdicao();
+    RecordSet rs;
+    if (!Tenta([&] { rs = Abre_Proc(QStringLiteral("ProcSelDeptos"), {Param(1)}); }))
+        return;
+    QVector<std::pair<QString, QVariant>> linhas;
+    for (; !rs.eof(); rs.moveNext()) {
+        const qint64 codigo = rs.integer(QStringLiteral("Codigo"));
+        const QString nome = rs.text(QStringLiteral("Descricao"));
+        m_nomes.insert(codigo, nome);
+        linhas.append({nome, codigo});
+    }
+    lista()->carrega(linhas);
+}
+
+void Departamentos::CmdEnvia_Click()
+{
+    salva();
+}
+
+std::optional<Kit::JanelaRegistro::Gravado> Departamentos::Grava(const QVariant &antigo)
+{
+    Ampulheta ampulheta;
+    if (!Confere_Campo(TxtDepto, LblText, QStringLiteral("T"), QStringLiteral("S")))
+        return std::nullopt;
+    const QString nome = TxtDepto->text().trimmed();
+    qint64 codigo = 0;
+    if (antigo.isValid()) {
+        // A renamed department keeps its code, and so its movements.
+        codigo = antigo.toLongLong();
+        TxtCodigo->setText(QString::number(codigo));
+    } else {
+        if (!Proximo_Codigo(TxtCodigo, QStringLiteral("ProcProximoDeptos")))
+            return std::nullopt;
+        codigo = qint64(Vb::roundEven(Vb::toDouble(TxtCodigo->text())));
+    }
+    if (!Tenta([&] {
+            Na_Transacao([&](LocalDatabase &db) {
+                if (antigo.isValid())
+                    db.executeSaved(QStringLiteral("ProcDelDeptos"), {QString::number(codigo)});
+                db.executeSaved(QStringLiteral("ProcInsDeptos"), {QString::number(codigo), Param(1), nome});
+            });
+        }))
+        return std::nullopt;
+    m_nomes.insert(codigo, nome);
+    return Gravado{TxtDepto->text(), codigo};
+}
+
+bool Departamentos::Le(const QVariant &id)
+{
+    const auto it = m_nomes.constFind(id.toLongLong());
+    if (it == m_nomes.constEnd())
+        return false;
+    TxtCodigo->setText(QString::number(id.toLongLong()));
+    TxtDepto->setText(*it);
+    return true;
+}
+
+void Departamentos::Apaga(const QVariant &id)
+{
+    Executa_Proc(QStringLiteral("ProcDelDeptos"), {id.toString()});
+    m_nomes.remove(id.toLongLong());
+}
+
+void Departamentos::Limpa_Campos()
+{
+    TxtCodigo->clear();
+    TxtDepto->clear();
+}
+
+bool Departamentos::Dados_Em_Edicao() const
+{
+    return !TxtDepto->text().isEmpty();
+}

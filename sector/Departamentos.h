@@ -1,0 +1,37 @@
+#pragma once
+
+#include "Kit.h"
+
+#include <QHash>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// " Cadastro de Departamentos": the congregation's departments.
+class Departamentos : public Kit::JanelaRegistro {
+    Q_OBJECT
+public:
+    Departamentos();
+
+    void CmdEnvia_Click();
+
+    QLineEdit *TxtDepto, *TxtCodigo;
+    QPushButton *CmdEnvia;
+    QLabel *LblText, *LblList, *LblRegs, *LblOrv;
+
+protected:
+    void Form_Load() override;
+    std::optional<Gravado> Grava(const QVariant &antigo) override;
+    bool Le(const QVariant &id) override;
+    void Apaga(const QVariant &id) override;
+    void Limpa_Campos() override;
+    bool Dados_Em_Edicao() const override;
+    QString Pergunta_Sobrepor() const override { return QStringLiteral("Existem dados em edição. Deseja sobrepor ?"); }
+    bool Sobrepor_Por_Padrao() const override { return true; }
+
+private:
+    void Carrega_Departamentos();
+
+    QHash<qint64, QString> m_nomes; // by Codigo
+};

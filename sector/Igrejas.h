@@ -1,0 +1,45 @@
+#pragma once
+
+#include "Kit.h"
+
+#include <QHash>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// " Igrejas que compoem o setor": the congregations of the sector with their remittance rule.
+class Igrejas : public Kit::JanelaRegistro {
+    Q_OBJECT
+public:
+    Igrejas();
+
+    void CmdEnvia_Click();
+
+    QLineEdit *TxtDescricao;
+    QLineEdit *TxtCodigo;
+    QComboBox *CboTipo;
+    QPushButton *CmdEnvia;
+    QLabel *LblText, *LblCodigo, *LblTipo, *LblList, *LblRegs;
+
+protected:
+    void Form_Load() override;
+    bool event(QEvent *e) override;
+    std::optional<Gravado> Grava(const QVariant &antigo) override;
+    bool Le(const QVariant &id) override;
+    void Apaga(const QVariant &id) override;
+    void Limpa_Campos() override;
+    bool Dados_Em_Edicao() const override;
+    QString Pergunta_Remocao(const QListWidgetItem *item) const override;
+    QString Pergunta_Sobrepor() const override { return QStringLiteral("Existem dados em edição. Confirma sobrepor ?"); }
+
+private:
+    struct Linha {
+        QString nome;
+        int calculo = 0;
+    };
+    void Carrega_Igrejas();
+
+    QHash<int, Linha> m_linhas; // by CodCongrega
+};

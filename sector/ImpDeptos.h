@@ -1,0 +1,66 @@
+#pragma once
+
+#include "Janela.h"
+#include "MotorFechamento.h"
+#include "Setor.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+namespace Kit {
+class ListaOrdenada;
+class Pisca;
+}
+
+// The printed month closing of one department over the blank closing form.
+class ImpressaoDeptos : public MotorFechamento {
+public:
+    // The movements in the order of the list, the department's code and name.
+    ImpressaoDeptos(QVector<Movimento> movimentos, qint64 codDepto, QString nomeDepto);
+
+protected:
+    void Prepara() override;
+    void Imprime_Cabec(int pag) override;
+    void Imprime_Corpo() override;
+    void Imprime_Rodape() override;
+
+private:
+    QVector<Movimento> m_movimentos;
+    qint64 m_codDepto;
+    QString m_nome;
+};
+
+// The movements in the order the sorted list shows them.
+QVector<Movimento> Ordem_Da_Lista(QVector<Movimento> movimentos);
+
+// " Lançamento de Departamentos" (printing): a department's month, its totals and its closing.
+class ImpDeptos : public Janela {
+    Q_OBJECT
+public:
+    ImpDeptos();
+
+    // The handlers, also driven by the tests.
+    void CboDepto_Click();
+    void CmdImprime_Click();
+    void Timer_Timer();
+
+    QComboBox *CboMesAno, *CboDepto;
+    Kit::ListaOrdenada *LstDeptos;
+    QLineEdit *TxtEntradas, *TxtSaidas, *TxtSaldo, *TxtTop, *TxtLeft;
+    QPushButton *CmdImprime;
+    QLabel *Label13, *LblRegs, *LblOrv;
+    Kit::Pisca *Timer;
+
+protected:
+    void Form_Load() override;
+
+private:
+    void Carrega_Lancamentos();
+    void Calcula_Saldo();
+    void Imprime_Mov_Mensal();
+    void Cor_Saldo(const QColor &cor);
+
+    QVector<Movimento> m_movimentos; // in the order of the list
+    QColor m_corSaldo;
+};

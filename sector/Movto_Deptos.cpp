@@ -1,0 +1,336 @@
+#include "Movto_Deptos.h"
+
+#include "Comum.h"
+#include "Funcoes.h"
+#include "LocalDatabase.h"
+#include "VbText.h"
+
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+
+using namespace Kit;
+
+Movto_Deptos::Movto_Deptos() : JanelaRegistro(QStringLiteral("Movto_Deptos"))
+{
+    Painel(this, QStringLiteral(" Lançamento de Departamentos"), 13650, 8100);
+    Label11 = Rotulo(this, QStringLiteral("Label11"), QStringLiteral("Mês de Referência"), 150, 60, 2900);
+    CboMesAno = Combo(this, QStringLiteral("CboMesAno"), 150, 360, 2900, 405);
+    CboMesAno->setFocusPolicy(Qt::NoFocus);
+    Label13 = Rotulo(this, QStringLiteral("Label13"), QStringLiteral("Departamento"), 3200, 60, 4000);
+    CboDepto = Combo(this, QStringLiteral("CboDepto"), 3200, 360, 5200, 405);
+    connect(CboDepto, &QComboBox::activated, this, [this] { CboDepto_Click(); });
+    OptEntrada = Opcao(this, QStringLiteral("OptEntrada"), QStringLiteral("&Entrada"), 8900, 270, 1900, 480, 15.75);
+    OptSaida = Opcao(this, QStringLiteral("OptSaida"), QStringLiteral("&Saída"), 11000, 270, 1900, 480, 15.75);
+    OptEntrada->setChecked(true);
+    connect(OptEntrada, &QRadioButton::clicked, this, [this] { OptEntrada_Click(); });
+    connect(OptSaida, &QRadioButton::clicked, this, [this] { OptSaida_Click(); });
+
+    Label1 = Rotulo(this, QStringLiteral("Label1"), QStringLiteral("Dia"), 150, 900, 900);
+    TxtDia = Caixa(this, QStringLiteral("TxtDia"), 150, 1200, 900, 405, QStringLiteral("I"), 2);
+    TxtDia->setAlignment(Qt::AlignCenter);
+    AoSair(TxtDia, [this] { Setor::Formata_Dia(TxtDia); });
+    Label2 = Rotulo(this, QStringLiteral("Label2"), QStringLiteral("Descrição do Histórico"), 1200, 900, 5000);
+    CboHistorico = Combo(this, QStringLiteral("CboHistorico"), 1200, 1200, 8400, 405, true);
+    CboHistorico->setToolTip(QStringLiteral("Use Seta Abaixo para selecionar histórico"));
+    // Capitals, and no key at all from 51 characters on.
+    Filtro_Limitado(CboHistorico, QStringLiteral("M"), 51);
+    CboHistorico->installEventFilter(this);
+    if (CboHistorico->lineEdit())
+        CboHistorico->lineEdit()->installEventFilter(this);
+    Label3 = Rotulo(this, QStringLiteral("Label3"), QStringLiteral("Valor R$"), 9750, 900, 2000);
+    TxtValor = Caixa(this, QStringLiteral("TxtValor"), 9750, 1200, 2400, 405, QStringLiteral("V"));
+    TxtValor->setAlignment(Qt::AlignCenter);
+    AoSair(TxtValor, [this] { Setor::Formata_Valor(TxtValor); });
+    CmdEnvia = BotaoFigura(this, QStringLiteral("CmdEnvia"), style()->standardIcon(QStyle::SP_DialogSaveButton),
+                           QStringLiteral("Gravar"), 12450, 1020, 750, 705);
+    connect(CmdEnvia, &QPushButton::clicked, this, [this] { CmdEnvia_Click(); });
+    TxtCodigo = Caixa(this, QStringLiteral("TxtCodigo"), 0, 0, 100, 100, QString(), 8);
+    TxtCodigo->hide();
+
+    auto *lista = new ListaOrdenada(this, QStringLiteral("LstDeptos"), 150, 2100, 13350, 4500, 14.25);
+    auto *colunas = Rotulo(this, QStringLiteral("LblColunas"),
+                           QStringLiteral("Dia T  ") + Alinha_Texto(QStringLiteral("Descrição dos Históricos"), 49, QStringLiteral("E"))
+                               + QStringLiteral("Entradas R$") + Alinha_Texto(QStringLiteral("Saídas R$"), 11, QStringLiteral("D")),
+                           150, 1740, 13350, 360);
+    colunas->setFont(lista->font());
+    colunas->setIndent(3);
+    LblRegs = lista->Contador(QStringLiteral("LblRegs"), 150, 6660, 3000);
+    setLista(lista);
+
+    const char *totais[][2] = {{"TxtEntradas", "Entradas R$"}, {"TxtSaidas", "Saídas R$"}, {"TxtSaldo", "Saldo R$"}};
+    QLineEdit **caixas[] = {&TxtEntradas, &TxtSaidas, &TxtSaldo};
+    for (int i = 0; i < 3; ++i) {
+        const int l = 4200 + i * 2700;
+        Rotulo(this, QStringLiteral("LblTot%1").arg(i), QString::fromUtf8(totais[i][1]), l, 6660, 2500);
+        *caixas[i] = CaixaLeitura(this, QString::fromLatin1(totais[i][0]), l, 6960, 2500, 405);
+    }
+    Cor(TxtSaldo, Amarelo);
+    LblOrv = Rotulo(this, QStringLiteral("LblOrv"), QStringLiteral("Orvalen Zuvururu"), 11400, 7560, 2100, 300);
+    LblOrv->setFont(Fonte(QStringLiteral("Tahoma"), 7.5));
+    LblOrv->setAlignment(Qt::AlignRight);
+    Cor(OptEntrada, Amarelo);
+    Cor(OptSaida, Amarelo);
+
+    Timer = new Pisca(this, [this](bool) { Timer_Timer(); });
+
+    setTabOrder(CboDepto, TxtDia);
+    setTabOrder(TxtDia, CboHistorico);
+    setTabOrder(CboHistorico, TxtValor);
+    setTabOrder(TxtValor, CmdEnvia);
+    setTabOrder(CmdEnvia, lista);
+    setTabOrder(lista, OptEntrada);
+    setTabOrder(OptEntrada, OptSaida);
+    CboDepto->setFocus();
+}
+
+void Movto_Deptos::Cor(QWidget *w, const QColor &cor)
+{
+    m_cores[w] = cor;
+    if (w == TxtSaldo)
+        CaixaPreta(w, cor);
+    else
+        CorTexto(w, cor);
+}
+
+void Movto_Deptos::Form_Load()
+{
+    if (Principal())
+        Centraliza_Form(this, Principal(), QString());
+    Setor::Mostra_Mes(CboMesAno);
+    Carrega_Combo(CboDepto, QStringLiteral("SELECT Codigo, Descricao FROM Departamentos WHERE CodIg = ? ORDER BY Descricao"),
+                  QStringLiteral("Descricao"), QStringLiteral("Codigo"), {Setor::ParamInt(1)});
+    CboDepto->setCurrentIndex(-1);
+    Carrega_Historico(QStringLiteral("E"));
+}
+
+void Movto_Deptos::Carrega_Historico(const QString &tipo)
+{
+    const QString sql = tipo == QLatin1String("S")
+        ? QStringLiteral("SELECT Descricao || ' CT:' || Codigo AS Descr FROM Saidas WHERE CodIg = ? ORDER BY Descr")
+        : QStringLiteral("SELECT Descricao AS Descr FROM Ofertas WHERE CodIg = ? ORDER BY Descr");
+    Carrega_Combo(CboHistorico, sql, QStringLiteral("Descr"), QString(), {Setor::ParamInt(1)});
+}
+
+QString Movto_Deptos::EntSai() const
+{
+    return OptEntrada->isChecked() ? QStringLiteral("E") : OptSaida->isChecked() ? QStringLiteral("S") : QString();
+}
+
+void Movto_Deptos::OptEntrada_Click()
+{
+    Carrega_Historico(QStringLiteral("E"));
+    TxtDia->setFocus();
+}
+
+void Movto_Deptos::OptSaida_Click()
+{
+    Carrega_Historico(QStringLiteral("S"));
+    TxtDia->setFocus();
+}
+
+void Movto_Deptos::Escolhe_Tipo(QRadioButton *opcao)
+{
+    if (opcao->isChecked())
+        return;
+    opcao->setChecked(true);
+    if (opcao == OptEntrada)
+        OptEntrada_Click();
+    else
+        OptSaida_Click();
+}
+
+bool Movto_Deptos::eventFilter(QObject *obj, QEvent *event)
+{
+    if ((obj == CboHistorico || obj == CboHistorico->lineEdit()) && event->type() == QEvent::KeyRelease
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_F5)
+        Carrega_Historico(OptSaida->isChecked() ? QStringLiteral("S") : QStringLiteral("E"));
+    return JanelaRegistro::eventFilter(obj, event);
+}
+
+void Movto_Deptos::CboDepto_Click()
+{
+    if (Carrega_Lancamentos())
+        Saldo_Anterior();
+}
+
+bool Movto_Deptos::Carrega_Lancamentos()
+{
+    Ampulheta ampulheta;
+    Limpa_Campos();
+    lista()->limpa();
+    m_movimentos.clear();
+    esqueceEdicao();
+    if (CboDepto->currentIndex() < 0)
+        return false;
+    const qint64 depto = CboDepto->currentData().toLongLong();
+    QVector<Movimento> movs;
+    if (!Tenta([&] { movs = Le_Movimentos(depto); }))
+        return false;
+    QVector<std::pair<QString, QVariant>> linhas;
+    linhas.reserve(movs.size());
+    m_movimentos.reserve(movs.size());
+    for (const Movimento &m : std::as_const(movs)) {
+        linhas.append({Linha_Depto(m), m.codigo});
+        m_movimentos.insert(m.codigo, m);
+    }
+    lista()->carrega(linhas);
+    Calcula_Saldo();
+    return true;
+}
+
+void Movto_Deptos::Saldo_Anterior()
+{
+    if (lista()->count() > 0)
+        return;
+    const qint64 depto = CboDepto->currentData().toLongLong();
+    TotaisDepto anterior;
+    if (!Tenta([&] { anterior = Le_Saldo_Anterior(depto); }))
+        return;
+    const Movimento m = Movimento_Saldo_Anterior(anterior, Mes_Anterior(Setor::ParamInt(9), Setor::ParamInt(10)));
+    TxtDia->setText(QStringLiteral("1"));
+    CboHistorico->setCurrentIndex(-1);
+    CboHistorico->setEditText(m.historico);
+    Escolhe_Tipo(m.tipo == QLatin1String("S") ? OptSaida : OptEntrada);
+    TxtValor->setText(m.valor.format());
+    salva();
+}
+
+void Movto_Deptos::Calcula_Saldo()
+{
+    QVector<Movimento> movs;
+    movs.reserve(m_movimentos.size());
+    for (const Movimento &m : std::as_const(m_movimentos))
+        movs.append(m);
+    const TotaisDepto t = Totais_Depto(movs);
+    TxtEntradas->setText(t.entradas.format());
+    TxtSaidas->setText(t.saidas.format());
+    TxtSaldo->setText(t.saldo().format());
+    Cor(TxtSaldo, Amarelo);
+}
+
+void Movto_Deptos::Timer_Timer()
+{
+    const QColor preto(0, 0, 0);
+    QRadioButton *posta = OptEntrada->isChecked() ? OptEntrada : OptSaida->isChecked() ? OptSaida : nullptr;
+    for (QRadioButton *o : {OptEntrada, OptSaida}) {
+        if (o != posta) {
+            Cor(o, Amarelo);
+            continue;
+        }
+        if (m_cores.value(o) == Amarelo)
+            Cor(o, preto);
+        else if (m_cores.value(o) == preto)
+            Cor(o, Amarelo);
+    }
+    const QString s = TxtSaldo->text();
+    const auto saldo = Setor::Valor_Caixa(s);
+    if (!s.isEmpty() && saldo && *saldo < Money()) {
+        if (m_cores.value(TxtSaldo) == Amarelo)
+            Cor(TxtSaldo, preto);
+        else if (m_cores.value(TxtSaldo) == preto)
+            Cor(TxtSaldo, Amarelo);
+    }
+}
+
+void Movto_Deptos::CmdEnvia_Click()
+{
+    if (salva())
+        TxtDia->setFocus();
+}
+
+std::optional<Kit::JanelaRegistro::Gravado> Movto_Deptos::Grava(const QVariant &antigo)
+{
+    Ampulheta ampulheta;
+    const QString S = QStringLiteral("S");
+    if (!Confere_Campo(CboMesAno, Label11, QStringLiteral("T"), S) || !Confere_Campo(CboDepto, Label13, QStringLiteral("L"), S)
+        || !Confere_Campo(TxtDia, Label1, QStringLiteral("N"), S))
+        return std::nullopt;
+    const int dia = Setor::Dia_Digitado(TxtDia->text());
+    if (dia < 1 || dia > 31) {
+        Setor::Aviso(QStringLiteral("Dia inválido. Preencha corretamente."));
+        return std::nullopt;
+    }
+    if (!Confere_Campo(CboHistorico, Label2, QStringLiteral("T"), S) || !Confere_Campo(TxtValor, Label3, QStringLiteral("N"), S))
+        return std::nullopt;
+    const auto valor = Setor::Valor_Caixa(TxtValor->text());
+    if (!valor) {
+        Setor::Aviso(QStringLiteral("Preencha ") + Label3->text() + QStringLiteral(" Corretamente."));
+        return std::nullopt;
+    }
+    // The amount columns of the line, the totals and the printout hold ten characters.
+    if (!Cabe_Em(*valor, 10)) {
+        Setor::Aviso(Aviso_Largura10(Label3->text()));
+        return std::nullopt;
+    }
+    if (!Proximo_Codigo(TxtCodigo, QStringLiteral("ProcProximoLancDeptos")))
+        return std::nullopt;
+    Movimento m;
+    m.codigo = qint64(Vb::roundEven(Vb::toDouble(TxtCodigo->text())));
+    m.dia = dia;
+    m.tipo = EntSai();
+    m.historico = CboHistorico->currentText();
+    m.valor = *valor;
+    const QStringList params{QString::number(m.codigo), Param(1), Param(10), Param(9),
+                             QString::number(CboDepto->currentData().toLongLong()), QString::number(dia), m.tipo,
+                             m.historico, m.valor.format()};
+    if (!Tenta([&] {
+            Na_Transacao([&](LocalDatabase &db) {
+                db.executeSaved(QStringLiteral("ProcInsLancDeptos"), params);
+                if (antigo.isValid())
+                    db.executeSaved(QStringLiteral("ProcDelLancDeptos"), {antigo.toString()});
+            });
+        }))
+        return std::nullopt;
+    if (antigo.isValid())
+        m_movimentos.remove(antigo.toLongLong());
+    m_movimentos.insert(m.codigo, m);
+    return Gravado{Linha_Depto(m), m.codigo};
+}
+
+bool Movto_Deptos::Le(const QVariant &id)
+{
+    const auto it = m_movimentos.constFind(id.toLongLong());
+    if (it == m_movimentos.constEnd())
+        return false;
+    const Movimento m = *it;
+    TxtDia->setText(QStringLiteral("%1").arg(m.dia, 2, 10, QLatin1Char('0')));
+    Escolhe_Tipo(m.tipo == QLatin1String("S") ? OptSaida : OptEntrada);
+    TxtValor->setText(m.valor.format());
+    Seleciona_Combo(CboHistorico, m.historico.left(50).trimmed());
+    // A description that names no item of the list comes back as it was stored.
+    if (CboHistorico->currentText().isEmpty())
+        CboHistorico->setEditText(m.historico);
+    return true;
+}
+
+void Movto_Deptos::Apaga(const QVariant &id)
+{
+    Executa_Proc(QStringLiteral("ProcDelLancDeptos"), {id.toString()});
+    m_movimentos.remove(id.toLongLong());
+}
+
+void Movto_Deptos::Limpa_Campos()
+{
+    TxtDia->clear();
+    CboHistorico->setCurrentIndex(-1);
+    CboHistorico->clearEditText();
+    TxtValor->clear();
+    TxtEntradas->clear();
+    TxtSaidas->clear();
+    TxtSaldo->clear();
+}
+
+bool Movto_Deptos::Dados_Em_Edicao() const
+{
+    return !CboHistorico->currentText().isEmpty();
+}
+
+QString Movto_Deptos::Pergunta_Remocao(const QListWidgetItem *item) const
+{
+    return QStringLiteral("Deseja remover ") + item->text().left(56).trimmed() + QStringLiteral(" ?");
+}

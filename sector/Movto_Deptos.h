@@ -1,0 +1,57 @@
+#pragma once
+
+#include "Kit.h"
+#include "Setor.h"
+
+#include <QHash>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+// " Lançamento de Departamentos": a department's movements of the working month, with the
+// balance carried from its earlier months.
+class Movto_Deptos : public Kit::JanelaRegistro {
+    Q_OBJECT
+public:
+    Movto_Deptos();
+
+    // The handlers, also driven by the tests.
+    void CboDepto_Click();
+    void CmdEnvia_Click();
+    void OptEntrada_Click();
+    void OptSaida_Click();
+    void Timer_Timer();
+    void Carrega_Historico(const QString &tipo);
+    QString EntSai() const;
+
+    QComboBox *CboMesAno, *CboDepto, *CboHistorico;
+    QRadioButton *OptEntrada, *OptSaida;
+    QLineEdit *TxtDia, *TxtValor, *TxtEntradas, *TxtSaidas, *TxtSaldo, *TxtCodigo;
+    QPushButton *CmdEnvia;
+    QLabel *Label11, *Label13, *Label1, *Label2, *Label3, *LblRegs, *LblOrv;
+    Kit::Pisca *Timer;
+
+protected:
+    void Form_Load() override;
+    std::optional<Gravado> Grava(const QVariant &antigo) override;
+    bool Le(const QVariant &id) override;
+    void Apaga(const QVariant &id) override;
+    void Limpa_Campos() override;
+    bool Dados_Em_Edicao() const override;
+    void Depois_Da_Mudanca() override { Calcula_Saldo(); }
+    QString Pergunta_Remocao(const QListWidgetItem *item) const override;
+    bool eventFilter(QObject *obj, QEvent *event) override;
+
+private:
+    bool Carrega_Lancamentos();
+    void Saldo_Anterior();
+    void Calcula_Saldo();
+    void Escolhe_Tipo(QRadioButton *opcao);
+    void Cor(QWidget *w, const QColor &cor);
+
+    QHash<qint64, Movimento> m_movimentos; // by Codigo
+    QHash<QWidget *, QColor> m_cores;
+};

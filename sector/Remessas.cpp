@@ -1,0 +1,178 @@
+#include "Remessas.h"
+
+#include "Comum.h"
+#include "Funcoes.h"
+#include "LocalDatabase.h"
+#include "Setor.h"
+#include "VbText.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+
+using namespace Kit;
+
+Remessas::Remessas() : JanelaRegistro(QStringLiteral("Remessas"))
+{
+    Painel(this, QStringLiteral(" Remessas enviadas à Matriz"), 5700, 7200);
+    Label11 = Rotulo(this, QStringLiteral("Label11"), QStringLiteral("Mês de Referência"), 150, 120, 3000);
+    CboMesAno = Combo(this, QStringLiteral("CboMesAno"), 150, 420, 3000, 405);
+    Label1 = Rotulo(this, QStringLiteral("Label1"), QStringLiteral("Dia"), 150, 960, 900);
+    TxtDia = Caixa(this, QStringLiteral("TxtDia"), 150, 1260, 900, 405, QStringLiteral("I"), 2);
+    TxtDia->setAlignment(Qt::AlignCenter);
+    AoSair(TxtDia, [this] { Setor::Formata_Dia(TxtDia); });
+    Label3 = Rotulo(this, QStringLiteral("Label3"), QStringLiteral("Valor R$"), 1200, 960, 2000);
+    TxtValor = Caixa(this, QStringLiteral("TxtValor"), 1200, 1260, 2400, 405, QStringLiteral("V"), 10);
+    TxtValor->setAlignment(Qt::AlignRight);
+    AoSair(TxtValor, [this] { Setor::Formata_Valor(TxtValor); });
+    CmdEnvia = BotaoFigura(this, QStringLiteral("CmdEnvia"), style()->standardIcon(QStyle::SP_DialogSaveButton),
+                           QStringLiteral("Gravar"), 3900, 1080, 750, 705);
+    connect(CmdEnvia, &QPushButton::clicked, this, [this] { CmdEnvia_Click(); });
+    TxtCodigo = Caixa(this, QStringLiteral("TxtCodigo"), 0, 0, 100, 100, QString(), 8);
+    TxtCodigo->hide();
+
+    auto *lista = new ListaOrdenada(this, QStringLiteral("LstRemessas"), 150, 1860, 5400, 4200, 12);
+    LblRegs = lista->Contador(QStringLiteral("LblRegs"), 150, 6120, 2500);
+    setLista(lista);
+    Rotulo(this, QStringLiteral("LblSaldo"), QStringLiteral("Saldo R$"), 2700, 6120, 1000);
+    TxtSaldo = CaixaLeitura(this, QStringLiteral("TxtSaldo"), 3750, 6060, 1800, 405);
+    CaixaPreta(TxtSaldo, Amarelo);
+    LblOrv = Rotulo(this, QStringLiteral("LblOrv"), QStringLiteral("Orvalen Zuvururu"), 3750, 6600, 1800, 300);
+    LblOrv->setFont(Fonte(QStringLiteral("Tahoma"), 7.5));
+    LblOrv->setAlignment(Qt::AlignRight);
+
+    // Leaving the month box reads the month again.
+    AoSair(CboMesAno, [this] { Carrega_Lancamentos(); });
+    setTabOrder(TxtDia, TxtValor);
+    setTabOrder(TxtValor, CmdEnvia);
+    setTabOrder(CmdEnvia, lista);
+    setTabOrder(lista, CboMesAno);
+}
+
+void Remessas::Form_Load()
+{
+    if (Principal())
+        Centraliza_Form(this, Principal(), QString());
+    Setor::Mostra_Mes(CboMesAno);
+    Carrega_Lancamentos();
+}
+
+bool Remessas::event(QEvent *e)
+{
+    if (e->type() == QEvent::WindowActivate)
+        TxtDia->setFocus();
+    return JanelaRegistro::event(e);
+}
+
+void Remessas::Carrega_Lancamentos()
+{
+    Ampulheta ampulheta;
+    lista()->limpa();
+    m_linhas.clear();
+    Limpa_Campos();
+    esqueceEdicao();
+    RecordSet rs;
+    if (Tenta([&] { rs = Abre_Proc(QStringLiteral("ProcPesqRemessa"), {Param(1), Param(10), Param(9)}); })) {
+        QVector<std::pair<QString, QVariant>> linhas;
+        for (; !rs.eof(); rs.moveNext()) {
+            const qint64 codigo = rs.integer(QStringLiteral("Codigo"));
+            const Linha l{int(rs.integer(QStringLiteral("Dia"))), rs.money(QStringLiteral("Valor"))};
+            m_linhas.insert(codigo, l);
+            linhas.append({Linha_Remessa(l.dia, l.valor), codigo});
+        }
+        lista()->carrega(linhas);
+    }
+    Calcula_Saldo();
+}
+
+void Remessas::Calcula_Saldo()
+{
+    Money total;
+    for (const Linha &l : std::as_const(m_linhas))
+        total += l.valor;
+    TxtSaldo->setText(total.format());
+}
+
+void Remessas::CmdEnvia_Click()
+{
+    if (salva())
+        TxtDia->setFocus();
+}
+
+std::optional<Kit::JanelaRegistro::Gravado> Remessas::Grava(const QVariant &antigo)
+{
+    Ampulheta ampulheta;
+    const QString S = QStringLiteral("S");
+    if (!Confere_Campo(CboMesAno, Label11, QStringLiteral("T"), S) || !Confere_Campo(TxtDia, Label1, QStringLiteral("0"), S))
+        return std::nullopt;
+    const int dia = Setor::Dia_Digitado(TxtDia->text());
+    if (dia < 1 || dia > 31) {
+        Setor::Aviso(QStringLiteral("Dia inválido. Preencha corretamente."));
+        return std::nullopt;
+    }
+    if (!Confere_Campo(TxtValor, Label3, QStringLiteral("N"), S))
+        return std::nullopt;
+    const auto valor = Setor::Valor_Caixa(TxtValor->text());
+    if (!valor) {
+        Setor::Aviso(QStringLiteral("Preencha ") + Label3->text() + QStringLiteral(" Corretamente."));
+        return std::nullopt;
+    }
+    // The list's amount column holds twelve characters.
+    if (!Cabe_Em(*valor, 12)) {
+        Setor::Aviso(QStringLiteral("Valor fora do limite em Valor R$: informe um valor maior que -1.000.000,00 "
+                                    "e menor que 10.000.000,00."));
+        return std::nullopt;
+    }
+    if (!Proximo_Codigo(TxtCodigo, QStringLiteral("ProcProximoRemessas")))
+        return std::nullopt;
+    const qint64 codigo = qint64(Vb::roundEven(Vb::toDouble(TxtCodigo->text())));
+    const QStringList params{QString::number(codigo), Param(1), Param(10), Param(9), QString::number(dia),
+                             valor->format()};
+    if (!Tenta([&] {
+            Na_Transacao([&](LocalDatabase &db) {
+                db.executeSaved(QStringLiteral("ProcInsRemessa"), params);
+                if (antigo.isValid())
+                    db.executeSaved(QStringLiteral("ProcDelRemessa"), {antigo.toString()});
+            });
+        }))
+        return std::nullopt;
+    if (antigo.isValid())
+        m_linhas.remove(antigo.toLongLong());
+    m_linhas.insert(codigo, {dia, *valor});
+    return Gravado{Linha_Remessa(dia, *valor), codigo};
+}
+
+bool Remessas::Le(const QVariant &id)
+{
+    const auto it = m_linhas.constFind(id.toLongLong());
+    if (it == m_linhas.constEnd())
+        return false;
+    TxtDia->setText(QStringLiteral("%1").arg(it->dia, 2, 10, QLatin1Char('0')));
+    TxtValor->setText(it->valor.format());
+    return true;
+}
+
+void Remessas::Apaga(const QVariant &id)
+{
+    Executa_Proc(QStringLiteral("ProcDelRemessa"), {id.toString()});
+    m_linhas.remove(id.toLongLong());
+}
+
+void Remessas::Limpa_Campos()
+{
+    TxtDia->clear();
+    TxtValor->clear();
+}
+
+bool Remessas::Dados_Em_Edicao() const
+{
+    return !TxtDia->text().isEmpty() || !TxtValor->text().isEmpty();
+}
+
+QString Remessas::Pergunta_Remocao(const QListWidgetItem *item) const
+{
+    return QStringLiteral("Deseja remover dia ") + item->text().trimmed() + QStringLiteral(" ?");
+}

@@ -1,0 +1,157 @@
+#include "Setor.h"
+
+#include "Funcoes.h"
+#include "LocalDatabase.h"
+
+namespace {
+
+const QString E = QStringLiteral("E");
+const QString D = QStringLiteral("D");
+
+QString dia2(int dia)
+{
+    return QStringLiteral("%1").arg(dia, 2, 10, QLatin1Char('0'));
+}
+
+QString col10(Money v)
+{
+    return Alinha_Texto(v.format(), 10, D);
+}
+
+} // namespace
+
+bool Cabe_Em(Money valor, int largura)
+{
+    return valor.format().size() <= largura;
+}
+
+QString Aviso_Largura10(const QString &rotulo)
+{
+    return QStringLiteral("Valor fora do limite em ") + rotulo
+        + QStringLiteral(": informe um valor maior que -100.000,00 e menor que 1.000.000,00.");
+}
+
+QString Linha_Igreja(int codCongrega, const QString &nome, int calculo)
+{
+    return Alinha_Texto(QStringLiteral("%1").arg(codCongrega, 4, 10, QLatin1Char('0')), 5, E)
+        + Alinha_Texto(nome, 30, E) + QLatin1Char(' ') + Alinha_Texto(dia2(calculo), 2, E);
+}
+
+QString Linha_TotIgreja(const TotaisIgreja &t)
+{
+    return Alinha_Texto(t.nome, 31, E) + col10(t.entradas) + col10(t.saidas) + col10(t.aluguel) + col10(t.agua)
+        + col10(t.luz) + col10(t.prebenda) + QStringLiteral("     ") + QString::number(t.codCongrega);
+}
+
+bool Valida_Valores(const TotaisIgreja &t)
+{
+    return t.saidas <= t.entradas && t.aluguel + t.agua + t.luz + t.prebenda <= t.saidas;
+}
+
+QString Aviso_Valores()
+{
+    const QChar cr(13);
+    return QStringLiteral("Alguns valores informados podem estar incorretos:") + cr
+        + QStringLiteral("1º) O valor de Entrada menor que o valor de Saída,") + cr
+        + QStringLiteral("2º) A soma dos valores de Aluguel, Água, Luz e Prebenda maiores") + cr
+        + QStringLiteral("      que o valor de Saída") + cr + QStringLiteral("Para prosseguir, verifique e corrija.");
+}
+
+QString Linha_Remessa(int dia, Money valor)
+{
+    return Alinha_Texto(dia2(dia), 3, E) + Alinha_Texto(valor.format(), 12, D);
+}
+
+QString Linha_Agenda(int dia, const QString &texto)
+{
+    return Alinha_Texto(dia2(dia), 3, E) + Alinha_Texto(texto, 40, E);
+}
+
+QString Linha_Depto(int dia, const QString &tipo, const QString &historico, Money valor)
+{
+    QString l = Alinha_Texto(dia2(dia), 3, E) + Alinha_Texto(tipo, 2, E) + Alinha_Texto(historico, 50, E);
+    const QString traco = Alinha_Texto(QStringLiteral("----"), 10, D);
+    if (tipo == QLatin1String("S"))
+        l += traco + QLatin1Char(' ') + col10(valor);
+    else if (tipo == QLatin1String("E"))
+        l += col10(valor) + QLatin1Char(' ') + traco;
+    return l;
+}
+
+QString Linha_Depto(const Movimento &m)
+{
+    return Linha_Depto(m.dia, m.tipo, m.historico, m.valor);
+}
+
+TotaisDepto Totais_Depto(const QVector<Movimento> &movimentos)
+{
+    TotaisDepto t;
+    for (const Movimento &m : movimentos) {
+        if (m.tipo == QLatin1String("S"))
+            t.saidas += m.valor;
+        else
+            t.entradas += m.valor;
+    }
+    return t;
+}
+
+MesAno Mes_Anterior(int mes, int ano)
+{
+    return mes <= 1 ? MesAno{12, ano - 1} : MesAno{mes - 1, ano};
+}
+
+Movimento Movimento_Saldo_Anterior(const TotaisDepto &anterior, MesAno mesAnterior)
+{
+    Movimento m;
+    m.dia = 1;
+    m.historico = QStringLiteral("SALDO ANTERIOR (") + dia2(mesAnterior.mes) + QLatin1Char('/')
+        + QString::number(mesAnterior.ano) + QLatin1Char(')');
+    const Money saldo = anterior.saldo();
+    if (anterior.saidas > anterior.entradas) {
+        m.tipo = QStringLiteral("S");
+        m.valor = -saldo;
+    } else {
+        m.tipo = QStringLiteral("E");
+        m.valor = saldo;
+    }
+    return m;
+}
+
+QVector<Movimento> Le_Movimentos(qint64 codDepto)
+{
+    RecordSet rs = Abre_Proc(QStringLiteral("ProcPesqLancDeptos"),
+                             {Param(1), Param(10), Param(9), QString::number(codDepto)});
+    QVector<Movimento> out;
+    out.reserve(rs.recordCount());
+    const QStringList &f = rs.fields();
+    const int cCod = int(f.indexOf(QStringLiteral("Codigo"))), cDia = int(f.indexOf(QStringLiteral("Dia"))),
+              cTipo = int(f.indexOf(QStringLiteral("Tipo"))), cHist = int(f.indexOf(QStringLiteral("Historico"))),
+              cValor = int(f.indexOf(QStringLiteral("Valor")));
+    for (const auto &row : rs.rows()) {
+        Movimento m;
+        m.codigo = row[cCod].toLongLong();
+        m.dia = row[cDia].toInt();
+        m.tipo = row[cTipo].toString();
+        m.historico = row[cHist].toString();
+        m.valor = Money::fromCents(row[cValor].toLongLong());
+        out.append(std::move(m));
+    }
+    return out;
+}
+
+TotaisDepto Le_Saldo_Anterior(qint64 codDepto)
+{
+    TotaisDepto t;
+    const QString depto = QString::number(codDepto);
+    const RecordSet ult = Abre_Proc(QStringLiteral("ProcPesqUltMesDepto"), {Param(1), Param(10), Param(9), depto});
+    if (ult.eof() || ult.isNull(QStringLiteral("Ano")))
+        return t;
+    const QStringList p{Param(1), ult.text(QStringLiteral("Ano")), ult.text(QStringLiteral("Mes")), depto};
+    const RecordSet ent = Abre_Proc(QStringLiteral("ProcPesqEntDepto"), p);
+    const RecordSet sai = Abre_Proc(QStringLiteral("ProcPesqSaiDepto"), p);
+    if (!ent.eof())
+        t.entradas = ent.money(QStringLiteral("Entrada"));
+    if (!sai.eof())
+        t.saidas = sai.money(QStringLiteral("Saida"));
+    return t;
+}

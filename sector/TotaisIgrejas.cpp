@@ -1,0 +1,238 @@
+#include "TotaisIgrejas.h"
+
+#include "Comum.h"
+#include "Funcoes.h"
+#include "LocalDatabase.h"
+#include "Setor.h"
+#include "VbText.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+
+using namespace Kit;
+
+TotaisIgrejas::TotaisIgrejas() : JanelaRegistro(QStringLiteral("TotaisIgrejas"))
+{
+    Painel(this, QStringLiteral("Lançamento Financeiro de Igrejas do Setor"), 14400, 7800);
+    Label2 = Rotulo(this, QStringLiteral("Label2"), QStringLiteral("Mês de Referência"), 150, 120, 2900);
+    CboMesAno = Combo(this, QStringLiteral("CboMesAno"), 150, 420, 2900, 405);
+    CboMesAno->setFocusPolicy(Qt::NoFocus);
+    LblSetor = Rotulo(this, QStringLiteral("LblSetor"), QStringLiteral("Igreja filiada ao Setor"), 3300, 120, 5000);
+    CboIgreja = Combo(this, QStringLiteral("CboIgreja"), 3300, 420, 5400, 405);
+
+    const struct {
+        const char *nome, *rotulo, *texto;
+    } campos[] = {{"TxtEntradas", "Label4", "Entradas R$"}, {"TxtSaidas", "Label5", "Saídas R$"},
+                  {"TxtAluguel", "Label6", "Aluguel R$"},   {"TxtAgua", "Label7", "Água R$"},
+                  {"TxtLuz", "Label8", "Luz R$"},           {"TxtPrebenda", "Label1", "Prebenda R$"}};
+    QLineEdit **caixa[] = {&TxtEntradas, &TxtSaidas, &TxtAluguel, &TxtAgua, &TxtLuz, &TxtPrebenda};
+    QLabel **rotulo[] = {&Label4, &Label5, &Label6, &Label7, &Label8, &Label1};
+    for (int i = 0; i < 6; ++i) {
+        const int l = 150 + i * 1950;
+        *rotulo[i] = Rotulo(this, QString::fromLatin1(campos[i].rotulo), QString::fromUtf8(campos[i].texto), l, 960, 1800);
+        QLineEdit *e = Caixa(this, QString::fromLatin1(campos[i].nome), l, 1260, 1800, 405, QStringLiteral("V"), 10);
+        e->setAlignment(Qt::AlignRight);
+        AoSair(e, [e] { Setor::Formata_Valor(e); });
+        *caixa[i] = e;
+    }
+    CmdEnvia = BotaoFigura(this, QStringLiteral("CmdEnvia"), style()->standardIcon(QStyle::SP_DialogSaveButton),
+                           QStringLiteral("Gravar"), 12000, 1080, 750, 705);
+    connect(CmdEnvia, &QPushButton::clicked, this, [this] { CmdEnvia_Click(); });
+    TxtCodigo = Caixa(this, QStringLiteral("TxtCodigo"), 0, 0, 100, 100);
+    TxtCodigo->hide();
+
+    LblList = Rotulo(this, QStringLiteral("LblList"), QStringLiteral("Nome da Igreja filiada ao setor"), 150, 1860, 4200);
+    auto *lista = new ListaOrdenada(this, QStringLiteral("LstIgrejas"), 150, 2460, 14100, 4800, 11.25);
+    // The column heads over the amount columns of the list.
+    QString cab = QString(31, QLatin1Char(' '));
+    for (const char *c : {"Entradas R$", "Saídas R$", "Aluguel R$", "Água R$", "Luz R$", "Prebenda R$"})
+        cab += Alinha_Texto(QString::fromUtf8(c), 10, QStringLiteral("D"));
+    auto *colunas = Rotulo(this, QStringLiteral("LblColunas"), cab, 150, 2160, 14100, 300);
+    colunas->setFont(lista->font());
+    colunas->setIndent(3);
+    LblRegs = lista->Contador(QStringLiteral("LblRegs"), 150, 7320, 3000);
+    setLista(lista);
+
+    setTabOrder(CboIgreja, TxtEntradas);
+    setTabOrder(TxtEntradas, TxtSaidas);
+    setTabOrder(TxtSaidas, TxtAluguel);
+    setTabOrder(TxtAluguel, TxtAgua);
+    setTabOrder(TxtAgua, TxtLuz);
+    setTabOrder(TxtLuz, TxtPrebenda);
+    setTabOrder(TxtPrebenda, CmdEnvia);
+    setTabOrder(CmdEnvia, lista);
+    CboIgreja->setFocus();
+}
+
+QVector<QLineEdit *> TotaisIgrejas::caixas() const
+{
+    return {TxtEntradas, TxtSaidas, TxtAluguel, TxtAgua, TxtLuz, TxtPrebenda};
+}
+
+QVector<QLabel *> TotaisIgrejas::rotulos() const
+{
+    return {Label4, Label5, Label6, Label7, Label8, Label1};
+}
+
+void TotaisIgrejas::Form_Load()
+{
+    if (Principal())
+        Centraliza_Form(this, Principal(), QString());
+    Setor::Mostra_Mes(CboMesAno);
+    Carrega_Lancamentos();
+    Carrega_Combo(CboIgreja, QStringLiteral("SELECT CodCongrega, Nome FROM Igrejas WHERE CodIg = ?"),
+                  QStringLiteral("Nome"), QStringLiteral("CodCongrega"), {Setor::ParamInt(1)});
+}
+
+void TotaisIgrejas::Carrega_Lancamentos()
+{
+    Ampulheta ampulheta;
+    lista()->limpa();
+    m_linhas.clear();
+    Limpa_Campos();
+    esqueceEdicao();
+    RecordSet rs;
+    if (!Tenta([&] { rs = Abre_Proc(QStringLiteral("ProcPesqTotIgreja"), {Param(1), Param(10), Param(9)}); }))
+        return;
+    QVector<std::pair<QString, QVariant>> linhas;
+    for (; !rs.eof(); rs.moveNext()) {
+        TotaisIgreja t;
+        t.nome = rs.text(QStringLiteral("Nome")).trimmed();
+        t.codCongrega = int(rs.integer(QStringLiteral("CodCongrega")));
+        t.entradas = rs.money(QStringLiteral("Entradas"));
+        t.saidas = rs.money(QStringLiteral("Saidas"));
+        t.aluguel = rs.money(QStringLiteral("Aluguel"));
+        t.agua = rs.money(QStringLiteral("Agua"));
+        t.luz = rs.money(QStringLiteral("Luz"));
+        t.prebenda = rs.money(QStringLiteral("Prebenda"));
+        const qint64 codigo = rs.integer(QStringLiteral("Codigo"));
+        m_linhas.insert(codigo, t);
+        linhas.append({Linha_TotIgreja(t), codigo});
+    }
+    lista()->carrega(linhas);
+}
+
+bool TotaisIgrejas::Existe_na_Lista() const
+{
+    if (CboIgreja->currentIndex() < 0)
+        return false;
+    const int escolhida = CboIgreja->currentData().toInt();
+    for (auto it = m_linhas.constBegin(); it != m_linhas.constEnd(); ++it)
+        if (it->codCongrega == escolhida && QVariant(it.key()) != emEdicao())
+            return true; // the line being edited is replaced by the save, not repeated
+    return false;
+}
+
+bool TotaisIgrejas::Valida_Valores()
+{
+    TotaisIgreja t;
+    Money *valores[] = {&t.entradas, &t.saidas, &t.aluguel, &t.agua, &t.luz, &t.prebenda};
+    const auto cx = caixas();
+    for (int i = 0; i < 6; ++i) {
+        const auto v = Setor::Valor_Caixa(cx[i]->text().isEmpty() ? QStringLiteral("0") : cx[i]->text());
+        *valores[i] = v ? *v : Money();
+        cx[i]->setText(valores[i]->format());
+    }
+    return ::Valida_Valores(t);
+}
+
+void TotaisIgrejas::CmdEnvia_Click()
+{
+    if (salva())
+        CboIgreja->setFocus();
+}
+
+std::optional<Kit::JanelaRegistro::Gravado> TotaisIgrejas::Grava(const QVariant &antigo)
+{
+    Ampulheta ampulheta;
+    const QString S = QStringLiteral("S");
+    if (Existe_na_Lista()) {
+        Setor::Aviso(QStringLiteral("A Igreja selecionada já encontra-se na lista abaixo."));
+        return std::nullopt;
+    }
+    if (!Confere_Campo(CboMesAno, Label2, QStringLiteral("T"), S) || !Confere_Campo(CboIgreja, LblSetor, QStringLiteral("L"), S))
+        return std::nullopt;
+    const auto cx = caixas();
+    const auto rt = rotulos();
+    for (int i = 0; i < 6; ++i) {
+        if (!Confere_Campo(cx[i], rt[i], QStringLiteral("N"), S))
+            return std::nullopt;
+        const auto v = Setor::Valor_Caixa(cx[i]->text());
+        if (!v) {
+            Setor::Aviso(QStringLiteral("Preencha ") + rt[i]->text() + QStringLiteral(" Corretamente."));
+            return std::nullopt;
+        }
+        // Each amount has ten columns in the list.
+        if (!Cabe_Em(*v, 10)) {
+            Setor::Aviso(Aviso_Largura10(rt[i]->text()));
+            return std::nullopt;
+        }
+    }
+    if (!Valida_Valores()) {
+        Setor::Aviso(Aviso_Valores());
+        return std::nullopt;
+    }
+    if (!Proximo_Codigo(TxtCodigo, QStringLiteral("ProcProximoTotIgreja")))
+        return std::nullopt;
+    const qint64 codigo = qint64(Vb::roundEven(Vb::toDouble(TxtCodigo->text())));
+    TotaisIgreja t;
+    t.nome = CboIgreja->currentText();
+    t.codCongrega = CboIgreja->currentData().toInt();
+    Money *valores[] = {&t.entradas, &t.saidas, &t.aluguel, &t.agua, &t.luz, &t.prebenda};
+    for (int i = 0; i < 6; ++i)
+        *valores[i] = *Setor::Valor_Caixa(cx[i]->text());
+    const QStringList params{QString::number(codigo), Param(1), QString::number(t.codCongrega), Param(10), Param(9),
+                             t.entradas.format(), t.saidas.format(), t.aluguel.format(), t.agua.format(),
+                             t.luz.format(), t.prebenda.format()};
+    if (!Tenta([&] {
+            Na_Transacao([&](LocalDatabase &db) {
+                db.executeSaved(QStringLiteral("ProcInsTotIgreja"), params);
+                if (antigo.isValid())
+                    db.executeSaved(QStringLiteral("ProcDelTotIgreja"), {antigo.toString()});
+            });
+        }))
+        return std::nullopt;
+    if (antigo.isValid())
+        m_linhas.remove(antigo.toLongLong());
+    m_linhas.insert(codigo, t);
+    return Gravado{Linha_TotIgreja(t), codigo};
+}
+
+bool TotaisIgrejas::Le(const QVariant &id)
+{
+    const auto it = m_linhas.constFind(id.toLongLong());
+    if (it == m_linhas.constEnd())
+        return false;
+    Seleciona_Combo(CboIgreja, QString::number(it->codCongrega));
+    const Money valores[] = {it->entradas, it->saidas, it->aluguel, it->agua, it->luz, it->prebenda};
+    const auto cx = caixas();
+    for (int i = 0; i < 6; ++i)
+        cx[i]->setText(valores[i].format());
+    return true;
+}
+
+void TotaisIgrejas::Apaga(const QVariant &id)
+{
+    Executa_Proc(QStringLiteral("ProcDelTotIgreja"), {id.toString()});
+    m_linhas.remove(id.toLongLong());
+}
+
+void TotaisIgrejas::Limpa_Campos()
+{
+    CboIgreja->setCurrentIndex(-1);
+    for (QLineEdit *e : caixas())
+        e->clear();
+}
+
+bool TotaisIgrejas::Dados_Em_Edicao() const
+{
+    return CboIgreja->currentIndex() >= 0;
+}
+
+QString TotaisIgrejas::Pergunta_Remocao(const QListWidgetItem *item) const
+{
+    return QStringLiteral("Deseja remover dia ") + item->text().left(30) + QStringLiteral(" ?");
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "Fechamento.h"
+#include "Kit.h"
+
+#include <QHash>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// "Lançamento Financeiro de Igrejas do Setor": the month totals of the sector's congregations.
+class TotaisIgrejas : public Kit::JanelaRegistro {
+    Q_OBJECT
+public:
+    TotaisIgrejas();
+
+    void CmdEnvia_Click();
+    bool Existe_na_Lista() const;
+    bool Valida_Valores();
+
+    QComboBox *CboMesAno;
+    QComboBox *CboIgreja;
+    QLineEdit *TxtEntradas, *TxtSaidas, *TxtAluguel, *TxtAgua, *TxtLuz, *TxtPrebenda;
+    QLineEdit *TxtCodigo;
+    QPushButton *CmdEnvia;
+    QLabel *Label2, *LblSetor, *Label4, *Label5, *Label6, *Label7, *Label8, *Label1, *LblList, *LblRegs;
+
+protected:
+    void Form_Load() override;
+    std::optional<Gravado> Grava(const QVariant &antigo) override;
+    bool Le(const QVariant &id) override;
+    void Apaga(const QVariant &id) override;
+    void Limpa_Campos() override;
+    bool Dados_Em_Edicao() const override;
+    QString Pergunta_Remocao(const QListWidgetItem *item) const override;
+
+private:
+    void Carrega_Lancamentos();
+    QVector<QLineEdit *> caixas() const;
+    QVector<QLabel *> rotulos() const;
+
+    QHash<qint64, TotaisIgreja> m_linhas; // by Codigo
+};

@@ -1,0 +1,288 @@
+// The department closing: its window's list, totals and questions, and its printout through
+// the closing engine (recorder, and one PDF).
+#include "Funcoes.h"
+#include "ImpDeptos.h"
+#include "Kit.h"
+#include "PrintJob.h"
+#include "Setor.h"
+#include "TestSupport.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QtTest>
+
+using Item = RecorderBackend::Item;
+
+namespace {
+
+Money R(const char *texto)
+{
+    return *Money::parse(QString::fromUtf8(texto));
+}
+
+void prepara(ProgramaTeste &t)
+{
+    Grava_Ini_Padrao(Caminho_Ini());
+    t.gravaParametros(12, QStringLiteral("S"), 3, 2026, QStringLiteral("SETOR 1"), QStringLiteral("CENTRAL"));
+    Carrega_Parametros();
+    Usuario = QStringLiteral("ANA");
+    QVERIFY(QFile::copy(QStringLiteral(ORV_SOURCE_DIR "/resources/impresso.png"), t.arquivo(QStringLiteral("impresso.orv"))));
+}
+
+// n entries of 1,00 (day i, "CULTO nnn"), stored for department 4.
+void movimentos(int n)
+{
+    Executa_SQL(QStringLiteral("INSERT INTO Departamentos VALUES (4, 12, 'JOVENS')"));
+    Na_Transacao([&](LocalDatabase &db) {
+        for (int i = 1; i <= n; ++i)
+            db.execute(QStringLiteral("INSERT INTO LancDeptos VALUES (?, 12, 2026, 3, 4, ?, 'E', ?, 100)"),
+                       {i, (i - 1) % 28 + 1, QStringLiteral("CULTO %1").arg(i, 3, 10, QLatin1Char('0'))});
+    });
+}
+
+QStringList textos(const QVector<Item> &itens, int pagina = 0)
+{
+    QStringList out;
+    for (const Item &i : itens)
+        if (i.kind == Item::Text && (pagina == 0 || i.page == pagina))
+            out << QStringLiteral("%1 %2 %3 %4").arg(i.page).arg(i.x, 0, 'f', 2).arg(i.y, 0, 'f', 2).arg(i.text);
+    return out;
+}
+
+int paginas(const QVector<Item> &itens)
+{
+    int n = 0;
+    for (const Item &i : itens)
+        n = qMax(n, i.page);
+    return n;
+}
+
+// Prints through the window: department chosen, both questions answered Yes.
+void imprime(ProgramaTeste &t, ImpDeptos &w)
+{
+    w.CboDepto->setCurrentIndex(0);
+    w.CboDepto_Click();
+    t.dialogos().answers = {Msg::AnsYes, Msg::AnsYes};
+    w.CmdImprime_Click();
+}
+
+} // namespace
+
+class TstImpDeptos : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { installFontSubstitutes(); }
+    void mesVazio();
+    void paginas_data();
+    void paginas();
+    void terceiraPagina();
+    void saldoNegativo();
+    void semFigura();
+    void pdf();
+};
+
+void TstImpDeptos::mesVazio()
+{
+    ProgramaTeste t;
+    prepara(t);
+    movimentos(0);
+    ImpDeptos w;
+    w.carrega();
+    // nothing chosen: the print button asks for a department
+    w.CmdImprime_Click();
+    QCOMPARE(t.dialogos().last().prompt, QStringLiteral("Preencha Departamento Corretamente."));
+    QVERIFY(t.impressos().isEmpty());
+    imprime(t, w);
+    QCOMPARE(w.TxtEntradas->text(), QStringLiteral("0,00"));
+    QCOMPARE(w.TxtSaldo->text(), QStringLiteral("0,00"));
+    QCOMPARE(t.dialogos().last().prompt, QStringLiteral("Prepare a Impressora com papel A4. Tudo OK ?"));
+    QCOMPARE(t.dialogos().last().defaultButton, Msg::AnsYes);
+    const auto &it = t.impressos();
+    QCOMPARE(it.first().kind, Item::Begin);
+    QCOMPARE(it[1].kind, Item::Image);
+    QCOMPARE(it.last().kind, Item::End);
+    QCOMPARE(textos(it), QStringList({
+        QStringLiteral("1 173.00 14.00 001200401"),
+        QStringLiteral("1 10.00 18.00 ") + Alinha_Texto(QStringLiteral("DEPARTAMENTO:JOVENS"), 60, QStringLiteral("C")),
+        QStringLiteral("1 25.00 25.00 SETOR 1"),
+        QStringLiteral("1 130.00 25.00 0012-CENTRAL"),
+        QStringLiteral("1 25.00 32.00 MARÇO"),
+        QStringLiteral("1 112.00 32.00 2026"),
+        QStringLiteral("1 180.00 32.00 01"),
+        QStringLiteral("1 144.00 220.00         0,00"),
+        QStringLiteral("1 172.00 226.00         0,00"),
+        QStringLiteral("1 144.00 250.00         0,00"),
+        QStringLiteral("1 14.00 264.00 10"),
+        QStringLiteral("1 32.00 264.00 03"),
+        QStringLiteral("1 48.00 264.00 2026"),
+        QStringLiteral("1 179.00 280.00 Orvalen Zuvururu"),
+    }));
+    QCOMPARE(it[it.size() - 2].size, 7.0);
+}
+
+void TstImpDeptos::paginas_data()
+{
+    QTest::addColumn<int>("n");
+    QTest::addColumn<int>("paginas");
+    QTest::newRow("29 lines and a page of transport only") << 29 << 2;
+    QTest::newRow("30 lines") << 30 << 2;
+}
+
+void TstImpDeptos::paginas()
+{
+    QFETCH(int, n);
+    QFETCH(int, paginas);
+    ProgramaTeste t;
+    prepara(t);
+    movimentos(n);
+    ImpDeptos w;
+    w.carrega();
+    imprime(t, w);
+    const auto &it = t.impressos();
+    QCOMPARE(::paginas(it), paginas);
+    const QStringList p1 = textos(it, 1);
+    // the first page: 29 body lines from 48 in 5.94 steps, then the footer of the page
+    QVERIFY(p1.contains(QStringLiteral("1 12.00 48.00 01")));
+    QVERIFY(p1.contains(QStringLiteral("1 24.00 48.00 CULTO 001") + QString(39, QLatin1Char(' '))));
+    QVERIFY(p1.contains(QStringLiteral("1 144.00 48.00         1,00")));
+    QVERIFY(p1.contains(QStringLiteral("1 186.00 48.00 ----")));
+    QCOMPARE(p1.filter(QRegularExpression(QStringLiteral("^1 12.00 [0-9.]+ \\d\\d$"))).size(), 29);
+    QCOMPARE(p1.filter(QStringLiteral("1 12.00 214.32 ")).size(), 1);
+    QVERIFY(p1.contains(QStringLiteral("1 144.00 220.00        29,00")));
+    const QStringList p2 = textos(it, 2);
+    QVERIFY(p2.contains(QStringLiteral("2 173.00 14.00 001200402")));
+    QVERIFY(p2.contains(QStringLiteral("2 12.00 48.00 --")));
+    QVERIFY(p2.contains(QStringLiteral("2 25.00 48.00 TRANSPORTE DE SALDO DA PÁGINA 01")));
+    QVERIFY(p2.contains(QStringLiteral("2 144.00 48.00        29,00")));
+    QVERIFY(p2.contains(QStringLiteral("2 172.00 48.00         0,00")));
+    const QString total = QStringLiteral("%1,00").arg(n);
+    QVERIFY(p2.contains(QStringLiteral("2 144.00 220.00 ") + Alinha_Texto(total, 12, QStringLiteral("D"))));
+    QVERIFY(p2.contains(QStringLiteral("2 144.00 250.00 ") + Alinha_Texto(total, 12, QStringLiteral("D"))));
+    QCOMPARE(p2.filter(QStringLiteral(" 53.94 ")).size(), n == 30 ? 4 : 0);
+}
+
+void TstImpDeptos::terceiraPagina()
+{
+    ProgramaTeste t;
+    prepara(t);
+    movimentos(60);
+    ImpDeptos w;
+    w.carrega();
+    imprime(t, w);
+    const QStringList p3 = textos(t.impressos(), 3);
+    QVERIFY(p3.contains(QStringLiteral("3 173.00 14.00 001200403")));
+    QVERIFY(p3.contains(QStringLiteral("3 180.00 32.00 03")));
+    QVERIFY(p3.contains(QStringLiteral("3 25.00 48.00 TRANSPORTE DE SALDO DA PÁGINA 02")));
+    QVERIFY(p3.contains(QStringLiteral("3 144.00 48.00        57,00")));
+    // lines print in the list's order (by day, then description)
+    QCOMPARE(w.LstDeptos->count(), 60);
+    QVERIFY(w.LstDeptos->item(1)->text().startsWith(QStringLiteral("01 E CULTO 029")));
+}
+
+void TstImpDeptos::saldoNegativo()
+{
+    ProgramaTeste t;
+    prepara(t);
+    movimentos(1);
+    Executa_SQL(QStringLiteral("INSERT INTO LancDeptos VALUES (9, 12, 2026, 3, 4, 2, 'S', 'LANCHE CT:45678', 250)"));
+    Executa_SQL(QStringLiteral("INSERT INTO LancDeptos VALUES (10, 12, 2026, 2, 4, 2, 'S', 'OUTRO MES', 999)"));
+    ImpDeptos w;
+    w.carrega();
+    w.CboDepto->setCurrentIndex(0);
+    w.CboDepto_Click();
+    QCOMPARE(w.TxtSaidas->text(), QStringLiteral("2,50"));
+    QCOMPARE(w.TxtSaldo->text(), QStringLiteral("-1,50"));
+    w.Timer_Timer();
+    QCOMPARE(w.TxtSaldo->palette().color(QPalette::Text), QColor(Qt::black));
+    t.dialogos().answers = {Msg::AnsNo};
+    w.CmdImprime_Click();
+    QCOMPARE(t.dialogos().last().prompt, QStringLiteral("Saldo Irregular. Deseja Imprimir ?"));
+    QCOMPARE(t.dialogos().last().defaultButton, Msg::AnsNo);
+    QVERIFY(t.impressos().isEmpty());
+    // with offsets, Yes twice: the exit line and the offsets on every item
+    w.TxtTop->setText(QStringLiteral("3"));
+    w.TxtLeft->setText(QStringLiteral("-2"));
+    t.dialogos().answers = {Msg::AnsYes, Msg::AnsYes};
+    w.CmdImprime_Click();
+    const QStringList p = textos(t.impressos());
+    QVERIFY(p.contains(QStringLiteral("1 156.00 56.94 ----")));
+    QVERIFY(p.contains(QStringLiteral("1 170.00 56.94         2,50")));
+    QVERIFY(p.contains(QStringLiteral("1 142.00 253.00        -1,50")));
+    QCOMPARE(t.impressos()[1].x, 3.0);
+    QCOMPARE(t.impressos()[1].y, 8.0);
+}
+
+void TstImpDeptos::semFigura()
+{
+    ProgramaTeste t;
+    prepara(t);
+    movimentos(3);
+    QFile::remove(t.arquivo(QStringLiteral("impresso.orv")));
+    t.dialogos().onAsk = {};
+    ImpDeptos w;
+    w.carrega();
+    w.CboDepto->setCurrentIndex(0);
+    w.CboDepto_Click();
+    t.dialogos().answers = {Msg::AnsYes, Msg::AnsNo};
+    w.CmdImprime_Click();
+    QCOMPARE(t.dialogos().last().title, QStringLiteral("<<< Ocorrência de Erro 53 >>>"));
+    for (const Item &i : t.impressos())
+        QVERIFY(i.kind != Item::Text && i.kind != Item::End);
+    // an unreadable picture is refused the same way
+    QFile f(t.arquivo(QStringLiteral("impresso.orv")));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("not a picture");
+    f.close();
+    t.gravador();
+    t.dialogos().answers = {Msg::AnsYes, Msg::AnsNo};
+    w.CmdImprime_Click();
+    QCOMPARE(t.dialogos().last().title, QStringLiteral("<<< Ocorrência de Erro 53 >>>"));
+    QVERIFY(textos(t.impressos()).isEmpty());
+}
+
+void TstImpDeptos::pdf()
+{
+    ProgramaTeste t;
+    prepara(t);
+    movimentos(30);
+    const QString pdf = t.arquivo(QStringLiteral("deptos.pdf"));
+    Printer().setFactory([pdf] { return QtPrinterBackend::forPdf(pdf); });
+    ImpDeptos w;
+    w.carrega();
+    imprime(t, w);
+    int code = -1;
+    const QString info = executa(QStringLiteral("pdfinfo"), {pdf}, &code);
+    QCOMPARE(code, 0);
+    QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\n"))), qPrintable(info));
+    const QString html = executa(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")}, &code);
+    QCOMPARE(code, 0);
+    auto onde = [&](const QString &palavra, int pagina) {
+        const QStringList pags = html.split(QStringLiteral("<page "));
+        const QRegularExpression re(QStringLiteral("xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>%1<").arg(QRegularExpression::escape(palavra)));
+        const auto m = re.match(pags.value(pagina));
+        return m.hasMatch() ? QPointF(m.captured(1).toDouble() * 25.4 / 72, m.captured(2).toDouble() * 25.4 / 72) : QPointF(-1, -1);
+    };
+    const struct {
+        QString palavra;
+        int pagina;
+        double x, y;
+    } esperados[] = {
+        {QStringLiteral("001200401"), 1, 173, 14},
+        {QStringLiteral("DEPARTAMENTO:JOVENS"), 1, 10 + 20 * 2.54, 18},
+        {QStringLiteral("CULTO"), 1, 24, 48},
+        {QStringLiteral("TRANSPORTE"), 2, 25, 48},
+        {QStringLiteral("Orvalen"), 2, 179, 280},
+    };
+    for (const auto &e : esperados) {
+        const QPointF p = onde(e.palavra, e.pagina);
+        QVERIFY2(qAbs(p.x() - e.x) < 1.0 && p.y() >= e.y - 0.3 && p.y() < e.y + 1.5,
+                 qPrintable(QStringLiteral("%1: %2, %3").arg(e.palavra).arg(p.x()).arg(p.y())));
+    }
+    const QString fonts = executa(QStringLiteral("pdffonts"), {pdf}, &code);
+    QVERIFY2(fonts.contains(QStringLiteral("LiberationMono")), qPrintable(fonts));
+}
+
+QTEST_MAIN(TstImpDeptos)
+#include "tst_impdeptos.moc"

@@ -1,0 +1,706 @@
+// The sector and department windows: list lines, save checks in their order, edits that
+// keep the stored row until the save, removals, month totals' consistency, remittances,
+// agenda, departments and the carried balance of a department's month.
+#include "Agenda.h"
+#include "Departamentos.h"
+#include "Funcoes.h"
+#include "Igrejas.h"
+#include "Movto_Deptos.h"
+#include "Remessas.h"
+#include "Setor.h"
+#include "TestSupport.h"
+#include "TotaisIgrejas.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QtTest>
+
+namespace {
+
+Money R(const char *texto)
+{
+    return *Money::parse(QString::fromUtf8(texto));
+}
+
+// Congregation 0012, a sector, working month March 2026; an error dialog fails the test
+// unless the test expects one.
+void prepara(ProgramaTeste &t, int mes = 3, int ano = 2026)
+{
+    Grava_Ini_Padrao(Caminho_Ini());
+    t.gravaParametros(12, QStringLiteral("S"), mes, ano);
+    Carrega_Parametros();
+    Usuario = QStringLiteral("ANA");
+    t.dialogos().onAsk = [](const Msg::Request &r) {
+        if (r.title.startsWith(QStringLiteral("<<<")))
+            QFAIL(qPrintable(QStringLiteral("error dialog: ") + r.prompt));
+    };
+}
+
+QString celula(const QString &sql, const QVariantList &binds = {})
+{
+    const RecordSet rs = Abre_Consulta(sql, binds);
+    return rs.eof() ? QStringLiteral("<none>") : rs.value(0).toString();
+}
+
+// The rows of a table as "a|b|c" texts, in the order asked.
+QStringList tabela(const QString &sql)
+{
+    RecordSet rs = Abre_Consulta(sql);
+    QStringList out;
+    for (; !rs.eof(); rs.moveNext()) {
+        QStringList c;
+        for (int i = 0; i < rs.fields().size(); ++i)
+            c << rs.value(i).toString();
+        out << c.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+// The message of the last box asked since the count n (empty when none).
+QString mensagem(ProgramaTeste &t, qsizetype antes)
+{
+    return t.dialogos().asked.size() > antes ? t.dialogos().asked.last().prompt : QString();
+}
+
+void seleciona(Kit::JanelaRegistro &w, int linha)
+{
+    w.lista()->setCurrentRow(linha);
+}
+
+void escolhe(QComboBox *c, const QString &texto)
+{
+    c->setCurrentIndex(c->findText(texto));
+}
+
+void regras()
+{
+    for (int i = 1; i <= 6; ++i)
+        Executa_SQL(QStringLiteral("INSERT INTO TipoCalculo VALUES (?, ?)"), {i, QStringLiteral("Cálculo %1").arg(i, 2, 10, QLatin1Char('0'))});
+}
+
+} // namespace
+
+class TstSetor : public QObject {
+    Q_OBJECT
+private slots:
+    void linhas();
+    void saldoAnteriorCalculo();
+    void igrejasRegras();
+    void igrejasVerificacoes_data();
+    void igrejasVerificacoes();
+    void igrejasEdicao();
+    void totaisVerificacoes_data();
+    void totaisVerificacoes();
+    void totaisEdicao();
+    void remessasDia_data();
+    void remessasDia();
+    void remessasTotalEEdicao();
+    void agenda();
+    void departamentos();
+    void movimentosDia_data();
+    void movimentosDia();
+    void movimentosEdicaoERemocao();
+    void saldoAnterior_data();
+    void saldoAnterior();
+    void saldoAnteriorUmaVez();
+};
+
+void TstSetor::linhas()
+{
+    QCOMPARE(Linha_Igreja(7, QStringLiteral("CENTRO"), 3), QStringLiteral("0007 CENTRO                         03"));
+    QCOMPARE(Linha_Igreja(12, QString(35, QLatin1Char('X')), 6).size(), 38);
+    TotaisIgreja t;
+    t.nome = QStringLiteral("VILA");
+    t.codCongrega = 45;
+    t.entradas = R("1234,5");
+    t.prebenda = R("-3");
+    QCOMPARE(Linha_TotIgreja(t), QStringLiteral("VILA") + QString(27, QLatin1Char(' ')) + QStringLiteral("  1.234,50")
+                                     + QStringLiteral("      0,00").repeated(4) + QStringLiteral("     -3,00") + QStringLiteral("     45"));
+    QCOMPARE(Linha_Remessa(5, R("12,5")), QStringLiteral("05        12,50"));
+    QCOMPARE(Linha_Agenda(9, QStringLiteral(" CULTO ")), QStringLiteral("09  CULTO ") + QString(33, QLatin1Char(' ')));
+    const QString e = Linha_Depto(3, QStringLiteral("E"), QStringLiteral("OFERTA"), R("70"));
+    const QString s = Linha_Depto(12, QStringLiteral("S"), QString(60, QLatin1Char('A')), R("-99.999,99"));
+    QCOMPARE(e.size(), 76);
+    QCOMPARE(s.size(), 76);
+    QCOMPARE(e, QStringLiteral("03 E OFERTA") + QString(44, QLatin1Char(' ')) + QStringLiteral("     70,00       ----"));
+    QCOMPARE(s.mid(0, 5), QStringLiteral("12 S "));
+    QCOMPARE(s.mid(5, 50), QString(50, QLatin1Char('A')));
+    QCOMPARE(s.mid(55), QStringLiteral("      ---- -99.999,99"));
+    QVERIFY(Cabe_Em(R("999.999,99"), 10));
+    QVERIFY(!Cabe_Em(R("1.000.000,00"), 10));
+    QVERIFY(!Cabe_Em(R("-100.000,00"), 10));
+    QVERIFY(Cabe_Em(R("9.999.999,99"), 12));
+    // totals from the amounts: "S" exits, anything else entries
+    const TotaisDepto td = Totais_Depto({{1, 1, QStringLiteral("E"), {}, R("100")}, {2, 2, QStringLiteral("S"), {}, R("125,50")},
+                                         {3, 2, QStringLiteral("E"), {}, R("-10")}});
+    QCOMPARE(td.entradas, R("90"));
+    QCOMPARE(td.saldo(), R("-35,50"));
+}
+
+void TstSetor::saldoAnteriorCalculo()
+{
+    QCOMPARE(Mes_Anterior(1, 2026).mes, 12);
+    QCOMPARE(Mes_Anterior(1, 2026).ano, 2025);
+    QCOMPARE(Mes_Anterior(7, 2026).mes, 6);
+    const Movimento e = Movimento_Saldo_Anterior({R("100"), R("30")}, {2, 2026});
+    QCOMPARE(e.tipo, QStringLiteral("E"));
+    QCOMPARE(e.valor, R("70"));
+    QCOMPARE(e.dia, 1);
+    QCOMPARE(e.historico, QStringLiteral("SALDO ANTERIOR (02/2026)"));
+    const Movimento s = Movimento_Saldo_Anterior({R("100"), R("125,50")}, {12, 2025});
+    QCOMPARE(s.tipo, QStringLiteral("S"));
+    QCOMPARE(s.valor, R("25,50"));
+    QCOMPARE(s.historico, QStringLiteral("SALDO ANTERIOR (12/2025)"));
+    QCOMPARE(Movimento_Saldo_Anterior({}, {2, 2026}).tipo, QStringLiteral("E"));
+}
+
+void TstSetor::igrejasRegras()
+{
+    ProgramaTeste t;
+    prepara(t);
+    regras();
+    Executa_SQL(QStringLiteral("INSERT INTO Igrejas VALUES (12, 12, 'VILA', 3), (12, 7, 'CENTRO', 6), (12, 9, 'VELHA', 0), (13, 1, 'OUTRA', 1)"));
+    Igrejas w;
+    w.carrega();
+    QCOMPARE(w.CboTipo->count(), 6);
+    QCOMPARE(w.CboTipo->itemText(0), QStringLiteral("Cálculo 01"));
+    // sorted by code; only this congregation's rows
+    QCOMPARE(w.lista()->linhas(), QStringList({Linha_Igreja(7, QStringLiteral("CENTRO"), 6), Linha_Igreja(9, QStringLiteral("VELHA"), 0),
+                                               Linha_Igreja(12, QStringLiteral("VILA"), 3)}));
+    QCOMPARE(w.LblRegs->text(), QStringLiteral("3 Registro(s)"));
+    // a rule with no item in the rule box loads with no rule chosen, and its save stops there
+    seleciona(w, 1);
+    w.edita();
+    QCOMPARE(w.TxtCodigo->text(), QStringLiteral("0009"));
+    QCOMPARE(w.CboTipo->currentIndex(), -1);
+    const auto n = t.dialogos().asked.size();
+    QVERIFY(!w.salva());
+    QCOMPARE(mensagem(t, n), QStringLiteral("Preencha Tipo de Cálculo Corretamente."));
+}
+
+void TstSetor::igrejasVerificacoes_data()
+{
+    QTest::addColumn<QString>("nome");
+    QTest::addColumn<QString>("codigo");
+    QTest::addColumn<int>("regra");
+    QTest::addColumn<QString>("aviso");
+    const QString ok;
+    QTest::newRow("blank name") << "   " << "" << -1 << "Preencha Nome da Igreja / Localidade Corretamente.";
+    QTest::newRow("empty code") << "CENTRO" << "" << -1 << "Preencha Código Oficial Corretamente.";
+    QTest::newRow("code 0") << "CENTRO" << "0" << 2 << "Preencha Código Oficial Corretamente.";
+    QTest::newRow("no rule") << "CENTRO" << "7" << -1 << "Preencha Tipo de Cálculo Corretamente.";
+    QTest::newRow("five digits") << "CENTRO" << "10007" << 2
+                                 << "O Código Oficial deve ser um número de 1 a 9999. Preencha corretamente.";
+    QTest::newRow("not digits") << "CENTRO" << "7A" << 2 << "O Código Oficial deve ser um número de 1 a 9999. Preencha corretamente.";
+    QTest::newRow("negative") << "CENTRO" << "-7" << 2 << "O Código Oficial deve ser um número de 1 a 9999. Preencha corretamente.";
+    QTest::newRow("saved") << " CENTRO" << "7" << 2 << ok;
+}
+
+void TstSetor::igrejasVerificacoes()
+{
+    QFETCH(QString, nome);
+    QFETCH(QString, codigo);
+    QFETCH(int, regra);
+    QFETCH(QString, aviso);
+    ProgramaTeste t;
+    prepara(t);
+    regras();
+    Igrejas w;
+    w.carrega();
+    w.TxtDescricao->setText(nome);
+    w.TxtCodigo->setText(codigo);
+    w.CboTipo->setCurrentIndex(regra);
+    const auto n = t.dialogos().asked.size();
+    w.CmdEnvia_Click();
+    QCOMPARE(mensagem(t, n), aviso);
+    if (aviso.isEmpty()) {
+        QCOMPARE(tabela(QStringLiteral("SELECT CodIg, CodCongrega, Nome, Calculo FROM Igrejas")),
+                 QStringList({QStringLiteral("12|7| CENTRO|3")}));
+        QCOMPARE(w.lista()->linhas(), QStringList({QStringLiteral("0007  CENTRO                        03")}));
+        QVERIFY(w.TxtDescricao->text().isEmpty());
+    } else {
+        QCOMPARE(celula(QStringLiteral("SELECT COUNT(*) FROM Igrejas")), QStringLiteral("0"));
+        QCOMPARE(w.TxtDescricao->text(), nome);
+    }
+}
+
+void TstSetor::igrejasEdicao()
+{
+    ProgramaTeste t;
+    prepara(t);
+    regras();
+    Executa_SQL(QStringLiteral("INSERT INTO Igrejas VALUES (12, 7, 'CENTRO', 6), (12, 12, ?, 3)"), {QString(35, QLatin1Char('N'))});
+    {
+        Igrejas w;
+        w.carrega();
+        seleciona(w, 1);
+        w.edita();
+        QCOMPARE(w.TxtDescricao->text(), QString(30, QLatin1Char('N')));
+        // the stored row stays while the fields hold it; closing without saving keeps it
+        QCOMPARE(celula(QStringLiteral("SELECT COUNT(*) FROM Igrejas")), QStringLiteral("2"));
+        t.dialogos().answers = {Msg::AnsNo};
+        QVERIFY(w.close());
+        QCOMPARE(t.dialogos().last().prompt, QStringLiteral("Existem dados em edição. Deseja Salvar ?"));
+        QCOMPARE(t.dialogos().last().defaultButton, Msg::AnsYes);
+    }
+    QCOMPARE(celula(QStringLiteral("SELECT Nome FROM Igrejas WHERE CodCongrega = 12")), QString(35, QLatin1Char('N')));
+
+    Igrejas w;
+    w.carrega();
+    seleciona(w, 1);
+    w.edita();
+    // a second double click over data in edition asks, No by default
+    seleciona(w, 0);
+    t.dialogos().answers = {Msg::AnsNo};
+    w.edita();
+    QCOMPARE(t.dialogos().last().prompt, QStringLiteral("Existem dados em edição. Confirma sobrepor ?"));
+    QCOMPARE(t.dialogos().last().defaultButton, Msg::AnsNo);
+    QCOMPARE(w.TxtCodigo->text(), QStringLiteral("0012"));
+    // changing the code to one that is listed is refused by the table: the row stays
+    w.TxtCodigo->setText(QStringLiteral("7"));
+    int erros = 0;
+    t.dialogos().onAsk = [&](const Msg::Request &r) { erros += r.title.startsWith(QStringLiteral("<<<")); };
+    t.dialogos().answers = {Msg::AnsNo};
+    QVERIFY(!w.salva());
+    QCOMPARE(erros, 1);
+    QCOMPARE(celula(QStringLiteral("SELECT COUNT(*) FROM Igrejas")), QStringLiteral("2"));
+    // a new code replaces the row (the name as cut to 30)
+    w.TxtCodigo->setText(QStringLiteral("15"));
+    QVERIFY(w.salva());
+    QCOMPARE(tabela(QStringLiteral("SELECT CodCongrega, Nome FROM Igrejas ORDER BY 1")),
+             QStringList({QStringLiteral("7|CENTRO"), QStringLiteral("15|") + QString(30, QLatin1Char('N'))}));
+    QCOMPARE(w.lista()->count(), 2);
+    QCOMPARE(w.lista()->ids(), QVector<QVariant>({7, 15}));
+    // Delete: asks with the name, No by default; the row goes, then the line
+    seleciona(w, 0);
+    t.dialogos().answers = {Msg::AnsYes};
+    w.removeSelecionado();
+    QCOMPARE(t.dialogos().last().prompt, QStringLiteral("Deseja remover CENTRO ?"));
+    QCOMPARE(t.dialogos().last().defaultButton, Msg::AnsNo);
+    QCOMPARE(celula(QStringLiteral("SELECT COUNT(*) FROM Igrejas")), QStringLiteral("1"));
+    QCOMPARE(w.LblRegs->text(), QStringLiteral("1 Registro(s)"));
+}
+
+void TstSetor::totaisVerificacoes_data()
+{
+    QTest::addColumn<bool>("escolhe");
+    QTest::addColumn<QStringList>("valores");
+    QTest::addColumn<QString>("aviso");
+    const QString incorretos = Aviso_Valores();
+    QTest::newRow("500/500/500 saves") << true << QStringList{"500", "500", "100", "100", "100", "200"} << QString();
+    QTest::newRow("all zeros save") << true << QStringList{"0", "0", "0", "0", "0", "0"} << QString();
+    QTest::newRow("expense over income") << true << QStringList{"500", "500,01", "0", "0", "0", "0"} << incorretos;
+    QTest::newRow("rent over expense") << true << QStringList{"500", "0", "0,01", "0", "0", "0"} << incorretos;
+    QTest::newRow("no congregation") << false << QStringList{"1", "1", "1", "1", "1", "1"}
+                                     << "Preencha Igreja filiada ao Setor Corretamente.";
+    QTest::newRow("empty box before the test") << true << QStringList{"500", "900", "", "0", "0", "0"}
+                                               << "Preencha Aluguel R$ Corretamente.";
+    QTest::newRow("too wide") << true << QStringList{"1000000", "0", "0", "0", "0", "0"}
+                              << Aviso_Largura10(QStringLiteral("Entradas R$"));
+}
+
+void TstSetor::totaisVerificacoes()
+{
+    QFETCH(bool, escolhe);
+    QFETCH(QStringList, valores);
+    QFETCH(QString, aviso);
+    ProgramaTeste t;
+    prepara(t);
+    Executa_SQL(QStringLiteral("INSERT INTO Igrejas VALUES (12, 7, 'CENTRO', 6)"));
+    TotaisIgrejas w;
+    w.carrega();
+    QCOMPARE(w.CboMesAno->currentText(), QStringLiteral("MARÇO / 2026"));
+    if (escolhe)
+        w.CboIgreja->setCurrentIndex(0);
+    const QList<QLineEdit *> caixas{w.TxtEntradas, w.TxtSaidas, w.TxtAluguel, w.TxtAgua, w.TxtLuz, w.TxtPrebenda};
+    for (int i = 0; i < 6; ++i)
+        caixas[i]->setText(valores[i]);
+    const auto n = t.dialogos().asked.size();
+    w.CmdEnvia_Click();
+    QCOMPARE(mensagem(t, n), aviso);
+    if (aviso.isEmpty()) {
+        QCOMPARE(celula(QStringLiteral("SELECT Entradas || '|' || Saidas || '|' || Prebenda FROM TotIgrejas WHERE CodCongrega = 7 AND Ano = 2026 AND Mes = 3")),
+                 QStringLiteral("%1|%2|%3").arg(R(valores[0].toUtf8()).cents()).arg(R(valores[1].toUtf8()).cents()).arg(R(valores[5].toUtf8()).cents()));
+        QCOMPARE(w.lista()->count(), 1);
+    } else {
+        QCOMPARE(celula(QStringLiteral("SELECT COUNT(*) FROM TotIgrejas")), QStringLiteral("0"));
+        if (aviso == Aviso_Valores()) {
+            QCOMPARE(t.dialogos().last().buttons, Msg::Ok);
+            QCOMPARE(t.dialogos().last().icon, Msg::Exclamation);
+            QCOMPARE(w.TxtSaidas->text(), Money::parse(valores[1])->format()); // rewritten by the test
+        }
+    }
+}
+
+void TstSetor::totaisEdicao()
+{
+    ProgramaTeste t;
+    prepara(t);
+    Executa_SQL(QStringLiteral("INSERT INTO Igrejas VALUES (12, 7, 'CENTRO', 6), (12, 5, 'ALTO', 1)"));
+    Executa_SQL(QStringLiteral("INSERT INTO TotIgrejas VALUES (3, 12, 7, 2026, 3, 100000, 50000, 0, 0, 0, 0), "
+                               "(4, 12, 5, 2026, 3, 100, 0, 0, 0, 0, 0), (5, 12, 7, 2026, 2, 1, 0, 0, 0, 0, 0)"));
+    TotaisIgrejas w;
+    w.carrega();
+    QCOMPARE(w.lista()->count(), 2);
+    QVERIFY(w.lista()->item(0)->text().startsWith(QStringLiteral("ALTO"))); // by name
+    // a congregation already listed is refused before any field check
+    w.CboIgreja->setCurrentIndex(w.CboIgreja->findText(QStringLiteral("CENTRO")));
+    auto n = t.dialogos().asked.size();
+    w.CmdEnvia_Click();
+    QCOMPARE(mensagem(t, n), QStringLiteral("A Igreja selecionada já encontra-se na lista abaixo."));
+    // the edited line is not a duplicate of itself: the save replaces its row
+    w.CboIgreja->setCurrentIndex(-1);
+    seleciona(w, 1);
+    w.edita();
+    QCOMPARE(w.CboIgreja->currentText(), QStringLiteral("CENTRO"));
+    QCOMPARE(w.TxtEntradas->text(), QStringLiteral("1.000,00"));
+    w.TxtSaidas->setText(QStringLiteral("600"));
+    n = t.dialogos().asked.size();
+    QVERIFY(w.salva());
+    QCOMPARE(tabela(QStringLiteral("SELECT Codigo, CodCongrega, Mes, Saidas FROM TotIgrejas ORDER BY Codigo")),
+             QStringList({QStringLiteral("4|5|3|0"), QStringLiteral("5|7|2|0"), QStringLiteral("6|7|3|60000")}));
+    QCOMPARE(w.lista()->ids(), QVector<QVariant>({4, 6}));
+    // Delete asks with "dia" and the name in 30
+    seleciona(w, 0);
+    t.dialogos().answers = {Msg::AnsNo};
+    w.removeSelecionado();
+    QCOMPARE(t.dialogos().last().prompt, QStringLiteral("Deseja remover dia ALTO") + QString(26, QLatin1Char(' ')) + QStringLiteral(" ?"));
+    QCOMPARE(w.lista()->count(), 2);
+}
+
+void TstSetor::remessasDia_data()
+{
+    QTest::addColumn<QString>("dia");
+    QTest::addColumn<QString>("aviso");
+    QTest::newRow("empty") << "" << "Preencha Dia Corretamente.";
+    QTest::newRow("0") << "0" << "Preencha Dia Corretamente.";
+    QTest::newRow("00") << "00" << "Preencha Dia Corretamente.";
+    QTest::newRow("-1") << "-1" << "Dia inválido. Preencha corretamente.";
+    QTest::newRow("32") << "32" << "Dia inválido. Preencha corretamente.";
+    QTest::newRow("31 in March") << "31" << "";
+    QTest::newRow("5") << "5" << "";
+}
+
+void TstSetor::remessasDia()
+{
+    QFETCH(QString, dia);
+    QFETCH(QString, aviso);
+    ProgramaTeste t;
+    prepara(t);
+    Remessas w;
+    w.carrega();
+    w.TxtDia->setText(dia);
+    w.TxtValor->setText(QStringLiteral("10"));
+    const auto n = t.dialogos().asked.size();
+    w.CmdEnvia_Click();
+    QCOMPARE(mensagem(t, n), aviso);
+    QCOMPARE(celula(QStringLiteral("SELECT COUNT(*) FROM Remessas")), aviso.isEmpty() ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void TstSetor::remessasTotalEEdicao()
+{
+    ProgramaTeste t;
+    prepara(t);
+    Remessas w;
+    w.carrega();
+    QCOMPARE(w.TxtSaldo->text(), QStringLiteral("0,00"));
+    QCOMPARE(w.LblRegs->text(), QStringLiteral(" Registro(s)"));
+    const QStringList entradas[] = {{"10", "12,5"}, {"10", "3"}, {"2", "-1,25"}};
+    for (const QStringList &e : entradas) {
+        w.TxtDia->setText(e[0]);
+        w.TxtValor->setText(e[1]);
+        QVERIFY(w.salva());
+    }
+    QCOMPARE(w.lista()->linhas(), QStringList({QStringLiteral("02        -1,25"), QStringLiteral("10         3,00"),
+                                               QStringLiteral("10        12,50")}));
+    QCOMPARE(w.TxtSaldo->text(), QStringLiteral("14,25"));
+    QCOMPARE(tabela(QStringLiteral("SELECT Codigo, Dia, Valor FROM Remessas ORDER BY Codigo")),
+             QStringList({QStringLiteral("1|10|1250"), QStringLiteral("2|10|300"), QStringLiteral("3|2|-125")}));
+    // an amount too wide for the list's column is refused
+    w.TxtDia->setText(QStringLiteral("1"));
+    w.TxtValor->setText(QStringLiteral("10000000"));
+    QVERIFY(!w.salva());
+    QVERIFY(t.dialogos().last().prompt.startsWith(QStringLiteral("Valor fora do limite")));
+    w.TxtDia->clear();
+    w.TxtValor->clear();
+    // edit: stored again under a new code in the save's transaction
+    seleciona(w, 2);
+    w.edita();
+    QCOMPARE(w.TxtValor->text(), QStringLiteral("12,50"));
+    QCOMPARE(celula(QStringLiteral("SELECT COUNT(*) FROM Remessas")), QStringLiteral("3"));
+    w.TxtValor->setText(QStringLiteral("20"));
+    QVERIFY(w.salva());
+    QCOMPARE(tabela(QStringLiteral("SELECT Codigo, Valor FROM Remessas ORDER BY Codigo")),
+             QStringList({QStringLiteral("2|300"), QStringLiteral("3|-125"), QStringLiteral("4|2000")}));
+    QCOMPARE(w.TxtSaldo->text(), QStringLiteral("21,75"));
+    // removal asks with the line
+    seleciona(w, 0);
+    t.dialogos().answers = {Msg::AnsYes};
+    w.removeSelecionado();
+    QCOMPARE(t.dialogos().last().prompt, QStringLiteral("Deseja remover dia 02        -1,25 ?"));
+    QCOMPARE(w.TxtSaldo->text(), QStringLiteral("23,00"));
+    QCOMPARE(celula(QStringLiteral("SELECT SUM(Valor) FROM Remessas")), QStringLiteral("2300"));
+}
+
+void TstSetor::agenda()
+{
+    ProgramaTeste t;
+    prepara(t);
+    Agenda w;
+    w.carrega();
+    // stored as typed; two identical appointments are two lines
+    for (int i = 0; i < 2; ++i) {
+        w.TxtDia->setText(QStringLiteral("13"));
+        w.TxtCompromisso->setText(QStringLiteral("  REUNIÃO "));
+        QVERIFY(w.salva());
+    }
+    w.TxtDia->setText(QStringLiteral("2"));
+    w.TxtCompromisso->setText(QString(40, QLatin1Char('C')));
+    QVERIFY(w.salva());
+    QCOMPARE(tabela(QStringLiteral("SELECT Dia, Descricao FROM Agenda ORDER BY rowid")),
+             QStringList({QStringLiteral("13|  REUNIÃO "), QStringLiteral("13|  REUNIÃO "), QStringLiteral("2|") + QString(40, QLatin1Char('C'))}));
+    QCOMPARE(w.lista()->item(0)->text(), QStringLiteral("02 ") + QString(40, QLatin1Char('C')));
+    // removing one of the identical appointments removes exactly that row
+    seleciona(w, 2);
+    const QVariant id = Kit::ListaOrdenada::idDe(w.lista()->item(2));
+    t.dialogos().answers = {Msg::AnsYes};
+    w.removeSelecionado();
+    QCOMPARE(t.dialogos().last().prompt, QStringLiteral("Deseja remover REUNIÃO ?"));
+    QCOMPARE(tabela(QStringLiteral("SELECT rowid FROM Agenda WHERE Dia = 13")).size(), 1);
+    QVERIFY(tabela(QStringLiteral("SELECT rowid FROM Agenda WHERE Dia = 13")).first() != id.toString());
+    QCOMPARE(w.lista()->count(), 2);
+    // a blank text stops at its check
+    w.TxtDia->setText(QStringLiteral("4"));
+    w.TxtCompromisso->setText(QStringLiteral("   "));
+    QVERIFY(!w.salva());
+    QCOMPARE(t.dialogos().last().prompt, QStringLiteral("Preencha Descrição do Compromisso Corretamente."));
+    // an edit keeps the outer blanks and replaces the row
+    w.TxtDia->clear();
+    w.TxtCompromisso->clear();
+    seleciona(w, 1);
+    w.edita();
+    QCOMPARE(w.TxtCompromisso->text(), QStringLiteral("  REUNIÃO "));
+    w.TxtDia->setText(QStringLiteral("14"));
+    QVERIFY(w.salva());
+    QCOMPARE(tabela(QStringLiteral("SELECT Dia, Descricao FROM Agenda ORDER BY Dia")),
+             QStringList({QStringLiteral("2|") + QString(40, QLatin1Char('C')), QStringLiteral("14|  REUNIÃO ")}));
+    // a row gone behind the window's back is not removed twice, and the line stays
+    Executa_SQL(QStringLiteral("DELETE FROM Agenda WHERE Dia = 14"));
+    int erros = 0;
+    t.dialogos().onAsk = [&](const Msg::Request &r) { erros += r.title.startsWith(QStringLiteral("<<<")); };
+    seleciona(w, 1);
+    t.dialogos().answers = {Msg::AnsYes, Msg::AnsNo};
+    w.removeSelecionado();
+    QCOMPARE(erros, 1);
+    QCOMPARE(w.lista()->count(), 2);
+}
+
+void TstSetor::departamentos()
+{
+    ProgramaTeste t;
+    prepara(t);
+    Departamentos w;
+    w.carrega();
+    QCOMPARE(w.LblRegs->text(), QStringLiteral(" Registro(s)"));
+    w.TxtDepto->setText(QStringLiteral("  "));
+    QVERIFY(!w.salva());
+    QCOMPARE(t.dialogos().last().prompt, QStringLiteral("Preencha Nome do Departamento Corretamente."));
+    w.TxtDepto->setText(QStringLiteral(" JOVENS "));
+    QVERIFY(w.salva());
+    w.TxtDepto->setText(QStringLiteral("JOVENS"));
+    QVERIFY(w.salva());
+    QCOMPARE(tabela(QStringLiteral("SELECT Codigo, CodIg, Descricao FROM Departamentos ORDER BY Codigo")),
+             QStringList({QStringLiteral("1|12|JOVENS"), QStringLiteral("2|12|JOVENS")}));
+    QCOMPARE(w.lista()->item(0)->text(), QStringLiteral(" JOVENS ")); // as typed until reopened
+    Executa_SQL(QStringLiteral("INSERT INTO LancDeptos VALUES (1, 12, 2026, 3, 1, 5, 'E', 'OFERTA', 1000)"));
+    // renaming keeps the code, so the movements stay with the department
+    seleciona(w, 0);
+    w.edita();
+    QCOMPARE(w.TxtDepto->text(), QStringLiteral("JOVENS"));
+    w.TxtDepto->setText(QStringLiteral("MOCIDADE"));
+    seleciona(w, 1);
+    t.dialogos().answers = {Msg::AnsNo};
+    w.edita(); // asks "sobrepor" with Yes by default; No keeps everything
+    QCOMPARE(t.dialogos().last().prompt, QStringLiteral("Existem dados em edição. Deseja sobrepor ?"));
+    QCOMPARE(t.dialogos().last().defaultButton, Msg::AnsYes);
+    QVERIFY(w.salva());
+    QCOMPARE(tabela(QStringLiteral("SELECT Codigo, Descricao FROM Departamentos ORDER BY Codigo")),
+             QStringList({QStringLiteral("1|MOCIDADE"), QStringLiteral("2|JOVENS")}));
+    QCOMPARE(celula(QStringLiteral("SELECT CodDepto FROM LancDeptos")), QStringLiteral("1"));
+    QCOMPARE(w.lista()->linhas(), QStringList({QStringLiteral("JOVENS"), QStringLiteral("MOCIDADE")}));
+    // removal leaves the movements
+    seleciona(w, 1);
+    t.dialogos().answers = {Msg::AnsYes};
+    w.removeSelecionado();
+    QCOMPARE(t.dialogos().last().prompt, QStringLiteral("Deseja remover MOCIDADE ?"));
+    QCOMPARE(celula(QStringLiteral("SELECT COUNT(*) FROM Departamentos")), QStringLiteral("1"));
+    QCOMPARE(celula(QStringLiteral("SELECT COUNT(*) FROM LancDeptos")), QStringLiteral("1"));
+}
+
+void TstSetor::movimentosDia_data()
+{
+    QTest::addColumn<QString>("dia");
+    QTest::addColumn<QString>("historico");
+    QTest::addColumn<QString>("valor");
+    QTest::addColumn<QString>("aviso");
+    QTest::newRow("empty day") << "" << "X" << "1" << "Preencha Dia Corretamente.";
+    QTest::newRow("minus") << "-" << "X" << "1" << "Preencha Dia Corretamente.";
+    QTest::newRow("0") << "0" << "X" << "1" << "Dia inválido. Preencha corretamente.";
+    QTest::newRow("32") << "32" << "X" << "1" << "Dia inválido. Preencha corretamente.";
+    QTest::newRow("blank description") << "5" << "  " << "1" << "Preencha Descrição do Histórico Corretamente.";
+    QTest::newRow("no value") << "5" << "X" << "" << "Preencha Valor R$ Corretamente.";
+    QTest::newRow("too wide") << "5" << "X" << "1000000" << Aviso_Largura10(QStringLiteral("Valor R$"));
+    QTest::newRow("zero saves") << "5" << "X" << "0" << "";
+    QTest::newRow("31 saves") << "31" << "X" << "-3,5" << "";
+}
+
+void TstSetor::movimentosDia()
+{
+    QFETCH(QString, dia);
+    QFETCH(QString, historico);
+    QFETCH(QString, valor);
+    QFETCH(QString, aviso);
+    ProgramaTeste t;
+    prepara(t, 2);
+    Executa_SQL(QStringLiteral("INSERT INTO Departamentos VALUES (1, 12, 'JOVENS')"));
+    Executa_SQL(QStringLiteral("INSERT INTO LancDeptos VALUES (1, 12, 2026, 2, 1, 1, 'E', 'SALDO ANTERIOR (01/2026)', 0)"));
+    Movto_Deptos w;
+    w.carrega();
+    // no department chosen: the department check
+    w.TxtDia->setText(dia);
+    w.CboHistorico->setEditText(historico);
+    w.TxtValor->setText(valor);
+    auto n = t.dialogos().asked.size();
+    QVERIFY(!w.salva());
+    QCOMPARE(mensagem(t, n), QStringLiteral("Preencha Departamento Corretamente."));
+    w.CboDepto->setCurrentIndex(0);
+    w.CboDepto_Click();
+    QCOMPARE(w.lista()->count(), 1);
+    w.TxtDia->setText(dia);
+    w.CboHistorico->setEditText(historico);
+    w.TxtValor->setText(valor);
+    n = t.dialogos().asked.size();
+    w.CmdEnvia_Click();
+    QCOMPARE(mensagem(t, n), aviso);
+    QCOMPARE(celula(QStringLiteral("SELECT COUNT(*) FROM LancDeptos")), aviso.isEmpty() ? QStringLiteral("2") : QStringLiteral("1"));
+}
+
+void TstSetor::movimentosEdicaoERemocao()
+{
+    ProgramaTeste t;
+    prepara(t);
+    Executa_SQL(QStringLiteral("INSERT INTO Departamentos VALUES (4, 12, 'JOVENS')"));
+    Executa_SQL(QStringLiteral("INSERT INTO Ofertas VALUES (1, 12, 'OFERTA DE CULTO'), (2, 12, 'OFERTA ESPECIAL')"));
+    Executa_SQL(QStringLiteral("INSERT INTO Saidas VALUES (45678, 12, 'LANCHE')"));
+    Executa_SQL(QStringLiteral("INSERT INTO LancDeptos VALUES (1, 12, 2026, 3, 4, 9, 'S', 'LANCHE CT:45678', 3000), "
+                               "(2, 12, 2026, 3, 4, 1, 'E', 'SALDO ANTERIOR (02/2026)', 10000), "
+                               "(3, 12, 2026, 3, 4, 9, 'E', '123', 500)"));
+    Movto_Deptos w;
+    w.carrega();
+    QCOMPARE(w.CboHistorico->count(), 2);
+    w.CboDepto->setCurrentIndex(0);
+    w.CboDepto_Click();
+    QCOMPARE(w.lista()->ids(), QVector<QVariant>({2, 3, 1})); // by day, entries before exits
+    QCOMPARE(w.TxtEntradas->text(), QStringLiteral("105,00"));
+    QCOMPARE(w.TxtSaidas->text(), QStringLiteral("30,00"));
+    QCOMPARE(w.TxtSaldo->text(), QStringLiteral("75,00"));
+    // the exit: its option, the expense accounts' list, its description
+    seleciona(w, 2);
+    w.edita();
+    QVERIFY(w.OptSaida->isChecked());
+    QCOMPARE(w.CboHistorico->itemText(0), QStringLiteral("LANCHE CT:45678"));
+    QCOMPARE(w.CboHistorico->currentText(), QStringLiteral("LANCHE CT:45678"));
+    QCOMPARE(w.TxtValor->text(), QStringLiteral("30,00"));
+    w.TxtValor->setText(QStringLiteral("40"));
+    QVERIFY(w.salva());
+    QCOMPARE(tabela(QStringLiteral("SELECT Codigo, Tipo, Valor FROM LancDeptos WHERE Tipo = 'S'")), QStringList({QStringLiteral("4|S|4000")}));
+    QCOMPARE(w.TxtSaldo->text(), QStringLiteral("65,00"));
+    // a description that reads as a number comes back as stored
+    seleciona(w, 1);
+    w.edita();
+    QVERIFY(w.OptEntrada->isChecked());
+    QCOMPARE(w.CboHistorico->currentText(), QStringLiteral("123"));
+    // closing the window over an edit and answering No keeps the stored row
+    t.dialogos().answers = {Msg::AnsNo};
+    QVERIFY(w.close());
+    QCOMPARE(celula(QStringLiteral("SELECT COUNT(*) FROM LancDeptos")), QStringLiteral("3"));
+}
+
+void TstSetor::saldoAnterior_data()
+{
+    QTest::addColumn<int>("mes");
+    QTest::addColumn<QString>("linhas"); // earlier movements "ano/mes tipo valor;..."
+    QTest::addColumn<QString>("esperado"); // the carried line's kind, value and description
+    QTest::addColumn<bool>("pisca");
+    QTest::newRow("normal month") << 3 << "2026/2 E 100;2026/2 S 30" << "E|7000|SALDO ANTERIOR (02/2026)" << false;
+    QTest::newRow("negative month") << 3 << "2026/2 E 100;2026/2 S 125,50" << "S|2550|SALDO ANTERIOR (02/2026)" << true;
+    QTest::newRow("empty history") << 3 << "" << "E|0|SALDO ANTERIOR (02/2026)" << false;
+    QTest::newRow("January") << 1 << "2025/12 E 80;2025/11 E 5" << "E|8000|SALDO ANTERIOR (12/2025)" << false;
+    QTest::newRow("skipped month") << 3 << "2025/12 E 50;2025/12 S 20" << "E|3000|SALDO ANTERIOR (02/2026)" << false;
+    QTest::newRow("other department") << 3 << "2026/2 E 100 9" << "E|0|SALDO ANTERIOR (02/2026)" << false;
+}
+
+void TstSetor::saldoAnterior()
+{
+    QFETCH(int, mes);
+    QFETCH(QString, linhas);
+    QFETCH(QString, esperado);
+    QFETCH(bool, pisca);
+    ProgramaTeste t;
+    prepara(t, mes);
+    Executa_SQL(QStringLiteral("INSERT INTO Departamentos VALUES (4, 12, 'JOVENS')"));
+    int cod = 100;
+    for (const QString &l : linhas.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QStringList p = l.split(QLatin1Char(' '));
+        const QStringList am = p[0].split(QLatin1Char('/'));
+        Executa_SQL(QStringLiteral("INSERT INTO LancDeptos VALUES (?, 12, ?, ?, ?, 3, ?, 'X', ?)"),
+                    {cod++, am[0].toInt(), am[1].toInt(), p.size() > 3 ? p[3].toInt() : 4, p[1], R(p[2].toUtf8()).cents()});
+    }
+    Movto_Deptos w;
+    w.carrega();
+    w.CboDepto->setCurrentIndex(0);
+    w.CboDepto_Click();
+    QCOMPARE(tabela(QStringLiteral("SELECT Tipo, Valor, Historico FROM LancDeptos WHERE Ano = 2026 AND Mes = %1 AND CodDepto = 4").arg(mes)),
+             QStringList({esperado}));
+    QCOMPARE(celula(QStringLiteral("SELECT Dia FROM LancDeptos WHERE Historico LIKE 'SALDO%'")), QStringLiteral("1"));
+    QCOMPARE(w.lista()->count(), 1);
+    QVERIFY(w.lista()->item(0)->text().startsWith(QStringLiteral("01 ") + esperado.left(1) + QStringLiteral(" SALDO ANTERIOR")));
+    QVERIFY(w.CboHistorico->currentText().isEmpty()); // the fields were emptied by the save
+    // the negative balance blinks: yellow, black, yellow
+    const auto cor = [&] { return w.TxtSaldo->palette().color(QPalette::Text); };
+    QCOMPARE(cor(), QColor(Kit::Amarelo));
+    w.Timer_Timer();
+    QCOMPARE(cor() == QColor(Qt::black), pisca);
+    w.Timer_Timer();
+    QCOMPARE(cor(), QColor(Kit::Amarelo));
+}
+
+void TstSetor::saldoAnteriorUmaVez()
+{
+    ProgramaTeste t;
+    prepara(t);
+    Executa_SQL(QStringLiteral("INSERT INTO Departamentos VALUES (4, 12, 'JOVENS'), (5, 12, 'SENHORAS')"));
+    Executa_SQL(QStringLiteral("INSERT INTO LancDeptos VALUES (1, 12, 2026, 2, 4, 3, 'E', 'X', 1000)"));
+    Movto_Deptos w;
+    w.carrega();
+    escolhe(w.CboDepto, QStringLiteral("JOVENS"));
+    w.CboDepto_Click();
+    escolhe(w.CboDepto, QStringLiteral("SENHORAS"));
+    w.CboDepto_Click();
+    escolhe(w.CboDepto, QStringLiteral("JOVENS"));
+    w.CboDepto_Click();
+    QCOMPARE(tabela(QStringLiteral("SELECT CodDepto, Valor FROM LancDeptos WHERE Mes = 3 ORDER BY CodDepto")),
+             QStringList({QStringLiteral("4|1000"), QStringLiteral("5|0")}));
+    // every line removed: the next choice posts it again
+    seleciona(w, 0);
+    t.dialogos().answers = {Msg::AnsYes};
+    w.removeSelecionado();
+    QCOMPARE(w.TxtSaldo->text(), QStringLiteral("0,00"));
+    w.CboDepto_Click();
+    QCOMPARE(celula(QStringLiteral("SELECT COUNT(*) FROM LancDeptos WHERE Mes = 3 AND CodDepto = 4")), QStringLiteral("1"));
+}
+
+QTEST_MAIN(TstSetor)
+#include "tst_setor.moc"
