@@ -571,7 +571,8 @@ void LivroCaixa::Carrega_Resumo()
                                        "WHERE CodIg = ? AND Mes = ? AND Ano = ? AND Tipo = ? GROUP BY Dia");
     for (const auto &[tipo, destino] : {std::pair{QStringLiteral("D"), &dizimos}, std::pair{QStringLiteral("O"), &ofertas}}) {
         RecordSet rs;
-        if (!Tenta([&] { rs = Abre_Consulta(sql, {paramInt(1), paramInt(9), paramInt(10), tipo}); }))
+        const QString esteTipo = tipo; // clang before 16 cannot capture a structured binding in a lambda
+        if (!Tenta([&] { rs = Abre_Consulta(sql, {paramInt(1), paramInt(9), paramInt(10), esteTipo}); }))
             return;
         for (; !rs.eof(); rs.moveNext())
             destino->insert(int(rs.integer(QStringLiteral("Dia"))), rs.money(QStringLiteral("Val")));

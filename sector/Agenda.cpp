@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QMdiSubWindow>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -50,6 +51,7 @@ Agenda::Agenda() : JanelaRegistro(QStringLiteral("Agenda"))
     connect(lista, &QListWidget::itemClicked, lista, &ListaOrdenada::atualizaContador);
     LblOrv = Rotulo(this, QStringLiteral("LblOrv"), QStringLiteral("Orvalen Zuvururu"), 6000, 6600, 2550, 300);
     LblOrv->setFont(Fonte(QStringLiteral("Tahoma"), 7.5));
+    geo(LblOrv, 6000, 6600, 2550, 300); // the width it was given, now in the small font
     LblOrv->setAlignment(Qt::AlignRight);
 
     AoSair(CboMesAno, [this] { Carrega_Lancamentos(); });
@@ -65,13 +67,10 @@ void Agenda::Form_Load()
         Centraliza_Form(this, Principal(), QString());
     Setor::Mostra_Mes(CboMesAno);
     Carrega_Lancamentos();
-}
-
-bool Agenda::event(QEvent *e)
-{
-    if (e->type() == QEvent::WindowActivate)
-        TxtDia->setFocus();
-    return JanelaRegistro::event(e);
+    TxtDia->setFocus();
+    // Every activation of the window puts the focus there again.
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        connect(sub, &QMdiSubWindow::aboutToActivate, this, [this] { TxtDia->setFocus(); });
 }
 
 void Agenda::Carrega_Lancamentos()

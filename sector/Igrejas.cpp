@@ -8,6 +8,7 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QMdiSubWindow>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -45,13 +46,10 @@ void Igrejas::Form_Load()
     Carrega_Combo(CboTipo, QStringLiteral("SELECT Tipo, Descricao FROM TipoCalculo"), QStringLiteral("Descricao"),
                   QStringLiteral("Tipo"));
     Carrega_Igrejas();
-}
-
-bool Igrejas::event(QEvent *e)
-{
-    if (e->type() == QEvent::WindowActivate)
-        TxtDescricao->setFocus();
-    return JanelaRegistro::event(e);
+    TxtDescricao->setFocus();
+    // Every activation of the window puts the focus there again.
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        connect(sub, &QMdiSubWindow::aboutToActivate, this, [this] { TxtDescricao->setFocus(); });
 }
 
 void Igrejas::Carrega_Igrejas()

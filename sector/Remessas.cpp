@@ -8,6 +8,7 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QMdiSubWindow>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -42,6 +43,7 @@ Remessas::Remessas() : JanelaRegistro(QStringLiteral("Remessas"))
     CaixaPreta(TxtSaldo, Amarelo);
     LblOrv = Rotulo(this, QStringLiteral("LblOrv"), QStringLiteral("Orvalen Zuvururu"), 3750, 6600, 1800, 300);
     LblOrv->setFont(Fonte(QStringLiteral("Tahoma"), 7.5));
+    geo(LblOrv, 3750, 6600, 1800, 300); // the width it was given, now in the small font
     LblOrv->setAlignment(Qt::AlignRight);
 
     // Leaving the month box reads the month again.
@@ -58,13 +60,10 @@ void Remessas::Form_Load()
         Centraliza_Form(this, Principal(), QString());
     Setor::Mostra_Mes(CboMesAno);
     Carrega_Lancamentos();
-}
-
-bool Remessas::event(QEvent *e)
-{
-    if (e->type() == QEvent::WindowActivate)
-        TxtDia->setFocus();
-    return JanelaRegistro::event(e);
+    TxtDia->setFocus();
+    // Every activation of the window puts the focus there again.
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        connect(sub, &QMdiSubWindow::aboutToActivate, this, [this] { TxtDia->setFocus(); });
 }
 
 void Remessas::Carrega_Lancamentos()
