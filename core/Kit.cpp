@@ -194,6 +194,20 @@ void Antes_De(QLabel *rotulo, const QWidget *caixa)
     rotulo->setGeometry(direita + 1 - largura, rotulo->y(), largura, rotulo->height());
 }
 
+QLabel *Rotulo_Tamanho(QWidget *pai, const QString &nome, const QString &texto, int l, int t, int largura, int altura,
+                       double pontos)
+{
+    auto *lb = new QLabel(texto, pai);
+    lb->setObjectName(nome);
+    lb->setFont(Fonte(QStringLiteral("Tahoma"), pontos));
+    CorTexto(lb, Amarelo);
+    geo(lb, l, t, largura, altura);
+    const int preciso = lb->fontMetrics().horizontalAdvance(texto) + 2;
+    if (!texto.contains(QLatin1Char('\n')) && preciso > lb->width())
+        lb->resize(preciso, lb->height());
+    return lb;
+}
+
 QLineEdit *Caixa(QWidget *pai, const QString &nome, int l, int t, int largura, int altura, const QString &modo,
                  int maximo)
 {

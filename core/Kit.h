@@ -87,6 +87,10 @@ void ListaLegivel(QComboBox *c);
 // A yellow caption; it is widened, when its text needs it, so that no box hides it.
 QLabel *Rotulo(QWidget *pai, const QString &nome, const QString &texto, int l, int t, int largura,
                int altura = 330);
+// A yellow caption in Tahoma of its own size (the maker's mark, titles), widened when its
+// text needs it.
+QLabel *Rotulo_Tamanho(QWidget *pai, const QString &nome, const QString &texto, int l, int t, int largura, int altura,
+                       double pontos);
 // A caption that keeps its right edge: when its text needs more room (or height) than it has,
 // it grows to the left (and down).
 void Cresce_A_Esquerda(QLabel *rotulo);

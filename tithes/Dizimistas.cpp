@@ -53,10 +53,8 @@ Dizimistas::Dizimistas() : Janela(QStringLiteral("Dizimistas"))
     LblRegs = LstDizimistas->Contador(QStringLiteral("LblRegs"), 120, 6960, 4500);
     LblRegs->setFont(Fonte(QStringLiteral("Courier"), 9.75));
 
-    LblOrv = Kit::Rotulo(this, QStringLiteral("LblOrv"), QStringLiteral("Orvalen Zuvururu"), 8700, 7080, 1680, 255);
-    LblOrv->setFont(Fonte(QStringLiteral("Tahoma"), 7.5));
+    LblOrv = Kit::Rotulo_Tamanho(this, QStringLiteral("LblOrv"), QStringLiteral("Orvalen Zuvururu"), 8700, 7080, 1680, 255, 7.5);
     LblOrv->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    LblOrv->setGeometry(Kit::ret(8700, 7080, 1680, 255)); // its room at 7.5 points, inside the form
 
     setTabOrder(ChkCargo, CmdImprime);
     setTabOrder(CmdImprime, CmdMes);

@@ -52,10 +52,8 @@ Envelope::Envelope() : Janela(QStringLiteral("Envelope"))
     LblRegs = LstEnvelope->Contador(QStringLiteral("LblRegs"), 120, 6810, 4500);
     LblRegs->setText(QStringLiteral("0 Registros"));
 
-    LblOrv = Kit::Rotulo(this, QStringLiteral("LblOrv"), QStringLiteral("Orvalen Zuvururu"), 9400, 6960, 1760, 255);
-    LblOrv->setFont(Fonte(QStringLiteral("Tahoma"), 7.5));
+    LblOrv = Kit::Rotulo_Tamanho(this, QStringLiteral("LblOrv"), QStringLiteral("Orvalen Zuvururu"), 9400, 6960, 1760, 255, 7.5);
     LblOrv->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    LblOrv->setGeometry(Kit::ret(9400, 6960, 1760, 255)); // its room at 7.5 points, inside the form
 
     QWidget *ordem[] = {LstEnvelope, TxtAno, ChkMarca, OptAmarelo, OptPardo, OptTirinha, TxtLeft, TxtTop, CmdImprime,
                         ChkDesmarca};

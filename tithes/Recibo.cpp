@@ -24,25 +24,14 @@ void Informa(const QString &texto)
     Msg::box(texto, Msg::Ok, Msg::Information, Titulo());
 }
 
-QLabel *Legenda(QWidget *pai, const QString &nome, const QString &texto, int l, int t, int largura)
-{
-    QLabel *lb = Kit::Rotulo(pai, nome, texto, l, t, largura, 345);
-    lb->setFont(Fonte(QStringLiteral("Tahoma"), 14.25));
-    const int preciso = lb->fontMetrics().horizontalAdvance(texto) + 2;
-    if (preciso > lb->width())
-        lb->resize(preciso, lb->height());
-    return lb;
-}
-
 } // namespace
 
 Recibo::Recibo() : Janela(QStringLiteral("Recibo"))
 {
     Kit::Painel(this, QStringLiteral(" Impressão de Recibo Avulso"), 11700, 7110);
 
-    auto *titulo = Kit::Rotulo(this, QStringLiteral("LblTitulo"), QStringLiteral("Recibo para Pagamento Avulso"), 150, 150,
-                               5800, 480);
-    titulo->setFont(Fonte(QStringLiteral("Tahoma"), 18));
+    Kit::Rotulo_Tamanho(this, QStringLiteral("LblTitulo"), QStringLiteral("Recibo para Pagamento Avulso"), 150, 150, 5400,
+                        480, 18);
 
     // The buttons, from the left: new, copy, save, print.
     auto botao = [&](const QString &nome, const QString &texto, const QIcon &figura, const QString &dica, int l) {
@@ -61,34 +50,34 @@ Recibo::Recibo() : Janela(QStringLiteral("Recibo"))
                        QStringLiteral("Imprime Recibo"), 10020);
 
     // Number, code and total.
-    Legenda(this, QStringLiteral("Label1"), QStringLiteral("Recibo Nº"), 150, 1050, 1400);
+    Kit::Rotulo_Tamanho(this, QStringLiteral("Label1"), QStringLiteral("Recibo Nº"), 150, 1050, 1400, 345, 14.25);
     CboRecibo = Kit::Combo(this, QStringLiteral("CboRecibo"), 1620, 1005, 1800, 420);
-    Legenda(this, QStringLiteral("Label2"), QStringLiteral("Código"), 3900, 1050, 1000);
+    Kit::Rotulo_Tamanho(this, QStringLiteral("Label2"), QStringLiteral("Código"), 3900, 1050, 1000, 345, 14.25);
     TxtCodIgreja = Kit::Caixa(this, QStringLiteral("TxtCodIgreja"), 4980, 1005, 1000, 420, QStringLiteral("I"), 4);
     TxtCodIgreja->setReadOnly(true);
     TxtCodIgreja->setAlignment(Qt::AlignCenter);
-    Legenda(this, QStringLiteral("Label3"), QStringLiteral("R$"), 8580, 1050, 450);
+    Kit::Rotulo_Tamanho(this, QStringLiteral("Label3"), QStringLiteral("R$"), 8580, 1050, 450, 345, 14.25);
     TxtTotal = Kit::CaixaLeitura(this, QStringLiteral("TxtTotal"), 9120, 1005, 2460, 420);
 
     // Payee and CPF.
-    Legenda(this, QStringLiteral("Label4"), QStringLiteral("Eu,"), 150, 1650, 500);
+    Kit::Rotulo_Tamanho(this, QStringLiteral("Label4"), QStringLiteral("Eu,"), 150, 1650, 500, 345, 14.25);
     TxtEu = Kit::Caixa(this, QStringLiteral("TxtEu"), 720, 1605, 7500, 420, QStringLiteral("M"), 50);
-    Legenda(this, QStringLiteral("Label5"), QStringLiteral("CPF"), 8430, 1650, 600);
+    Kit::Rotulo_Tamanho(this, QStringLiteral("Label5"), QStringLiteral("CPF"), 8430, 1650, 600, 345, 14.25);
     TxtCpf = Kit::Caixa(this, QStringLiteral("TxtCpf"), 9120, 1605, 2460, 420, QString(), 15);
     TxtCpf->setAlignment(Qt::AlignCenter);
     Instala_KeyPress(TxtCpf, [](int k) { return ((k >= '0' && k <= '9') || k == '.' || k == '-' || k == 8) ? k : 0; });
 
     // The paying congregation.
-    Legenda(this, QStringLiteral("Label6"),
-            QStringLiteral("Recebi a importância supra citada referente ao(s) iten(s) abaixo descrito(s) de"), 150, 2220,
-            11400);
+    Kit::Rotulo_Tamanho(this, QStringLiteral("Label6"),
+                        QStringLiteral("Recebi a importância supra citada referente ao(s) iten(s) abaixo descrito(s) de"),
+                        150, 2220, 11400, 345, 14.25);
     TxtCongregacao = Kit::Caixa(this, QStringLiteral("TxtCongregacao"), 150, 2610, 11430, 420, QStringLiteral("M"), 100);
     TxtCongregacao->setReadOnly(true);
 
     // The four items.
     for (int i = 0; i < 4; ++i) {
         const int t = 3270 + i * 570;
-        Legenda(this, QStringLiteral("LblItem%1").arg(i + 1), QStringLiteral("%1)").arg(i + 1), 150, t + 45, 450);
+        Kit::Rotulo_Tamanho(this, QStringLiteral("LblItem%1").arg(i + 1), QStringLiteral("%1)").arg(i + 1), 150, t + 45, 450, 345, 14.25);
         CboTexto[i] = Kit::Combo(this, QStringLiteral("CboTexto%1").arg(i + 1), 660, t, 7560, 420, true);
         CboTexto[i]->setToolTip(QStringLiteral("Use Seta Abaixo para selecionar histórico"));
         // Only the edit line shows; Up and Down step through the items.
@@ -100,7 +89,7 @@ Recibo::Recibo() : Janela(QStringLiteral("Recibo"))
                 return 0;
             return Filtra_Tecla(k, QStringLiteral("M"));
         });
-        Legenda(this, QStringLiteral("LblValor%1").arg(i + 1), QStringLiteral("R$"), 8580, t + 45, 450);
+        Kit::Rotulo_Tamanho(this, QStringLiteral("LblValor%1").arg(i + 1), QStringLiteral("R$"), 8580, t + 45, 450, 345, 14.25);
         TxtValor[i] = Kit::Caixa(this, QStringLiteral("Txt%1Valor").arg(i + 1), 9120, t, 2460, 420);
         TxtValor[i]->setAlignment(Qt::AlignCenter);
         QLineEdit *caixa = TxtValor[i];
@@ -115,9 +104,9 @@ Recibo::Recibo() : Janela(QStringLiteral("Recibo"))
 
     // The date.
     TxtDia = Kit::Caixa(this, QStringLiteral("TxtDia"), 3300, 5700, 600, 420, QStringLiteral("I"), 2);
-    Legenda(this, QStringLiteral("Label7"), QStringLiteral("de"), 4020, 5745, 400);
+    Kit::Rotulo_Tamanho(this, QStringLiteral("Label7"), QStringLiteral("de"), 4020, 5745, 400, 345, 14.25);
     TxtMes = Kit::Caixa(this, QStringLiteral("TxtMes"), 4530, 5700, 2400, 420, QStringLiteral("M"), 10);
-    Legenda(this, QStringLiteral("Label8"), QStringLiteral("de"), 7050, 5745, 400);
+    Kit::Rotulo_Tamanho(this, QStringLiteral("Label8"), QStringLiteral("de"), 7050, 5745, 400, 345, 14.25);
     TxtAno = Kit::Caixa(this, QStringLiteral("TxtAno"), 7560, 5700, 900, 420, QStringLiteral("I"), 4);
     for (QLineEdit *e : {TxtDia, TxtMes, TxtAno})
         e->setAlignment(Qt::AlignCenter);
@@ -125,10 +114,8 @@ Recibo::Recibo() : Janela(QStringLiteral("Recibo"))
     TxtCodigo = Kit::Caixa(this, QStringLiteral("TxtCodigo"), 150, 6450, 900, 300);
     TxtCodigo->hide();
 
-    LblOrv = Kit::Rotulo(this, QStringLiteral("LblOrv"), QStringLiteral("Orvalen Zuvururu"), 9800, 6690, 1780, 270);
-    LblOrv->setFont(Fonte(QStringLiteral("Tahoma"), 7.5));
+    LblOrv = Kit::Rotulo_Tamanho(this, QStringLiteral("LblOrv"), QStringLiteral("Orvalen Zuvururu"), 9800, 6690, 1780, 270, 7.5);
     LblOrv->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    LblOrv->setGeometry(Kit::ret(9800, 6690, 1780, 270)); // its room at 7.5 points, inside the form
 
     QWidget *ordem[] = {CboRecibo,   TxtCodIgreja, TxtTotal,    TxtEu,       TxtCpf,      TxtCongregacao,
                         CboTexto[0], TxtValor[0],  CboTexto[1], TxtValor[1], CboTexto[2], TxtValor[2],
