@@ -50,6 +50,7 @@ Agenda::Agenda() : JanelaRegistro(QStringLiteral("Agenda"))
     connect(lista, &QListWidget::itemClicked, lista, &ListaOrdenada::atualizaContador);
     LblOrv = Rotulo(this, QStringLiteral("LblOrv"), QStringLiteral("Orvalen Zuvururu"), 6000, 6600, 2550, 300);
     LblOrv->setFont(Fonte(QStringLiteral("Tahoma"), 7.5));
+    geo(LblOrv, 6000, 6600, 2550, 300); // the width it was given, now in the small font
     LblOrv->setAlignment(Qt::AlignRight);
 
     AoSair(CboMesAno, [this] { Carrega_Lancamentos(); });
@@ -65,6 +66,7 @@ void Agenda::Form_Load()
         Centraliza_Form(this, Principal(), QString());
     Setor::Mostra_Mes(CboMesAno);
     Carrega_Lancamentos();
+    TxtDia->setFocus();
 }
 
 bool Agenda::event(QEvent *e)

@@ -28,6 +28,7 @@ Departamentos::Departamentos() : JanelaRegistro(QStringLiteral("Departamentos"))
     setLista(lista);
     LblOrv = Rotulo(this, QStringLiteral("LblOrv"), QStringLiteral("Orvalen Zuvururu"), 5700, 6300, 2550, 300);
     LblOrv->setFont(Fonte(QStringLiteral("Tahoma"), 7.5));
+    geo(LblOrv, 5700, 6300, 2550, 300); // the width it was given, now in the small font
     LblOrv->setAlignment(Qt::AlignRight);
     setTabOrder(TxtDepto, CmdEnvia);
     setTabOrder(CmdEnvia, lista);
@@ -39,6 +40,7 @@ void Departamentos::Form_Load()
     if (Principal())
         Centraliza_Form(this, Principal(), QString());
     Carrega_Departamentos();
+    TxtDepto->setFocus();
 }
 
 void Departamentos::Carrega_Departamentos()

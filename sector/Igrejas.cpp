@@ -45,6 +45,7 @@ void Igrejas::Form_Load()
     Carrega_Combo(CboTipo, QStringLiteral("SELECT Tipo, Descricao FROM TipoCalculo"), QStringLiteral("Descricao"),
                   QStringLiteral("Tipo"));
     Carrega_Igrejas();
+    TxtDescricao->setFocus();
 }
 
 bool Igrejas::event(QEvent *e)

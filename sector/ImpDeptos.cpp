@@ -129,6 +129,7 @@ ImpDeptos::ImpDeptos() : Janela(QStringLiteral("ImpDeptos"))
     Cor_Saldo(Amarelo);
     LblOrv = Rotulo(this, QStringLiteral("LblOrv"), QStringLiteral("Orvalen Zuvururu"), 11400, 7320, 2100, 300);
     LblOrv->setFont(Fonte(QStringLiteral("Tahoma"), 7.5));
+    geo(LblOrv, 11400, 7320, 2100, 300); // the width it was given, now in the small font
     LblOrv->setAlignment(Qt::AlignRight);
     Timer = new Pisca(this, [this](bool) { Timer_Timer(); });
 }

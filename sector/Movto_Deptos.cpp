@@ -72,6 +72,7 @@ Movto_Deptos::Movto_Deptos() : JanelaRegistro(QStringLiteral("Movto_Deptos"))
     Cor(TxtSaldo, Amarelo);
     LblOrv = Rotulo(this, QStringLiteral("LblOrv"), QStringLiteral("Orvalen Zuvururu"), 11400, 7560, 2100, 300);
     LblOrv->setFont(Fonte(QStringLiteral("Tahoma"), 7.5));
+    geo(LblOrv, 11400, 7560, 2100, 300); // the width it was given, now in the small font
     LblOrv->setAlignment(Qt::AlignRight);
     Cor(OptEntrada, Amarelo);
     Cor(OptSaida, Amarelo);
@@ -106,6 +107,7 @@ void Movto_Deptos::Form_Load()
                   QStringLiteral("Descricao"), QStringLiteral("Codigo"), {Setor::ParamInt(1)});
     CboDepto->setCurrentIndex(-1);
     Carrega_Historico(QStringLiteral("E"));
+    CboDepto->setFocus();
 }
 
 void Movto_Deptos::Carrega_Historico(const QString &tipo)
@@ -174,9 +176,10 @@ bool Movto_Deptos::Carrega_Lancamentos()
     QVector<std::pair<QString, QVariant>> linhas;
     linhas.reserve(movs.size());
     m_movimentos.reserve(movs.size());
-    for (const Movimento &m : std::as_const(movs)) {
+    for (Movimento &m : movs) {
         linhas.append({Linha_Depto(m), m.codigo});
-        m_movimentos.insert(m.codigo, m);
+        const qint64 codigo = m.codigo;
+        m_movimentos.insert(codigo, std::move(m));
     }
     lista()->carrega(linhas);
     Calcula_Saldo();
@@ -202,11 +205,9 @@ void Movto_Deptos::Saldo_Anterior()
 
 void Movto_Deptos::Calcula_Saldo()
 {
-    QVector<Movimento> movs;
-    movs.reserve(m_movimentos.size());
+    TotaisDepto t;
     for (const Movimento &m : std::as_const(m_movimentos))
-        movs.append(m);
-    const TotaisDepto t = Totais_Depto(movs);
+        (m.tipo == QLatin1String("S") ? t.saidas : t.entradas) += m.valor;
     TxtEntradas->setText(t.entradas.format());
     TxtSaidas->setText(t.saidas.format());
     TxtSaldo->setText(t.saldo().format());

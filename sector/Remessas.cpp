@@ -42,6 +42,7 @@ Remessas::Remessas() : JanelaRegistro(QStringLiteral("Remessas"))
     CaixaPreta(TxtSaldo, Amarelo);
     LblOrv = Rotulo(this, QStringLiteral("LblOrv"), QStringLiteral("Orvalen Zuvururu"), 3750, 6600, 1800, 300);
     LblOrv->setFont(Fonte(QStringLiteral("Tahoma"), 7.5));
+    geo(LblOrv, 3750, 6600, 1800, 300); // the width it was given, now in the small font
     LblOrv->setAlignment(Qt::AlignRight);
 
     // Leaving the month box reads the month again.
@@ -58,6 +59,7 @@ void Remessas::Form_Load()
         Centraliza_Form(this, Principal(), QString());
     Setor::Mostra_Mes(CboMesAno);
     Carrega_Lancamentos();
+    TxtDia->setFocus();
 }
 
 bool Remessas::event(QEvent *e)

@@ -3,6 +3,8 @@
 #include "Funcoes.h"
 #include "LocalDatabase.h"
 
+#include <algorithm>
+
 namespace {
 
 const QString E = QStringLiteral("E");
@@ -67,14 +69,62 @@ QString Linha_Agenda(int dia, const QString &texto)
     return Alinha_Texto(dia2(dia), 3, E) + Alinha_Texto(texto, 40, E);
 }
 
+namespace {
+
+// "#,##0.00" of an amount written right-aligned into a column of ten (its first ten
+// characters when it is longer, as Alinha_Texto cuts).
+void escreveValor10(QChar *coluna, Money valor)
+{
+    char buf[32];
+    char *fim = buf + sizeof buf;
+    int n = 0;
+    const bool negativo = valor.cents() < 0;
+    quint64 v = negativo ? 0 - quint64(valor.cents()) : quint64(valor.cents());
+    auto poe = [&](char ch) { *(fim - ++n) = ch; };
+    poe(char('0' + v % 10));
+    v /= 10;
+    poe(char('0' + v % 10));
+    v /= 10;
+    poe(',');
+    int digitos = 0;
+    do {
+        if (digitos > 0 && digitos % 3 == 0)
+            poe('.');
+        poe(char('0' + v % 10));
+        v /= 10;
+        ++digitos;
+    } while (v > 0);
+    if (negativo)
+        poe('-');
+    const char *texto = fim - n;
+    const int largura = qMin(n, 10);
+    for (int i = 0; i < largura; ++i)
+        coluna[10 - largura + i] = QLatin1Char(texto[i]);
+}
+
+} // namespace
+
 QString Linha_Depto(int dia, const QString &tipo, const QString &historico, Money valor)
 {
-    QString l = Alinha_Texto(dia2(dia), 3, E) + Alinha_Texto(tipo, 2, E) + Alinha_Texto(historico, 50, E);
-    const QString traco = Alinha_Texto(QStringLiteral("----"), 10, D);
-    if (tipo == QLatin1String("S"))
-        l += traco + QLatin1Char(' ') + col10(valor);
-    else if (tipo == QLatin1String("E"))
-        l += col10(valor) + QLatin1Char(' ') + traco;
+    const bool saida = tipo == QLatin1String("S");
+    const bool entrada = tipo == QLatin1String("E");
+    // Written in place: a month of movements is built at every choice of a department.
+    QString l((saida || entrada) ? 76 : 55, QLatin1Char(' '));
+    QChar *c = l.data();
+    if (dia >= 0 && dia <= 99) {
+        c[0] = QLatin1Char(char('0' + dia / 10));
+        c[1] = QLatin1Char(char('0' + dia % 10));
+    } else {
+        const QString d = dia2(dia);
+        std::copy_n(d.constData(), qMin<qsizetype>(d.size(), 3), c);
+    }
+    std::copy_n(tipo.constData(), qMin<qsizetype>(tipo.size(), 2), c + 3);
+    std::copy_n(historico.constData(), qMin<qsizetype>(historico.size(), 50), c + 5);
+    if (saida || entrada) {
+        static const QString traco = QStringLiteral("      ----");
+        std::copy_n(traco.constData(), 10, c + (saida ? 55 : 66));
+        escreveValor10(c + (saida ? 66 : 55), valor);
+    }
     return l;
 }
 

@@ -47,9 +47,15 @@ TotaisIgrejas::TotaisIgrejas() : JanelaRegistro(QStringLiteral("TotaisIgrejas"))
     LblList = Rotulo(this, QStringLiteral("LblList"), QStringLiteral("Nome da Igreja filiada ao setor"), 150, 1860, 4200);
     auto *lista = new ListaOrdenada(this, QStringLiteral("LstIgrejas"), 150, 2460, 14100, 4800, 11.25);
     // The column heads over the amount columns of the list.
-    QString cab = QString(31, QLatin1Char(' '));
-    for (const char *c : {"Entradas R$", "Saídas R$", "Aluguel R$", "Água R$", "Luz R$", "Prebenda R$"})
-        cab += Alinha_Texto(QString::fromUtf8(c), 10, QStringLiteral("D"));
+    // Each heading ends where its column ends, one blank after the heading before it at least.
+    QString cab;
+    int coluna = 31;
+    for (const char *c : {"Entradas R$", "Saídas R$", "Aluguel R$", "Água R$", "Luz R$", "Prebenda R$"}) {
+        const QString h = QString::fromUtf8(c);
+        coluna += 10;
+        const int inicio = int(qMax<qsizetype>(coluna - h.size(), cab.isEmpty() ? 0 : cab.size() + 1));
+        cab = cab.leftJustified(inicio, QLatin1Char(' ')) + h;
+    }
     auto *colunas = Rotulo(this, QStringLiteral("LblColunas"), cab, 150, 2160, 14100, 300);
     colunas->setFont(lista->font());
     colunas->setIndent(3);
@@ -85,6 +91,7 @@ void TotaisIgrejas::Form_Load()
     Carrega_Lancamentos();
     Carrega_Combo(CboIgreja, QStringLiteral("SELECT CodCongrega, Nome FROM Igrejas WHERE CodIg = ?"),
                   QStringLiteral("Nome"), QStringLiteral("CodCongrega"), {Setor::ParamInt(1)});
+    CboIgreja->setFocus();
 }
 
 void TotaisIgrejas::Carrega_Lancamentos()
