@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QMdiSubWindow>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -67,13 +68,9 @@ void Agenda::Form_Load()
     Setor::Mostra_Mes(CboMesAno);
     Carrega_Lancamentos();
     TxtDia->setFocus();
-}
-
-bool Agenda::event(QEvent *e)
-{
-    if (e->type() == QEvent::WindowActivate)
-        TxtDia->setFocus();
-    return JanelaRegistro::event(e);
+    // Every activation of the window puts the focus there again.
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        connect(sub, &QMdiSubWindow::aboutToActivate, this, [this] { TxtDia->setFocus(); });
 }
 
 void Agenda::Carrega_Lancamentos()

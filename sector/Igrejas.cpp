@@ -8,6 +8,7 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QMdiSubWindow>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -46,13 +47,9 @@ void Igrejas::Form_Load()
                   QStringLiteral("Tipo"));
     Carrega_Igrejas();
     TxtDescricao->setFocus();
-}
-
-bool Igrejas::event(QEvent *e)
-{
-    if (e->type() == QEvent::WindowActivate)
-        TxtDescricao->setFocus();
-    return JanelaRegistro::event(e);
+    // Every activation of the window puts the focus there again.
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        connect(sub, &QMdiSubWindow::aboutToActivate, this, [this] { TxtDescricao->setFocus(); });
 }
 
 void Igrejas::Carrega_Igrejas()

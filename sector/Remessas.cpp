@@ -8,6 +8,7 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QMdiSubWindow>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -60,13 +61,9 @@ void Remessas::Form_Load()
     Setor::Mostra_Mes(CboMesAno);
     Carrega_Lancamentos();
     TxtDia->setFocus();
-}
-
-bool Remessas::event(QEvent *e)
-{
-    if (e->type() == QEvent::WindowActivate)
-        TxtDia->setFocus();
-    return JanelaRegistro::event(e);
+    // Every activation of the window puts the focus there again.
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        connect(sub, &QMdiSubWindow::aboutToActivate, this, [this] { TxtDia->setFocus(); });
 }
 
 void Remessas::Carrega_Lancamentos()

@@ -26,7 +26,6 @@ public:
 
 protected:
     void Form_Load() override;
-    bool event(QEvent *e) override;
     std::optional<Gravado> Grava(const QVariant &antigo) override;
     bool Le(const QVariant &id) override;
     void Apaga(const QVariant &id) override;
