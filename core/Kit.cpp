@@ -34,16 +34,6 @@
 
 namespace Kit {
 
-QRect ret(int l, int t, int largura, int altura)
-{
-    return QRect(px(l), px(t), px(largura), px(altura));
-}
-
-void geo(QWidget *w, int l, int t, int largura, int altura)
-{
-    w->setGeometry(ret(l, t, largura, altura));
-}
-
 namespace {
 
 class EnterNoBotao : public QObject {

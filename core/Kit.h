@@ -43,8 +43,8 @@ namespace Kit {
 // ---- geometry: positions and sizes of the forms are in twips
 
 constexpr int px(int twips) { return twips / 15; }
-QRect ret(int l, int t, int largura, int altura);
-void geo(QWidget *w, int l, int t, int largura, int altura);
+inline QRect ret(int l, int t, int largura, int altura) { return QRect(px(l), px(t), px(largura), px(altura)); }
+inline void geo(QWidget *w, int l, int t, int largura, int altura) { w->setGeometry(ret(l, t, largura, altura)); }
 
 // ---- keyboard
 
