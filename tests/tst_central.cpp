@@ -161,11 +161,18 @@ void TstCentral::campos()
     Define_Tem_Internet([] { return true; });
     Param(11) = QStringLiteral("127.0.0.1");
     const QString longo(5000, QChar(0x00DA));
+    // the letters come from the data: the statements themselves stay plain ASCII, as the
+    // program's are (the driver now and then misreads a statement text that has letters)
+    QString erro;
+    QVERIFY2(m_server->root(QStringLiteral("CREATE OR REPLACE TABLE tarvex.letras (a VARCHAR(20), b VARCHAR(20), c TEXT) "
+                                           "CHARACTER SET utf8mb4; INSERT INTO tarvex.letras VALUES "
+                                           "('MÚSICA', 'ÚÚÚÚÚÚ', REPEAT('Ú', 5000));"),
+                            nullptr, &erro),
+             qPrintable(erro));
     auto rs = Abre_Consulta_Central(
-        QStringLiteral("SELECT 'MÚSICA' AS a, 'ÚÚÚÚÚÚ' AS b, REPEAT('Ú', 5000) AS c, CAST(NULL AS CHAR) AS d, "
-                       "CAST(NULL AS SIGNED) AS e, 42 AS f, CAST(1234.56 AS DECIMAL(14,2)) AS g, DATE '2026-03-10' AS h, "
-                       "? AS i"),
-        {QStringLiteral("JÚLIO")});
+        QStringLiteral("SELECT a, b, c, CAST(NULL AS CHAR) AS d, "
+                       "CAST(NULL AS SIGNED) AS e, 42 AS f, CAST(1234.56 AS DECIMAL(14,2)) AS g, DATE '2026-03-10' AS h "
+                       "FROM letras"));
     QVERIFY(rs);
     QCOMPARE(rs->text(QStringLiteral("a")), QStringLiteral("MÚSICA"));
     QCOMPARE(rs->text(QStringLiteral("b")), QStringLiteral("ÚÚÚÚÚÚ"));
@@ -175,7 +182,10 @@ void TstCentral::campos()
     QCOMPARE(rs->value(QStringLiteral("f")).toLongLong(), 42);
     QCOMPARE(rs->value(QStringLiteral("g")).toDouble(), 1234.56);
     QCOMPARE(rs->value(QStringLiteral("h")).toDate(), QDate(2026, 3, 10));
-    QCOMPARE(rs->text(QStringLiteral("i")), QStringLiteral("JÚLIO"));
+    // a bound text comes back whole
+    auto bound = Abre_Consulta_Central(QStringLiteral("SELECT ? AS i"), {QStringLiteral("JÚLIO")});
+    QVERIFY(bound);
+    QCOMPARE(bound->text(QStringLiteral("i")), QStringLiteral("JÚLIO"));
 }
 
 QTEST_MAIN(TstCentral)
