@@ -399,12 +399,19 @@ void TstRobustez::orvSenha()
     QVERIFY(Senha::confere(QString(20, QLatin1Char('B')), guardada));
     QVERIFY(!Senha::confere(QString(20, QLatin1Char('b')), guardada));
 
-    // a settings file of another user is left alone
-    QCOMPARE(::chown(QFile::encodeName(conf).constData(), 65534, 65534), 0);
-    const QByteArray antes = le(conf);
+    // a settings file of another user is left alone (only root can hand a file to another user)
+    if (::geteuid() == 0) {
+        QCOMPARE(::chown(QFile::encodeName(conf).constData(), 65534, 65534), 0);
+        const QByteArray antes = le(conf);
+        QCOMPARE(senha(pasta, QStringLiteral("OUTRASENHA"), &erro), 1);
+        QVERIFY(erro.contains(QStringLiteral("Senha não alterada")));
+        QCOMPARE(le(conf), antes);
+        QFile::remove(conf);
+    }
+    // a settings "file" that is a folder
+    QVERIFY(QDir(pasta).mkdir(QStringLiteral("OrvLumedra.conf")) || QFileInfo(conf).isDir());
     QCOMPARE(senha(pasta, QStringLiteral("OUTRASENHA"), &erro), 1);
     QVERIFY(erro.contains(QStringLiteral("Senha não alterada")));
-    QCOMPARE(le(conf), antes);
     ProgramFolder::setPath(QString());
 }
 
