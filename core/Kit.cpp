@@ -6,6 +6,7 @@
 
 #include <QAbstractItemView>
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QPointer>
@@ -150,8 +151,14 @@ void ListaLegivel(QComboBox *c)
     lp.setColor(QPalette::Highlight, QColor(0x00, 0x00, 0x80));
     lp.setColor(QPalette::HighlightedText, Qt::white);
     v->setPalette(lp);
-    // A style sheet of the combo box or of its window would paint over the palette.
-    v->setStyleSheet(QStringLiteral("QAbstractItemView { background: black; color: white; "
+    // A style sheet of the combo box, of its window or of the program would paint over the
+    // palette: only then does the list get a style sheet of its own (each one costs the
+    // opening of its window a style of its own).
+    bool folha = qApp && !qApp->styleSheet().isEmpty();
+    for (const QWidget *w = c; w && !folha; w = w->parentWidget())
+        folha = !w->styleSheet().isEmpty();
+    if (folha)
+        v->setStyleSheet(QStringLiteral("QAbstractItemView { background: black; color: white; "
                                     "selection-background-color: #000080; selection-color: white; }"));
 }
 
