@@ -20,29 +20,6 @@ namespace {
 
 const QColor kPreto(0, 0, 0);
 
-// The print button's picture: a small printer.
-QIcon iconeImpressora()
-{
-    QPixmap pm(32, 32);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(Qt::black, 1.5));
-    p.setBrush(Qt::white);
-    p.drawRect(QRectF(9, 3, 14, 10)); // paper in
-    p.setBrush(QColor(0x70, 0x70, 0x70));
-    p.drawRoundedRect(QRectF(3, 12, 26, 12), 2, 2); // body
-    p.setBrush(Qt::white);
-    p.drawRect(QRectF(8, 19, 16, 10)); // paper out
-    p.setPen(QPen(Qt::black, 1));
-    p.drawLine(QPointF(11, 23), QPointF(21, 23));
-    p.drawLine(QPointF(11, 26), QPointF(19, 26));
-    p.setBrush(QColor(0x20, 0xC0, 0x20));
-    p.setPen(Qt::NoPen);
-    p.drawEllipse(QRectF(24, 15, 3, 3));
-    return QIcon(pm);
-}
-
 } // namespace
 
 ImpLivroCx::ImpLivroCx() : Janela(QStringLiteral("ImpLivroCx"))
@@ -88,7 +65,7 @@ ImpLivroCx::ImpLivroCx() : Janela(QStringLiteral("ImpLivroCx"))
 
     CmdImprime = new QPushButton(this);
     CmdImprime->setObjectName(QStringLiteral("CmdImprime"));
-    CmdImprime->setIcon(iconeImpressora());
+    CmdImprime->setIcon(Kit::Figura_Impressora());
     CmdImprime->setIconSize(QSize(32, 32));
     CmdImprime->setFixedSize(48, 44);
     CmdImprime->setToolTip(QStringLiteral("Imprimir"));

@@ -24,11 +24,9 @@ QString cabecaLinha(const QString &tipo, int dia)
 
 } // namespace
 
-namespace {
-
 // "#,##0.00" of an amount, right-aligned in a column of ten (its first ten characters when
 // it is longer, as Alinha_Texto cuts), written without building a string.
-void escreveValor(QChar *coluna, Money valor)
+void Escreve_Valor_Coluna(QChar *coluna, Money valor)
 {
     char buf[40];
     int n = 0; // characters written, from the end of buf
@@ -56,6 +54,8 @@ void escreveValor(QChar *coluna, Money valor)
     for (int i = 0; i < largura; ++i)
         coluna[10 - largura + i] = QLatin1Char(texto[i]);
 }
+
+namespace {
 
 void escreveTexto(QChar *destino, QStringView texto, int largura)
 {
@@ -86,7 +86,7 @@ QString montaLinha(const QString &tipo, int dia, QStringView d1, QStringView d2,
         escreveTexto(c + 5 + pos, d, 50 - pos);
         pos += int(d.size());
     }
-    escreveValor(c + (entrada ? 55 : 66), valor);
+    Escreve_Valor_Coluna(c + (entrada ? 55 : 66), valor);
     escreveTexto(c + (entrada ? 72 : 61), kTraco, 4);
     return linha;
 }

@@ -38,6 +38,9 @@ LinhaLida Le_Linha(const QString &linha);
 
 // Whether an amount fits its ten-character column (above -100.000,00, below 1.000.000,00).
 bool Cabe_Na_Coluna(Money valor);
+// Writes "#,##0.00" of an amount right-aligned into the ten characters at coluna (its first
+// ten characters when it is longer, as Alinha_Texto cuts), without building a string.
+void Escreve_Valor_Coluna(QChar *coluna, Money valor);
 
 // Tithe description: stored form "NAME RI:nnnnnnnn XX", display form "XX NAME RI:nnnnnnnn".
 QString Valida_RI(const QString &historico);

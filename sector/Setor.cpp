@@ -1,6 +1,7 @@
 #include "Setor.h"
 
 #include "Funcoes.h"
+#include "Lancamento.h"
 #include "LocalDatabase.h"
 
 #include <algorithm>
@@ -69,41 +70,6 @@ QString Linha_Agenda(int dia, const QString &texto)
     return Alinha_Texto(dia2(dia), 3, E) + Alinha_Texto(texto, 40, E);
 }
 
-namespace {
-
-// "#,##0.00" of an amount written right-aligned into a column of ten (its first ten
-// characters when it is longer, as Alinha_Texto cuts).
-void escreveValor10(QChar *coluna, Money valor)
-{
-    char buf[32];
-    char *fim = buf + sizeof buf;
-    int n = 0;
-    const bool negativo = valor.cents() < 0;
-    quint64 v = negativo ? 0 - quint64(valor.cents()) : quint64(valor.cents());
-    auto poe = [&](char ch) { *(fim - ++n) = ch; };
-    poe(char('0' + v % 10));
-    v /= 10;
-    poe(char('0' + v % 10));
-    v /= 10;
-    poe(',');
-    int digitos = 0;
-    do {
-        if (digitos > 0 && digitos % 3 == 0)
-            poe('.');
-        poe(char('0' + v % 10));
-        v /= 10;
-        ++digitos;
-    } while (v > 0);
-    if (negativo)
-        poe('-');
-    const char *texto = fim - n;
-    const int largura = qMin(n, 10);
-    for (int i = 0; i < largura; ++i)
-        coluna[10 - largura + i] = QLatin1Char(texto[i]);
-}
-
-} // namespace
-
 QString Linha_Depto(int dia, const QString &tipo, const QString &historico, Money valor)
 {
     const bool saida = tipo == QLatin1String("S");
@@ -121,9 +87,9 @@ QString Linha_Depto(int dia, const QString &tipo, const QString &historico, Mone
     std::copy_n(tipo.constData(), qMin<qsizetype>(tipo.size(), 2), c + 3);
     std::copy_n(historico.constData(), qMin<qsizetype>(historico.size(), 50), c + 5);
     if (saida || entrada) {
-        static const QString traco = QStringLiteral("      ----");
-        std::copy_n(traco.constData(), 10, c + (saida ? 55 : 66));
-        escreveValor10(c + (saida ? 66 : 55), valor);
+        // the other column shows "      ----" (the line is blank already)
+        std::fill_n(c + (saida ? 55 : 66) + 6, 4, QLatin1Char('-'));
+        Escreve_Valor_Coluna(c + (saida ? 66 : 55), valor);
     }
     return l;
 }
