@@ -23,6 +23,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -338,6 +339,12 @@ private:
 };
 
 } // namespace
+
+void Foco_Ao_Ativar(QWidget *janela, QWidget *campo)
+{
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(janela->parentWidget()))
+        QObject::connect(sub, &QMdiSubWindow::aboutToActivate, campo, [campo] { campo->setFocus(); });
+}
 
 void AoSair(QWidget *w, std::function<void()> passo)
 {

@@ -122,6 +122,9 @@ QIcon Figura_Impressora();
 
 // Runs a step every time the control loses the focus (the forms' LostFocus handlers).
 void AoSair(QWidget *w, std::function<void()> passo);
+// Every activation of a feature window (its frame in the main window) puts the focus in
+// that control again.
+void Foco_Ao_Ativar(QWidget *janela, QWidget *campo);
 
 // "1.234 Registro(s)"; an empty list says " Registro(s)".
 QString Texto_Registros(int quantidade);

@@ -7,7 +7,6 @@
 
 #include <QComboBox>
 #include <QEvent>
-#include <QMdiSubWindow>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -49,9 +48,7 @@ Agenda::Agenda() : JanelaRegistro(QStringLiteral("Agenda"))
     LblRegs = lista->Contador(QStringLiteral("LblRegs"), 150, 6420, 3000);
     setLista(lista);
     connect(lista, &QListWidget::itemClicked, lista, &ListaOrdenada::atualizaContador);
-    LblOrv = Rotulo(this, QStringLiteral("LblOrv"), QStringLiteral("Orvalen Zuvururu"), 6000, 6600, 2550, 300);
-    LblOrv->setFont(Fonte(QStringLiteral("Tahoma"), 7.5));
-    geo(LblOrv, 6000, 6600, 2550, 300); // the width it was given, now in the small font
+    LblOrv = Rotulo_Tamanho(this, QStringLiteral("LblOrv"), QStringLiteral("Orvalen Zuvururu"), 6000, 6600, 2550, 300, 7.5);
     LblOrv->setAlignment(Qt::AlignRight);
 
     AoSair(CboMesAno, [this] { Carrega_Lancamentos(); });
@@ -68,9 +65,7 @@ void Agenda::Form_Load()
     Setor::Mostra_Mes(CboMesAno);
     Carrega_Lancamentos();
     TxtDia->setFocus();
-    // Every activation of the window puts the focus there again.
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        connect(sub, &QMdiSubWindow::aboutToActivate, this, [this] { TxtDia->setFocus(); });
+    Foco_Ao_Ativar(this, TxtDia);
 }
 
 void Agenda::Carrega_Lancamentos()

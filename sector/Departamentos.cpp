@@ -26,9 +26,7 @@ Departamentos::Departamentos() : JanelaRegistro(QStringLiteral("Departamentos"))
     auto *lista = new ListaOrdenada(this, QStringLiteral("LstDepto"), 150, 1380, 8100, 4800, 12);
     LblRegs = lista->Contador(QStringLiteral("LblRegs"), 150, 6240, 3000);
     setLista(lista);
-    LblOrv = Rotulo(this, QStringLiteral("LblOrv"), QStringLiteral("Orvalen Zuvururu"), 5700, 6300, 2550, 300);
-    LblOrv->setFont(Fonte(QStringLiteral("Tahoma"), 7.5));
-    geo(LblOrv, 5700, 6300, 2550, 300); // the width it was given, now in the small font
+    LblOrv = Rotulo_Tamanho(this, QStringLiteral("LblOrv"), QStringLiteral("Orvalen Zuvururu"), 5700, 6300, 2550, 300, 7.5);
     LblOrv->setAlignment(Qt::AlignRight);
     setTabOrder(TxtDepto, CmdEnvia);
     setTabOrder(CmdEnvia, lista);

@@ -8,7 +8,6 @@
 
 #include <QComboBox>
 #include <QEvent>
-#include <QMdiSubWindow>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -47,9 +46,7 @@ void Igrejas::Form_Load()
                   QStringLiteral("Tipo"));
     Carrega_Igrejas();
     TxtDescricao->setFocus();
-    // Every activation of the window puts the focus there again.
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        connect(sub, &QMdiSubWindow::aboutToActivate, this, [this] { TxtDescricao->setFocus(); });
+    Foco_Ao_Ativar(this, TxtDescricao);
 }
 
 void Igrejas::Carrega_Igrejas()

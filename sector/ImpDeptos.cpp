@@ -127,9 +127,7 @@ ImpDeptos::ImpDeptos() : Janela(QStringLiteral("ImpDeptos"))
         *caixas[i] = CaixaLeitura(this, QString::fromLatin1(totais[i][0]), l, 6720, 2500, 405);
     }
     Cor_Saldo(Amarelo);
-    LblOrv = Rotulo(this, QStringLiteral("LblOrv"), QStringLiteral("Orvalen Zuvururu"), 11400, 7320, 2100, 300);
-    LblOrv->setFont(Fonte(QStringLiteral("Tahoma"), 7.5));
-    geo(LblOrv, 11400, 7320, 2100, 300); // the width it was given, now in the small font
+    LblOrv = Rotulo_Tamanho(this, QStringLiteral("LblOrv"), QStringLiteral("Orvalen Zuvururu"), 11400, 7320, 2100, 300, 7.5);
     LblOrv->setAlignment(Qt::AlignRight);
     Timer = new Pisca(this, [this](bool) { Timer_Timer(); });
 }

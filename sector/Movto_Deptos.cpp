@@ -70,9 +70,7 @@ Movto_Deptos::Movto_Deptos() : JanelaRegistro(QStringLiteral("Movto_Deptos"))
         *caixas[i] = CaixaLeitura(this, QString::fromLatin1(totais[i][0]), l, 6960, 2500, 405);
     }
     Cor(TxtSaldo, Amarelo);
-    LblOrv = Rotulo(this, QStringLiteral("LblOrv"), QStringLiteral("Orvalen Zuvururu"), 11400, 7560, 2100, 300);
-    LblOrv->setFont(Fonte(QStringLiteral("Tahoma"), 7.5));
-    geo(LblOrv, 11400, 7560, 2100, 300); // the width it was given, now in the small font
+    LblOrv = Rotulo_Tamanho(this, QStringLiteral("LblOrv"), QStringLiteral("Orvalen Zuvururu"), 11400, 7560, 2100, 300, 7.5);
     LblOrv->setAlignment(Qt::AlignRight);
     Cor(OptEntrada, Amarelo);
     Cor(OptSaida, Amarelo);

@@ -8,7 +8,6 @@
 
 #include <QComboBox>
 #include <QEvent>
-#include <QMdiSubWindow>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -41,9 +40,7 @@ Remessas::Remessas() : JanelaRegistro(QStringLiteral("Remessas"))
     Rotulo(this, QStringLiteral("LblSaldo"), QStringLiteral("Saldo R$"), 2700, 6120, 1000);
     TxtSaldo = CaixaLeitura(this, QStringLiteral("TxtSaldo"), 3750, 6060, 1800, 405);
     CaixaPreta(TxtSaldo, Amarelo);
-    LblOrv = Rotulo(this, QStringLiteral("LblOrv"), QStringLiteral("Orvalen Zuvururu"), 3750, 6600, 1800, 300);
-    LblOrv->setFont(Fonte(QStringLiteral("Tahoma"), 7.5));
-    geo(LblOrv, 3750, 6600, 1800, 300); // the width it was given, now in the small font
+    LblOrv = Rotulo_Tamanho(this, QStringLiteral("LblOrv"), QStringLiteral("Orvalen Zuvururu"), 3750, 6600, 1800, 300, 7.5);
     LblOrv->setAlignment(Qt::AlignRight);
 
     // Leaving the month box reads the month again.
@@ -61,9 +58,7 @@ void Remessas::Form_Load()
     Setor::Mostra_Mes(CboMesAno);
     Carrega_Lancamentos();
     TxtDia->setFocus();
-    // Every activation of the window puts the focus there again.
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        connect(sub, &QMdiSubWindow::aboutToActivate, this, [this] { TxtDia->setFocus(); });
+    Foco_Ao_Ativar(this, TxtDia);
 }
 
 void Remessas::Carrega_Lancamentos()
