@@ -8,63 +8,18 @@
 // are "Courier New" 14 with their top at the given y (caps from y + 0.8 to y + 4.1 mm) and
 // 2.963 mm to the character, so a box for a text at y spans y - 1 to y + 6.2.
 
-#include <QFont>
+#include "Folha.h"
+
 #include <QGuiApplication>
-#include <QImage>
-#include <QPainter>
 
 namespace {
 
-constexpr double kPxMm = 8.0;     // 203 dpi
-constexpr double kOrigem = 5.0;   // the picture is drawn at (5, 5) of the page
 constexpr double kLargura = 200.0;
 constexpr double kAltura = 143.0;
 constexpr double kCaractere = 14 * 0.6 * 25.4 / 72; // one character of "Courier New" 14
 
 constexpr double kEsq = 8.0;
 constexpr double kDir = 202.0;
-
-const QColor kTinta(0x30, 0x30, 0x30);
-const QColor kFino(0xA8, 0xA8, 0xA8);
-const QColor kFundo(0xEE, 0xEE, 0xEE);
-
-class Folha {
-public:
-    explicit Folha(QImage &img) : p(&img)
-    {
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setRenderHint(QPainter::TextAntialiasing);
-        p.scale(kPxMm, kPxMm);
-        p.translate(-kOrigem, -kOrigem);
-    }
-
-    void caixa(double x1, double y1, double x2, double y2, double espessura = 0.35, const QColor &fundo = Qt::transparent)
-    {
-        p.setPen(QPen(kTinta, espessura));
-        p.setBrush(fundo);
-        p.drawRect(QRectF(x1, y1, x2 - x1, y2 - y1));
-    }
-
-    void linha(double x1, double y1, double x2, double y2, double espessura = 0.25, const QColor &cor = kTinta)
-    {
-        p.setPen(QPen(cor, espessura));
-        p.drawLine(QPointF(x1, y1), QPointF(x2, y2));
-    }
-
-    void rotulo(const QRectF &r, const QString &texto, double pontos, int flags, bool negrito = true,
-                const QColor &cor = kTinta)
-    {
-        QFont f(QStringLiteral("DejaVu Sans"));
-        f.setPointSizeF(pontos * 25.4 / 72.0); // points to millimetres: the painter works in mm
-        f.setBold(negrito);
-        f.setStyleStrategy(QFont::PreferAntialias);
-        p.setFont(f);
-        p.setPen(cor);
-        p.drawText(r, flags | Qt::TextDontClip, texto);
-    }
-
-    QPainter p;
-};
 
 // The box of a text printed at (x, y) that is n characters wide, with a little room.
 QRectF Campo(double x, double y, int n)
