@@ -10,6 +10,7 @@
 #include "Clock.h"
 #include "DialogService.h"
 #include "Funcoes.h"
+#include "LeituraDireta.h"
 #include "ImpDeptos.h"
 #include "LocalDatabase.h"
 #include "Movto_Deptos.h"
@@ -25,8 +26,6 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -78,38 +77,11 @@ double abreJanela(int *linhas, QString *saldo)
     return ms;
 }
 
+// One connection, one query, every value of every row read.
 double leituraDireta(const QString &arquivo, int *linhas)
 {
-    QElapsedTimer t;
-    t.start();
-    int n = 0;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench"));
-        db.setDatabaseName(arquivo);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        if (!db.open())
-            qFatal("cannot open %s", qPrintable(arquivo));
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        q.prepare(QStringLiteral("SELECT Codigo, Dia, Tipo, Historico, Valor FROM LancDeptos "
-                                 "WHERE CodIg = ? AND Ano = ? AND Mes = ? AND CodDepto = ?"));
-        for (int v : {12, 2026, 3, 4})
-            q.addBindValue(v);
-        if (!q.exec())
-            qFatal("bare query failed");
-        qint64 soma = 0;
-        while (q.next()) {
-            soma += q.value(0).toLongLong() + q.value(1).toInt() + q.value(2).toString().size()
-                + q.value(3).toString().size() + q.value(4).toLongLong();
-            ++n;
-        }
-        if (soma == 0)
-            qFatal("nothing read");
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("bench"));
-    *linhas = n;
-    return t.nsecsElapsed() / 1e6;
+    return Leitura_Direta(arquivo, QStringLiteral("SELECT Codigo, Dia, Tipo, Historico, Valor FROM LancDeptos "
+                         "WHERE CodIg = ? AND Ano = ? AND Mes = ? AND CodDepto = ?"), {12, 2026, 3, 4}, linhas);
 }
 
 double fechamento(const QVector<Movimento> &movs, const QString &pdf)

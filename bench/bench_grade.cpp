@@ -6,6 +6,7 @@
 #include "Clock.h"
 #include "DialogService.h"
 #include "Funcoes.h"
+#include "LeituraDireta.h"
 #include "LocalDatabase.h"
 #include "PrintJob.h"
 #include "ProgramFolder.h"
@@ -13,8 +14,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -72,37 +71,10 @@ double grade(int *linhas, int *oks)
     return ms;
 }
 
-// One connection, one query, every description of the year read.
+// One connection, one query, every value of every row read.
 double leituraDireta(const QString &arquivo, int *linhas)
 {
-    QElapsedTimer t;
-    t.start();
-    int n = 0;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench"));
-        db.setDatabaseName(arquivo);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        if (!db.open())
-            qFatal("cannot open %s", qPrintable(arquivo));
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        q.prepare(QStringLiteral("SELECT Mes, Historico FROM LivroCaixa WHERE CodIg = ? AND Ano = ? AND Tipo = 'D'"));
-        q.addBindValue(12);
-        q.addBindValue(2026);
-        if (!q.exec())
-            qFatal("bare query failed");
-        qint64 soma = 0;
-        while (q.next()) {
-            soma += q.value(0).toInt() + q.value(1).toString().size();
-            ++n;
-        }
-        if (soma == 0)
-            qFatal("nothing read");
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("bench"));
-    *linhas = n;
-    return t.nsecsElapsed() / 1e6;
+    return Leitura_Direta(arquivo, QStringLiteral("SELECT Mes, Historico FROM LivroCaixa WHERE CodIg = ? AND Ano = ? AND Tipo = 'D'"), {12, 2026}, linhas);
 }
 
 } // namespace

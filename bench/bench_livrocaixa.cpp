@@ -6,6 +6,7 @@
 #include "Clock.h"
 #include "DialogService.h"
 #include "Funcoes.h"
+#include "LeituraDireta.h"
 #include "LivroCaixa.h"
 #include "LocalDatabase.h"
 #include "PrintJob.h"
@@ -15,8 +16,6 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -71,37 +70,8 @@ double abreJanela(int *linhas, QString *saldo)
 // One connection, one query, every value of every row read.
 double leituraDireta(const QString &arquivo, int *linhas)
 {
-    QElapsedTimer t;
-    t.start();
-    int n = 0;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench"));
-        db.setDatabaseName(arquivo);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        if (!db.open())
-            qFatal("cannot open %s", qPrintable(arquivo));
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        q.prepare(QStringLiteral("SELECT Tipo, Dia, Historico, Valor, Codigo FROM LivroCaixa "
-                                 "WHERE CodIg = ? AND Ano = ? AND Mes = ?"));
-        q.addBindValue(12);
-        q.addBindValue(2026);
-        q.addBindValue(3);
-        if (!q.exec())
-            qFatal("bare query failed");
-        qint64 soma = 0;
-        while (q.next()) {
-            soma += q.value(1).toInt() + q.value(3).toLongLong() + q.value(4).toLongLong() + q.value(0).toString().size()
-                + q.value(2).toString().size();
-            ++n;
-        }
-        if (soma == 0)
-            qFatal("nothing read");
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("bench"));
-    *linhas = n;
-    return t.nsecsElapsed() / 1e6;
+    return Leitura_Direta(arquivo, QStringLiteral("SELECT Tipo, Dia, Historico, Valor, Codigo FROM LivroCaixa "
+                         "WHERE CodIg = ? AND Ano = ? AND Mes = ?"), {12, 2026, 3}, linhas);
 }
 
 } // namespace
