@@ -16,6 +16,8 @@
 #include <QEvent>
 #include <QFileSystemModel>
 #include <QFocusEvent>
+#include <QFontMetrics>
+#include <QHash>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QIcon>
@@ -224,6 +226,24 @@ void ListaLegivel(QComboBox *c)
                                     "selection-background-color: #000080; selection-color: white; }"));
 }
 
+namespace {
+
+// The width of a caption's text in its font. Measuring shapes the text, which costs more than
+// building the caption: the windows' captions are measured once per font and text.
+int Largura_Texto(const QFont &fonte, const QString &texto)
+{
+    static QHash<QString, int> larguras;
+    const QString chave = fonte.key() + QChar(0x1F) + texto;
+    const auto it = larguras.constFind(chave);
+    if (it != larguras.constEnd())
+        return *it;
+    const int w = QFontMetrics(fonte).horizontalAdvance(texto);
+    larguras.insert(chave, w);
+    return w;
+}
+
+} // namespace
+
 QLabel *Rotulo(QWidget *pai, const QString &nome, const QString &texto, int l, int t, int largura, int altura)
 {
     auto *lb = new QLabel(texto, pai);
@@ -231,7 +251,7 @@ QLabel *Rotulo(QWidget *pai, const QString &nome, const QString &texto, int l, i
     CorTexto(lb, Amarelo);
     geo(lb, l, t, largura, altura);
     // Room for the whole text in the face that stands in for the form's font.
-    const int preciso = lb->fontMetrics().horizontalAdvance(texto) + 2;
+    const int preciso = Largura_Texto(lb->font(), texto) + 2;
     if (!texto.contains(QLatin1Char('\n')) && preciso > lb->width())
         lb->resize(preciso, lb->height());
     return lb;

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <numeric>
 
 namespace Kit {
 
@@ -50,6 +52,9 @@ public:
     {
         const qsizetype n = std::min(a.size(), b.size());
         qsizetype i = 0;
+        // Padded lines share long beginnings: four characters at a time first.
+        while (i + 4 <= n && std::memcmp(a.utf16() + i, b.utf16() + i, 4 * sizeof(char16_t)) == 0)
+            i += 4;
         while (i < n && a[i] == b[i])
             ++i;
         if (i == n) {
@@ -105,7 +110,18 @@ void Ordena_Textos(QStringList &textos)
 
 void Ordena_Itens(QVector<std::pair<QString, QVariant>> &itens)
 {
-    std::stable_sort(itens.begin(), itens.end(), [](const auto &a, const auto &b) { return Antes(a.first, b.first); });
+    const auto antes = [&itens](int a, int b) { return Compara_Texto(itens[a].first, itens[b].first) < 0; };
+    QVector<int> ordem(itens.size());
+    std::iota(ordem.begin(), ordem.end(), 0);
+    if (std::is_sorted(ordem.begin(), ordem.end(), antes))
+        return;
+    // The places are sorted, not the lines: a line and its identity move once.
+    std::stable_sort(ordem.begin(), ordem.end(), antes);
+    QVector<std::pair<QString, QVariant>> ordenados;
+    ordenados.reserve(itens.size());
+    for (int i : std::as_const(ordem))
+        ordenados.append(std::move(itens[i]));
+    itens = std::move(ordenados);
 }
 
 } // namespace Kit

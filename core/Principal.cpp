@@ -148,6 +148,22 @@ PrincipalJanela::PrincipalJanela()
     m_area->setObjectName(QStringLiteral("AreaFilhas"));
     m_area->setBackground(Kit::Fundo);
     setCentralWidget(m_area);
+    // The QR code keeps its place: a window that closes (or hides) hands the activation to the
+    // last window used before it, not to the QR code, which the area would raise over it.
+    // Queued: the area raises the window it activates after telling so.
+    connect(m_area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *sub) {
+        if (!sub || sub != m_area->activeSubWindow() || !sub->widget()
+            || sub->widget()->objectName() != QLatin1String("QRCode") || sub->underMouse())
+            return;
+        const QList<QMdiSubWindow *> usadas = m_area->subWindowList(QMdiArea::ActivationHistoryOrder);
+        for (auto it = usadas.crbegin(); it != usadas.crend(); ++it) {
+            auto *j = qobject_cast<Janela *>((*it)->widget());
+            if (*it != sub && j && !j->fechada() && (*it)->isVisible() && j->objectName() != QLatin1String("QRCode")) {
+                m_area->setActiveSubWindow(*it);
+                return;
+            }
+        }
+    }, Qt::QueuedConnection);
     resize(Kit::px(15360), Kit::px(10800));
     Kit::Teclado_Botoes();
     montaMenu();

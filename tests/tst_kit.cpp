@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRadioButton>
@@ -63,6 +64,7 @@ private slots:
     void primeiroFoco_data();
     void primeiroFoco();
     void teclasDaJanela();
+    void qrCodeFicaEmSeuLugar();
 };
 
 void TstKit::ordem()
@@ -248,6 +250,31 @@ void TstKit::teclasDaJanela()
     QTest::keyClick(&principal, Qt::Key_D, Qt::AltModifier);
     QVERIFY(principal.menuBar()->activeAction());
     QCOMPARE(principal.menuBar()->activeAction()->text(), QStringLiteral("&Dados"));
+}
+
+// A window that closes hands the activation to the window under it, never to the QR code.
+void TstKit::qrCodeFicaEmSeuLugar()
+{
+    ProgramaTeste t;
+    prepara(t);
+    registra();
+    PrincipalJanela principal;
+    principal.MDIForm_Load();
+    principal.show();
+    QVERIFY(QTest::qWaitForWindowActive(&principal));
+    principal.Posiciona_QRCode();
+    QWidget *livro = principal.Abre(QStringLiteral("LivroCaixa"));
+    QWidget *desc = principal.Abre(QStringLiteral("Descricoes"));
+    QVERIFY(livro && desc);
+    QApplication::processEvents();
+    desc->parentWidget()->close();
+    QApplication::processEvents();
+    QMdiSubWindow *ativa = principal.area()->activeSubWindow();
+    QVERIFY(ativa);
+    QCOMPARE(ativa->widget(), livro);
+    // stacked under the cash book, as it was
+    const QList<QMdiSubWindow *> ordem = principal.area()->subWindowList(QMdiArea::StackingOrder);
+    QCOMPARE(ordem.last()->widget(), livro);
 }
 
 QTEST_MAIN(TstKit)
