@@ -54,8 +54,11 @@ ExpTarvex::ExpTarvex() : Janela(QStringLiteral("ExpTarvex"))
     setWindowTitle(QStringLiteral("Exporta Dados à base do Tarvex"));
     setFixedSize(Kit::px(13200), Kit::px(9300));
     Kit::Cores_Painel(this);
+    // The window's style sheet would paint the combo boxes over their palette: they are
+    // black boxes here too.
     setStyleSheet(QStringLiteral("QListWidget { color: white; background: black; }"
-                                 "QLineEdit { background: black; color: white; }"));
+                                 "QLineEdit { background: black; color: white; }"
+                                 "QComboBox, QComboBox QLineEdit { background: black; color: white; }"));
 
     Kit::Rotulo(this, QString(), QStringLiteral("Mês de Referência"), 240, 120, 2400, 285);
     CboMesAno = new QComboBox(this);
@@ -72,7 +75,7 @@ ExpTarvex::ExpTarvex() : Janela(QStringLiteral("ExpTarvex"))
     LblCaixa->setObjectName(QStringLiteral("LblCaixa"));
     CboCaixa = new QComboBox(this);
     CboCaixa->setObjectName(QStringLiteral("CboCaixa"));
-    Kit::ListaLegivel(CboMesAno);
+    Kit::CaixaPreta(CboMesAno);
     Kit::ListaLegivel(CboCaixa);
     Kit::geo(CboCaixa, 3300, 880, 5000, 380);
     LblCaixa->hide();

@@ -72,10 +72,7 @@ void Descricoes::monta()
     LblRI = Kit::Rotulo(this, QStringLiteral("LblRI"), QStringLiteral("Nº do R.I."), 120, 1500, 1545, 405);
     TxtRI = Kit::Caixa(this, QStringLiteral("TxtRI"), 120, 1800, 3675, 405, QString(), 8);
     LblCargo = Kit::Rotulo(this, QStringLiteral("LblCargo"), QStringLiteral("Cargo"), 3990, 1500, 1245, 405);
-    CboCargo = new QComboBox(this);
-    CboCargo->setObjectName(QStringLiteral("CboCargo"));
-    Kit::geo(CboCargo, 3990, 1800, 5115, 405);
-    Kit::ListaLegivel(CboCargo);
+    CboCargo = Kit::Combo(this, QStringLiteral("CboCargo"), 3990, 1800, 5115, 405);
     CboCargo->installEventFilter(this);
 
     CmdEnvia = Kit::Botao(this, QStringLiteral("CmdEnvia"), QString(), 9285, 1560, 648, 435);

@@ -433,6 +433,18 @@ void TstExportacao::transmittedMonths()
     QCOMPARE(w.LstLivroCx->item(4)->text(), QStringLiteral("05/2024 D A D O S  N Ã O  T R A N S M I T I D O S"));
     QCOMPARE(w.LstLivroCx->item(5)->text(), QStringLiteral("06/2024 1.234.567,89        0,001.234.567,89    1"));
     QCOMPARE(w.LblRegs->text(), QStringLiteral("12 Registro(s)"));
+    // the column captions stand apart, in the order of the columns
+    int antes = -1;
+    for (const char *texto : {"Mês / Ano", "Entradas R$", "Saídas R$", "Saldo R$", "Registros"}) {
+        QLabel *cab = nullptr;
+        for (QLabel *l : w.findChildren<QLabel *>())
+            if (l->text() == QString::fromUtf8(texto))
+                cab = l;
+        QVERIFY2(cab, texto);
+        const int inicio = cab->x(), fim = inicio + cab->fontMetrics().horizontalAdvance(cab->text());
+        QVERIFY2(inicio >= antes + 4, texto);
+        antes = fim;
+    }
 }
 
 QTEST_MAIN(TstExportacao)
