@@ -124,6 +124,7 @@ private slots:
     void linhaIgreja();
     void janelaTotais_data();
     void janelaTotais();
+    void igrejaForaDoCadastro();
     void saldoAnteriorEPisca();
     void verificacoesDaImpressao();
     void mesVazio();
@@ -246,6 +247,26 @@ void TstFechamento::janelaTotais()
     for (const char *nome : {"TxtEntradas", "TxtSaidas", "TxtRemessas", "TxtSaldo"})
         caixas << w->findChild<QLineEdit *>(QString::fromLatin1(nome))->text();
     QCOMPARE(caixas, totais);
+}
+
+// A month-totals row whose congregation is no longer in Igrejas is listed and counted, as the
+// totals window lists it: an empty name, no rule and so no base.
+void TstFechamento::igrejaForaDoCadastro()
+{
+    ProgramaTeste t;
+    preparaMes(t, QStringLiteral("S"));
+    igreja(7, QStringLiteral("VILA NOVA"), 2, R("1.000,00"), R("200,00"));
+    Executa_SQL(QStringLiteral("DELETE FROM Igrejas"));
+    Registra_Janelas_Ledger();
+    std::unique_ptr<Janela> j(Cria_Janela(QStringLiteral("ImpLivroCx")));
+    auto *w = static_cast<ImpLivroCx *>(j.get());
+    w->carrega();
+    auto *lista = w->findChild<QListWidget *>(QStringLiteral("LstLivroCx"));
+    QCOMPARE(lista->count(), 1);
+    QCOMPARE(lista->item(0)->text().left(53),
+             QStringLiteral("I 01 ") + Alinha_Texto(QStringLiteral("(0007~0)"), 48, QStringLiteral("E")));
+    QCOMPARE(w->findChild<QLineEdit *>(QStringLiteral("TxtEntradas"))->text(), QStringLiteral("1.000,00"));
+    QCOMPARE(w->findChild<QLineEdit *>(QStringLiteral("TxtSaidas"))->text(), QStringLiteral("200,00"));
 }
 
 void TstFechamento::saldoAnteriorEPisca()
