@@ -6,6 +6,10 @@
 #include "ProgramFolder.h"
 
 #include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QProcess>
 
 ProgramaTeste::ProgramaTeste(bool comBanco, const QDateTime &agora)
@@ -75,4 +79,38 @@ QString executa(const QString &programa, const QStringList &argumentos, int *cod
     if (codigo)
         *codigo = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+bool Gravacao_Interrompida(const QString &path, const QString &insert)
+{
+    // The save runs on a copy; the copy and its journal are taken while it runs, with the
+    // cache so small that its pages spill into the file.
+    QTemporaryDir dir;
+    const QString copia = QDir(dir.path()).filePath(QStringLiteral("copia"));
+    if (!QFile::copy(path, copia))
+        return false;
+    bool ok = false;
+    {
+        QSqlDatabase h = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("interrompida"));
+        h.setDatabaseName(copia);
+        if (h.open()) {
+            QSqlQuery q(h);
+            q.exec(QStringLiteral("PRAGMA cache_size = 2"));
+            q.exec(QStringLiteral("BEGIN"));
+            const QString texto(300, QLatin1Char('Z'));
+            for (int i = 0; i < 400; ++i) {
+                q.prepare(insert);
+                q.addBindValue(texto + QString::number(i));
+                q.exec();
+            }
+            q.finish();
+            QFile::remove(path);
+            QFile::remove(path + QStringLiteral("-journal"));
+            ok = QFile::copy(copia, path) && QFile::copy(copia + QStringLiteral("-journal"), path + QStringLiteral("-journal"));
+            QSqlQuery(h).exec(QStringLiteral("ROLLBACK"));
+        }
+        h.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("interrompida"));
+    return ok;
 }

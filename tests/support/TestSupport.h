@@ -32,5 +32,10 @@ private:
     std::shared_ptr<QVector<RecorderBackend::Item>> m_impressos;
 };
 
+// Leaves the SQLite file at path as a crash in the middle of a long save leaves it: pages of
+// the save already in the file and its (hot) journal beside it. insert is one row of the save
+// with one bound text; false when the save did not reach the file.
+bool Gravacao_Interrompida(const QString &path, const QString &insert);
+
 // Runs a command; returns its standard output (empty and a failure message on error).
 QString executa(const QString &programa, const QStringList &argumentos, int *codigo = nullptr);
