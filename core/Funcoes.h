@@ -147,6 +147,14 @@ QList<QWidget *> Janelas_Abertas();
 void Fecha_Outros_Forms(const QString &exceto);
 bool Abre_Link(const QString &caminho);
 void Imprime_Texto(double x, double y, const QString &texto, std::optional<double> tamanho = std::nullopt);
+// One printout on the printer of this run: the body draws the document under the common error
+// handling (Yes runs it again from its start) and holds the printer until the document ends
+// (PrintSession). A printout asked for while another one is printing (a run that gives the
+// screen a turn between its lines) is refused with a message, and the running one goes on
+// untouched. False when refused, or when the user gave up at an error.
+bool Imprime_Documento(const std::function<void()> &corpo);
+// The message of a printout refused because another one is printing.
+extern const char *const Impressao_Em_Andamento;
 
 // The fixed pauses of the long runs (their lengths stay in the program); tests and
 // benchmarks turn them off.

@@ -208,22 +208,15 @@ QStringList ImpressaoDizimistas::Versiculo(bool grade)
 bool ImpressaoDizimistas::Imprime(const std::function<void()> &corpo)
 {
     Ampulheta ampulheta;
-    return Tenta([&] {
+    return Imprime_Documento([&] {
         PrintJob &p = Printer();
-        p.killDoc(); // nothing of an earlier job goes into this one
-        try {
-            p.setFontName(QStringLiteral("Courier New"));
-            p.setBold(false);
-            p.setFontSize(12);
-            p.setOffsets(0, 0);
-            m_pag = 1;
-            m_lin = 30;
-            corpo();
-            p.endDoc();
-        } catch (...) {
-            p.killDoc();
-            throw;
-        }
+        p.setFontName(QStringLiteral("Courier New"));
+        p.setBold(false);
+        p.setFontSize(12);
+        p.setOffsets(0, 0);
+        m_pag = 1;
+        m_lin = 30;
+        corpo();
     });
 }
 
