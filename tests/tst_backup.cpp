@@ -4,6 +4,7 @@
 #include "Funcoes.h"
 #include "Kit.h"
 #include "LocalDatabase.h"
+#include "ProgramFolder.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -28,6 +29,7 @@ private slots:
     void saveCutShortIsRecoveredThenCopied();
     void folderThatIsNotAFolder_data();
     void folderThatIsNotAFolder();
+    void failedCopiesSayWhy();
 
 private:
     std::unique_ptr<ProgramaTeste> m_p;
@@ -229,6 +231,36 @@ void TstBackup::folderThatIsNotAFolder()
     QVERIFY(QDir(outroLugar.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
     if (!link)
         QCOMPARE(le(m_destino), QByteArray("meu arquivo"));
+}
+
+// Copies that fail on a full disk: each dialog names the file, the folder and the cause.
+void TstBackup::failedCopiesSayWhy()
+{
+    TmpFs fs(QStringLiteral("size=1m,mode=0755"));
+    if (!fs.ok())
+        QSKIP("no tmpfs can be mounted here");
+    for (const char *nome : {"OrvLumedra.orv", "OrvLumedra", "impresso.orv", "recibo.orv"})
+        QVERIFY(QFile::copy(m_p->arquivo(QString::fromLatin1(nome)), fs.file(QString::fromLatin1(nome))));
+    ProgramFolder::setPath(fs.path());
+    const QString destino = fs.file(QStringLiteral("1312261715"));
+    QVERIFY(QDir().mkdir(destino));
+    fs.fill();
+    m_p->dialogos().answers = {Msg::AnsYes, Msg::AnsYes, Msg::AnsYes, Msg::AnsYes, Msg::AnsYes};
+    Backup w;
+    w.carrega();
+    QVERIFY(w.Efetua_Backup());
+    QStringList erros;
+    for (const auto &d : m_p->dialogos().asked)
+        if (d.title.startsWith(QLatin1String("<<<")))
+            erros << d.title + QLatin1Char(' ') + d.prompt.section(QLatin1Char('\r'), 0, 1);
+    const QString pasta = QStringLiteral(" para ") + destino + QStringLiteral(": disco cheio.");
+    QCOMPARE(erros, (QStringList{"<<< Ocorrência de Erro 75 >>> Erro de acesso ao caminho/arquivo\rA pasta " + destino + " já existe.",
+                                 "<<< Ocorrência de Erro 61 >>> Disco cheio\rNão foi possível copiar OrvLumedra" + pasta,
+                                 "<<< Ocorrência de Erro 61 >>> Disco cheio\rNão foi possível copiar OrvLumedra.orv" + pasta,
+                                 "<<< Ocorrência de Erro 61 >>> Disco cheio\rNão foi possível copiar impresso.orv" + pasta,
+                                 "<<< Ocorrência de Erro 61 >>> Disco cheio\rNão foi possível copiar recibo.orv" + pasta}));
+    QCOMPARE(QDir(destino).entryList(QDir::Files | QDir::Hidden), QStringList());
+    ProgramFolder::setPath(m_p->pasta());
 }
 
 QTEST_MAIN(TstBackup)

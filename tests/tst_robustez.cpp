@@ -28,7 +28,6 @@
 
 #include <cerrno>
 #include <csignal>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -46,44 +45,6 @@ void grava(const QString &path, const QByteArray &bytes)
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(bytes);
 }
-
-// A small file system of the test's own (tmpfs), where the machine lets the test mount one.
-class TmpFs {
-public:
-    explicit TmpFs(const QString &options)
-    {
-        m_ok = m_dir.isValid()
-            && ::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs", 0, options.toLatin1().constData()) == 0;
-    }
-    ~TmpFs()
-    {
-        if (m_ok)
-            ::umount2(QFile::encodeName(m_dir.path()).constData(), MNT_DETACH);
-    }
-    bool ok() const { return m_ok; }
-    QString path() const { return m_dir.path(); }
-    QString file(const QString &name) const { return QDir(m_dir.path()).filePath(name); }
-    bool remountReadOnly()
-    {
-        return ::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
-    }
-    // Fills the file system to its last byte.
-    void fill()
-    {
-        QFile f(file(QStringLiteral("enchimento")));
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-            return;
-        const QByteArray bloco(4096, 'x');
-        while (f.write(bloco) == bloco.size()) {
-        }
-        while (f.write("x", 1) == 1) {
-        }
-    }
-
-private:
-    QTemporaryDir m_dir;
-    bool m_ok = false;
-};
 
 // Every name in a folder but the filler.
 QStringList arquivosEm(const QString &pasta)

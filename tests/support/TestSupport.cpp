@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QProcess>
 
+#include <sys/mount.h>
+
 ProgramaTeste::ProgramaTeste(bool comBanco, const QDateTime &agora)
     : m_dialogos(std::make_shared<Msg::ScriptedService>())
 {
@@ -113,4 +115,38 @@ bool Gravacao_Interrompida(const QString &path, const QString &insert)
     }
     QSqlDatabase::removeDatabase(QStringLiteral("interrompida"));
     return ok;
+}
+
+TmpFs::TmpFs(const QString &options)
+{
+    m_ok = m_dir.isValid()
+        && ::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs", 0, options.toLatin1().constData()) == 0;
+}
+
+TmpFs::~TmpFs()
+{
+    if (m_ok)
+        ::umount2(QFile::encodeName(m_dir.path()).constData(), MNT_DETACH);
+}
+
+QString TmpFs::file(const QString &name) const
+{
+    return QDir(m_dir.path()).filePath(name);
+}
+
+bool TmpFs::remountReadOnly()
+{
+    return ::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+}
+
+void TmpFs::fill()
+{
+    QFile f(file(QStringLiteral("enchimento")));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return;
+    const QByteArray bloco(4096, 'x');
+    while (f.write(bloco) == bloco.size()) {
+    }
+    while (f.write("x", 1) == 1) {
+    }
 }
