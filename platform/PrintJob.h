@@ -114,8 +114,8 @@ public:
         enum Kind { Begin, Text, Image, Line, NewPage, End, Abort, Barcode } kind;
         int page = 0;
         double x = 0, y = 0, w = 0, h = 0;
-        QString text; // the text, or the picture's file
-        QString font;
+        QString text = {}; // the text, or the picture's file
+        QString font = {};
         double size = 0;
         bool bold = false;
     };

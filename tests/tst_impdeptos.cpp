@@ -17,11 +17,6 @@ using Item = RecorderBackend::Item;
 
 namespace {
 
-Money R(const char *texto)
-{
-    return *Money::parse(QString::fromUtf8(texto));
-}
-
 void prepara(ProgramaTeste &t)
 {
     Grava_Ini_Padrao(Caminho_Ini());
