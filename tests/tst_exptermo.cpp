@@ -372,6 +372,7 @@ void TstExpTermo::refusals_data()
     QTest::newRow("segunda caixa cancelada") << "termo.xlsx" << QStringList{"10", ""} << "Tipo Incompatível.";
     QTest::newRow(".xlsx que não é planilha") << "falso.xlsx" << QStringList{"1", "1"} << "Não foi possível ler";
     QTest::newRow("somente leitura") << "protegido.xlsx" << QStringList{"1", "1"} << "protegida contra gravação";
+    QTest::newRow("folha de outro mês grande demais") << "grande.xlsx" << QStringList{"1", "1"} << "grande demais";
 }
 
 void TstExpTermo::refusals()
@@ -383,6 +384,15 @@ void TstExpTermo::refusals()
     if (arquivo == QLatin1String("termo.xls") || arquivo == QLatin1String("falso.xlsx")) {
         const QString p = m_p->arquivo(arquivo);
         QFile::copy(arquivo == QLatin1String("falso.xlsx") ? m_p->arquivo(QStringLiteral("OrvLumedra.orv")) : m_termo, p);
+        m_termo = p;
+    } else if (arquivo == QLatin1String("grande.xlsx")) {
+        // the sheet of January inflates past the limit of a part
+        const QString p = m_p->arquivo(arquivo);
+        QFile::copy(m_termo, p);
+        const QByteArray linha = "<row><c t=\"inlineStr\"><is><t>x</t></is></c></row>";
+        const QByteArray folha = "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
+            + linha.repeated(qsizetype(WorkbookLimits::part / linha.size() + 1)) + "</sheetData></worksheet>";
+        QVERIFY(Troca_Partes_Xlsx(p, {{QStringLiteral("xl/worksheets/sheet2.xml"), folha}}));
         m_termo = p;
     } else if (arquivo == QLatin1String("protegido.xlsx")) {
         const QString p = m_p->arquivo(arquivo);
