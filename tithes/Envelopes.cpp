@@ -172,21 +172,14 @@ bool ImpressaoEnvelopes::Algum_Marcado() const
 bool ImpressaoEnvelopes::Trabalho(const QString &fonte, bool negrito, std::optional<double> tamanho,
                                   const std::function<void()> &corpo)
 {
-    return Tenta([&] {
+    return Imprime_Documento([&] {
         PrintJob &p = Printer();
-        p.killDoc(); // nothing of an earlier job goes into this one
-        try {
-            p.setFontName(fonte);
-            p.setBold(negrito);
-            if (tamanho)
-                p.setFontSize(*tamanho);
-            p.setOffsets(m_top, m_left);
-            corpo();
-            p.endDoc();
-        } catch (...) {
-            p.killDoc();
-            throw;
-        }
+        p.setFontName(fonte);
+        p.setBold(negrito);
+        if (tamanho)
+            p.setFontSize(*tamanho);
+        p.setOffsets(m_top, m_left);
+        corpo();
     });
 }
 

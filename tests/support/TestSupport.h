@@ -36,6 +36,28 @@ private:
     std::shared_ptr<QVector<RecorderBackend::Item>> m_impressos;
 };
 
+// A small file system of the test's own (tmpfs), where the machine lets the test mount one.
+class TmpFs {
+public:
+    explicit TmpFs(const QString &options);
+    ~TmpFs();
+    bool ok() const { return m_ok; }
+    QString path() const { return m_dir.path(); }
+    QString file(const QString &name) const;
+    bool remountReadOnly();
+    // Fills the file system to its last byte (a file named "enchimento").
+    void fill();
+
+private:
+    QTemporaryDir m_dir;
+    bool m_ok = false;
+};
+
+// Leaves the SQLite file at path as a crash in the middle of a long save leaves it: pages of
+// the save already in the file and its (hot) journal beside it. insert is one row of the save
+// with one bound text; false when the save did not reach the file.
+bool Gravacao_Interrompida(const QString &path, const QString &insert);
+
 // Runs a command; returns its standard output (empty and a failure message on error).
 QString executa(const QString &programa, const QStringList &argumentos, int *codigo = nullptr);
 
