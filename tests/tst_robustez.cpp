@@ -216,16 +216,6 @@ void TstRobustez::arquivosEstranhos()
     QFETCH(QString, texto);
     ProgramaTeste t(false);
     const QString banco = t.arquivo(QStringLiteral("OrvLumedra.orv"));
-    auto sqlite = [&](const QStringList &instrucoes) {
-        {
-            QSqlDatabase h = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("estranho"));
-            h.setDatabaseName(banco);
-            QVERIFY(h.open());
-            for (const QString &s : instrucoes)
-                QVERIFY2(QSqlQuery(h).exec(s), qPrintable(s));
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("estranho"));
-    };
     if (tipo == QStringLiteral("acaso")) {
         QByteArray b(8192, Qt::Uninitialized);
         for (char &c : b)
@@ -236,10 +226,10 @@ void TstRobustez::arquivosEstranhos()
         const QByteArray inteiro = le(banco);
         grava(banco, inteiro.left(inteiro.size() / 2 / 4096 * 4096));
     } else if (tipo == QStringLiteral("outro")) {
-        sqlite({QStringLiteral("CREATE TABLE clientes (id INTEGER PRIMARY KEY, nome TEXT)"),
+        sqlite(banco, {QStringLiteral("CREATE TABLE clientes (id INTEGER PRIMARY KEY, nome TEXT)"),
                 QStringLiteral("INSERT INTO clientes VALUES (1, 'ANA')"), QStringLiteral("PRAGMA user_version = 7")});
     } else if (tipo == QStringLiteral("mesmosnomes")) {
-        sqlite({QStringLiteral("CREATE TABLE LivroCaixa (Numero TEXT, Quando TEXT)"),
+        sqlite(banco, {QStringLiteral("CREATE TABLE LivroCaixa (Numero TEXT, Quando TEXT)"),
                 QStringLiteral("CREATE TABLE Parametros (Chave TEXT, Valor TEXT)"),
                 QStringLiteral("INSERT INTO LivroCaixa VALUES ('1', 'ontem')")});
     } else {
