@@ -116,6 +116,22 @@ void sqlite(const QString &banco, const QStringList &instrucoes)
     QSqlDatabase::removeDatabase(QStringLiteral("direto"));
 }
 
+// Both openings refuse the file as not ours with this text, and the start-up shows it and ends.
+void recusado(ProgramaTeste &t, const QString &banco, const QString &texto)
+{
+    for (const bool readOnly : {true, false}) {
+        try {
+            LocalDatabase::open(banco, readOnly);
+            QFAIL("opened");
+        } catch (const OrvError &e) {
+            QCOMPARE(e.number(), LocalDatabase::NotOurs);
+            QCOMPARE(e.description(), texto);
+        }
+    }
+    QVERIFY(!Passos_Iniciais());
+    QCOMPARE(t.dialogos().last().prompt, texto);
+}
+
 } // namespace
 
 // The child of the crash test: a long save that never ends, on the program's own layer.
@@ -237,18 +253,8 @@ void TstRobustez::arquivosEstranhos()
     }
     const QByteArray original = le(banco);
 
-    for (const bool readOnly : {true, false}) {
-        try {
-            LocalDatabase::open(banco, readOnly);
-            QFAIL("opened");
-        } catch (const OrvError &e) {
-            QCOMPARE(e.number(), LocalDatabase::NotOurs);
-            QCOMPARE(e.description(), QStringLiteral("O arquivo ") + banco + QLatin1Char(' ') + texto);
-        }
-    }
     // the start-up names the file and ends the program; a read in a window says the same
-    QVERIFY(!Passos_Iniciais());
-    QCOMPARE(t.dialogos().last().prompt, QStringLiteral("O arquivo ") + banco + QLatin1Char(' ') + texto);
+    recusado(t, banco, QStringLiteral("O arquivo ") + banco + QLatin1Char(' ') + texto);
     t.dialogos().answers.append(Msg::AnsNo);
     QVERIFY(!Tenta([] { Abre_Consulta(QStringLiteral("SELECT 1")); }));
     QVERIFY(t.dialogos().last().prompt.startsWith(QStringLiteral("O arquivo ") + banco + QLatin1Char(' ') + texto));
@@ -486,17 +492,7 @@ void TstRobustez::estranhosComArquivosAoLado()
     QCOMPARE(antes.keys(), (QStringList{nome, nome + lado}));
 
     const QString texto = QStringLiteral("O arquivo %1 não é uma base de dados deste sistema.").arg(banco);
-    for (const bool readOnly : {true, false}) {
-        try {
-            LocalDatabase::open(banco, readOnly);
-            QFAIL("opened");
-        } catch (const OrvError &e) {
-            QCOMPARE(e.number(), LocalDatabase::NotOurs);
-            QCOMPARE(e.description(), texto);
-        }
-    }
-    QVERIFY(!Passos_Iniciais());
-    QCOMPARE(t.dialogos().last().prompt, texto);
+    recusado(t, banco, texto);
     QCOMPARE(somas(t.pasta()), antes);
 }
 
