@@ -51,10 +51,17 @@ QString Versao_Programa();
 
 // ---- local database
 
-// The open local database between Abre_Banco and Fecha_Banco.
-extern std::unique_ptr<LocalDatabase> DbLocal;
+// A hold on a connection to the file. The connection closes when its last hold goes, so what
+// another window opens and releases meanwhile never closes a connection that a run still holds.
+using BancoLocal = std::shared_ptr<LocalDatabase>;
 
 QString Caminho_Banco(); // program folder + \OrvLumedra.orv
+// A connection of its own to the file for one piece of work, held by the caller alone. A run
+// that gives the screen a turn while it works on the file holds its connection this way.
+BancoLocal Abre_Conexao(bool readOnly);
+// The shared variable of the old routines: Abre_Banco opens a connection into it and Fecha_Banco
+// releases that hold (and no other). Only for work that gives the screen no turn in between.
+extern BancoLocal DbLocal;
 void Abre_Banco(bool readOnly);
 void Fecha_Banco();
 // A snapshot of a select text (values bound to its "?" marks) or of a saved query without

@@ -241,10 +241,12 @@ Janela *PrincipalJanela::Abre(const QString &nome)
         }
         return aberta;
     }
-    Janela *j = Cria_Janela(nome);
+    // Guarded: a load step may close its own window, and one that gives the screen a turn may
+    // see it deleted before it returns.
+    QPointer<Janela> j = Cria_Janela(nome);
     if (!j)
         return nullptr;
-    QMdiSubWindow *sub = m_area->addSubWindow(j);
+    QPointer<QMdiSubWindow> sub = m_area->addSubWindow(j);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowTitle(j->windowTitle());
     sub->setWindowIcon(QIcon());
@@ -256,7 +258,7 @@ Janela *PrincipalJanela::Abre(const QString &nome)
     connect(j, &QObject::destroyed, sub, &QObject::deleteLater);
     sub->adjustSize();
     j->carrega();
-    if (!j || !sub->widget()) // a load step may close its own window
+    if (!j || !sub || !sub->widget() || j->fechada())
         return nullptr;
     sub->show();
     m_area->setActiveSubWindow(sub);

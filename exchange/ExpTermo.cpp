@@ -269,11 +269,13 @@ bool ExpTermo::Preenche_Planilha()
     std::unique_ptr<Workbook> wb;
     try {
         wb = std::make_unique<Workbook>(caminho);
-        for (const QString &folha : Folhas_Termo(d.mes)) {
+        for (const QString &folha : Folhas_Termo(d.mes))
             if (!wb->hasSheet(folha))
                 throw WorkbookError(QStringLiteral("A pasta de trabalho não tem a planilha \"%1\".").arg(folha));
-            wb->cell(folha, QStringLiteral("A1")); // the sheet is read now, not halfway through the fill
-        }
+        // every sheet is read now, not halfway through the fill or at the save (which follows
+        // the formulas of all of them)
+        for (const QString &folha : wb->sheetNames())
+            wb->cell(folha, QStringLiteral("A1"));
         Codigos_Termo(*wb, d.mes);
         wb->checkWritable();
     } catch (const WorkbookError &e) {

@@ -87,9 +87,6 @@ void Transmit::Conta_Regs()
 void Transmit::Carrega_Lancamentos(int primeiro, int ultimo)
 {
     Ampulheta ampulheta;
-    struct Saida {
-        ~Saida() { Fecha_Banco_Central(); }
-    } saida;
     LstLivroCx->clear();
     const qint64 congregacao = qint64(Val(Param(1)));
     for (int ano = primeiro; ano <= ultimo; ++ano) {

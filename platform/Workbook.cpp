@@ -266,6 +266,13 @@ struct Workbook::Impl {
 
     bool has(const std::string &name) const { return zip_name_locate(zip, name.c_str(), 0) >= 0; }
 
+    // The parsed parts are held within a memory limit: a change that would pass it fails.
+    QString noMemory() const
+    {
+        return QStringLiteral("Não há memória suficiente para alterar a pasta de trabalho \"%1\": ela é grande demais.")
+            .arg(QDir::toNativeSeparators(path));
+    }
+
     QString tooLarge() const
     {
         return unreadable(QStringLiteral("a planilha é grande demais ou está danificada"));
@@ -415,7 +422,8 @@ struct Workbook::Impl {
             auto next = s.rows.upper_bound(row);
             r = next != s.rows.end() ? s.sheetData.insert_child_before(name.c_str(), next->second)
                                      : s.sheetData.append_child(name.c_str());
-            r.append_attribute("r") = row;
+            if (!r || !r.append_attribute("r").set_value(row))
+                throw WorkbookError(noMemory());
             s.rows[row] = r;
         }
         pugi::xml_node before;
@@ -444,7 +452,8 @@ struct Workbook::Impl {
                     lastCell = x;
             c = lastCell ? r.insert_child_after(name.c_str(), lastCell) : r.prepend_child(name.c_str());
         }
-        c.append_attribute("r") = (columnName(col) + QString::number(row)).toUtf8().constData();
+        if (!c || !c.append_attribute("r").set_value((columnName(col) + QString::number(row)).toUtf8().constData()))
+            throw WorkbookError(noMemory());
         widen(s, r, col, row);
         return c;
     }
@@ -577,7 +586,7 @@ struct Workbook::Impl {
 
     // Before the first cell of a shared formula is overwritten, the other cells get the
     // formula's text of their own.
-    static void unshare(Sheet &s, pugi::xml_node c)
+    void unshare(Sheet &s, pugi::xml_node c)
     {
         pugi::xml_node f = child(c, "f");
         if (!f || std::strcmp(f.attribute("t").value(), "shared") != 0 || !*f.child_value())
@@ -598,7 +607,8 @@ struct Workbook::Impl {
                 xf.remove_attribute("t");
                 xf.remove_attribute("si");
                 xf.remove_attribute("ref");
-                xf.text().set(text.c_str());
+                if (!xf.text().set(text.c_str()))
+                    throw WorkbookError(noMemory());
             }
         s.shared.erase(master);
     }
@@ -988,7 +998,8 @@ void Workbook::setNumber(const QString &sheet, const QString &ref, double value)
     Sheet &s = d->sheet(sheet);
     pugi::xml_node c = d->writing(s, col, row, true);
     Impl::empty(c);
-    Impl::add(c, s.prefix + "v").text().set(numberText(value).c_str());
+    if (!Impl::add(c, s.prefix + "v").text().set(numberText(value).c_str()))
+        throw WorkbookError(d->noMemory());
 }
 
 void Workbook::setText(const QString &sheet, const QString &ref, const QString &text)
@@ -998,11 +1009,11 @@ void Workbook::setText(const QString &sheet, const QString &ref, const QString &
     Sheet &s = d->sheet(sheet);
     pugi::xml_node c = d->writing(s, col, row, true);
     Impl::empty(c);
-    c.append_attribute("t") = "inlineStr";
     pugi::xml_node t = Impl::add(c, s.prefix + "is").append_child((s.prefix + "t").c_str());
-    if (!text.isEmpty() && (text.front().isSpace() || text.back().isSpace()))
-        t.append_attribute("xml:space") = "preserve";
-    t.text().set(text.toUtf8().constData());
+    const bool espacos = !text.isEmpty() && (text.front().isSpace() || text.back().isSpace());
+    if (!c.append_attribute("t").set_value("inlineStr") || (espacos && !t.append_attribute("xml:space").set_value("preserve"))
+        || !t.text().set(text.toUtf8().constData()))
+        throw WorkbookError(d->noMemory());
 }
 
 void Workbook::clear(const QString &sheet, const QString &ref)

@@ -495,6 +495,19 @@ void TstDizimistas::janela()
     QVERIFY(tx.contains(QStringLiteral("1 7.00 34.80 .   CARLA                    ") + QStringLiteral("  OK") + QStringLiteral("  --").repeated(11)));
     QVERIFY(tx.contains(QStringLiteral("1 7.00 39.60 MB. ANA                      ") + QStringLiteral("  --  --  OK") + QStringLiteral("  --").repeated(9)));
     QVERIFY(w->findChild<QCheckBox *>(QStringLiteral("ChkCargo"))->isEnabled());
+
+    // a load that fails (No in the error dialog) keeps the count label
+    Executa_SQL(QStringLiteral("ALTER TABLE Dizimos RENAME TO DizimosFora"));
+    Executa_SQL(QStringLiteral("ALTER TABLE LivroCaixa RENAME TO LivroCaixaFora"));
+    for (auto carrega : {&Dizimistas::Carrega_Lancamentos, &Dizimistas::Carrega_Dados}) {
+        t.dialogos().asked.clear();
+        t.dialogos().answers = {Msg::AnsNo};
+        (w->*carrega)();
+        QCOMPARE(t.dialogos().asked.size(), 1);
+        QVERIFY(t.dialogos().last().title.startsWith(QStringLiteral("<<< Ocorrência de Erro")));
+        QCOMPARE(lista->count(), 0);
+        QCOMPARE(w->findChild<QLabel *>(QStringLiteral("LblRegs"))->text(), QStringLiteral("3 Registros"));
+    }
 }
 
 // The list and the grid to PDF: where their words are, and Liberation Mono.

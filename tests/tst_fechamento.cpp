@@ -651,6 +651,19 @@ void TstFechamento::pdf()
     const QString fonts = executa(QStringLiteral("pdffonts"), {pdf}, &code);
     QVERIFY2(fonts.contains(QStringLiteral("LiberationMono")), qPrintable(fonts));
     QVERIFY2(fonts.contains(QStringLiteral(" yes ")), qPrintable(fonts)); // embedded
+
+    // The header stands on blank paper of the form, each text in its own cell.
+    const QImage figura(QStringLiteral(ORV_SOURCE_DIR "/resources/impresso.png"));
+    QVERIFY(!figura.isNull());
+    QStringList cabecalho;
+    for (const PalavraPdf &p : Palavras_Pdf(pdf, 1)) {
+        if (p.caixa.top() > 40)
+            continue;
+        cabecalho << p.texto;
+        const auto tinta = Tinta_Na_Figura(figura, p.caixa);
+        QVERIFY2(!tinta, qPrintable(QStringLiteral("%1 over the form at %2, %3").arg(p.texto).arg(tinta->x()).arg(tinta->y())));
+    }
+    QCOMPARE(cabecalho.size(), 7); // control number, sector (two words), congregation, month, year, page
 }
 
 // As a treasurer does it: the menu item, the PDF printer, the previous balance, the button.

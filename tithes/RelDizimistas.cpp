@@ -120,11 +120,8 @@ void GradeDizimos::Le_Ano()
     QHash<quint32, quint16> numeros;
     QHash<QString, quint16> textos;
     numeros.reserve(4096);
-    Abre_Banco(true);
-    struct Libera {
-        ~Libera() { Fecha_Banco(); }
-    } libera;
-    DbLocal->scanSaved(QStringLiteral("ProcDizimistasAno"), {Param(1), Param(10)}, [&](const QSqlQuery &q) {
+    const BancoLocal db = Abre_Conexao(true);
+    db->scanSaved(QStringLiteral("ProcDizimistasAno"), {Param(1), Param(10)}, [&](const QSqlQuery &q) {
         const int m = q.value(0).toInt();
         if (m >= 1 && m <= 12)
             Anota(q.value(1).toString(), quint16(1u << (m - 1)), numeros, textos);

@@ -11,6 +11,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <sys/mount.h>
 
@@ -149,4 +150,37 @@ void TmpFs::fill()
     }
     while (f.write("x", 1) == 1) {
     }
+}
+
+QVector<PalavraPdf> Palavras_Pdf(const QString &pdf, int pagina)
+{
+    const QString html = executa(QStringLiteral("pdftotext"),
+                                 {QStringLiteral("-bbox"), QStringLiteral("-f"), QString::number(pagina),
+                                  QStringLiteral("-l"), QString::number(pagina), pdf, QStringLiteral("-")});
+    static const QRegularExpression re(QStringLiteral(
+        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
+    const double mm = 25.4 / 72;
+    QVector<PalavraPdf> out;
+    for (auto it = re.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        const QPointF a(m.captured(1).toDouble() * mm, m.captured(2).toDouble() * mm);
+        const QPointF b(m.captured(3).toDouble() * mm, m.captured(4).toDouble() * mm);
+        out.append({m.captured(5), QRectF(a, b)});
+    }
+    return out;
+}
+
+std::optional<QPointF> Tinta_Na_Figura(const QImage &figura, const QRectF &mm)
+{
+    const QImage cinza = figura.convertToFormat(QImage::Format_Grayscale8);
+    const double porX = cinza.width() / 200.0, porY = cinza.height() / 280.0;
+    const int x1 = qMax(0, int((mm.left() - 5) * porX)), x2 = qMin(cinza.width() - 1, int((mm.right() - 5) * porX));
+    const int y1 = qMax(0, int((mm.top() - 5) * porY)), y2 = qMin(cinza.height() - 1, int((mm.bottom() - 5) * porY));
+    for (int y = y1; y <= y2; ++y) {
+        const uchar *linha = cinza.constScanLine(y);
+        for (int x = x1; x <= x2; ++x)
+            if (linha[x] < 0xF0)
+                return QPointF(5 + x / porX, 5 + y / porY);
+    }
+    return std::nullopt;
 }
