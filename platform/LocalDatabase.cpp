@@ -89,9 +89,9 @@ int resultCode(const QSqlError &error)
     return ok ? code : -1;
 }
 
-// Words the SQLite failure, by its result code, in the numbers the old database engine used.
-// A damaged file is remembered: no save goes into it any more in this run.
-OrvError sqlFailure(const QSqlError &error, const QString &what, const QString &path)
+} // namespace
+
+OrvError sqliteFailure(const QSqlError &error, const QString &what, const QString &path)
 {
     const QString msg = error.databaseText().isEmpty() ? error.text() : error.databaseText();
     const QString description = QStringLiteral("%1: %2").arg(what, msg);
@@ -161,6 +161,13 @@ OrvError sqlFailure(const QSqlError &error, const QString &what, const QString &
         break;
     }
     return OrvError(number, description, detail);
+}
+
+namespace {
+
+OrvError sqlFailure(const QSqlError &error, const QString &what, const QString &path)
+{
+    return sqliteFailure(error, what, path);
 }
 
 // Replaces the named placeholders ":Name" outside quoted text by "?" and lists the names in

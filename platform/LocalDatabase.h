@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OrvError.h"
 #include "RecordSet.h"
 
 #include <QString>
@@ -10,6 +11,7 @@
 #include <memory>
 
 class QSqlDatabase;
+class QSqlError;
 class QSqlQuery;
 
 // One parameter of a saved query, by position.
@@ -140,6 +142,11 @@ private:
     Mode m_mode = Mode::None;
     QVector<QPair<QString, QVariant>> m_pending;
 };
+
+// Words a SQLite failure on the file at path, by its result code, in the numbers the old
+// database engine used (3022, 3260 busy, 61 disk full, 3027 read-only, ...). A damaged file
+// (NotOurs, "está danificado") is remembered: no save goes into it any more in this run.
+OrvError sqliteFailure(const QSqlError &error, const QString &what, const QString &path);
 
 // Binding of the positional text parameters of a saved query: an empty text leaves its
 // parameter unbound (3061 when the query needs it); a non-empty text past the declared

@@ -40,6 +40,22 @@ private:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(dados);
     }
+    // The first value of a statement run on the copied database, read through SQLite alone.
+    QString daCopia(const char *sql)
+    {
+        sqlite3 *db = nullptr;
+        QString v;
+        if (sqlite3_open_v2(QFile::encodeName(QDir(m_destino).filePath("OrvLumedra.orv")).constData(), &db,
+                            SQLITE_OPEN_READONLY, nullptr)
+            == SQLITE_OK) {
+            sqlite3_stmt *st = nullptr;
+            if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+                v = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+            sqlite3_finalize(st);
+        }
+        sqlite3_close(db);
+        return v;
+    }
     QByteArray le(const QString &caminho)
     {
         QFile f(caminho);
@@ -97,21 +113,8 @@ void TstBackup::fullBackup()
     QCOMPARE(le(QDir(m_destino).filePath("recibo.orv")), QByteArray("recibo"));
 
     // the copied database opens, checks whole and holds the entry
-    sqlite3 *db = nullptr;
-    QCOMPARE(sqlite3_open_v2(QFile::encodeName(QDir(m_destino).filePath("OrvLumedra.orv")).constData(), &db,
-                             SQLITE_OPEN_READONLY, nullptr),
-             SQLITE_OK);
-    auto um = [&](const char *sql) {
-        sqlite3_stmt *st = nullptr;
-        QString v;
-        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-            v = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
-        sqlite3_finalize(st);
-        return v;
-    };
-    QCOMPARE(um("PRAGMA quick_check"), QStringLiteral("ok"));
-    QCOMPARE(um("SELECT Historico || Valor FROM LivroCaixa"), QStringLiteral("OFERTA12345"));
-    sqlite3_close(db);
+    QCOMPARE(daCopia("PRAGMA quick_check"), QStringLiteral("ok"));
+    QCOMPARE(daCopia("SELECT Historico || Valor FROM LivroCaixa"), QStringLiteral("OFERTA12345"));
 }
 
 void TstBackup::secondBackupInTheSameMinute()
@@ -186,21 +189,8 @@ void TstBackup::saveCutShortIsRecoveredThenCopied()
     QVERIFY(w.Efetua_Backup());
     QVERIFY(w.naoCopiados().isEmpty());
     QCOMPARE(m_p->dialogos().last().prompt, QStringLiteral("Backup Concluido"));
-    sqlite3 *db = nullptr;
-    QCOMPARE(sqlite3_open_v2(QFile::encodeName(QDir(m_destino).filePath("OrvLumedra.orv")).constData(), &db,
-                             SQLITE_OPEN_READONLY, nullptr),
-             SQLITE_OK);
-    auto um = [&](const char *sql) {
-        sqlite3_stmt *st = nullptr;
-        QString v;
-        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-            v = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
-        sqlite3_finalize(st);
-        return v;
-    };
-    QCOMPARE(um("PRAGMA quick_check"), QStringLiteral("ok"));
-    QCOMPARE(um("SELECT count(*) || Historico FROM LivroCaixa"), QStringLiteral("1OFERTA"));
-    sqlite3_close(db);
+    QCOMPARE(daCopia("PRAGMA quick_check"), QStringLiteral("ok"));
+    QCOMPARE(daCopia("SELECT count(*) || Historico FROM LivroCaixa"), QStringLiteral("1OFERTA"));
 }
 
 // The minute's folder name taken by a link to another place, or by a file: refused with a

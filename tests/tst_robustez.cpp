@@ -116,6 +116,22 @@ void sqlite(const QString &banco, const QStringList &instrucoes)
     QSqlDatabase::removeDatabase(QStringLiteral("direto"));
 }
 
+// Both openings refuse the file as not ours with this text, and the start-up shows it and ends.
+void recusado(ProgramaTeste &t, const QString &banco, const QString &texto)
+{
+    for (const bool readOnly : {true, false}) {
+        try {
+            LocalDatabase::open(banco, readOnly);
+            QFAIL("opened");
+        } catch (const OrvError &e) {
+            QCOMPARE(e.number(), LocalDatabase::NotOurs);
+            QCOMPARE(e.description(), texto);
+        }
+    }
+    QVERIFY(!Passos_Iniciais());
+    QCOMPARE(t.dialogos().last().prompt, texto);
+}
+
 } // namespace
 
 // The child of the crash test: a long save that never ends, on the program's own layer.
@@ -216,16 +232,6 @@ void TstRobustez::arquivosEstranhos()
     QFETCH(QString, texto);
     ProgramaTeste t(false);
     const QString banco = t.arquivo(QStringLiteral("OrvLumedra.orv"));
-    auto sqlite = [&](const QStringList &instrucoes) {
-        {
-            QSqlDatabase h = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("estranho"));
-            h.setDatabaseName(banco);
-            QVERIFY(h.open());
-            for (const QString &s : instrucoes)
-                QVERIFY2(QSqlQuery(h).exec(s), qPrintable(s));
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("estranho"));
-    };
     if (tipo == QStringLiteral("acaso")) {
         QByteArray b(8192, Qt::Uninitialized);
         for (char &c : b)
@@ -236,10 +242,10 @@ void TstRobustez::arquivosEstranhos()
         const QByteArray inteiro = le(banco);
         grava(banco, inteiro.left(inteiro.size() / 2 / 4096 * 4096));
     } else if (tipo == QStringLiteral("outro")) {
-        sqlite({QStringLiteral("CREATE TABLE clientes (id INTEGER PRIMARY KEY, nome TEXT)"),
+        sqlite(banco, {QStringLiteral("CREATE TABLE clientes (id INTEGER PRIMARY KEY, nome TEXT)"),
                 QStringLiteral("INSERT INTO clientes VALUES (1, 'ANA')"), QStringLiteral("PRAGMA user_version = 7")});
     } else if (tipo == QStringLiteral("mesmosnomes")) {
-        sqlite({QStringLiteral("CREATE TABLE LivroCaixa (Numero TEXT, Quando TEXT)"),
+        sqlite(banco, {QStringLiteral("CREATE TABLE LivroCaixa (Numero TEXT, Quando TEXT)"),
                 QStringLiteral("CREATE TABLE Parametros (Chave TEXT, Valor TEXT)"),
                 QStringLiteral("INSERT INTO LivroCaixa VALUES ('1', 'ontem')")});
     } else {
@@ -247,18 +253,8 @@ void TstRobustez::arquivosEstranhos()
     }
     const QByteArray original = le(banco);
 
-    for (const bool readOnly : {true, false}) {
-        try {
-            LocalDatabase::open(banco, readOnly);
-            QFAIL("opened");
-        } catch (const OrvError &e) {
-            QCOMPARE(e.number(), LocalDatabase::NotOurs);
-            QCOMPARE(e.description(), QStringLiteral("O arquivo ") + banco + QLatin1Char(' ') + texto);
-        }
-    }
     // the start-up names the file and ends the program; a read in a window says the same
-    QVERIFY(!Passos_Iniciais());
-    QCOMPARE(t.dialogos().last().prompt, QStringLiteral("O arquivo ") + banco + QLatin1Char(' ') + texto);
+    recusado(t, banco, QStringLiteral("O arquivo ") + banco + QLatin1Char(' ') + texto);
     t.dialogos().answers.append(Msg::AnsNo);
     QVERIFY(!Tenta([] { Abre_Consulta(QStringLiteral("SELECT 1")); }));
     QVERIFY(t.dialogos().last().prompt.startsWith(QStringLiteral("O arquivo ") + banco + QLatin1Char(' ') + texto));
@@ -496,17 +492,7 @@ void TstRobustez::estranhosComArquivosAoLado()
     QCOMPARE(antes.keys(), (QStringList{nome, nome + lado}));
 
     const QString texto = QStringLiteral("O arquivo %1 não é uma base de dados deste sistema.").arg(banco);
-    for (const bool readOnly : {true, false}) {
-        try {
-            LocalDatabase::open(banco, readOnly);
-            QFAIL("opened");
-        } catch (const OrvError &e) {
-            QCOMPARE(e.number(), LocalDatabase::NotOurs);
-            QCOMPARE(e.description(), texto);
-        }
-    }
-    QVERIFY(!Passos_Iniciais());
-    QCOMPARE(t.dialogos().last().prompt, texto);
+    recusado(t, banco, texto);
     QCOMPARE(somas(t.pasta()), antes);
 }
 
