@@ -127,10 +127,14 @@ public:
     KeyPressFilter(QWidget *ctl, std::function<int(int)> handler)
         : QObject(ctl), m_ctl(ctl), m_handler(std::move(handler))
     {
+        setObjectName(QStringLiteral("orvTeclas"));
         // A drop would put text in past the handler.
         if (QLineEdit *e = alvo())
             e->setAcceptDrops(false);
     }
+
+    void setHandler(std::function<int(int)> handler) { m_handler = std::move(handler); }
+    void setLimite(int limite) { m_limite = limite; }
 
 protected:
     bool eventFilter(QObject *, QEvent *event) override
@@ -206,12 +210,12 @@ private:
         }
         }
         const int result = m_handler(code);
+        if (result == 0 || !cabe(result))
+            return true;
         // An unchanged key typed with no modifier goes on as it came; a typed character with
         // Alt or Meta is typed plain, so that no shortcut takes it on the way.
         if (result == code && (code < 32 || mods == Qt::NoModifier || mods == Qt::ShiftModifier))
             return false;
-        if (result == 0)
-            return true;
         entrega(result);
         return true;
     }
@@ -306,7 +310,7 @@ private:
         QLineEdit *e = alvo();
         if (!e->hasSelectedText())
             return;
-        if (const int r = m_handler(8); r != 0)
+        if (const int r = m_handler(8); r != 0 && cabe(r))
             entrega(r);
     }
 
@@ -319,9 +323,20 @@ private:
             if (c.isSurrogate() || c.unicode() < 32)
                 continue;
             const int r = m_handler(c.unicode());
-            if (r != 0)
+            if (r != 0 && cabe(r))
                 entrega(r);
         }
+    }
+
+    // The typing limit: a character goes in only while the text, less what it replaces, is
+    // shorter than the limit. Backspace and Enter always go. Text set by the program is
+    // never cut.
+    bool cabe(int code) const
+    {
+        if (m_limite <= 0 || code == 8 || code == 13 || code == 27)
+            return true;
+        const QLineEdit *e = alvo();
+        return !e || e->text().size() - e->selectedText().size() < m_limite;
     }
 
     // Types one key into the box.
@@ -339,13 +354,28 @@ private:
 
     QWidget *m_ctl;
     std::function<int(int)> m_handler;
+    int m_limite = 0;
     bool m_reentry = false;
 };
 
 } // namespace
 
+namespace {
+
+KeyPressFilter *filtroDe(QWidget *ctl)
+{
+    return dynamic_cast<KeyPressFilter *>(ctl->findChild<QObject *>(QStringLiteral("orvTeclas"), Qt::FindDirectChildrenOnly));
+}
+
+} // namespace
+
 void Instala_KeyPress(QWidget *ctl, std::function<int(int)> keyPress)
 {
+    // One filter per box: a second handler takes the place of the first.
+    if (KeyPressFilter *f = filtroDe(ctl)) {
+        f->setHandler(std::move(keyPress));
+        return;
+    }
     auto *f = new KeyPressFilter(ctl, std::move(keyPress));
     // An editable combo box takes its keys in its line edit; while the combo box itself has
     // the focus it hands typed keys and input-method text straight to the line edit, past any
@@ -355,4 +385,11 @@ void Instala_KeyPress(QWidget *ctl, std::function<int(int)> keyPress)
         c->installEventFilter(f);
     } else
         ctl->installEventFilter(f);
+}
+
+void Limita_Digitacao(QWidget *ctl, int limite)
+{
+    if (!filtroDe(ctl))
+        Instala_KeyPress(ctl, [](int k) { return k; });
+    filtroDe(ctl)->setLimite(limite);
 }

@@ -134,7 +134,12 @@ int Filtra_Tecla(int keyAscii, const QString &modo);
 bool Confere_Campo(QWidget *ctl, QLabel *rotulo, const QString &tipo, const QString &mostra);
 // Routes the typed keys of a text or combo box through a key-press handler: the handler gets
 // the key code and returns the code to use (0 drops the key).
+// A box has one handler: installing another replaces it.
 void Instala_KeyPress(QWidget *ctl, std::function<int(int)> keyPress);
+// The most characters a text or combo box takes from the keyboard and from a paste (0: no
+// limit); text set by the program is never cut. Keys go through the box's handler first, if
+// it has one.
+void Limita_Digitacao(QWidget *ctl, int limite);
 
 // ---- window, list and printing routines
 

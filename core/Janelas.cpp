@@ -1,6 +1,7 @@
 // Window, list and printing routines.
 #include "Funcoes.h"
 #include "DialogService.h"
+#include "Kit.h"
 
 #include "PrintJob.h"
 #include "VbText.h"
@@ -98,6 +99,15 @@ void Carrega_Combo(QComboBox *combo, const QString &sql, const QString &campoTex
     if (!Tenta([&] { rs = Abre_Consulta(sql, binds); }))
         return;
     const bool comId = !campoId.trimmed().isEmpty();
+    QVector<std::pair<QString, QVariant>> itens;
+    itens.reserve(rs.recordCount());
+    // The items go in together, sorted first in a sorted box.
+    const auto poe = [&] {
+        if (ordenada)
+            Kit::Ordena_Itens(itens);
+        for (const auto &[texto, id] : std::as_const(itens))
+            combo->addItem(texto, id);
+    };
     for (; !rs.eof(); rs.moveNext()) {
         bool ok = Tenta([&] {
             const QVariant texto = rs.value(campoTexto);
@@ -109,13 +119,14 @@ void Carrega_Combo(QComboBox *combo, const QString &sql, const QString &campoTex
                 if (id.isNull())
                     throw OrvError(94, QStringLiteral("Invalid use of Null"));
             }
-            combo->addItem(rs.text(campoTexto).trimmed(), id);
+            itens.append({rs.text(campoTexto).trimmed(), id});
         });
-        if (!ok)
+        if (!ok) {
+            poe();
             return;
+        }
     }
-    if (ordenada)
-        combo->model()->sort(0);
+    poe();
     Seleciona_Combo(combo, lembrado);
     QCoreApplication::processEvents();
 }

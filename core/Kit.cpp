@@ -15,12 +15,14 @@
 #include <QDir>
 #include <QEvent>
 #include <QFileSystemModel>
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QIcon>
 #include <QPainter>
 #include <QPixmap>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -60,6 +62,64 @@ protected:
     }
 };
 
+// The access keys of the active feature window win over the main menu's: Alt with a letter
+// that one of the window's buttons or captions underlines goes to that control.
+class TeclasDaJanela : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *obj, QEvent *event) override
+    {
+        if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
+            return false;
+        auto *ke = static_cast<QKeyEvent *>(event);
+        if ((ke->modifiers() & ~Qt::KeypadModifier) != Qt::AltModifier || !obj->isWidgetType())
+            return false;
+        QWidget *alvo = controleDaTecla(static_cast<QWidget *>(obj), ke->key());
+        if (!alvo)
+            return false;
+        if (event->type() == QEvent::ShortcutOverride) {
+            // The key then comes to the focused control as a key press, not to the menu.
+            ke->accept();
+            return true;
+        }
+        if (!ke->isAutoRepeat())
+            aciona(alvo);
+        return true;
+    }
+
+private:
+    static QWidget *controleDaTecla(QWidget *foco, int tecla)
+    {
+        // The feature window the focus is in; a dialog of its own is none.
+        Janela *janela = nullptr;
+        for (QWidget *w = foco; w && !(janela = qobject_cast<Janela *>(w)); w = w->parentWidget())
+            if (w->isWindow())
+                break;
+        if (!janela)
+            return nullptr;
+        const QKeySequence procurada(QKeyCombination(Qt::AltModifier, Qt::Key(tecla)));
+        const auto pronto = [janela](QWidget *w) { return w->isEnabled() && w->isVisibleTo(janela); };
+        for (QAbstractButton *b : janela->findChildren<QAbstractButton *>())
+            if (pronto(b) && QKeySequence::mnemonic(b->text()) == procurada)
+                return b;
+        for (QLabel *l : janela->findChildren<QLabel *>())
+            if (l->buddy() && pronto(l) && pronto(l->buddy()) && QKeySequence::mnemonic(l->text()) == procurada)
+                return l->buddy();
+        return nullptr;
+    }
+
+    static void aciona(QWidget *alvo)
+    {
+        auto *b = qobject_cast<QAbstractButton *>(alvo);
+        if (!b || (b->focusPolicy() & Qt::TabFocus))
+            alvo->setFocus(Qt::ShortcutFocusReason);
+        if (b)
+            b->click();
+    }
+};
+
 } // namespace
 
 void Teclado_Botoes()
@@ -69,6 +129,7 @@ void Teclado_Botoes()
         return;
     filtro = new EnterNoBotao(QCoreApplication::instance());
     QCoreApplication::instance()->installEventFilter(filtro);
+    QCoreApplication::instance()->installEventFilter(new TeclasDaJanela(filtro));
 }
 
 void Filtro(QWidget *ctl, const QString &modo, std::function<void()> mudou)
@@ -213,10 +274,10 @@ QLineEdit *Caixa(QWidget *pai, const QString &nome, int l, int t, int largura, i
     e->setObjectName(nome);
     CaixaPreta(e);
     geo(e, l, t, largura, altura);
-    if (maximo > 0)
-        e->setMaxLength(maximo);
     if (!modo.isEmpty())
         Filtro(e, modo);
+    if (maximo > 0)
+        Limita_Digitacao(e, maximo);
     return e;
 }
 
@@ -329,8 +390,12 @@ public:
 protected:
     bool eventFilter(QObject *obj, QEvent *event) override
     {
-        if (event->type() == QEvent::FocusOut)
-            m_passo();
+        // A drop-down list opening and a switch to another program are no leaving of the box.
+        if (event->type() == QEvent::FocusOut) {
+            const Qt::FocusReason r = static_cast<QFocusEvent *>(event)->reason();
+            if (r != Qt::PopupFocusReason && r != Qt::ActiveWindowFocusReason)
+                m_passo();
+        }
         return QObject::eventFilter(obj, event);
     }
 
@@ -366,7 +431,8 @@ ListaOrdenada::ListaOrdenada(QWidget *pai, const QString &nome, int l, int t, in
     setObjectName(nome);
     setFont(Fonte(fonte, pontos));
     setUniformItemSizes(true);
-    setSortingEnabled(true);
+    // The list keeps its order itself, by the program's one text order.
+    setSortingEnabled(false);
     geo(this, l, t, largura, altura);
 }
 
@@ -397,7 +463,16 @@ QListWidgetItem *ListaOrdenada::adiciona(const QString &linha, const QVariant &i
     auto *item = new QListWidgetItem(linha);
     item->setData(Qt::UserRole, id);
     aplicaMarca(item);
-    addItem(item);
+    // After the lines it does not come before.
+    int de = 0, ate = count();
+    while (de < ate) {
+        const int meio = (de + ate) / 2;
+        if (Compara_Texto(linha, QListWidget::item(meio)->text()) < 0)
+            ate = meio;
+        else
+            de = meio + 1;
+    }
+    insertItem(de, item);
     atualizaContador();
     return item;
 }
@@ -406,14 +481,11 @@ void ListaOrdenada::carrega(const QVector<std::pair<QString, QVariant>> &linhas)
 {
     clear();
     QVector<std::pair<QString, QVariant>> ordenadas = linhas;
-    std::stable_sort(ordenadas.begin(), ordenadas.end(),
-                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    Ordena_Itens(ordenadas);
     QStringList textos;
     textos.reserve(ordenadas.size());
     for (const auto &l : ordenadas)
         textos << l.first;
-    const bool ordena = isSortingEnabled();
-    setSortingEnabled(false);
     insertItems(0, textos);
     {
         // The identities are no part of what the list shows: the view need not hear of them.
@@ -423,7 +495,6 @@ void ListaOrdenada::carrega(const QVector<std::pair<QString, QVariant>> &linhas)
             aplicaMarca(item(i));
         }
     }
-    setSortingEnabled(ordena);
     atualizaContador();
 }
 
@@ -704,6 +775,31 @@ bool JanelaRegistro::eventFilter(QObject *obj, QEvent *event)
         && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Delete)
         removeSelecionado();
     return Janela::eventFilter(obj, event);
+}
+
+void JanelaRegistro::setMes(QComboBox *mes)
+{
+    m_mes = mes;
+    AoSair(mes, [this] { recarregaMes(); });
+}
+
+void JanelaRegistro::abreMes()
+{
+    if (m_mes)
+        Tenta([this] { Mostra_Periodo(m_mes); });
+    recarregaMes();
+}
+
+void JanelaRegistro::recarregaMes()
+{
+    Ampulheta ampulheta;
+    m_lista->limpa();
+    Limpa_Campos();
+    m_emEdicao = QVariant();
+    QVector<std::pair<QString, QVariant>> linhas;
+    if (Le_Mes(linhas))
+        m_lista->carrega(linhas);
+    Depois_Da_Mudanca();
 }
 
 bool JanelaRegistro::salva()

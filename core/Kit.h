@@ -49,7 +49,9 @@ inline void geo(QWidget *w, int l, int t, int largura, int altura) { w->setGeome
 // ---- keyboard
 
 // Enter and Return on a focused push button click it, as Space does, in every window and
-// dialog of the program. Installed once; every feature window calls it when it is built.
+// dialog of the program; and while a feature window has the focus, Alt with a letter that one
+// of its buttons or captions underlines goes to that control, not to the main menu.
+// Installed once; every feature window calls it when it is built.
 void Teclado_Botoes();
 
 // ---- key filters
@@ -97,8 +99,9 @@ void Cresce_A_Esquerda(QLabel *rotulo);
 // A caption to the left of its box: when its text needs more room than it has, it grows to
 // the left, keeping its right edge clear of the box, so that the box never hides it.
 void Antes_De(QLabel *rotulo, const QWidget *caixa);
-// A black text box; modo names its key filter (A, L, M, V, I, H, D; empty: none), maximo its
-// length (0: no limit).
+// A black text box; modo names its key filter (A, L, M, V, I, H, D; empty: none), maximo the
+// most characters it takes from the keyboard or a paste (0: no limit; Limita_Digitacao): text
+// that the program sets is never cut.
 QLineEdit *Caixa(QWidget *pai, const QString &nome, int l, int t, int largura, int altura,
                  const QString &modo = QString(), int maximo = 0);
 // A read-only box that takes no focus (totals, balances).
@@ -120,7 +123,8 @@ QPushButton *BotaoFigura(QWidget *pai, const QString &nome, const QIcon &figura,
 // The picture of the print buttons: a small printer.
 QIcon Figura_Impressora();
 
-// Runs a step every time the control loses the focus (the forms' LostFocus handlers).
+// Runs a step every time the control loses the focus (the forms' LostFocus handlers); a
+// drop-down list opening and a switch to another program leave the focus where it was.
 void AoSair(QWidget *w, std::function<void()> passo);
 // Every activation of a feature window (its frame in the main window) puts the focus in
 // that control again.
@@ -129,9 +133,24 @@ void Foco_Ao_Ativar(QWidget *janela, QWidget *campo);
 // "1.234 Registro(s)"; an empty list says " Registro(s)".
 QString Texto_Registros(int quantidade);
 
+// ---- text order
+
+// The one order of every sorted list and combo box, and of every printout or page that
+// follows a list: Brazilian Portuguese collation, capitals and small letters alike, an
+// accented letter beside its plain one ("ÁLVARO" before "BRUNO", "JOÃO" before "JOSÉ");
+// blanks, signs and digits come before letters and keep their order among themselves, so
+// padded columns and right-aligned numbers order as they read. Texts the collation holds
+// equal are ordered by their characters. Negative, zero or positive, as a comes before,
+// with or after b.
+int Compara_Texto(QStringView a, QStringView b);
+inline bool Antes(const QString &a, const QString &b) { return Compara_Texto(a, b) < 0; }
+// Sorts in that order, equal texts keeping the order they had.
+void Ordena_Textos(QStringList &textos);
+void Ordena_Itens(QVector<std::pair<QString, QVariant>> &itens);
+
 // ---- the sorted list
 
-// A monospace list kept in text order whose lines carry their row's identity (a code or a
+// A monospace list kept in text order (Compara_Texto) whose lines carry their row's identity (a code or a
 // row id) as item data; edit and removal use that, never a number read back from the text.
 class ListaOrdenada : public QListWidget {
     Q_OBJECT
@@ -327,6 +346,22 @@ protected:
     // nothing was removed.
     bool removeLinha(const QVariant &id);
 
+    // A window of the working month: the month box shows the month, and the month's lines are
+    // read when the window opens (abreMes) and again every time the month box is left.
+    void setMes(QComboBox *mes);
+    // Shows the working month in the month box and reads the month's lines.
+    void abreMes();
+    // Reads the month's lines again: the list, the fields and the row in edition are emptied
+    // first; Le_Mes supplies the lines, then Depois_Da_Mudanca runs.
+    void recarregaMes();
+    // The lines of the working month with their identities; false when the read failed (the
+    // error dialog told the user) and the list stays empty.
+    virtual bool Le_Mes(QVector<std::pair<QString, QVariant>> &linhas)
+    {
+        Q_UNUSED(linhas);
+        return true;
+    }
+
     // Forgets the row in edition (the fields then save as a new row).
     void esqueceEdicao() { m_emEdicao = QVariant(); }
     void defineEdicao(const QVariant &id) { m_emEdicao = id; }
@@ -335,6 +370,7 @@ protected:
 
 private:
     ListaOrdenada *m_lista = nullptr;
+    QComboBox *m_mes = nullptr;
     QVariant m_emEdicao;
 };
 

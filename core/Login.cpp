@@ -49,14 +49,14 @@ Login::Login(QWidget *parent) : QDialog(parent)
 
     txtUserName = new QLineEdit(this);
     txtUserName->setObjectName(QStringLiteral("txtUserName"));
-    txtUserName->setMaxLength(30);
+    Limita_Digitacao(txtUserName, 30);
     txtUserName->setFont(QFont(QStringLiteral("Tahoma"), 10));
     txtUserName->setToolTip(QStringLiteral("Informe o Nome do Usuário"));
     Kit::geo(txtUserName, 1500, 270, 3500, 360);
 
     txtPassword = new QLineEdit(this);
     txtPassword->setObjectName(QStringLiteral("txtPassword"));
-    txtPassword->setMaxLength(20);
+    Limita_Digitacao(txtPassword, 20);
     txtPassword->setEchoMode(QLineEdit::Password);
     Kit::geo(txtPassword, 1500, 770, 3500, 360);
     mascara(true);

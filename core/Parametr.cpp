@@ -38,7 +38,7 @@ Parametr::Parametr() : Janela(QStringLiteral("Parametr"))
     auto texto = [&](const QString &nome, int max) {
         auto *e = new QLineEdit;
         e->setObjectName(nome);
-        e->setMaxLength(max);
+        Limita_Digitacao(e, max);
         return e;
     };
     TxtRazao = texto(QStringLiteral("TxtRazao"), 50);

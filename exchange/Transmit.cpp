@@ -29,13 +29,13 @@ Transmit::Transmit() : Janela(QStringLiteral("Transmit"))
     Kit::Rotulo(this, QString(), QStringLiteral("Ano Inicial"), 240, 150, 1500, 285);
     TxtAnoI = new QLineEdit(this);
     TxtAnoI->setObjectName(QStringLiteral("TxtAnoI"));
-    TxtAnoI->setMaxLength(4);
+    Limita_Digitacao(TxtAnoI, 4);
     TxtAnoI->setAlignment(Qt::AlignCenter);
     Kit::geo(TxtAnoI, 240, 450, 1200, 400);
     Kit::Rotulo(this, QString(), QStringLiteral("Ano Final"), 1700, 150, 1500, 285);
     TxtAnoF = new QLineEdit(this);
     TxtAnoF->setObjectName(QStringLiteral("TxtAnoF"));
-    TxtAnoF->setMaxLength(4);
+    Limita_Digitacao(TxtAnoF, 4);
     TxtAnoF->setAlignment(Qt::AlignCenter);
     Kit::geo(TxtAnoF, 1700, 450, 1200, 400);
     CmdConsulta = new QPushButton(QStringLiteral("&Consultar"), this);

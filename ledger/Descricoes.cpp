@@ -70,7 +70,10 @@ void Descricoes::monta()
     TxtDescricao = Kit::Caixa(this, QStringLiteral("TxtDescricao"), 120, 1560, 8900, 405, QStringLiteral("M"), 50);
     TxtDescricao->installEventFilter(this);
     LblRI = Kit::Rotulo(this, QStringLiteral("LblRI"), QStringLiteral("Nº do R.I."), 120, 1500, 1545, 405);
-    TxtRI = Kit::Caixa(this, QStringLiteral("TxtRI"), 120, 1800, 3675, 405, QString(), 8);
+    TxtRI = Kit::Caixa(this, QStringLiteral("TxtRI"), 120, 1800, 3675, 405);
+    // The one box whose length also cuts what the program puts in it: the office rule writes
+    // ten zeros and the RI is eight, and an edited line's RI column is ten wide.
+    TxtRI->setMaxLength(8);
     LblCargo = Kit::Rotulo(this, QStringLiteral("LblCargo"), QStringLiteral("Cargo"), 3990, 1500, 1245, 405);
     CboCargo = Kit::Combo(this, QStringLiteral("CboCargo"), 3990, 1800, 5115, 405);
     CboCargo->installEventFilter(this);
@@ -96,7 +99,7 @@ void Descricoes::monta()
 
     TxtCodigo = new QLineEdit(this);
     TxtCodigo->setObjectName(QStringLiteral("TxtCodigo"));
-    TxtCodigo->setMaxLength(8);
+    Limita_Digitacao(TxtCodigo, 8);
     TxtCodigo->hide();
 
     setTabOrder(TxtDescricao, TxtRI);

@@ -56,11 +56,11 @@ ImpLivroCx::ImpLivroCx() : Janela(QStringLiteral("ImpLivroCx"))
 
     TxtTop = caixa(QStringLiteral("TxtTop"), this, 12);
     TxtTop->setText(QStringLiteral("0"));
-    TxtTop->setMaxLength(4);
+    Limita_Digitacao(TxtTop, 4);
     TxtTop->setFixedWidth(70);
     TxtLeft = caixa(QStringLiteral("TxtLeft"), this, 12);
     TxtLeft->setText(QStringLiteral("0"));
-    TxtLeft->setMaxLength(4);
+    Limita_Digitacao(TxtLeft, 4);
     TxtLeft->setFixedWidth(70);
 
     CmdImprime = new QPushButton(this);

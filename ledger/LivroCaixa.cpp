@@ -8,7 +8,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QFocusEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -117,7 +116,7 @@ void LivroCaixa::monta()
 
     TxtCodigo = new QLineEdit(this);
     TxtCodigo->setObjectName(QStringLiteral("TxtCodigo"));
-    TxtCodigo->setMaxLength(8);
+    Limita_Digitacao(TxtCodigo, 8);
     TxtCodigo->hide();
 
     FraResumo = Kit::Moldura(this, QStringLiteral("FraResumo"), QStringLiteral("Resumo Diário de Ofertas e Dízimos"), 13380,
@@ -149,26 +148,18 @@ void LivroCaixa::monta()
     setTabOrder(CboHistorico, TxtValor);
     setTabOrder(TxtValor, CmdEnvia);
     setTabOrder(CmdEnvia, LstLivroCx);
-    TxtDia->installEventFilter(this);
-    TxtValor->installEventFilter(this);
+    Kit::AoSair(TxtDia, [this] { TxtDia_LostFocus(); });
+    Kit::AoSair(CboHistorico, [this] { CboHistorico_LostFocus(); });
+    Kit::AoSair(TxtValor, [this] { TxtValor_LostFocus(); });
 
     Timer = new Kit::Pisca(this, [this](bool) { Timer_Timer(); });
     Timer->setObjectName(QStringLiteral("Timer"));
+    TxtDia->setFocus(); // tab 0: the window opens with the focus on the day
 }
 
 bool LivroCaixa::eventFilter(QObject *obj, QEvent *event)
 {
-    if (event->type() == QEvent::FocusOut) {
-        const auto reason = static_cast<QFocusEvent *>(event)->reason();
-        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
-            if (obj == TxtDia)
-                TxtDia_LostFocus();
-            else if (obj == TxtValor)
-                TxtValor_LostFocus();
-            else if (obj == CboHistorico)
-                CboHistorico_LostFocus();
-        }
-    } else if (event->type() == QEvent::KeyRelease) {
+    if (event->type() == QEvent::KeyRelease) {
         // The list's Delete key is the record window's.
         if (obj == CboHistorico || obj == CboHistorico->lineEdit())
             CboHistorico_KeyUp(static_cast<QKeyEvent *>(event)->key());

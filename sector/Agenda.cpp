@@ -51,7 +51,7 @@ Agenda::Agenda() : JanelaRegistro(QStringLiteral("Agenda"))
     LblOrv = Rotulo_Tamanho(this, QStringLiteral("LblOrv"), QStringLiteral("Orvalen Zuvururu"), 6000, 6600, 2550, 300, 7.5);
     LblOrv->setAlignment(Qt::AlignRight);
 
-    AoSair(CboMesAno, [this] { Carrega_Lancamentos(); });
+    setMes(CboMesAno);
     setTabOrder(TxtDia, TxtCompromisso);
     setTabOrder(TxtCompromisso, CmdEnvia);
     setTabOrder(CmdEnvia, lista);
@@ -62,30 +62,29 @@ void Agenda::Form_Load()
 {
     if (Principal())
         Centraliza_Form(this, Principal(), QString());
-    Setor::Mostra_Mes(CboMesAno);
-    Carrega_Lancamentos();
+    abreMes();
     TxtDia->setFocus();
     Foco_Ao_Ativar(this, TxtDia);
 }
 
 void Agenda::Carrega_Lancamentos()
 {
-    Ampulheta ampulheta;
-    lista()->limpa();
+    recarregaMes();
+}
+
+bool Agenda::Le_Mes(QVector<std::pair<QString, QVariant>> &linhas)
+{
     m_linhas.clear();
-    Limpa_Campos();
-    esqueceEdicao();
     RecordSet rs;
     if (!Tenta([&] { rs = Abre_Proc(QStringLiteral("ProcPesqAgenda"), {Param(1), Param(10), Param(9)}); }))
-        return;
-    QVector<std::pair<QString, QVariant>> linhas;
+        return false;
     for (; !rs.eof(); rs.moveNext()) {
         const qint64 id = rs.integer(QStringLiteral("Linha"));
         const Linha l{int(rs.integer(QStringLiteral("Dia"))), rs.text(QStringLiteral("Descricao"))};
         m_linhas.insert(id, l);
         linhas.append({Linha_Agenda(l.dia, l.texto), id});
     }
-    lista()->carrega(linhas);
+    return true;
 }
 
 void Agenda::CmdEnvia_Click()

@@ -31,6 +31,7 @@ protected:
     void Limpa_Campos() override;
     bool Dados_Em_Edicao() const override;
     QString Pergunta_Remocao(const QListWidgetItem *item) const override;
+    bool Le_Mes(QVector<std::pair<QString, QVariant>> &linhas) override;
 
 private:
     struct Linha {

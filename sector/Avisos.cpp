@@ -14,11 +14,7 @@ Avisos::Avisos() : Janela(QStringLiteral("Avisos"))
     Kit::Cores_Painel(this);
     auto *titulo = Kit::Rotulo(this, QString(), QStringLiteral("Compromissos para hoje"), 240, 120, 7900, 400);
     titulo->setFont(QFont(QStringLiteral("Tahoma"), 12, QFont::Bold));
-    LstAvisos = new QListWidget(this);
-    LstAvisos->setObjectName(QStringLiteral("LstAvisos"));
-    LstAvisos->setFont(QFont(QStringLiteral("Courier New"), 12));
-    LstAvisos->setSortingEnabled(true);
-    Kit::geo(LstAvisos, 240, 600, 7900, 3600);
+    LstAvisos = new Kit::ListaOrdenada(this, QStringLiteral("LstAvisos"), 240, 600, 7900, 3600, 12);
     auto *orv = Kit::Rotulo(this, QStringLiteral("LblOrv"), QStringLiteral("Orvalen Zuvururu"), 240, 4300, 7900, 300);
     orv->setFont(QFont(QStringLiteral("Tahoma"), 7));
     orv->setAlignment(Qt::AlignRight);
@@ -39,6 +35,8 @@ void Avisos::Carrega_Lancamentos()
     RecordSet rs;
     if (!Tenta([&] { rs = Abre_Proc(QStringLiteral("ProcPesqAgendaHoje"), params); }))
         return;
+    QVector<std::pair<QString, QVariant>> linhas;
     for (; !rs.eof(); rs.moveNext())
-        LstAvisos->addItem(rs.text(QStringLiteral("Descricao")));
+        linhas.append({rs.text(QStringLiteral("Descricao")), QVariant()});
+    LstAvisos->carrega(linhas);
 }

@@ -2,14 +2,16 @@
 
 #include "Janela.h"
 
-class QListWidget;
+namespace Kit {
+class ListaOrdenada;
+}
 
 // Today's appointments of the agenda.
 class Avisos : public Janela {
     Q_OBJECT
 public:
     Avisos();
-    QListWidget *LstAvisos;
+    Kit::ListaOrdenada *LstAvisos;
 
 protected:
     void Form_Load() override;

@@ -25,7 +25,7 @@ QVector<Movimento> Ordem_Da_Lista(QVector<Movimento> movimentos)
     chaves.reserve(movimentos.size());
     for (int i = 0; i < movimentos.size(); ++i)
         chaves.append({Linha_Depto(movimentos[i]), i});
-    std::stable_sort(chaves.begin(), chaves.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    std::stable_sort(chaves.begin(), chaves.end(), [](const auto &a, const auto &b) { return Antes(a.first, b.first); });
     QVector<Movimento> out;
     out.reserve(movimentos.size());
     for (const auto &c : std::as_const(chaves))
@@ -137,8 +137,8 @@ void ImpDeptos::Form_Load()
     if (Principal())
         Centraliza_Form(this, Principal(), QString());
     Setor::Mostra_Mes(CboMesAno);
-    Carrega_Combo(CboDepto, QStringLiteral("SELECT Codigo, Descricao FROM Departamentos WHERE CodIg = ? ORDER BY Descricao"),
-                  QStringLiteral("Descricao"), QStringLiteral("Codigo"), {Setor::ParamInt(1)});
+    Carrega_Combo(CboDepto, QStringLiteral("SELECT Codigo, Descricao FROM Departamentos WHERE CodIg = ?"),
+                  QStringLiteral("Descricao"), QStringLiteral("Codigo"), {Setor::ParamInt(1)}, true);
     CboDepto->setCurrentIndex(-1);
 }
 

@@ -101,8 +101,8 @@ void Movto_Deptos::Form_Load()
     if (Principal())
         Centraliza_Form(this, Principal(), QString());
     Setor::Mostra_Mes(CboMesAno);
-    Carrega_Combo(CboDepto, QStringLiteral("SELECT Codigo, Descricao FROM Departamentos WHERE CodIg = ? ORDER BY Descricao"),
-                  QStringLiteral("Descricao"), QStringLiteral("Codigo"), {Setor::ParamInt(1)});
+    Carrega_Combo(CboDepto, QStringLiteral("SELECT Codigo, Descricao FROM Departamentos WHERE CodIg = ?"),
+                  QStringLiteral("Descricao"), QStringLiteral("Codigo"), {Setor::ParamInt(1)}, true);
     CboDepto->setCurrentIndex(-1);
     Carrega_Historico(QStringLiteral("E"));
     CboDepto->setFocus();
@@ -111,9 +111,9 @@ void Movto_Deptos::Form_Load()
 void Movto_Deptos::Carrega_Historico(const QString &tipo)
 {
     const QString sql = tipo == QLatin1String("S")
-        ? QStringLiteral("SELECT Descricao || ' CT:' || Codigo AS Descr FROM Saidas WHERE CodIg = ? ORDER BY Descr")
-        : QStringLiteral("SELECT Descricao AS Descr FROM Ofertas WHERE CodIg = ? ORDER BY Descr");
-    Carrega_Combo(CboHistorico, sql, QStringLiteral("Descr"), QString(), {Setor::ParamInt(1)});
+        ? QStringLiteral("SELECT Descricao || ' CT:' || Codigo AS Descr FROM Saidas WHERE CodIg = ?")
+        : QStringLiteral("SELECT Descricao AS Descr FROM Ofertas WHERE CodIg = ?");
+    Carrega_Combo(CboHistorico, sql, QStringLiteral("Descr"), QString(), {Setor::ParamInt(1)}, true);
 }
 
 QString Movto_Deptos::EntSai() const

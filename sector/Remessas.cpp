@@ -44,7 +44,7 @@ Remessas::Remessas() : JanelaRegistro(QStringLiteral("Remessas"))
     LblOrv->setAlignment(Qt::AlignRight);
 
     // Leaving the month box reads the month again.
-    AoSair(CboMesAno, [this] { Carrega_Lancamentos(); });
+    setMes(CboMesAno);
     setTabOrder(TxtDia, TxtValor);
     setTabOrder(TxtValor, CmdEnvia);
     setTabOrder(CmdEnvia, lista);
@@ -55,31 +55,29 @@ void Remessas::Form_Load()
 {
     if (Principal())
         Centraliza_Form(this, Principal(), QString());
-    Setor::Mostra_Mes(CboMesAno);
-    Carrega_Lancamentos();
+    abreMes();
     TxtDia->setFocus();
     Foco_Ao_Ativar(this, TxtDia);
 }
 
 void Remessas::Carrega_Lancamentos()
 {
-    Ampulheta ampulheta;
-    lista()->limpa();
+    recarregaMes();
+}
+
+bool Remessas::Le_Mes(QVector<std::pair<QString, QVariant>> &linhas)
+{
     m_linhas.clear();
-    Limpa_Campos();
-    esqueceEdicao();
     RecordSet rs;
-    if (Tenta([&] { rs = Abre_Proc(QStringLiteral("ProcPesqRemessa"), {Param(1), Param(10), Param(9)}); })) {
-        QVector<std::pair<QString, QVariant>> linhas;
-        for (; !rs.eof(); rs.moveNext()) {
-            const qint64 codigo = rs.integer(QStringLiteral("Codigo"));
-            const Linha l{int(rs.integer(QStringLiteral("Dia"))), rs.money(QStringLiteral("Valor"))};
-            m_linhas.insert(codigo, l);
-            linhas.append({Linha_Remessa(l.dia, l.valor), codigo});
-        }
-        lista()->carrega(linhas);
+    if (!Tenta([&] { rs = Abre_Proc(QStringLiteral("ProcPesqRemessa"), {Param(1), Param(10), Param(9)}); }))
+        return false;
+    for (; !rs.eof(); rs.moveNext()) {
+        const qint64 codigo = rs.integer(QStringLiteral("Codigo"));
+        const Linha l{int(rs.integer(QStringLiteral("Dia"))), rs.money(QStringLiteral("Valor"))};
+        m_linhas.insert(codigo, l);
+        linhas.append({Linha_Remessa(l.dia, l.valor), codigo});
     }
-    Calcula_Saldo();
+    return true;
 }
 
 void Remessas::Calcula_Saldo()

@@ -32,6 +32,7 @@ protected:
     void Limpa_Campos() override;
     bool Dados_Em_Edicao() const override;
     void Depois_Da_Mudanca() override { Calcula_Saldo(); }
+    bool Le_Mes(QVector<std::pair<QString, QVariant>> &linhas) override;
     QString Pergunta_Remocao(const QListWidgetItem *item) const override;
 
 private:

@@ -20,6 +20,7 @@ TotaisIgrejas::TotaisIgrejas() : JanelaRegistro(QStringLiteral("TotaisIgrejas"))
     Label2 = Rotulo(this, QStringLiteral("Label2"), QStringLiteral("Mês de Referência"), 150, 120, 2900);
     CboMesAno = Combo(this, QStringLiteral("CboMesAno"), 150, 420, 2900, 405);
     CboMesAno->setFocusPolicy(Qt::NoFocus);
+    setMes(CboMesAno);
     LblSetor = Rotulo(this, QStringLiteral("LblSetor"), QStringLiteral("Igreja filiada ao Setor"), 3300, 120, 5000);
     CboIgreja = Combo(this, QStringLiteral("CboIgreja"), 3300, 420, 5400, 405);
 
@@ -87,8 +88,7 @@ void TotaisIgrejas::Form_Load()
 {
     if (Principal())
         Centraliza_Form(this, Principal(), QString());
-    Setor::Mostra_Mes(CboMesAno);
-    Carrega_Lancamentos();
+    abreMes();
     Carrega_Combo(CboIgreja, QStringLiteral("SELECT CodCongrega, Nome FROM Igrejas WHERE CodIg = ?"),
                   QStringLiteral("Nome"), QStringLiteral("CodCongrega"), {Setor::ParamInt(1)});
     CboIgreja->setFocus();
@@ -96,15 +96,15 @@ void TotaisIgrejas::Form_Load()
 
 void TotaisIgrejas::Carrega_Lancamentos()
 {
-    Ampulheta ampulheta;
-    lista()->limpa();
+    recarregaMes();
+}
+
+bool TotaisIgrejas::Le_Mes(QVector<std::pair<QString, QVariant>> &linhas)
+{
     m_linhas.clear();
-    Limpa_Campos();
-    esqueceEdicao();
     RecordSet rs;
     if (!Tenta([&] { rs = Abre_Proc(QStringLiteral("ProcPesqTotIgreja"), {Param(1), Param(10), Param(9)}); }))
-        return;
-    QVector<std::pair<QString, QVariant>> linhas;
+        return false;
     for (; !rs.eof(); rs.moveNext()) {
         TotaisIgreja t;
         t.nome = rs.text(QStringLiteral("Nome")).trimmed();
@@ -119,7 +119,7 @@ void TotaisIgrejas::Carrega_Lancamentos()
         m_linhas.insert(codigo, t);
         linhas.append({Linha_TotIgreja(t), codigo});
     }
-    lista()->carrega(linhas);
+    return true;
 }
 
 bool TotaisIgrejas::Existe_na_Lista() const

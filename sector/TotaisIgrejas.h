@@ -29,6 +29,7 @@ public:
 
 protected:
     void Form_Load() override;
+    bool Le_Mes(QVector<std::pair<QString, QVariant>> &linhas) override;
     std::optional<Gravado> Grava(const QVariant &antigo) override;
     bool Le(const QVariant &id) override;
     void Apaga(const QVariant &id) override;

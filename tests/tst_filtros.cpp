@@ -35,6 +35,8 @@ private slots:
     void textoInteiro_data();
     void textoInteiro();
     void composicao();
+    void limiteDigitacao_data();
+    void limiteDigitacao();
     void enterNoBotao();
     void confereCampo_data();
     void confereCampo();
@@ -184,6 +186,61 @@ void TstFiltros::textoInteiro()
     }
     QCOMPARE(linha->text(), esperado);
     QCOMPARE(mudado, mudou);
+}
+
+void TstFiltros::limiteDigitacao_data()
+{
+    QTest::addColumn<QString>("modo");
+    QTest::addColumn<int>("limite");
+    QTest::addColumn<QString>("programa"); // text set by the program
+    QTest::addColumn<QString>("via");      // "keys", "ctrl+v", "ime", "all+ctrl+v" (over a selection of all)
+    QTest::addColumn<QString>("texto");    // "\b" Backspace
+    QTest::addColumn<QString>("esperado");
+    QTest::newRow("V typed to the limit") << "V" << 10 << "" << "keys" << "2000000,505" << "2000000,50";
+    QTest::newRow("V set longer, kept") << "V" << 10 << "2.000.000,50" << "keys" << "" << "2.000.000,50";
+    QTest::newRow("V set longer, no key more") << "V" << 10 << "-123.456,78" << "keys" << "9" << "-123.456,78";
+    QTest::newRow("V set longer, Backspace") << "V" << 10 << "-123.456,78" << "keys" << "\b" << "-123.456,7";
+    QTest::newRow("V paste") << "V" << 10 << "" << "ctrl+v" << "9.999.999,99" << "9,999,999,";
+    QTest::newRow("V paste over all") << "V" << 10 << "9.999.999,99" << "all+ctrl+v" << "12,5" << "12,5";
+    QTest::newRow("I day") << "I" << 2 << "" << "keys" << "123" << "12";
+    QTest::newRow("I day set") << "I" << 2 << "-05" << "keys" << "" << "-05";
+    QTest::newRow("no mode") << "" << 8 << "" << "keys" << "12345678x" << "12345678";
+    QTest::newRow("no mode, set") << "" << 8 << "1234567890" << "keys" << "" << "1234567890";
+    QTest::newRow("M input method") << "M" << 4 << "" << "ime" << "joão" << "JOÃO";
+    QTest::newRow("M input method past it") << "M" << 4 << "ABC" << "ime" << "çé" << "ABCÇ";
+}
+
+// Limits hold typing and pasting; text that the program sets is never cut.
+void TstFiltros::limiteDigitacao()
+{
+    QFETCH(QString, modo);
+    QFETCH(int, limite);
+    QFETCH(QString, programa);
+    QFETCH(QString, via);
+    QFETCH(QString, texto);
+    QFETCH(QString, esperado);
+    QWidget pai;
+    QLineEdit *e = Kit::Caixa(&pai, QStringLiteral("Caixa"), 0, 0, 1500, 405, modo, limite);
+    e->setText(programa);
+    QCOMPARE(e->text(), programa);
+    if (via == QLatin1String("keys")) {
+        for (QChar c : texto) {
+            if (c == QLatin1Char('\b'))
+                QTest::keyClick(e, Qt::Key_Backspace);
+            else
+                digita(e, QString(c));
+        }
+    } else if (via == QLatin1String("ime")) {
+        QInputMethodEvent ie;
+        ie.setCommitString(texto);
+        QApplication::sendEvent(e, &ie);
+    } else {
+        if (via.startsWith(QLatin1String("all")))
+            e->selectAll();
+        QGuiApplication::clipboard()->setText(texto);
+        QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
+    }
+    QCOMPARE(e->text(), esperado);
 }
 
 // A dead key under X11 compose or IBus: the composition is shown as it goes, the committed

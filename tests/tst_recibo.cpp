@@ -334,7 +334,7 @@ void TstRecibo::janelaNovoGravaCopia()
     QCOMPARE(numeros(cbo), QStringList{QStringLiteral("000003")});
     QCOMPARE(cbo->currentIndex(), -1);
     QCOMPARE(controle<QLineEdit>(w, "TxtEu")->text(), QString()); // nothing chosen, nothing shown
-    QCOMPARE(controle<QComboBox>(w, "CboTexto1")->itemText(0), QStringLiteral("ALUGUEL")); // sorted
+    QCOMPARE(controle<QComboBox>(w, "CboTexto1")->itemText(0), QStringLiteral("ÁGUA")); // sorted, the accent beside its letter
     QCOMPARE(controle<QComboBox>(w, "CboTexto4")->count(), 3);
 
     // nothing chosen: the first check, nothing saved

@@ -97,6 +97,8 @@ private slots:
     void remessasDia_data();
     void remessasDia();
     void remessasTotalEEdicao();
+    void remessasAoCentavo_data();
+    void remessasAoCentavo();
     void agenda();
     void departamentos();
     void movimentosDia_data();
@@ -442,6 +444,49 @@ void TstSetor::remessasTotalEEdicao()
     QCOMPARE(t.dialogos().last().prompt, QStringLiteral("Deseja remover dia 02        -1,25 ?"));
     QCOMPARE(w.TxtSaldo->text(), QStringLiteral("23,00"));
     QCOMPARE(celula(QStringLiteral("SELECT SUM(Valor) FROM Remessas")), QStringLiteral("2300"));
+}
+
+void TstSetor::remessasAoCentavo_data()
+{
+    QTest::addColumn<QString>("digitado");
+    QTest::addColumn<QString>("caixa");
+    QTest::addColumn<qint64>("centavos");
+    QTest::newRow("2.000.000,50") << "2000000,5" << "2.000.000,50" << qint64(200000050);
+    QTest::newRow("9.999.999,99") << "9999999,99" << "9.999.999,99" << qint64(999999999);
+    QTest::newRow("-99.999,99") << "-99999,99" << "-99.999,99" << qint64(-9999999);
+    QTest::newRow("-123.456,78") << "-123456,78" << "-123.456,78" << qint64(-12345678);
+    QTest::newRow("point typed as comma") << "1000000.01" << "1.000.000,01" << qint64(100000001);
+}
+
+// The amount box holds ten typed characters; what the program writes into it (the amount
+// formatted when the box is left, a row taken back for an edit) is never cut.
+void TstSetor::remessasAoCentavo()
+{
+    QFETCH(QString, digitado);
+    QFETCH(QString, caixa);
+    QFETCH(qint64, centavos);
+    ProgramaTeste t;
+    prepara(t);
+    Remessas w;
+    w.carrega();
+    w.TxtDia->setText(QStringLiteral("5"));
+    QTest::keyClicks(w.TxtValor, digitado);
+    if (digitado.size() == 10)
+        QTest::keyClicks(w.TxtValor, QStringLiteral("9")); // past the limit: dropped
+    QCOMPARE(w.TxtValor->text(), QString(digitado).replace(QLatin1Char('.'), QLatin1Char(',')));
+    QFocusEvent sai(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(w.TxtValor, &sai);
+    QCOMPARE(w.TxtValor->text(), caixa);
+    QVERIFY(w.salva());
+    QCOMPARE(celula(QStringLiteral("SELECT Valor FROM Remessas")), QString::number(centavos));
+    // the edit: only the day changed, the amount saved again to the cent
+    seleciona(w, 0);
+    w.edita();
+    QCOMPARE(w.TxtValor->text(), caixa);
+    w.TxtDia->setText(QStringLiteral("6"));
+    QVERIFY(w.salva());
+    QCOMPARE(tabela(QStringLiteral("SELECT Dia, Valor FROM Remessas")), QStringList{QStringLiteral("6|%1").arg(centavos)});
+    QCOMPARE(w.TxtSaldo->text(), caixa);
 }
 
 void TstSetor::agenda()

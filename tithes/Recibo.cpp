@@ -172,11 +172,14 @@ void Recibo::Carrega_Combo_Saidas()
     RecordSet rs;
     if (!Tenta([&] { rs = Abre_Proc(QStringLiteral("ProcPesqSaidas"), {Param(1)}); }))
         return;
+    QStringList itens;
+    itens.reserve(rs.recordCount());
+    for (const auto &row : rs.rows())
+        itens << row.value(0).toString();
+    Kit::Ordena_Textos(itens);
     for (QComboBox *c : CboTexto) {
         c->clear();
-        for (const auto &row : rs.rows())
-            c->addItem(row.value(0).toString());
-        c->model()->sort(0);
+        c->addItems(itens);
         c->setCurrentIndex(-1);
         c->clearEditText();
     }

@@ -1,0 +1,254 @@
+// The window kit across the program: the one text order (lists, combo boxes, the TV page),
+// the first focus of every window, and the windows' access keys against the main menu's.
+#include "ExpWeb.h"
+#include "Funcoes.h"
+#include "JanelasExchange.h"
+#include "JanelasLedger.h"
+#include "JanelasSector.h"
+#include "JanelasTithes.h"
+#include "Kit.h"
+#include "Principal.h"
+#include "TestSupport.h"
+
+#include <QCollator>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRadioButton>
+#include <QRandomGenerator>
+#include <QtTest>
+
+namespace {
+
+const QStringList kNomes = {"ÁLVARO", "ÂNGELA", "BRUNO", "ÉRICA", "JOÃO", "JOSÉ", "MARIA", "ZÉLIA"};
+
+// The names in an order of their own.
+QStringList embaralhados()
+{
+    return {kNomes[6], kNomes[3], kNomes[7], kNomes[0], kNomes[5], kNomes[2], kNomes[4], kNomes[1]};
+}
+
+void prepara(ProgramaTeste &t)
+{
+    Grava_Ini_Padrao(Caminho_Ini());
+    t.gravaParametros(12, QStringLiteral("S"), 3, 2026);
+    Carrega_Parametros();
+    Usuario = QStringLiteral("ANA");
+}
+
+void registra()
+{
+    static bool feito = false;
+    if (feito)
+        return;
+    feito = true;
+    Registra_Janelas_Core();
+    Registra_Janelas_Ledger();
+    Registra_Janelas_Tithes();
+    Registra_Janelas_Sector();
+    Registra_Janelas_Exchange();
+}
+
+} // namespace
+
+class TstKit : public QObject {
+    Q_OBJECT
+private slots:
+    void ordem();
+    void ordemDasColunas_data();
+    void ordemDasColunas();
+    void ordemIgualAoColador();
+    void primeiroFoco_data();
+    void primeiroFoco();
+    void teclasDaJanela();
+};
+
+void TstKit::ordem()
+{
+    ProgramaTeste t;
+    prepara(t);
+    // the list: loaded at once and line by line
+    QWidget pai;
+    Kit::ListaOrdenada carregada(&pai, QStringLiteral("A"), 0, 0, 3000, 3000);
+    QVector<std::pair<QString, QVariant>> linhas;
+    for (const QString &n : embaralhados())
+        linhas.append({n, n.size()});
+    carregada.carrega(linhas);
+    QCOMPARE(carregada.linhas(), kNomes);
+    Kit::ListaOrdenada somada(&pai, QStringLiteral("B"), 0, 0, 3000, 3000);
+    for (const QString &n : embaralhados())
+        somada.adiciona(n, QVariant());
+    QCOMPARE(somada.linhas(), kNomes);
+
+    // a sorted combo box: the receipt and department items
+    Executa_SQL(QStringLiteral("INSERT INTO Saidas VALUES (1, 12, 'LUZ'), (2, 12, 'ÁGUA E ESGOTO'), (3, 12, 'ALUGUEL'), "
+                               "(4, 12, 'agua mineral')"));
+    QComboBox c;
+    Carrega_Combo(&c, QStringLiteral("SELECT Descricao FROM Saidas ORDER BY Codigo"), QStringLiteral("Descricao"), QString(),
+                  {}, true);
+    QStringList itens;
+    for (int i = 0; i < c.count(); ++i)
+        itens << c.itemText(i);
+    QCOMPARE(itens, QStringList({"ÁGUA E ESGOTO", "agua mineral", "ALUGUEL", "LUZ"}));
+
+    // the TV page lists the month's tithers in the list's order
+    for (int i = 0; i < kNomes.size(); ++i)
+        Executa_SQL(QStringLiteral("INSERT INTO LivroCaixa (Codigo, CodIg, Ano, Mes, Dia, Tipo, Historico, Valor) "
+                                   "VALUES (?, 12, 2026, 3, 1, 'D', ?, 1000)"),
+                    {i + 1, embaralhados()[i] + QStringLiteral(" RI:0000000%1 MB").arg(i)});
+    ExpWeb w;
+    w.carrega();
+    QStringList pagina;
+    for (const QString &l : Linhas_Pagina(w.LstExpWeb->linhas(), w.CboMesAno->currentText()))
+        if (l.startsWith(QLatin1String("<li>")))
+            pagina << l.mid(4).section(QLatin1Char(' '), 0, 0);
+    QCOMPARE(pagina, kNomes);
+}
+
+void TstKit::ordemDasColunas_data()
+{
+    QTest::addColumn<QString>("antes");
+    QTest::addColumn<QString>("depois");
+    QTest::newRow("padded name") << "ANA      RI:1" << "ANA MARIA RI:2";
+    QTest::newRow("shorter name") << "ANA" << "ANA MARIA";
+    QTest::newRow("right-aligned amounts") << "02         3,00" << "02        12,50";
+    QTest::newRow("negative amount") << "02         3,00" << "02        -1,25";
+    QTest::newRow("amount widths") << "     999,99" << "   1.000,00";
+    QTest::newRow("thousands") << "  99.999,99" << "1.000.000,00";
+    QTest::newRow("day before description") << "D 09 ZÉLIA" << "D 10 ÁLVARO";
+    QTest::newRow("kind before day") << "D 31 X" << "O 01 A";
+    QTest::newRow("office code first") << "CG. ZÉLIA" << "MB. ÁLVARO";
+    QTest::newRow("accent beside its letter") << "JOSE" << "JOSÉ";
+    QTest::newRow("accent breaks ties only") << "JOSÉ A" << "JOSE B";
+    QTest::newRow("cedilla") << "CAÇADOR" << "CASA";
+    QTest::newRow("case ignored") << "ana b" << "ANA C";
+    QTest::newRow("case ties are settled") << "ANA" << "ana";
+    QTest::newRow("digits before letters") << "9 DE JULHO" << "ABC";
+}
+
+void TstKit::ordemDasColunas()
+{
+    QFETCH(QString, antes);
+    QFETCH(QString, depois);
+    QVERIFY(Kit::Compara_Texto(antes, depois) < 0);
+    QVERIFY(Kit::Compara_Texto(depois, antes) > 0);
+    QCOMPARE(Kit::Compara_Texto(antes, antes), 0);
+}
+
+// The short way through the ranks answers what the collator answers.
+void TstKit::ordemIgualAoColador()
+{
+    QCollator col(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    col.setCaseSensitivity(Qt::CaseInsensitive);
+    const QString alfabeto = QStringLiteral("AaBEeJOSsZÁáÂÃÇçÉéÍÓÕÚÜ 0159,.-:/&()ŁØ") + QChar(0x301);
+    QRandomGenerator rng(19);
+    const auto texto = [&] {
+        QString s;
+        const int n = int(rng.bounded(7));
+        for (int i = 0; i < n; ++i)
+            s += alfabeto.at(int(rng.bounded(alfabeto.size())));
+        return s;
+    };
+    for (int i = 0; i < 30000; ++i) {
+        QString a = texto(), b = texto();
+        if (rng.bounded(2)) // a shared beginning, as the padded lines have
+            b = a.left(int(rng.bounded(a.size() + 1))) + b;
+        const int esperado = col.compare(a, b);
+        const int sinal = Kit::Compara_Texto(a, b);
+        if (esperado != 0)
+            QVERIFY2((esperado < 0) == (sinal < 0), qPrintable(a + QStringLiteral(" | ") + b));
+        else
+            QVERIFY2((sinal < 0) == (a < b) && (sinal == 0) == (a == b), qPrintable(a + QStringLiteral(" | ") + b));
+    }
+}
+
+void TstKit::primeiroFoco_data()
+{
+    QTest::addColumn<QString>("janela");
+    QTest::addColumn<QString>("foco");
+    QTest::newRow("Parametr") << "Parametr" << "TxtRazao";
+    QTest::newRow("Impressoras") << "Impressoras" << "CboPrinters";
+    QTest::newRow("LivroCaixa") << "LivroCaixa" << "TxtDia";
+    QTest::newRow("Descricoes") << "Descricoes" << "TxtDescricao";
+    QTest::newRow("ImpLivroCx") << "ImpLivroCx" << "TxtSalAnt";
+    QTest::newRow("Dizimistas") << "Dizimistas" << "CboMesAno";
+    QTest::newRow("Recibo") << "Recibo" << "CboRecibo";
+    QTest::newRow("Envelope") << "Envelope" << "TxtAno";
+    QTest::newRow("Avisos") << "Avisos" << "LstAvisos";
+    QTest::newRow("Agenda") << "Agenda" << "TxtDia";
+    QTest::newRow("Departamentos") << "Departamentos" << "TxtDepto";
+    QTest::newRow("Igrejas") << "Igrejas" << "TxtDescricao";
+    QTest::newRow("Remessas") << "Remessas" << "TxtDia";
+    QTest::newRow("TotaisIgrejas") << "TotaisIgrejas" << "CboIgreja";
+    QTest::newRow("Movto_Deptos") << "Movto_Deptos" << "CboDepto";
+    QTest::newRow("ImpDeptos") << "ImpDeptos" << "CboDepto";
+    QTest::newRow("Transmit") << "Transmit" << "TxtAnoI";
+    QTest::newRow("ExpWeb") << "ExpWeb" << "CboMesAno";
+    QTest::newRow("Backup") << "Backup" << "LstBackup";
+    QTest::newRow("ExpTarvex") << "ExpTarvex" << "CboMesAno";
+    QTest::newRow("Atualizacoes") << "Atualizacoes" << "ChkAtualiza_1";
+    QTest::newRow("ExpTermo") << "ExpTermo" << "CboMesAno";
+    QTest::newRow("Sobre") << "Sobre" << "CmdAcesse";
+}
+
+void TstKit::primeiroFoco()
+{
+
+    QFETCH(QString, janela);
+    QFETCH(QString, foco);
+    ProgramaTeste t;
+    prepara(t);
+    registra();
+    PrincipalJanela principal;
+    principal.MDIForm_Load();
+    principal.show();
+    QVERIFY(QTest::qWaitForWindowActive(&principal));
+    QVERIFY(principal.Abre(janela));
+    QApplication::processEvents();
+    QWidget *f = QApplication::focusWidget();
+    QVERIFY(f);
+    QCOMPARE(f->objectName(), foco);
+}
+
+// Alt with an access key of the active window goes to the window's control, not to the menu.
+void TstKit::teclasDaJanela()
+{
+    ProgramaTeste t;
+    prepara(t);
+    registra();
+    PrincipalJanela principal;
+    principal.MDIForm_Load();
+    principal.show();
+    QVERIFY(QTest::qWaitForWindowActive(&principal));
+    const auto opcao = [](QWidget *w, const char *nome) { return w->findChild<QRadioButton *>(QLatin1String(nome)); };
+    QWidget *livro = principal.Abre(QStringLiteral("LivroCaixa"));
+    QVERIFY(livro);
+    QApplication::processEvents();
+    QWidget *dia = livro->findChild<QLineEdit *>(QStringLiteral("TxtDia"));
+    QCOMPARE(QApplication::focusWidget(), dia);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_D, Qt::AltModifier);
+    QVERIFY(opcao(livro, "OptDizimos")->isChecked());
+    QCOMPARE(QApplication::focusWidget(), dia);
+    QVERIFY(!principal.menuBar()->activeAction());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);
+    QVERIFY(opcao(livro, "OptSaidas")->isChecked());
+
+    QWidget *desc = principal.Abre(QStringLiteral("Descricoes"));
+    QVERIFY(desc);
+    QApplication::processEvents();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_D, Qt::AltModifier);
+    QVERIFY(opcao(desc, "OptDizimos")->isChecked());
+    QVERIFY(!principal.menuBar()->activeAction());
+    // with no feature window active, the main menu has its keys
+    principal.area()->setActiveSubWindow(nullptr);
+    principal.setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(&principal, Qt::Key_D, Qt::AltModifier);
+    QVERIFY(principal.menuBar()->activeAction());
+    QCOMPARE(principal.menuBar()->activeAction()->text(), QStringLiteral("&Dados"));
+}
+
+QTEST_MAIN(TstKit)
+#include "tst_kit.moc"
