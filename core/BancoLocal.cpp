@@ -5,16 +5,21 @@
 
 #include <QLineEdit>
 
-std::unique_ptr<LocalDatabase> DbLocal;
+BancoLocal DbLocal;
 
 QString Caminho_Banco()
 {
     return ProgramFolder::file(QStringLiteral("\\OrvLumedra.orv"));
 }
 
+BancoLocal Abre_Conexao(bool readOnly)
+{
+    return LocalDatabase::open(Caminho_Banco(), readOnly);
+}
+
 void Abre_Banco(bool readOnly)
 {
-    DbLocal = LocalDatabase::open(Caminho_Banco(), readOnly);
+    DbLocal = Abre_Conexao(readOnly);
 }
 
 void Fecha_Banco()
@@ -24,14 +29,11 @@ void Fecha_Banco()
 
 namespace {
 
-// Opens the file for one call and always releases it.
+// A connection of the call's own, released at its end whatever happens.
 template <typename F> auto comBanco(bool readOnly, F &&f)
 {
-    Abre_Banco(readOnly);
-    struct Release {
-        ~Release() { Fecha_Banco(); }
-    } release;
-    return f(*DbLocal);
+    const BancoLocal db = Abre_Conexao(readOnly);
+    return f(*db);
 }
 
 } // namespace

@@ -8,7 +8,7 @@
 #include <QRegularExpression>
 #include <QTcpSocket>
 
-std::unique_ptr<CentralDatabase> DbCentral;
+BancoCentral DbCentral;
 
 namespace {
 
@@ -117,14 +117,22 @@ bool Testa_Conexao(const QString &host, const QString &mostra)
     return resultado;
 }
 
-bool Abre_Banco_Central(bool readOnly)
+BancoCentral Abre_Conexao_Central(bool readOnly)
 {
     if (!Testa_Conexao(Param(11), QStringLiteral("S")))
-        return false;
+        return nullptr;
     const auto h = Host_Conhecido(Param(11));
     if (!h)
+        return nullptr;
+    return CentralDatabase::connect(String_Conexao(*h), readOnly);
+}
+
+bool Abre_Banco_Central(bool readOnly)
+{
+    BancoCentral db = Abre_Conexao_Central(readOnly);
+    if (!db)
         return false;
-    DbCentral = CentralDatabase::connect(String_Conexao(*h), readOnly);
+    DbCentral = std::move(db);
     return true;
 }
 
@@ -135,12 +143,10 @@ void Fecha_Banco_Central()
 
 std::optional<RecordSet> Abre_Consulta_Central(const QString &sql, const QVariantList &binds)
 {
-    struct Fecha {
-        ~Fecha() { Fecha_Banco_Central(); }
-    } fecha;
-    if (!Abre_Banco_Central(true))
+    const BancoCentral db = Abre_Conexao_Central(true);
+    if (!db)
         return std::nullopt;
-    return DbCentral->snapshot(sql, binds);
+    return db->snapshot(sql, binds);
 }
 
 QString Versao_Sistema()

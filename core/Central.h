@@ -12,8 +12,13 @@
 #include <memory>
 #include <optional>
 
-// The open central connection between Abre_Banco_Central and Fecha_Banco_Central.
-extern std::unique_ptr<CentralDatabase> DbCentral;
+// A hold on a central connection: it closes (rolling back what it did not commit) when its
+// last hold goes, so a run that holds one never loses it to what another window does meanwhile.
+using BancoCentral = std::shared_ptr<CentralDatabase>;
+
+// The shared variable of the old routines: Abre_Banco_Central connects into it and
+// Fecha_Banco_Central releases that hold (and no other).
+extern BancoCentral DbCentral;
 
 // A known central host with its account (from the settings file).
 struct HostCentral {
@@ -36,6 +41,9 @@ void Define_Tem_Internet(std::function<bool()> teste);
 // Whether the host answers (a TCP connection to its database port); with Mostra "S" a
 // negative result is explained in a message box.
 bool Testa_Conexao(const QString &host, const QString &mostra);
+// A connection of its own with the account of the configured host, held by the caller alone;
+// nothing when the host cannot be reached (the test said so) or is not a known host.
+BancoCentral Abre_Conexao_Central(bool readOnly);
 bool Abre_Banco_Central(bool readOnly);
 void Fecha_Banco_Central();
 // A snapshot of one statement on a fresh connection; nothing when there is no connection.

@@ -150,7 +150,10 @@ bool Trata_Erro(const OrvError &erro)
     Num_Erro = erro.number();
     bool result = true;
     if (erro.number() != 0) {
-        const QString prompt = Texto_Erro(erro.number(), erro.description()) + CR
+        QString texto = Texto_Erro(erro.number(), erro.description());
+        if (!erro.detail().isEmpty())
+            texto += CR + erro.detail();
+        const QString prompt = texto + CR
             + QStringLiteral("Contacte área de Zuvururu.") + CR + QStringLiteral("Continua Tentando ?");
         const QString title = QStringLiteral("<<< Ocorrência de Erro ") + QString::number(erro.number())
             + QStringLiteral(" >>>");

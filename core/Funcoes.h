@@ -51,10 +51,17 @@ QString Versao_Programa();
 
 // ---- local database
 
-// The open local database between Abre_Banco and Fecha_Banco.
-extern std::unique_ptr<LocalDatabase> DbLocal;
+// A hold on a connection to the file. The connection closes when its last hold goes, so what
+// another window opens and releases meanwhile never closes a connection that a run still holds.
+using BancoLocal = std::shared_ptr<LocalDatabase>;
 
 QString Caminho_Banco(); // program folder + \OrvLumedra.orv
+// A connection of its own to the file for one piece of work, held by the caller alone. A run
+// that gives the screen a turn while it works on the file holds its connection this way.
+BancoLocal Abre_Conexao(bool readOnly);
+// The shared variable of the old routines: Abre_Banco opens a connection into it and Fecha_Banco
+// releases that hold (and no other). Only for work that gives the screen no turn in between.
+extern BancoLocal DbLocal;
 void Abre_Banco(bool readOnly);
 void Fecha_Banco();
 // A snapshot of a select text (values bound to its "?" marks) or of a saved query without
@@ -152,6 +159,14 @@ QList<QWidget *> Janelas_Abertas();
 void Fecha_Outros_Forms(const QString &exceto);
 bool Abre_Link(const QString &caminho);
 void Imprime_Texto(double x, double y, const QString &texto, std::optional<double> tamanho = std::nullopt);
+// One printout on the printer of this run: the body draws the document under the common error
+// handling (Yes runs it again from its start) and holds the printer until the document ends
+// (PrintSession). A printout asked for while another one is printing (a run that gives the
+// screen a turn between its lines) is refused with a message, and the running one goes on
+// untouched. False when refused, or when the user gave up at an error.
+bool Imprime_Documento(const std::function<void()> &corpo);
+// The message of a printout refused because another one is printing.
+extern const char *const Impressao_Em_Andamento;
 
 // The fixed pauses of the long runs (their lengths stay in the program); tests and
 // benchmarks turn them off.

@@ -30,7 +30,9 @@ bool Define_Impressora(const QString &nome)
 {
     if (!Impressoras_Instaladas().contains(nome))
         return false;
-    Printer().killDoc();
+    // a printout that is printing keeps its document; the choice counts from the next one
+    if (!Printer().inUse())
+        Printer().killDoc();
     if (nome == Nome_Impressora_Pdf()) {
         Printer().setFactory([] {
             const QString stamp = Clock::now().toString(QStringLiteral("yyyyMMdd-HHmmss"));

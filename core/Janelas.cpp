@@ -1,5 +1,6 @@
 // Window, list and printing routines.
 #include "Funcoes.h"
+#include "DialogService.h"
 #include "Kit.h"
 
 #include "PrintJob.h"
@@ -194,6 +195,25 @@ bool Abre_Link(const QString &caminho)
         return false;
     Ampulheta ampulheta;
     return QDesktopServices::openUrl(url);
+}
+
+const char *const Impressao_Em_Andamento = "Há uma impressão em andamento.\rAguarde o seu término e imprima de novo.";
+
+bool Imprime_Documento(const std::function<void()> &corpo)
+{
+    bool recusada = false;
+    const bool feita = Tenta([&] {
+        if (Printer().inUse()) {
+            recusada = true;
+            return;
+        }
+        PrintSession impressao(Printer());
+        corpo();
+        impressao.finish();
+    });
+    if (recusada)
+        Msg::box(QString::fromUtf8(Impressao_Em_Andamento), Msg::Ok, Msg::Exclamation, Titulo());
+    return feita && !recusada;
 }
 
 void Imprime_Texto(double x, double y, const QString &texto, std::optional<double> tamanho)

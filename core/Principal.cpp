@@ -80,11 +80,12 @@ bool Passos_Iniciais()
 {
     Atualizacao::Remove_Atualizador(); // a leftover updater and its signature
     const QString banco = Caminho_Banco();
+    // The database of the old name takes the new one, but only once it is known as ours (and a
+    // save cut short in it was rolled back under the name its journal belongs to).
+    QString arquivo = banco;
     if (!QFile::exists(banco)) {
-        const QString antigo = ProgramFolder::file(QStringLiteral("\\Lumedra.orv"));
-        if (QFile::exists(antigo)) {
-            QFile::rename(antigo, banco);
-        } else {
+        arquivo = ProgramFolder::file(QStringLiteral("\\Lumedra.orv"));
+        if (!QFile::exists(arquivo)) {
             Msg::box(QStringLiteral("Sistema com problemas na base de dados."), Msg::Ok, Msg::Exclamation,
                      QStringLiteral("Erro Interno"));
             return false;
@@ -95,7 +96,9 @@ bool Passos_Iniciais()
     // empty or damaged) is left untouched and named.
     for (;;) {
         try {
-            LocalDatabase::open(banco, true);
+            LocalDatabase::open(arquivo, true);
+            if (arquivo != banco)
+                QFile::rename(arquivo, banco);
             break;
         } catch (const OrvError &e) {
             if (e.number() == LocalDatabase::NotOurs) {
@@ -254,10 +257,12 @@ Janela *PrincipalJanela::Abre(const QString &nome)
         }
         return aberta;
     }
-    Janela *j = Cria_Janela(nome);
+    // Guarded: a load step may close its own window, and one that gives the screen a turn may
+    // see it deleted before it returns.
+    QPointer<Janela> j = Cria_Janela(nome);
     if (!j)
         return nullptr;
-    QMdiSubWindow *sub = m_area->addSubWindow(j);
+    QPointer<QMdiSubWindow> sub = m_area->addSubWindow(j);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowTitle(j->windowTitle());
     sub->setWindowIcon(QIcon());
@@ -269,7 +274,7 @@ Janela *PrincipalJanela::Abre(const QString &nome)
     connect(j, &QObject::destroyed, sub, &QObject::deleteLater);
     sub->adjustSize();
     j->carrega();
-    if (!j || !sub->widget()) // a load step may close its own window
+    if (!j || !sub || !sub->widget() || j->fechada())
         return nullptr;
     sub->show();
     m_area->setActiveSubWindow(sub);

@@ -10,8 +10,12 @@ bool Tem_Tabela()
     try {
         Abre_Consulta(QStringLiteral("Select Usuario From Transmissao"));
         return true;
-    } catch (...) {
-        return false;
+    } catch (const OrvError &e) {
+        // only a missing table is an answer; any other failure (busy, damaged, unreadable)
+        // goes to the caller's error dialog
+        if (e.number() == 3078)
+            return false;
+        throw;
     }
 }
 

@@ -4,6 +4,7 @@
 #include "DialogService.h"
 #include "Funcoes.h"
 #include "Kit.h"
+#include "LocalDatabase.h"
 #include "ProgramFolder.h"
 #include "SafeFile.h"
 
@@ -12,12 +13,15 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
-#include <QTemporaryFile>
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 QString Pasta_Backup(const QDateTime &agora)
 {
@@ -31,6 +35,35 @@ QString semPasta(const QString &caminho)
     return QFileInfo(caminho).fileName();
 }
 
+// The cause of a failed file operation in the treasurer's words.
+QString causa(int err)
+{
+    switch (err) {
+    case EROFS:
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("somente leitura");
+    case ENOSPC:
+    case EDQUOT:
+        return QStringLiteral("disco cheio");
+    default:
+        return QString::fromLocal8Bit(std::strerror(err));
+    }
+}
+
+int numeroDe(int err)
+{
+    return err == ENOSPC || err == EDQUOT ? 61 : 75;
+}
+
+// A copy that failed: the dialog names the file, the backup folder and the cause.
+[[noreturn]] void falhaCopia(int numero, const QString &origem, const QString &destino, const QString &porque)
+{
+    throw OrvError(numero, QStringLiteral("%1: %2").arg(origem, porque),
+                   QStringLiteral("Não foi possível copiar %1 para %2: %3.")
+                       .arg(semPasta(origem), QDir::toNativeSeparators(QFileInfo(destino).absolutePath()), porque));
+}
+
 // An open SQLite connection, closed when it goes.
 struct Conexao {
     sqlite3 *db = nullptr;
@@ -42,30 +75,88 @@ struct Conexao {
     QString erro() const { return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("sem memória"); }
 };
 
+// The cause of a failed SQLite step on the copy: a full disk and a read-only place in words,
+// any other failure in SQLite's own text.
+QString causaSqlite(int rc, const Conexao &c)
+{
+    switch (rc & 0xff) {
+    case SQLITE_FULL:
+        return causa(ENOSPC);
+    case SQLITE_READONLY:
+        return causa(EROFS);
+    case SQLITE_CANTOPEN:
+    case SQLITE_IOERR:
+        if (c.db && sqlite3_system_errno(c.db) != 0)
+            return causa(sqlite3_system_errno(c.db));
+        break;
+    default:
+        break;
+    }
+    return c.db ? c.erro() : QString::fromUtf8(sqlite3_errstr(rc));
+}
+
+int numeroSqlite(int rc, const Conexao &c)
+{
+    if ((rc & 0xff) == SQLITE_FULL)
+        return 61;
+    if (((rc & 0xff) == SQLITE_IOERR || (rc & 0xff) == SQLITE_CANTOPEN) && c.db)
+        return numeroDe(sqlite3_system_errno(c.db));
+    return 75;
+}
+
 } // namespace
+
+QString Pasta_Recusada(const QString &pasta)
+{
+    struct stat st;
+    if (::lstat(QFile::encodeName(pasta).constData(), &st) != 0)
+        return QString();
+    if (S_ISLNK(st.st_mode))
+        return QStringLiteral("A pasta de backup %1 é um link para outro lugar: nada foi copiado para ela.")
+            .arg(QDir::toNativeSeparators(pasta));
+    if (!S_ISDIR(st.st_mode))
+        return QStringLiteral("%1 já existe e não é uma pasta: nada foi copiado para ela.").arg(QDir::toNativeSeparators(pasta));
+    return QString();
+}
 
 void Copia_Banco(const QString &origem, const QString &destino)
 {
     if (!QFile::exists(origem))
-        throw OrvError(53, semPasta(origem));
+        falhaCopia(53, origem, destino, QStringLiteral("o arquivo não existe"));
+    // Read as every other read is: a save cut short is rolled back first (a read-only copy
+    // could not do it and would fail), and a file that is not ours is refused.
+    LocalDatabase::open(origem, true);
+
     // The copy is made under a temporary name beside the destination and renamed at the end.
-    QTemporaryFile temp(destino + QStringLiteral(".XXXXXX"));
-    if (!temp.open())
-        throw OrvError(75, temp.errorString());
-    temp.close();
-    const QByteArray tempNome = QFile::encodeName(temp.fileName());
+    QByteArray tempNome = QFile::encodeName(destino + QStringLiteral(".XXXXXX"));
+    const int fd = ::mkstemp(tempNome.data());
+    if (fd < 0) {
+        const int e = errno;
+        falhaCopia(numeroDe(e), origem, destino, causa(e));
+    }
+    ::close(fd);
+    struct Apaga {
+        QByteArray nome;
+        bool manter = false;
+        ~Apaga()
+        {
+            if (!manter)
+                ::unlink(nome.constData());
+        }
+    } apaga{tempNome};
 
     {
         Conexao de, para;
-        if (sqlite3_open_v2(QFile::encodeName(origem).constData(), &de.db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-            throw OrvError(75, de.erro());
-        if (sqlite3_open_v2(tempNome.constData(), &para.db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-            throw OrvError(75, para.erro());
+        int rc = sqlite3_open_v2(QFile::encodeName(origem).constData(), &de.db, SQLITE_OPEN_READONLY, nullptr);
+        if (rc != SQLITE_OK)
+            falhaCopia(75, origem, destino, de.erro());
+        rc = sqlite3_open_v2(tempNome.constData(), &para.db, SQLITE_OPEN_READWRITE, nullptr);
+        if (rc != SQLITE_OK)
+            falhaCopia(numeroSqlite(rc, para), origem, destino, causaSqlite(rc, para));
         sqlite3_busy_timeout(de.db, 5000);
         sqlite3_backup *b = sqlite3_backup_init(para.db, "main", de.db, "main");
         if (!b)
-            throw OrvError(75, para.erro());
-        int rc;
+            falhaCopia(75, origem, destino, para.erro());
         int esperas = 0;
         // A writer of another window may hold the file for a moment: wait for it.
         while ((rc = sqlite3_backup_step(b, -1)) == SQLITE_BUSY || rc == SQLITE_LOCKED) {
@@ -75,7 +166,7 @@ void Copia_Banco(const QString &origem, const QString &destino)
         }
         sqlite3_backup_finish(b);
         if (rc != SQLITE_DONE)
-            throw OrvError(rc == SQLITE_FULL ? 61 : 75, QString::fromUtf8(sqlite3_errstr(rc)));
+            falhaCopia(numeroSqlite(rc, para), origem, destino, causaSqlite(rc, para));
 
         // The copy must read back whole.
         sqlite3_stmt *st = nullptr;
@@ -86,24 +177,34 @@ void Copia_Banco(const QString &origem, const QString &destino)
         }
         sqlite3_finalize(st);
         if (resultado != QLatin1String("ok"))
-            throw OrvError(75, QStringLiteral("A cópia do banco de dados não confere: ") + resultado);
+            falhaCopia(75, origem, destino, QStringLiteral("o arquivo copiado não confere"));
     }
-    if (std::rename(tempNome.constData(), QFile::encodeName(destino).constData()) != 0)
-        throw OrvError(75, QString::fromLocal8Bit(strerror(errno)));
-    temp.setAutoRemove(false);
+    if (std::rename(tempNome.constData(), QFile::encodeName(destino).constData()) != 0) {
+        const int e = errno;
+        falhaCopia(numeroDe(e), origem, destino, causa(e));
+    }
+    apaga.manter = true;
 }
 
 void Copia_Arquivo(const QString &origem, const QString &destino)
 {
     QFile de(origem);
     if (!de.exists())
-        throw OrvError(53, semPasta(origem));
+        falhaCopia(53, origem, destino, QStringLiteral("o arquivo não existe"));
     if (!de.open(QIODevice::ReadOnly))
-        throw OrvError(75, de.errorString());
+        falhaCopia(75, origem, destino, de.errorString());
     const QByteArray dados = de.readAll();
     if (de.error() != QFileDevice::NoError)
-        throw OrvError(57, de.errorString());
-    SafeFile::write(destino, dados, de.permissions());
+        falhaCopia(57, origem, destino, de.errorString());
+    try {
+        SafeFile::write(destino, dados, de.permissions());
+    } catch (const OrvError &e) {
+        const QString porque = e.number() == 61 ? causa(ENOSPC)
+            : e.number() == 70                  ? causa(EROFS)
+            : e.number() == 76                  ? QStringLiteral("a pasta não existe")
+                                                : e.description();
+        falhaCopia(e.number(), origem, destino, porque);
+    }
 }
 
 Backup::Backup() : Janela(QStringLiteral("Backup"))
@@ -162,8 +263,16 @@ bool Backup::Efetua_Backup()
         }
         return true;
     };
+    // Nothing is written through a backup folder that became something else meanwhile.
+    auto naPasta = [&](const std::function<void()> &copia) {
+        return [&, copia] {
+            if (const QString recusa = Pasta_Recusada(destino); !recusa.isEmpty())
+                throw OrvError(75, destino, recusa);
+            copia();
+        };
+    };
     auto copia = [&](const QString &nome, const QString &copia) {
-        return faz([&] { Copia_Arquivo(QDir(origem).filePath(nome), QDir(destino).filePath(copia)); }, copia);
+        return faz(naPasta([&] { Copia_Arquivo(QDir(origem).filePath(nome), QDir(destino).filePath(copia)); }), copia);
     };
     auto copiando = [&](const QString &n, const QString &arquivo) {
         return n + QStringLiteral(") Copiando arquivo ") + arquivo + QStringLiteral(" para ") + destino + QStringLiteral("...");
@@ -179,10 +288,18 @@ bool Backup::Efetua_Backup()
             break;
         case 8:
             LstBackup->adiciona(QStringLiteral("2) Gerando a pasta destino ") + destino + QStringLiteral("..."), QVariant());
+            // a folder of the same minute is used again; anything else under its name is not
+            if (const QString recusa = Pasta_Recusada(destino); !recusa.isEmpty()) {
+                Msg::box(recusa, Msg::Ok, Msg::Exclamation, Titulo());
+                return false;
+            }
             segue = faz(
                 [&] {
                     if (!QDir().mkdir(destino))
-                        throw OrvError(75, destino);
+                        throw OrvError(75, destino,
+                                       QFileInfo::exists(destino)
+                                           ? QStringLiteral("A pasta %1 já existe.").arg(QDir::toNativeSeparators(destino))
+                                           : QStringLiteral("Não foi possível criar a pasta %1.").arg(QDir::toNativeSeparators(destino)));
                 },
                 QString());
             break;
@@ -192,12 +309,11 @@ bool Backup::Efetua_Backup()
             break;
         case 36:
             LstBackup->adiciona(copiando(QStringLiteral("4"), QStringLiteral("OrvLumedra.orv")), QVariant());
-            segue = faz(
-                [&] {
-                    Copia_Banco(QDir(origem).filePath(QStringLiteral("OrvLumedra.orv")),
-                                QDir(destino).filePath(QStringLiteral("OrvLumedra.orv")));
-                },
-                QStringLiteral("OrvLumedra.orv"));
+            segue = faz(naPasta([&] {
+                            Copia_Banco(QDir(origem).filePath(QStringLiteral("OrvLumedra.orv")),
+                                        QDir(destino).filePath(QStringLiteral("OrvLumedra.orv")));
+                        }),
+                        QStringLiteral("OrvLumedra.orv"));
             break;
         case 56:
             LstBackup->adiciona(copiando(QStringLiteral("5"), QStringLiteral("Impresso.orv")), QVariant());

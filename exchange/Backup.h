@@ -16,9 +16,13 @@ class ListaOrdenada;
 
 // The backup folder of a moment.
 QString Pasta_Backup(const QDateTime &agora);
-// Copies the local database with SQLite's online backup into a temporary file of the
+// Why an existing backup folder is not used (a link to another place, or not a folder);
+// empty when it is a folder or does not exist.
+QString Pasta_Recusada(const QString &pasta);
+// Copies the local database, read as every other read is (a save cut short rolled back first),
+// with SQLite's online backup into a temporary file of the
 // destination's folder, checks the copy (quick_check) and renames it over the destination.
-// Throws OrvError (53 when the database is missing).
+// Throws OrvError (53 when the database is missing) whose detail names the file and the cause.
 void Copia_Banco(const QString &origem, const QString &destino);
 // Copies a file through a temporary file renamed over the destination; throws OrvError.
 void Copia_Arquivo(const QString &origem, const QString &destino);

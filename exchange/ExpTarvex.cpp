@@ -1,9 +1,8 @@
 #include "ExpTarvex.h"
 #include "Kit.h"
 
-#include "Central.h"
-#include "Clock.h"
 #include "DialogService.h"
+#include "Envio.h"
 #include "Exportacao.h"
 #include "Funcoes.h"
 #include "Lancamento.h"
@@ -12,50 +11,21 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-
-namespace {
-
-
-const QString kTabela = QStringLiteral("tbllanc");
-
-// Runs one step of a run: an error goes to the common dialog (Yes runs the step again);
-// the object-not-set condition (no central connection) ends the run without a message.
-bool passo(const std::function<void()> &f)
-{
-    for (;;) {
-        try {
-            f();
-            return true;
-        } catch (const OrvError &e) {
-            if (e.number() == 91 || !Trata_Erro(e))
-                return false;
-        }
-    }
-}
-
-RecordSet consultaCentral(const QString &sql, const QVariantList &binds)
-{
-    auto rs = Abre_Consulta_Central(sql, binds);
-    if (!rs)
-        throw OrvError(91, QStringLiteral("No central connection."));
-    return *rs;
-}
-
-
-} // namespace
 
 ExpTarvex::ExpTarvex() : Janela(QStringLiteral("ExpTarvex"))
 {
     setWindowTitle(QStringLiteral("Exporta Dados à base do Tarvex"));
     setFixedSize(Kit::px(13200), Kit::px(9300));
     Kit::Cores_Painel(this);
+    // The window's style sheet would paint the combo boxes over their palette: they are
+    // black boxes here too.
     setStyleSheet(QStringLiteral("QListWidget { color: white; background: black; }"
-                                 "QLineEdit { background: black; color: white; }"));
+                                 "QLineEdit { background: black; color: white; }"
+                                 "QComboBox, QComboBox QLineEdit { background: black; color: white; }"));
 
     Kit::Rotulo(this, QString(), QStringLiteral("Mês de Referência"), 240, 120, 2400, 285);
     CboMesAno = new QComboBox(this);
@@ -72,7 +42,7 @@ ExpTarvex::ExpTarvex() : Janela(QStringLiteral("ExpTarvex"))
     LblCaixa->setObjectName(QStringLiteral("LblCaixa"));
     CboCaixa = new QComboBox(this);
     CboCaixa->setObjectName(QStringLiteral("CboCaixa"));
-    Kit::ListaLegivel(CboMesAno);
+    Kit::CaixaPreta(CboMesAno);
     Kit::ListaLegivel(CboCaixa);
     Kit::geo(CboCaixa, 3300, 880, 5000, 380);
     LblCaixa->hide();
@@ -321,7 +291,7 @@ void ExpTarvex::CmdExcel_Click()
         return;
     }
     emExecucao(true);
-    const bool ok = Envia_Dados_Tarvex(kTabela);
+    const bool ok = Envia_Dados_Tarvex(Tabela_Envio());
     emExecucao(false);
     if (ok)
         Msg::box(QStringLiteral("Operação Concluida"), Msg::Ok, Msg::Information, Titulo());
@@ -329,33 +299,9 @@ void ExpTarvex::CmdExcel_Click()
         Msg::box(QStringLiteral("Operação ainda Não Concluida"), Msg::Ok, Msg::Exclamation, Titulo());
 }
 
-QString ExpTarvex::Busca_Setor(const QString &codigo)
-{
-    const RecordSet rs = consultaCentral(QStringLiteral("Select setor FROM tblcongregacoes WHERE codigo = ?"),
-                                         {qint64(Val(codigo))});
-    if (rs.eof())
-        return QStringLiteral("0");
-    return rs.text(QStringLiteral("setor"));
-}
-
-QString ExpTarvex::Busca_Caixa_Interno(const QString &codigo)
-{
-    const RecordSet rs = consultaCentral(
-        QStringLiteral("SELECT Codigo From tblcaixas WHERE congregacao IN (SELECT codigo From tblcongregacoes "
-                       "WHERE setor = (SELECT setor FROM tblcongregacoes WHERE codigo = ?)) AND descricao LIKE '%INT'"),
-        {qint64(Val(codigo))});
-    if (rs.eof())
-        return QStringLiteral("0");
-    return rs.text(QStringLiteral("Codigo"));
-}
-
 void ExpTarvex::Carrega_Caixas(const QString &codigo)
 {
-    const RecordSet rs = consultaCentral(
-        QStringLiteral("SELECT Codigo, Descricao From tblcaixas WHERE congregacao IN (SELECT codigo From tblcongregacoes "
-                       "WHERE setor = (SELECT setor FROM tblcongregacoes WHERE codigo = ?))"),
-        {qint64(Val(codigo))});
-    RecordSet r = rs;
+    RecordSet r = Caixas_Do_Setor(codigo);
     for (r.moveFirst(); !r.eof(); r.moveNext())
         CboCaixa->addItem(r.text(QStringLiteral("Descricao")), r.value(QStringLiteral("Codigo")).toLongLong());
     CboCaixa->setCurrentIndex(-1);
@@ -368,235 +314,29 @@ void ExpTarvex::Carrega_Caixas(const QString &codigo)
     }
 }
 
-QString ExpTarvex::Caixa_Fechado(int mes, int ano, qint64 caixa)
-{
-    const RecordSet rs = consultaCentral(
-        QStringLiteral("SELECT fechado FROM tblresumomes Where mes = ? AND ano = ? AND codigocentral = ?"), {mes, ano, caixa});
-    return rs.eof() ? QString() : rs.text(QStringLiteral("fechado"));
-}
-
 bool ExpTarvex::Envia_Dados_Tarvex(const QString &tabela)
 {
-    if (tabela != kTabela)
+    if (tabela != Tabela_Envio())
         return false;
     Ampulheta ampulheta;
-    // Common exit: the central connection closes (an open transaction is rolled back), and a run
-    // that ends without success leaves no "... Aguarde..." on the status line, as if it still
-    // ran; the refusals worded on the status line stay.
+    // A run that ends without success leaves no "... Aguarde..." on the status line, as if it
+    // still ran; the refusals worded on the status line stay.
     struct Saida {
         ExpTarvex *janela;
         bool sucesso = false;
         ~Saida()
         {
-            Fecha_Banco_Central();
             if (!sucesso && janela->LblMensagem->text().endsWith(QStringLiteral("Aguarde...")))
                 janela->LblMensagem->clear();
         }
     } saida{this};
 
-    if (!Testa_Conexao(Param(11), QStringLiteral("S")))
-        return false;
-    Mensag(QStringLiteral("Validando Sistema com Versão 1.0.") + QString::number(Revisao()) + QStringLiteral(". Aguarde..."));
-    const QString publicada = Versao_Sistema();
-    if (publicada != Versao_Programa()) {
-        Mensag(QStringLiteral("Baixe a nova Versão ") + publicada + QStringLiteral(" pela tela 'Sobre o Sistema'"));
-        return false;
-    }
-
-    const QString codigo = QString::number(qint64(Val(Param(1))));
-    Mensag(QStringLiteral("Validando Igreja / Setor. Aguarde..."));
-    QString setor;
-    if (!passo([&] { setor = Busca_Setor(codigo); }))
-        return false;
-    if (setor == QStringLiteral("0") || setor.trimmed().isEmpty()) {
-        Mensag(QStringLiteral("Setor Inválido. Verifique."));
-        return false;
-    }
-
-    qint64 caixa = 0;
-    if (CboCaixa->currentIndex() >= 0) {
-        caixa = CboCaixa->currentData().toLongLong();
-        LblCaixa->hide();
-        CboCaixa->hide();
-    } else {
-        Mensag(QStringLiteral("Validando Caixa. Aguarde..."));
-        QString interno;
-        if (!passo([&] { interno = Busca_Caixa_Interno(codigo); }))
-            return false;
-        if (interno == QStringLiteral("0") || interno.trimmed().isEmpty()) {
-            if (Msg::box(QStringLiteral("Seu caixa interno não foi encontrado no sistema.\r\nDeseja selecionar o caixa manualmente?"),
-                         Msg::YesNo, Msg::Question, Titulo(), Msg::AnsNo)
-                == Msg::AnsYes) {
-                Mensag(QStringLiteral("Carregando possiveis Caixas. Aguarde..."));
-                passo([&] { Carrega_Caixas(codigo); });
-            } else {
-                Mensag(QStringLiteral("Infelizmente seus dados não foram enviados ao Tarvex."));
-            }
-            return false;
-        }
-        caixa = interno.toLongLong();
-    }
-
-    const int mes = int(Val(Param(9)));
-    const int ano = int(Val(Param(10)));
-    Mensag(QStringLiteral("Verificando se o caixa está aberto. Aguarde..."));
-    QString fechado;
-    if (!passo([&] { fechado = Caixa_Fechado(mes, ano, caixa); }))
-        return false;
-    if (fechado == QStringLiteral("1")) {
-        Msg::box(QStringLiteral("O seu caixa de Nº ") + QString::number(caixa)
-                     + QStringLiteral(" está fechado.\r\nNão é possível transmitir o fechamento.\r\nFale com o pessoal da Controladoria."),
-                 Msg::Ok, Msg::Information, Titulo());
-        return false;
-    }
-
-    const QString filtro = QStringLiteral(" Where congregacao = ? And mes = ? And ano = ? And protocolo = 'QXL'");
-    const QVariantList valoresFiltro = {qint64(Val(codigo)), mes, ano};
-    Mensag(QStringLiteral("Verificando dados lançados para a congregação. Aguarde..."));
-    bool anteriores = false;
-    if (!passo([&] {
-            anteriores = !consultaCentral(QStringLiteral("Select congregacao From ") + kTabela + filtro + QStringLiteral(" LIMIT 1"),
-                                          valoresFiltro)
-                              .isEmpty();
-        }))
-        return false;
-
     QStringList linhas;
     for (int i = 0; i < LstLivroCx->count(); ++i)
         linhas << LstLivroCx->item(i)->text();
-    const int n = int(linhas.size());
-
-    // The expense accounts of the month, looked up at once: an account the central system does
-    // not hold is booked to 4710; one without its number refuses the send here, before anything
-    // (the central rows, the month's mark) has changed.
-    QHash<QString, qint64> contas;
-    {
-        QStringList chaves;
-        for (const QString &linha : linhas)
-            if (linha.startsWith(QLatin1Char('S')))
-                if (const QString c = Chave_Conta(linha); !c.isEmpty() && !chaves.contains(c))
-                    chaves << c;
-        QString semNumero;
-        if (!chaves.isEmpty()
-            && !passo([&] {
-                   QStringList marcas;
-                   QVariantList valores;
-                   for (const QString &c : chaves) {
-                       marcas << QStringLiteral("?");
-                       valores << qint64(Val(c));
-                   }
-                   RecordSet rs = consultaCentral(QStringLiteral("Select codseq, reduzido FROM tblcontas WHERE codseq IN (")
-                                                      + marcas.join(QLatin1Char(',')) + QStringLiteral(")"),
-                                                  valores);
-                   contas.clear();
-                   semNumero.clear();
-                   for (const QString &c : chaves)
-                       contas.insert(c, 4710);
-                   for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
-                       const QString chave = Vb::numberText(double(rs.integer(QStringLiteral("codseq"))));
-                       bool ok = false;
-                       const qint64 numero = rs.text(QStringLiteral("reduzido")).trimmed().toLongLong(&ok);
-                       if (!ok && semNumero.isEmpty())
-                           semNumero = chave;
-                       contas.insert(chave, numero);
-                   }
-               }))
-            return false;
-        if (!semNumero.isEmpty()) {
-            Mensag(QString());
-            Msg::box(QStringLiteral("A conta ") + semNumero
-                         + QStringLiteral(" não tem número reduzido no Tarvex.\r\nNenhum dado foi enviado. "
-                                          "Fale com o pessoal da Controladoria."),
-                     Msg::Ok, Msg::Exclamation, Titulo());
-            return false;
-        }
-    }
-
-    bool sobrepor = false;
-    if (anteriores) {
-        if (Msg::box(QStringLiteral("Existem Dados Anteriores da Congregação. Deseja sobrepor?"), Msg::YesNo, Msg::Question,
-                     Titulo(), Msg::AnsNo)
-            != Msg::AnsYes) {
-            LblMensagem->clear();
-            return false;
-        }
-        sobrepor = true;
-    }
-
-    ContextoEnvio ctx;
-    ctx.setor = setor.trimmed().toLongLong();
-    ctx.congregacao = qint64(Val(Param(1)));
-    ctx.mes = mes;
-    ctx.ano = ano;
-    ctx.caixa = caixa;
-    auto sql = [&](bool dizimo) {
-        const QStringList cols = Colunas_Tbllanc(dizimo);
-        QStringList marcas;
-        for (int i = 0; i < cols.size(); ++i)
-            marcas << QStringLiteral("?");
-        return QStringLiteral("Insert into ") + kTabela + QStringLiteral(" (") + cols.join(QLatin1Char(','))
-            + QStringLiteral(") values (") + marcas.join(QLatin1Char(',')) + QStringLiteral(")");
-    };
-    const QString insereDizimo = sql(true);
-    const QString insereOutro = sql(false);
-
-    // The month is replaced in one transaction on one connection: all of it or nothing. The
-    // deletion of the earlier rows belongs to that transaction, so the connection opens first.
-    // Any failure rolls it back and goes to the common dialog; "Sim" opens a new connection and
-    // runs the month's transaction again from its beginning (a connection lost midway is never
-    // used again).
-    enum class Fim { Enviado, Cancelado, SemConexao };
-    auto transacao = [&]() -> Fim {
-        Fecha_Banco_Central();
-        Mensag(QStringLiteral("Abrindo Base de Dados Tarvex. Aguarde..."));
-        if (!Abre_Banco_Central(false) || !DbCentral)
-            return Fim::SemConexao;
-        DbCentral->begin();
-        Pausa(50);
-        if (sobrepor) {
-            Mensag(QStringLiteral("Deletando Dados Anteriores. Aguarde..."));
-            DbCentral->execute(QStringLiteral("Delete From ") + kTabela + filtro, valoresFiltro);
-        }
-        Mensag(QStringLiteral("Eliminando Dados de Transmissão. Aguarde..."));
-        Elimina_Transmissao();
-        Pausa(50);
-        for (int i = 0; i < n; ++i) {
-            LstLivroCx->setCurrentRow(i);
-            const QString &linha = linhas[i];
-            const QString tipo = linha.left(1);
-            if (tipo == QStringLiteral("D") || tipo == QStringLiteral("O") || tipo == QStringLiteral("S")) {
-                Mensag(tipo == QStringLiteral("D")   ? QStringLiteral("Enviando Dízimos para o Tarvex. Aguarde...")
-                       : tipo == QStringLiteral("O") ? QStringLiteral("Enviando Ofertas para o Tarvex. Aguarde...")
-                                                     : QStringLiteral("Enviando Saídas para o Tarvex. Aguarde..."));
-                qint64 conta = 4710;
-                if (tipo == QStringLiteral("S"))
-                    conta = contas.value(Chave_Conta(linha), 4710);
-                const QVariantList valores = Valores_Tbllanc(linha, i + 1, ctx, conta, Clock::now());
-                if (DbCentral->executePrepared(tipo == QStringLiteral("D") ? insereDizimo : insereOutro, valores) != 1)
-                    throw OrvError(3146, QStringLiteral("ODBC--call failed: the row was not written."));
-            }
-            Progresso(i, n);
-            QCoreApplication::processEvents();
-            if (Cancelado()) {
-                Msg::box(QStringLiteral("Operação Cancelada pelo Usuário"), Msg::Ok, Msg::Information, Titulo());
-                return Fim::Cancelado;
-            }
-        }
-        DbCentral->commit();
-        return Fim::Enviado;
-    };
-    for (;;) {
-        try {
-            if (transacao() != Fim::Enviado)
-                return false;
-            break;
-        } catch (const OrvError &e) {
-            Fecha_Banco_Central(); // rolls the month back
-            if (e.number() == 91 || !Trata_Erro(e))
-                return false;
-        }
-    }
-    Fecha_Banco_Central();
+    const auto plano = Confere_Envio(*this, linhas);
+    if (!plano || !Transmite_Mes(*this, *plano, linhas))
+        return false;
 
     // The month is marked only after the central system holds all of it.
     if (!Tenta([&] { Registra_Transmissao(); })) {
@@ -611,6 +351,46 @@ bool ExpTarvex::Envia_Dados_Tarvex(const QString &tabela)
     Mensag(QStringLiteral("Dados Enviados ao Tarvex com Sucesso."));
     saida.sucesso = true;
     return true;
+}
+
+void ExpTarvex::mensagem(const QString &texto)
+{
+    Mensag(texto);
+}
+
+void ExpTarvex::limpaMensagem()
+{
+    LblMensagem->clear();
+}
+
+std::optional<qint64> ExpTarvex::caixaEscolhido()
+{
+    if (CboCaixa->currentIndex() < 0)
+        return std::nullopt;
+    LblCaixa->hide();
+    CboCaixa->hide();
+    return CboCaixa->currentData().toLongLong();
+}
+
+void ExpTarvex::carregaCaixas(const QString &codigo)
+{
+    Carrega_Caixas(codigo);
+}
+
+void ExpTarvex::linhaAtual(int i)
+{
+    LstLivroCx->setCurrentRow(i);
+}
+
+void ExpTarvex::progresso(int i, int n)
+{
+    Progresso(i, n);
+    QCoreApplication::processEvents();
+}
+
+bool ExpTarvex::cancelado() const
+{
+    return Cancelado();
 }
 
 void Registra_ExpTarvex()

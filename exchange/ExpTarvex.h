@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Envio.h"
 #include "Janela.h"
 
 #include <QStringList>
@@ -13,7 +14,7 @@ class QPushButton;
 
 // The export of the working month to the central system: the month's lines, their totals,
 // the validation pass and the sending.
-class ExpTarvex : public Janela {
+class ExpTarvex : public Janela, private PainelEnvio {
     Q_OBJECT
 public:
     ExpTarvex();
@@ -32,10 +33,8 @@ public:
     // True only when every line reached the central ledger and the month is registered.
     bool Envia_Dados_Tarvex(const QString &tabela);
 
-    QString Busca_Setor(const QString &codigo);
-    QString Busca_Caixa_Interno(const QString &codigo);
+    // Fills CboCaixa with the sector's cash boxes and shows it to pick from.
     void Carrega_Caixas(const QString &codigo);
-    QString Caixa_Fechado(int mes, int ano, qint64 caixa);
 
 protected:
     void Form_Load() override;
@@ -51,6 +50,15 @@ private:
     bool Cancelado() const;
     void Timer_Timer();
     void emExecucao(bool sim);
+
+    // What the send shows here and asks of the window.
+    void mensagem(const QString &texto) override;
+    void limpaMensagem() override;
+    std::optional<qint64> caixaEscolhido() override;
+    void carregaCaixas(const QString &codigo) override;
+    void linhaAtual(int i) override;
+    void progresso(int i, int n) override;
+    bool cancelado() const override;
 
     QStringList m_validadas; // the lines the last validation pass accepted
 };

@@ -218,6 +218,19 @@ void ExpTermo::Lanca_Valores_Regional()
 
 bool ExpTermo::Transp_Excel()
 {
+    try {
+        return Preenche_Planilha();
+    } catch (const std::bad_alloc &) {
+        // the workbook is written through a temporary file: the file stays as it was
+        Msg::box(QStringLiteral("Não há memória suficiente para abrir a planilha: ela é grande demais ou está danificada.")
+                     + kCr + QStringLiteral("A pasta de trabalho não foi alterada."),
+                 Msg::Ok, Msg::Critical, Titulo());
+        return false;
+    }
+}
+
+bool ExpTermo::Preenche_Planilha()
+{
     if (ocupada())
         return false;
     Ampulheta ampulheta;
@@ -250,16 +263,21 @@ bool ExpTermo::Transp_Excel()
             return false;
     }
 
-    // The workbook is read before anything is written: a file that is no workbook, or one
-    // without the statement's sheets, leaves the local rows as they were.
+    // The workbook is read before anything is written: a file that is no workbook, one too
+    // large, one without the statement's sheets or with a code that cannot be read, or one
+    // this user may not write, leaves the local rows as they were.
     std::unique_ptr<Workbook> wb;
     try {
         wb = std::make_unique<Workbook>(caminho);
-        for (const QString &folha : Folhas_Termo(d.mes)) {
+        for (const QString &folha : Folhas_Termo(d.mes))
             if (!wb->hasSheet(folha))
                 throw WorkbookError(QStringLiteral("A pasta de trabalho não tem a planilha \"%1\".").arg(folha));
-            wb->cell(folha, QStringLiteral("A1")); // the sheet is read now, not halfway through the fill
-        }
+        // every sheet is read now, not halfway through the fill or at the save (which follows
+        // the formulas of all of them)
+        for (const QString &folha : wb->sheetNames())
+            wb->cell(folha, QStringLiteral("A1"));
+        Codigos_Termo(*wb, d.mes);
+        wb->checkWritable();
     } catch (const WorkbookError &e) {
         Msg::box(e.text() + kCr + QStringLiteral("Nada foi gravado."), Msg::Ok, Msg::Exclamation, Titulo());
         return false;

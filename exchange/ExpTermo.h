@@ -42,6 +42,7 @@ protected:
     void Form_Load() override;
 
 private:
+    bool Preenche_Planilha(); // Transp_Excel without its guard against a memory failure
     void Carrega_Lancamentos(const QString &tipo);
     void Carrega_Igrejas();
     void Calcula_Saldo();

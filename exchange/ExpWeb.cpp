@@ -64,7 +64,10 @@ QByteArray Texto_Pagina(const QStringList &linhas)
     QByteArray out;
     for (const QString &linha : linhas) {
         for (const char32_t c : linha.toUcs4()) {
-            if (c <= 0xFF)
+            // Control characters (a name from the central system may carry one) never go raw
+            // into the page.
+            const bool controle = c < 0x20 || (c >= 0x7F && c <= 0x9F);
+            if (c <= 0xFF && !controle)
                 out += char(c);
             else
                 out += "&#" + QByteArray::number(uint(c)) + ';';

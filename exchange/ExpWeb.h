@@ -25,8 +25,8 @@ QString Item_Dizimista(const QString &historico, bool comCargo);
 QStringList Linhas_Pagina(const QStringList &itens, const QString &mesAno);
 // "<code>-<MM><YYYY>.html" of the congregation code and the working month.
 QString Nome_Pagina(const QString &codigo, const QString &mes, const QString &ano);
-// The page's bytes: each line ended by CR LF, in Latin-1 (a letter outside it becomes its
-// numeric character reference).
+// The page's bytes: each line ended by CR LF, in Latin-1 (a letter outside it, and a control
+// character, becomes its numeric character reference).
 QByteArray Texto_Pagina(const QStringList &linhas);
 // Writes the page through a temporary file renamed over the final name; throws OrvError.
 void Grava_Pagina(const QString &caminho, const QStringList &linhas);

@@ -124,28 +124,30 @@ qint64 proximoCodigo(LocalDatabase &db, const QString &consulta)
     return rs.integer(QStringLiteral("Proximo"));
 }
 
-// Runs an item's writes in one transaction on the local database, opened for writing. A
-// cancel or an error keeps the rows already written, unless the item is all or nothing.
+// Runs an item's writes in one transaction on a connection that the item holds alone: the
+// screen gets a turn after every row, and whatever another window opens, saves or releases
+// meanwhile never touches it. The hold goes on every path, an exception included. A cancel or
+// an error keeps the rows already written, unless the item is all or nothing.
 template <typename F> void gravaLocal(bool tudoOuNada, F &&escreve)
 {
-    Abre_Banco(false);
-    {
-        Transaction t(*DbLocal);
-        try {
-            escreve(*DbLocal);
-        } catch (...) {
-            if (!tudoOuNada) {
-                try {
-                    t.commit();
-                } catch (...) {
-                    // the first failure is the one to report
-                }
+    const BancoLocal db = Abre_Conexao(false);
+    // The item's changes stay in memory until its commit, so the file stays readable by the
+    // other windows while the item runs (a change written out early would lock them out).
+    db->execute(QStringLiteral("PRAGMA cache_spill = OFF"));
+    Transaction t(*db);
+    try {
+        escreve(*db);
+    } catch (...) {
+        if (!tudoOuNada) {
+            try {
+                t.commit();
+            } catch (...) {
+                // the first failure is the one to report
             }
-            throw;
         }
-        t.commit();
+        throw;
     }
-    Fecha_Banco();
+    t.commit();
 }
 
 // The remittance-base rule of a congregation: the newest remittance record of the
@@ -199,14 +201,10 @@ Atualizador::Fim Atualizador::executa()
 {
     std::optional<Ampulheta> ampulheta;
     ampulheta.emplace();
+    // Every item holds its connections for its own work only; the central list goes with the run.
     struct Saida {
         Atualizador *a;
-        ~Saida()
-        {
-            a->m_central.reset();
-            Fecha_Banco();
-            Fecha_Banco_Central();
-        }
+        ~Saida() { a->m_central.reset(); }
     } saida{this};
 
     if (!Testa_Conexao(Param(11), QStringLiteral("S")))

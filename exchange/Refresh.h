@@ -44,7 +44,7 @@ public:
     enum class Fim { Concluida, SemConexao, Cancelada, Interrompida };
 
     // The run: the reachability test, then every ticked item and items 6 and 8, in order;
-    // both databases are released at the end whatever ended it.
+    // every connection it opened is released at the end whatever ended it.
     Fim executa();
 
     // Runs one item: resets the display, highlights its box, runs its procedure.

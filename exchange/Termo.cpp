@@ -34,21 +34,40 @@ QStringList Folhas_Termo(int mes)
     return {QStringLiteral("FECHAMENTO"), dois(mes), QStringLiteral("TC"), QStringLiteral("DADOS")};
 }
 
+QVector<CodigoTermo> Codigos_Termo(Workbook &wb, int mes)
+{
+    const QString folha = dois(mes);
+    QVector<CodigoTermo> codigos;
+    for (int r = 4;; ++r) {
+        const QString celula = QStringLiteral("A%1").arg(r);
+        CellValue a = wb.cell(folha, celula);
+        if (fimDaLista(a))
+            break;
+        // a formula saved without its value is read through its simple forms (=A4+1)
+        if (a.formula && a.isEmpty() && !wb.simpleValue(folha, celula, &a))
+            throw WorkbookError(QStringLiteral("A célula %1 da planilha \"%2\" tem uma fórmula sem valor calculado, que o "
+                                               "programa não consegue ler.")
+                                    .arg(celula, folha)
+                                + QStringLiteral("\rAbra a pasta de trabalho no programa de planilhas (LibreOffice Calc ou "
+                                                 "Excel), salve-a e tente novamente."));
+        codigos.append({r, a.type == CellValue::Empty ? 0 : Val(a.text)});
+    }
+    return codigos;
+}
+
 int Preenche_Termo(Workbook &wb, const DadosTermo &d)
 {
     const QString mesNome = Nome_Mes(d.mes, QString());
     const QString folha = dois(d.mes);
+    const QVector<CodigoTermo> codigos = Codigos_Termo(wb, d.mes);
 
     wb.setText(QStringLiteral("FECHAMENTO"), QStringLiteral("B11"), mesNome);
 
     // The congregations of the month's sheet, from row 4 to the first empty code.
     static const char *const colunas[] = {"E", "F", "G", "H", "I", "M"};
-    for (int r = 4;; ++r) {
-        const QString linha = QString::number(r);
-        const CellValue a = wb.cell(folha, QStringLiteral("A") + linha);
-        if (fimDaLista(a))
-            break;
-        const double codigo = a.type == CellValue::Empty ? 0 : Val(a.text);
+    for (const CodigoTermo &c : codigos) {
+        const QString linha = QString::number(c.linha);
+        const double codigo = c.codigo;
         if (codigo > 0) {
             const std::optional<TotaisTermo> t = d.totais(qint64(codigo));
             if (t) {

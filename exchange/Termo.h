@@ -40,11 +40,22 @@ struct DadosTermo {
 // The sheets the fill writes: "FECHAMENTO", the month's ("01" to "12"), "TC", "DADOS".
 QStringList Folhas_Termo(int mes);
 
+// A row of the month's sheet and the congregation code its A cell shows.
+struct CodigoTermo {
+    int linha = 0;
+    double codigo = 0;
+};
+
+// The codes of the month's sheet, from row 4 to the first empty A cell. A code cell whose
+// formula has no value the program can read stops it: throws WorkbookError naming the cell.
+QVector<CodigoTermo> Codigos_Termo(Workbook &wb, int mes);
+
 // The statement's box of remittances has four rows.
 constexpr int kLinhasRemessa = 4;
 
 // Writes the month into the workbook (not saved). Returns the number of remittances that did
-// not fit the box. Throws what the workbook or the figures throw.
+// not fit the box. Throws what the workbook or the figures throw; the codes are all read
+// before the first cell is written.
 int Preenche_Termo(Workbook &wb, const DadosTermo &dados);
 
 // How the saved workbook is shown in the desktop's spreadsheet program; tests replace it.

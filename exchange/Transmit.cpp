@@ -8,6 +8,7 @@
 #include "Funcoes.h"
 
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -42,12 +43,31 @@ Transmit::Transmit() : Janela(QStringLiteral("Transmit"))
     Kit::geo(CmdConsulta, 3200, 420, 1600, 460);
     connect(CmdConsulta, &QPushButton::clicked, this, &Transmit::CmdConsulta_Click);
 
-    auto *cab = Kit::Rotulo(this, QString(), QStringLiteral("Mês/Ano  Entradas R$   Saídas R$    Saldo R$ Registros"), 240, 1050, 9100, 285);
-    cab->setFont(QFont(QStringLiteral("Courier New"), 10));
     LstLivroCx = new QListWidget(this);
     LstLivroCx->setObjectName(QStringLiteral("LstLivroCx"));
     LstLivroCx->setFont(QFont(QStringLiteral("Courier New"), 10));
     Kit::geo(LstLivroCx, 240, 1350, 9100, 5000);
+    // One caption over each column of the month line: the month from column 1, each amount
+    // ending over the end of its column (20, 32, 44), and the row count, whose five columns are
+    // narrower than its caption, from column 46 on, a blank column after the balance's caption.
+    const int letra = QFontMetrics(LstLivroCx->font()).horizontalAdvance(QLatin1Char('0'));
+    const int x0 = LstLivroCx->x() + LstLivroCx->frameWidth() + 2;
+    const struct {
+        const char *texto;
+        int coluna; // the first column, or the last when right-aligned
+        bool direita;
+    } cabecalhos[] = {{"Mês / Ano", 1, false},
+                      {"Entradas R$", 20, true},
+                      {"Saídas R$", 32, true},
+                      {"Saldo R$", 44, true},
+                      {"Registros", 46, false}};
+    for (const auto &c : cabecalhos) {
+        const QString texto = QString::fromUtf8(c.texto);
+        auto *cab = Kit::Rotulo(this, QString(), texto, 240, 1050, 1500, 285);
+        const int largura = cab->fontMetrics().horizontalAdvance(texto) + 2;
+        const int x = c.direita ? x0 + c.coluna * letra - largura : x0 + (c.coluna - 1) * letra;
+        cab->setGeometry(x, cab->y(), largura, cab->height());
+    }
     LblRegs = Kit::Rotulo(this, QString(), QStringLiteral("0 Registros"), 240, 6450, 3000, 285);
     LblRegs->setObjectName(QStringLiteral("LblRegs"));
     auto *orv = Kit::Rotulo(this, QString(), QStringLiteral("Orvalen Zuvururu"), 5500, 6750, 3840, 285);
@@ -87,9 +107,6 @@ void Transmit::Conta_Regs()
 void Transmit::Carrega_Lancamentos(int primeiro, int ultimo)
 {
     Ampulheta ampulheta;
-    struct Saida {
-        ~Saida() { Fecha_Banco_Central(); }
-    } saida;
     LstLivroCx->clear();
     const qint64 congregacao = qint64(Val(Param(1)));
     for (int ano = primeiro; ano <= ultimo; ++ano) {

@@ -75,10 +75,7 @@ void Descricoes::monta()
     // ten zeros and the RI is eight, and an edited line's RI column is ten wide.
     TxtRI->setMaxLength(8);
     LblCargo = Kit::Rotulo(this, QStringLiteral("LblCargo"), QStringLiteral("Cargo"), 3990, 1500, 1245, 405);
-    CboCargo = new QComboBox(this);
-    CboCargo->setObjectName(QStringLiteral("CboCargo"));
-    Kit::geo(CboCargo, 3990, 1800, 5115, 405);
-    Kit::ListaLegivel(CboCargo);
+    CboCargo = Kit::Combo(this, QStringLiteral("CboCargo"), 3990, 1800, 5115, 405);
     CboCargo->installEventFilter(this);
 
     CmdEnvia = Kit::Botao(this, QStringLiteral("CmdEnvia"), QString(), 9285, 1560, 648, 435);

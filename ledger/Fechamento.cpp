@@ -169,9 +169,10 @@ bool Transmitiu()
 {
     Ampulheta ampulheta;
     bool achou = false;
-    if (!Tem_Tabela())
-        return false;
     Tenta([&] {
+        achou = false;
+        if (!Tem_Tabela())
+            return;
         const RecordSet rs = Abre_Consulta(QStringLiteral("Select Usuario From Transmissao Where Mes = ? And Ano = ?"),
                                            {mesTrabalho(), anoTrabalho()});
         achou = !rs.isEmpty();

@@ -18,7 +18,7 @@ struct TotaisIgreja {
     QString nome;
     int codCongrega = 0;
     int calculo = 0;
-    Money entradas, saidas, aluguel, agua, luz, prebenda;
+    Money entradas = {}, saidas = {}, aluguel = {}, agua = {}, luz = {}, prebenda = {};
 };
 
 // The remittance base by the congregation's rule:

@@ -49,21 +49,14 @@ bool MotorFechamento::Imprime_Mov_Mensal(const QString &txtTop, const QString &t
     GuardaImpressora guarda;
     const double top = Deslocamento(txtTop);
     const double left = Deslocamento(txtLeft);
-    return Tenta([&] {
+    return Imprime_Documento([&] {
         PrintJob &p = Printer();
-        p.killDoc(); // nothing of an earlier job goes into this one
-        try {
-            p.setFontName(QStringLiteral("Courier New"));
-            p.setBold(false);
-            p.setFontSize(12);
-            p.setOffsets(top, left);
-            Prepara();
-            Imprime_Pagina();
-            p.endDoc();
-        } catch (...) {
-            p.killDoc();
-            throw;
-        }
+        p.setFontName(QStringLiteral("Courier New"));
+        p.setBold(false);
+        p.setFontSize(12);
+        p.setOffsets(top, left);
+        Prepara();
+        Imprime_Pagina();
     });
 }
 

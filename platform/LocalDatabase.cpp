@@ -15,8 +15,12 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QUrl>
 
 #include <cerrno>
+#include <optional>
+#include <sqlite3.h>
+#include <sys/stat.h>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -24,35 +28,146 @@ namespace {
 
 QAtomicInt g_connectionCounter;
 
-// Words the SQLite failure in the numbers the old database engine used.
-OrvError sqlFailure(const QSqlError &error, const QString &what)
+// The files that reported damage in this run, by path, with the file's identity then: no
+// save goes into such a file any more (a file put in its place, a restored copy, is another
+// file).
+struct FileId {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    bool operator==(const FileId &o) const { return dev == o.dev && ino == o.ino; }
+};
+
+std::optional<FileId> fileId(const QString &path)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return std::nullopt;
+    return FileId{st.st_dev, st.st_ino};
+}
+
+QHash<QString, FileId> &damagedFiles()
+{
+    static QHash<QString, FileId> files;
+    return files;
+}
+
+QString fileKey(const QString &path)
+{
+    return QFileInfo(path).absoluteFilePath();
+}
+
+void markDamaged(const QString &path)
+{
+    if (path.isEmpty())
+        return;
+    if (const auto id = fileId(path))
+        damagedFiles().insert(fileKey(path), *id);
+}
+
+bool reportedDamage(const QString &path)
+{
+    if (damagedFiles().isEmpty())
+        return false;
+    const auto it = damagedFiles().constFind(fileKey(path));
+    return it != damagedFiles().cend() && fileId(path) == *it;
+}
+
+OrvError damaged(const QString &path)
+{
+    return OrvError(LocalDatabase::NotOurs,
+                    QStringLiteral("O arquivo %1 está danificado. Restaure o arquivo da pasta de backup mais recente "
+                                   "e abra o sistema de novo.")
+                        .arg(QDir::toNativeSeparators(path)));
+}
+
+// SQLite's result code of a failure (extended codes carry the primary one in their low byte);
+// -1 when the failure did not come from SQLite.
+int resultCode(const QSqlError &error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    return ok ? code : -1;
+}
+
+} // namespace
+
+OrvError sqliteFailure(const QSqlError &error, const QString &what, const QString &path)
 {
     const QString msg = error.databaseText().isEmpty() ? error.text() : error.databaseText();
-    const QString lower = msg.toLower();
+    const QString description = QStringLiteral("%1: %2").arg(what, msg);
+    const int code = resultCode(error);
     int number = 3000;
-    if (lower.contains(QStringLiteral("unique constraint")) || lower.contains(QStringLiteral("primary key")))
-        number = 3022;
-    else if (lower.contains(QStringLiteral("not null constraint")))
-        number = 3315;
-    else if (lower.contains(QStringLiteral("foreign key")))
-        number = 3201;
-    else if (lower.contains(QStringLiteral("no such table")))
-        number = 3078;
-    else if (lower.contains(QStringLiteral("no such column")))
-        number = 3061;
-    else if (lower.contains(QStringLiteral("cannot store")) || lower.contains(QStringLiteral("datatype mismatch")))
-        number = 3421;
-    else if (lower.contains(QStringLiteral("locked")) || lower.contains(QStringLiteral("busy")))
-        number = 3260;
-    else if (lower.contains(QStringLiteral("readonly")) || lower.contains(QStringLiteral("read-only")))
-        number = 3027;
-    else if (lower.contains(QStringLiteral("disk is full")))
+    QString detail;
+    switch (code & 0xff) {
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        markDamaged(path);
+        return damaged(path);
+    case SQLITE_FULL:
         number = 61;
-    else if (lower.contains(QStringLiteral("syntax error")) || lower.contains(QStringLiteral("incomplete input")))
-        number = 3075;
-    else if (lower.contains(QStringLiteral("unable to open")))
+        break;
+    case SQLITE_READONLY:
+        number = 3027;
+        break;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        number = 3260;
+        detail = QStringLiteral("A base de dados %1 está ocupada com outra gravação. Tente de novo em instantes.")
+                     .arg(QDir::toNativeSeparators(path));
+        break;
+    case SQLITE_CONSTRAINT:
+        switch (code) {
+        case SQLITE_CONSTRAINT_PRIMARYKEY:
+        case SQLITE_CONSTRAINT_UNIQUE:
+            number = 3022;
+            break;
+        case SQLITE_CONSTRAINT_NOTNULL:
+            number = 3315;
+            break;
+        case SQLITE_CONSTRAINT_FOREIGNKEY:
+            number = 3201;
+            break;
+        case SQLITE_CONSTRAINT_DATATYPE:
+            number = 3421;
+            break;
+        default:
+            break;
+        }
+        break;
+    case SQLITE_MISMATCH:
+        number = 3421;
+        break;
+    case SQLITE_CANTOPEN:
         number = 3051;
-    return OrvError(number, QStringLiteral("%1: %2").arg(what, msg));
+        break;
+    case SQLITE_IOERR:
+        number = 57;
+        break;
+    case SQLITE_PERM:
+        number = 70;
+        break;
+    case SQLITE_ERROR: {
+        // the generic code: the statement itself is at fault, and only its text says how
+        const QString lower = msg.toLower();
+        if (lower.contains(QStringLiteral("no such table")))
+            number = 3078;
+        else if (lower.contains(QStringLiteral("no such column")))
+            number = 3061;
+        else if (lower.contains(QStringLiteral("syntax error")) || lower.contains(QStringLiteral("incomplete input")))
+            number = 3075;
+        break;
+    }
+    default:
+        break;
+    }
+    return OrvError(number, description, detail);
+}
+
+namespace {
+
+OrvError sqlFailure(const QSqlError &error, const QString &what, const QString &path)
+{
+    return sqliteFailure(error, what, path);
 }
 
 // Replaces the named placeholders ":Name" outside quoted text by "?" and lists the names in
@@ -116,17 +231,16 @@ const QHash<QString, SavedQuery> &catalogoEmbutido()
 
 constexpr int kApplicationId = Schema::applicationId;
 
-bool isReadOnlyFailure(const QSqlError &e)
+// The journal beside the file holds a save cut short (or one running right now): SQLite takes
+// a journal for one only when its first byte is not zero. A journal whose header was never
+// written (a process killed before it synced the journal) is nothing to roll back.
+bool hotJournal(const QString &path)
 {
-    const QString lower = e.text().toLower();
-    return lower.contains(QStringLiteral("readonly")) || lower.contains(QStringLiteral("read-only"));
-}
-
-// A non-empty journal beside the file: a save was cut short (or one is running right now).
-bool journalLeft(const QString &path)
-{
-    const QFileInfo j(path + QStringLiteral("-journal"));
-    return j.exists() && j.size() > 0;
+    QFile j(path + QStringLiteral("-journal"));
+    if (!j.open(QIODevice::ReadOnly))
+        return false;
+    char first = 0;
+    return j.read(&first, 1) == 1 && first != 0;
 }
 
 // A read-only connection cannot roll back what a save cut short left in the file ("attempt to
@@ -150,7 +264,7 @@ void recover(const QString &path)
         h.close();
         if (failure.isValid()) {
             QSqlDatabase::removeDatabase(name);
-            throw sqlFailure(failure, QStringLiteral("recover %1").arg(path));
+            throw sqlFailure(failure, QStringLiteral("recover %1").arg(path), path);
         }
     }
     QSqlDatabase::removeDatabase(name);
@@ -182,28 +296,106 @@ quint32 bigEndian(const QByteArray &b, int at, int size)
     return v;
 }
 
-// The file's own header, read before SQLite sees it: an empty file, another kind of file and
-// a file cut short are refused without being opened.
-void checkHeader(const QString &path)
+// The first 100 bytes of the file as they lie on the disk, read before SQLite sees it.
+struct RawHeader {
+    qint64 size = 0;
+    QByteArray bytes;
+    quint32 applicationId() const { return bigEndian(bytes, 68, 4); }
+};
+
+// An empty file and another kind of file are refused here, without being opened.
+RawHeader readHeader(const QString &path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw OrvError(f.error() == QFileDevice::PermissionsError ? 70 : 75, QStringLiteral("Cannot read %1").arg(path));
-    const qint64 size = f.size();
-    if (size == 0)
+    RawHeader h;
+    h.size = f.size();
+    if (h.size == 0)
         throw notOurs(path, NotOursKind::Empty);
-    const QByteArray header = f.read(100);
-    if (header.size() < 100 || !header.startsWith(QByteArrayLiteral("SQLite format 3\0")))
+    h.bytes = f.read(100);
+    if (h.bytes.size() < 100 || !h.bytes.startsWith(QByteArrayLiteral("SQLite format 3\0")))
         throw notOurs(path, NotOursKind::Foreign);
-    quint32 pageSize = bigEndian(header, 16, 2);
+    return h;
+}
+
+// A file cut short is refused (while a journal is to be rolled back, the file may rightly be
+// shorter than its header says, so this waits for the rollback).
+void checkSize(const QString &path, const RawHeader &h)
+{
+    quint32 pageSize = bigEndian(h.bytes, 16, 2);
     if (pageSize == 1)
         pageSize = 65536;
-    if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0 || size % pageSize != 0)
+    if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0 || h.size % pageSize != 0)
         throw notOurs(path, NotOursKind::Damaged);
     // the page count in the header is valid when its "valid for" number matches the change counter
-    const quint32 pages = bigEndian(header, 28, 4);
-    if (bigEndian(header, 92, 4) == bigEndian(header, 24, 4) && qint64(pages) * pageSize > size)
+    const quint32 pages = bigEndian(h.bytes, 28, 4);
+    if (bigEndian(h.bytes, 92, 4) == bigEndian(h.bytes, 24, 4) && qint64(pages) * pageSize > h.size)
         throw notOurs(path, NotOursKind::Damaged);
+}
+
+// What the identifying read found: the schema version, the application id, the number of
+// objects and whether the two saved-query tables are there.
+struct Identity {
+    int version = 0;
+    int applicationId = 0;
+    int objects = 0;
+    int catalogTables = 0;
+    bool olderOfOurs() const { return applicationId == 0 && version >= 1 && catalogTables == 2; }
+    bool empty() const { return applicationId == 0 && objects == 0 && version == 0; }
+};
+
+bool readIdentity(const QSqlDatabase &h, Identity *out, QSqlError *error)
+{
+    QSqlQuery q(h);
+    if (!q.exec(QStringLiteral("SELECT user_version, application_id, "
+                               "(SELECT count(*) FROM sqlite_master), "
+                               "(SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN "
+                               "('Consultas', 'ConsultaParametros')) "
+                               "FROM pragma_user_version, pragma_application_id"))
+        || !q.next()) {
+        *error = q.lastError();
+        return false;
+    }
+    *out = Identity{q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt(), q.value(3).toInt()};
+    return true;
+}
+
+// A file without our application id may still be one of an older build (its schema version
+// and its saved-query tables). It is looked at through an immutable connection, which takes no
+// lock, rolls back no journal and neither reads nor creates a "-wal" or "-shm": a file that is
+// not ours, and the files beside it, stay byte for byte as they were.
+void recogniseOlder(const QString &path, const RawHeader &header)
+{
+    if (header.applicationId() != 0)
+        throw notOurs(path, NotOursKind::Foreign);
+    const bool sideFiles = hotJournal(path) || QFileInfo::exists(path + QStringLiteral("-wal"));
+    if (!sideFiles)
+        checkSize(path, header);
+    const QString name = QStringLiteral("orvlook-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1));
+    Identity id;
+    QSqlError failure;
+    bool read = false;
+    {
+        QSqlDatabase h = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        h.setDatabaseName(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) + QStringLiteral("?mode=ro&immutable=1"));
+        h.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY"));
+        if (h.open())
+            read = readIdentity(h, &id, &failure);
+        else
+            failure = h.lastError();
+        h.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    if (!read) {
+        const int code = resultCode(failure) & 0xff;
+        if (code == SQLITE_CORRUPT || code == SQLITE_NOTADB)
+            throw notOurs(path, NotOursKind::Damaged);
+        throw sqlFailure(failure, QStringLiteral("open %1").arg(path), QString());
+    }
+    if (id.olderOfOurs())
+        return;
+    throw notOurs(path, id.empty() && !sideFiles ? NotOursKind::Empty : NotOursKind::Foreign);
 }
 
 } // namespace
@@ -313,9 +505,19 @@ std::unique_ptr<LocalDatabase> LocalDatabase::open(const QString &path, bool rea
 {
     if (!QFile::exists(path))
         throw OrvError(53, QStringLiteral("File not found: %1").arg(path));
-    if (journalLeft(path))
+    // Whose file it is comes first, from the file as it lies on the disk: nothing of a file that
+    // is not ours is rolled back, upgraded or written beside it.
+    const RawHeader header = readHeader(path);
+    if (header.applicationId() != quint32(kApplicationId))
+        recogniseOlder(path, header);
+    if (!readOnly && reportedDamage(path))
+        throw damaged(path);
+    if (hotJournal(path)) {
         recover(path);
-    checkHeader(path);
+        checkSize(path, readHeader(path));
+    } else {
+        checkSize(path, header);
+    }
     const QString name = QStringLiteral("orvlocal-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1));
     std::unique_ptr<LocalDatabase> db(new LocalDatabase(name, path, readOnly));
     {
@@ -326,7 +528,7 @@ std::unique_ptr<LocalDatabase> LocalDatabase::open(const QString &path, bool rea
             options += QStringLiteral(";QSQLITE_OPEN_READONLY");
         h.setConnectOptions(options);
         if (!h.open())
-            throw sqlFailure(h.lastError(), QStringLiteral("open %1").arg(path));
+            throw sqlFailure(h.lastError(), QStringLiteral("open %1").arg(path), path);
     }
     // Whose file it is, its schema version and the catalog's fingerprint, in one read for a
     // current file of ours.
@@ -342,7 +544,7 @@ std::unique_ptr<LocalDatabase> LocalDatabase::open(const QString &path, bool rea
         } else {
             const QSqlError first = q.lastError();
             q.finish();
-            if (readOnly && first.isValid() && isReadOnlyFailure(first) && journalLeft(path)) {
+            if (readOnly && first.isValid() && (resultCode(first) & 0xff) == SQLITE_READONLY && hotJournal(path)) {
                 // a save was cut short after this file was opened: roll it back and start again
                 db.reset();
                 recover(path);
@@ -365,34 +567,23 @@ std::unique_ptr<LocalDatabase> LocalDatabase::open(const QString &path, bool rea
     return db;
 }
 
+bool LocalDatabase::unfinishedSave(const QString &path)
+{
+    return hotJournal(path);
+}
+
 int LocalDatabase::identify(const QSqlError &firstRead)
 {
-    const QSqlDatabase h = handle();
-    QSqlQuery q(h);
-    if (!q.exec(QStringLiteral("SELECT user_version, application_id, "
-                               "(SELECT count(*) FROM sqlite_master), "
-                               "(SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN "
-                               "('Consultas', 'ConsultaParametros')) "
-                               "FROM pragma_user_version, pragma_application_id"))
-        || !q.next()) {
-        const QSqlError e = q.lastError().isValid() ? q.lastError() : firstRead;
-        const QString lower = e.text().toLower();
-        if (lower.contains(QStringLiteral("not a database")) || lower.contains(QStringLiteral("malformed"))
-            || lower.contains(QStringLiteral("corrupt")))
-            throw notOurs(m_path, NotOursKind::Damaged);
-        throw sqlFailure(e, QStringLiteral("open %1").arg(m_path));
-    }
-    const int version = q.value(0).toInt();
-    const int appId = q.value(1).toInt();
-    const int objects = q.value(2).toInt();
-    const int catalogTables = q.value(3).toInt();
-    if (appId == kApplicationId && version >= 1)
-        return version;
-    if (appId == 0 && objects == 0 && version == 0)
+    Identity id;
+    QSqlError failure;
+    if (!readIdentity(handle(), &id, &failure))
+        throw sqlFailure(failure.isValid() ? failure : firstRead, QStringLiteral("open %1").arg(m_path), m_path);
+    if (id.applicationId == kApplicationId && id.version >= 1)
+        return id.version;
+    if (id.empty())
         throw notOurs(m_path, NotOursKind::Empty);
-    // a file of an older build of ours: its schema version and its saved-query tables
-    if (appId == 0 && version >= 1 && catalogTables == 2)
-        return version;
+    if (id.olderOfOurs())
+        return id.version;
     throw notOurs(m_path, NotOursKind::Foreign);
 }
 
@@ -423,7 +614,7 @@ void LocalDatabase::createBlank(const QString &path)
         QSqlDatabase h = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         h.setDatabaseName(tempPath);
         if (!h.open())
-            throw sqlFailure(h.lastError(), QStringLiteral("create %1").arg(path));
+            throw sqlFailure(h.lastError(), QStringLiteral("create %1").arg(path), tempPath);
         Schema::upgrade(h, 0);
     }
     if (::link(temp.constData(), QFile::encodeName(path).constData()) != 0)
@@ -435,7 +626,7 @@ LocalDatabase::~LocalDatabase()
     {
         QSqlDatabase h = QSqlDatabase::database(m_connection, false);
         if (m_inTransaction)
-            h.rollback();
+            QSqlQuery(h).exec(QStringLiteral("ROLLBACK"));
         h.close();
     }
     QSqlDatabase::removeDatabase(m_connection);
@@ -450,7 +641,7 @@ int LocalDatabase::schemaVersion()
 {
     QSqlQuery q(handle());
     if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next())
-        throw sqlFailure(q.lastError(), QStringLiteral("schema version"));
+        throw sqlFailure(q.lastError(), QStringLiteral("schema version"), m_path);
     return q.value(0).toInt();
 }
 
@@ -475,7 +666,7 @@ RecordSet LocalDatabase::runSelect(QSqlQuery &q)
         rows.append(std::move(row));
     }
     if (q.lastError().isValid())
-        throw sqlFailure(q.lastError(), QStringLiteral("read"));
+        throw sqlFailure(q.lastError(), QStringLiteral("read"), m_path);
     return RecordSet(std::move(fields), std::move(rows));
 }
 
@@ -490,7 +681,7 @@ RecordSet LocalDatabase::snapshot(const QString &sqlOrName, const QVariantList &
             q.prepare(QStringLiteral("SELECT Nome FROM Consultas WHERE Nome = ?"));
             q.addBindValue(name);
             if (!q.exec())
-                throw sqlFailure(q.lastError(), name);
+                throw sqlFailure(q.lastError(), name, m_path);
             return runSelect(q);
         }();
         if (!found.isEmpty())
@@ -502,23 +693,24 @@ RecordSet LocalDatabase::snapshot(const QString &sqlOrName, const QVariantList &
     QSqlQuery q(handle());
     q.setForwardOnly(true);
     if (!q.prepare(sqlOrName))
-        throw sqlFailure(q.lastError(), sqlOrName);
+        throw sqlFailure(q.lastError(), sqlOrName, m_path);
     for (const QVariant &v : binds)
         q.addBindValue(v);
     if (!q.exec())
-        throw sqlFailure(q.lastError(), sqlOrName);
+        throw sqlFailure(q.lastError(), sqlOrName, m_path);
     return runSelect(q);
 }
 
 int LocalDatabase::execute(const QString &sql, const QVariantList &binds)
 {
+    refuseIfDamaged();
     QSqlQuery q(handle());
     if (!q.prepare(sql))
-        throw sqlFailure(q.lastError(), sql);
+        throw sqlFailure(q.lastError(), sql, m_path);
     for (const QVariant &v : binds)
         q.addBindValue(v);
     if (!q.exec())
-        throw sqlFailure(q.lastError(), sql);
+        throw sqlFailure(q.lastError(), sql, m_path);
     return q.numRowsAffected();
 }
 
@@ -533,7 +725,7 @@ SavedQuery LocalDatabase::savedQuery(const QString &name)
     q.prepare(QStringLiteral("SELECT Nome, Descricao, Instrucao FROM Consultas WHERE Nome = ?"));
     q.addBindValue(name);
     if (!q.exec())
-        throw sqlFailure(q.lastError(), name);
+        throw sqlFailure(q.lastError(), name, m_path);
     if (!q.next())
         throw OrvError(3265, QStringLiteral("Item not found in this collection: %1").arg(name));
     SavedQuery out;
@@ -544,7 +736,7 @@ SavedQuery LocalDatabase::savedQuery(const QString &name)
     p.prepare(QStringLiteral("SELECT Nome, Tipo FROM ConsultaParametros WHERE Consulta = ? ORDER BY Posicao"));
     p.addBindValue(name);
     if (!p.exec())
-        throw sqlFailure(p.lastError(), name);
+        throw sqlFailure(p.lastError(), name, m_path);
     while (p.next())
         out.params.append({p.value(0).toString(), p.value(1).toString()});
     return out;
@@ -569,18 +761,18 @@ int LocalDatabase::scanSaved(const QString &name, const QStringList &params,
     QSqlQuery q(handle());
     q.setForwardOnly(true);
     if (!q.prepare(b.sql))
-        throw sqlFailure(q.lastError(), b.sql);
+        throw sqlFailure(q.lastError(), b.sql, m_path);
     for (const QVariant &v : b.values)
         q.addBindValue(v);
     if (!q.exec())
-        throw sqlFailure(q.lastError(), b.sql);
+        throw sqlFailure(q.lastError(), b.sql, m_path);
     int n = 0;
     while (q.next()) {
         row(q);
         ++n;
     }
     if (q.lastError().isValid())
-        throw sqlFailure(q.lastError(), QStringLiteral("read"));
+        throw sqlFailure(q.lastError(), QStringLiteral("read"), m_path);
     return n;
 }
 
@@ -593,27 +785,36 @@ int LocalDatabase::executeSaved(const QString &name, const QStringList &params)
     return execute(b.sql, b.values);
 }
 
+// The transaction statements run as statements of their own: SQLite's result code of a failed
+// commit (busy, disk full, damaged) then reaches the error as it does for any other statement.
 void LocalDatabase::begin()
 {
-    QSqlDatabase h = handle();
-    if (!h.transaction())
-        throw sqlFailure(h.lastError(), QStringLiteral("begin"));
+    refuseIfDamaged();
+    QSqlQuery q(handle());
+    if (!q.exec(QStringLiteral("BEGIN")))
+        throw sqlFailure(q.lastError(), QStringLiteral("begin"), m_path);
     m_inTransaction = true;
 }
 
 void LocalDatabase::commit()
 {
-    QSqlDatabase h = handle();
-    if (!h.commit())
-        throw sqlFailure(h.lastError(), QStringLiteral("commit"));
+    refuseIfDamaged();
+    QSqlQuery q(handle());
+    if (!q.exec(QStringLiteral("COMMIT")))
+        throw sqlFailure(q.lastError(), QStringLiteral("commit"), m_path);
     m_inTransaction = false;
 }
 
 void LocalDatabase::rollback()
 {
-    QSqlDatabase h = handle();
-    h.rollback();
+    QSqlQuery(handle()).exec(QStringLiteral("ROLLBACK"));
     m_inTransaction = false;
+}
+
+void LocalDatabase::refuseIfDamaged() const
+{
+    if (!m_readOnly && reportedDamage(m_path))
+        throw damaged(m_path);
 }
 
 Transaction::~Transaction()

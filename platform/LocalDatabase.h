@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OrvError.h"
 #include "RecordSet.h"
 
 #include <QString>
@@ -10,6 +11,7 @@
 #include <memory>
 
 class QSqlDatabase;
+class QSqlError;
 class QSqlQuery;
 
 // One parameter of a saved query, by position.
@@ -35,15 +37,20 @@ class Dynaset;
 class LocalDatabase {
 public:
     // The error number of a file that is not a database of this program, or is empty or
-    // damaged; its description names the file.
+    // damaged; its description names the file. A file of ours that SQLite finds damaged, at
+    // any read or save, says so and how to restore it, and takes no save any more in this run.
     static constexpr int NotOurs = 3049;
 
-    // Opens the file (53 when it does not exist). A save cut short (a crash left the file's
-    // journal behind) is rolled back first, even for a read-only opening. Only a file of ours
-    // (it carries our application id, or the schema version and saved-query tables of an older
-    // build) is used, and an older one is brought up to the current schema; any other file,
-    // an empty one included, is left unchanged (NotOurs).
+    // Opens the file (53 when it does not exist). Only a file of ours (it carries our
+    // application id in its header, or the schema version and saved-query tables of an older
+    // build) is used; this is read from the file as it lies on the disk before anything else,
+    // and any other file, an empty one included, is left unchanged with the files beside it
+    // (NotOurs). Then a save cut short (a crash left the file's journal behind) is rolled back,
+    // even for a read-only opening, and an older file is brought up to the current schema.
     static std::unique_ptr<LocalDatabase> open(const QString &path, bool readOnly);
+    // A save cut short left its journal beside the file (SQLite rolls it back at the next
+    // read-write opening). A journal whose header is zero holds nothing to roll back.
+    static bool unfinishedSave(const QString &path);
     // Creates a blank database (tables and saved queries) at path; the file must not exist.
     // The file appears under its name only when complete, readable by its owner only.
     static void createBlank(const QString &path);
@@ -85,6 +92,8 @@ public:
 private:
     LocalDatabase(QString connectionName, QString path, bool readOnly);
     RecordSet runSelect(QSqlQuery &query);
+    // No save goes into a file that reported damage in this run (NotOurs, "está danificado").
+    void refuseIfDamaged() const;
     // The schema version of a file of ours; NotOurs for any other file.
     int identify(const class QSqlError &firstRead);
 
@@ -133,6 +142,11 @@ private:
     Mode m_mode = Mode::None;
     QVector<QPair<QString, QVariant>> m_pending;
 };
+
+// Words a SQLite failure on the file at path, by its result code, in the numbers the old
+// database engine used (3022, 3260 busy, 61 disk full, 3027 read-only, ...). A damaged file
+// (NotOurs, "está danificado") is remembered: no save goes into it any more in this run.
+OrvError sqliteFailure(const QSqlError &error, const QString &what, const QString &path);
 
 // Binding of the positional text parameters of a saved query: an empty text leaves its
 // parameter unbound (3061 when the query needs it); a non-empty text past the declared

@@ -260,6 +260,27 @@ double PrintJob::textHeight()
     return m_backend ? m_backend->textHeight(font()) : metricHeight(font());
 }
 
+PrintSession::PrintSession(PrintJob &job) : m_job(job)
+{
+    if (m_job.m_inUse)
+        throw Busy{};
+    m_job.killDoc(); // nothing of an earlier job goes into this one
+    m_job.m_inUse = true;
+}
+
+PrintSession::~PrintSession()
+{
+    if (!m_finished)
+        m_job.killDoc();
+    m_job.m_inUse = false;
+}
+
+void PrintSession::finish()
+{
+    m_job.endDoc();
+    m_finished = true;
+}
+
 PrintJob &Printer()
 {
     static PrintJob job;

@@ -7,6 +7,7 @@
 #include <QVector>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 
 // Where a print job's pages go.
 class PrintBackend {
@@ -69,6 +70,8 @@ public:
     void killDoc();
 
     bool started() const { return m_backend != nullptr; }
+    // A printout holds the job (PrintSession) from its start to its end.
+    bool inUse() const { return m_inUse; }
     int page() const { return m_page; }
     double textWidth(const QString &text);
     double textHeight();
@@ -79,9 +82,11 @@ public:
     void setFactory(Factory factory);
 
 private:
+    friend class PrintSession;
     void ensureStarted();
     template <typename F> void guarded(F &&f);
 
+    bool m_inUse = false;
     Factory m_factory;
     std::unique_ptr<PrintBackend> m_backend;
     double m_top = 0, m_left = 0;
@@ -100,6 +105,30 @@ private:
     } m_picture;
 };
 
+// One printout's hold on the printer object, from its first line to its end. Taking it drops a
+// document that an earlier printout left open (nothing of it goes into this one); finish()
+// ends the document; a hold that goes unfinished (a failure, an error) aborts it, so no job is
+// ever left open. Only one printout holds the job at a time: a run that gives the screen a
+// turn between its lines keeps its document whole whatever another window asks meanwhile,
+// and taking a job that is held is refused (Busy) without touching it.
+class PrintSession {
+public:
+    struct Busy : std::runtime_error {
+        Busy() : std::runtime_error("the printer is in use by another printout") {}
+    };
+    explicit PrintSession(PrintJob &job);
+    ~PrintSession();
+    PrintSession(const PrintSession &) = delete;
+    PrintSession &operator=(const PrintSession &) = delete;
+
+    PrintJob &job() { return m_job; }
+    void finish();
+
+private:
+    PrintJob &m_job;
+    bool m_finished = false;
+};
+
 // The bars of a Code 39 barcode (full ASCII, no check character, start and stop added) at
 // (x, y) in millimetres; 5 when the data cannot be coded.
 QVector<QRectF> Barras_Code39(double x, double y, const QString &data, double heightMm, double moduleMm);
@@ -114,8 +143,8 @@ public:
         enum Kind { Begin, Text, Image, Line, NewPage, End, Abort, Barcode } kind;
         int page = 0;
         double x = 0, y = 0, w = 0, h = 0;
-        QString text; // the text, or the picture's file
-        QString font;
+        QString text = {}; // the text, or the picture's file
+        QString font = {};
         double size = 0;
         bool bold = false;
     };

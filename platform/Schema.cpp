@@ -1,5 +1,7 @@
 #include "Schema.h"
 
+#include "LocalDatabase.h"
+
 #include "OrvError.h"
 
 #include <QCryptographicHash>
@@ -33,11 +35,11 @@ void run(QSqlDatabase &db, const QString &sql, const QVariantList &binds = {})
 {
     QSqlQuery q(db);
     if (!q.prepare(sql))
-        throw OrvError(3000, QStringLiteral("Schema statement failed: %1 (%2)").arg(sql, q.lastError().text()));
+        throw sqliteFailure(q.lastError(), QStringLiteral("Schema statement failed: %1").arg(sql), db.databaseName());
     for (const QVariant &v : binds)
         q.addBindValue(v);
     if (!q.exec())
-        throw OrvError(3000, QStringLiteral("Schema statement failed: %1 (%2)").arg(sql, q.lastError().text()));
+        throw sqliteFailure(q.lastError(), QStringLiteral("Schema statement failed: %1").arg(sql), db.databaseName());
 }
 
 QStringList splitStatements(const QString &text)
@@ -174,8 +176,7 @@ bool Schema::catalogUpToDate(QSqlDatabase &db)
 void Schema::upgrade(QSqlDatabase &db, int from)
 {
     const int to = currentVersion();
-    if (!db.transaction())
-        throw OrvError(3260, db.lastError().text());
+    run(db, QStringLiteral("BEGIN"));
     try {
         if (from <= 0) {
             for (const QString &s : tableStatements())
@@ -204,10 +205,9 @@ void Schema::upgrade(QSqlDatabase &db, int from)
         run(db, QStringLiteral("INSERT INTO Catalogo (Assinatura) VALUES (?)"), {catalogSignature()});
         run(db, QStringLiteral("PRAGMA user_version = %1").arg(qMax(from, to)));
         run(db, QStringLiteral("PRAGMA application_id = %1").arg(applicationId));
+        run(db, QStringLiteral("COMMIT"));
     } catch (...) {
-        db.rollback();
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
         throw;
     }
-    if (!db.commit())
-        throw OrvError(3260, db.lastError().text());
 }

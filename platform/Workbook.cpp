@@ -1,5 +1,7 @@
 #include "Workbook.h"
 
+#include "Formula.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -7,6 +9,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cstdio>
 #include <cmath>
@@ -14,10 +17,49 @@
 #include <cstring>
 #include <deque>
 #include <map>
+#include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
+
+// The memory of the parsed parts is counted: a part that would take more than the limit
+// fails to parse instead of taking the machine's memory.
+std::atomic<long long> g_xmlBytes{0};
+constexpr size_t kHeader = 16; // keeps the blocks aligned as malloc's
+
+void *xmlAllocate(size_t size)
+{
+    if (g_xmlBytes.fetch_add(static_cast<long long>(size)) + static_cast<long long>(size) > WorkbookLimits::xmlMemory) {
+        g_xmlBytes.fetch_sub(static_cast<long long>(size));
+        return nullptr;
+    }
+    void *p = std::malloc(size + kHeader);
+    if (!p) {
+        g_xmlBytes.fetch_sub(static_cast<long long>(size));
+        return nullptr;
+    }
+    *static_cast<size_t *>(p) = size;
+    return static_cast<char *>(p) + kHeader;
+}
+
+void xmlDeallocate(void *ptr)
+{
+    if (!ptr)
+        return;
+    char *block = static_cast<char *>(ptr) - kHeader;
+    g_xmlBytes.fetch_sub(static_cast<long long>(*reinterpret_cast<size_t *>(block)));
+    std::free(block);
+}
+
+const bool g_xmlCounted = [] {
+    pugi::set_memory_management_functions(xmlAllocate, xmlDeallocate);
+    return true;
+}();
 
 constexpr unsigned kParse = pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata;
 
@@ -139,6 +181,26 @@ QString stringItem(const pugi::xml_node &item)
     return text;
 }
 
+// How many elements of a local name a part holds, counted over its text before it is parsed
+// (an upper bound: one inside a comment counts too).
+long long countItems(const std::string &xml, const char *local)
+{
+    const size_t n = std::strlen(local);
+    long long count = 0;
+    for (size_t i = xml.find('<'); i != std::string::npos; i = xml.find('<', i + 1)) {
+        size_t j = i + 1;
+        while (j < xml.size() && j - i < 64 && xml[j] != ':' && xml[j] != '>' && xml[j] != '/' && xml[j] != ' ')
+            ++j;
+        const size_t start = j < xml.size() && xml[j] == ':' ? j + 1 : i + 1;
+        if (xml.compare(start, n, local) == 0 && start + n < xml.size()) {
+            const char after = xml[start + n];
+            if (after == '>' || after == '/' || after == ' ' || after == '\t' || after == '\r' || after == '\n')
+                ++count;
+        }
+    }
+    return count;
+}
+
 std::string numberText(double value)
 {
     char buf[64];
@@ -148,15 +210,31 @@ std::string numberText(double value)
 
 } // namespace
 
+// The first cell of a shared formula, which holds its text.
+struct SharedMaster {
+    std::string text;
+    int col = 0, row = 0;
+};
+
 struct Sheet {
     QString name;
     std::string part;
     bool loaded = false;
     bool modified = false;
+    std::string data; // the part's text, parsed in place
     pugi::xml_document doc;
     pugi::xml_node sheetData;
     std::string prefix;
     std::map<int, pugi::xml_node> rows;
+    std::map<std::string, SharedMaster> shared; // by the formula's "si"
+};
+
+struct CellKey {
+    int sheet, col, row;
+    bool operator<(const CellKey &o) const
+    {
+        return std::tie(sheet, col, row) < std::tie(o.sheet, o.col, o.row);
+    }
 };
 
 struct Workbook::Impl {
@@ -166,8 +244,13 @@ struct Workbook::Impl {
     pugi::xml_document workbook, workbookRels, contentTypes;
     std::vector<std::unique_ptr<Sheet>> sheets;
     std::vector<QString> sharedStrings;
+    QString file;                    // the file written: a link's target
+    std::string workbookData, workbookRelsData, contentTypesData;
     std::deque<std::string> buffers; // what the archive reads when it is written
     bool prepared = false;           // the changed parts are handed to the archive
+    long long inflated = 0;          // bytes read out of the archive so far
+    std::set<CellKey> written;       // the cells written, emptied included
+    std::map<CellKey, CellValue> simple; // values found through the simple forms
 
     ~Impl()
     {
@@ -183,7 +266,21 @@ struct Workbook::Impl {
 
     bool has(const std::string &name) const { return zip_name_locate(zip, name.c_str(), 0) >= 0; }
 
-    std::string read(const std::string &name) const
+    // The parsed parts are held within a memory limit: a change that would pass it fails.
+    QString noMemory() const
+    {
+        return QStringLiteral("Não há memória suficiente para alterar a pasta de trabalho \"%1\": ela é grande demais.")
+            .arg(QDir::toNativeSeparators(path));
+    }
+
+    QString tooLarge() const
+    {
+        return unreadable(QStringLiteral("a planilha é grande demais ou está danificada"));
+    }
+
+    // A part, inflated piece by piece: what the archive declares is not trusted, the bytes
+    // that come out are counted.
+    std::string read(const std::string &name)
     {
         const zip_int64_t index = zip_name_locate(zip, name.c_str(), 0);
         if (index < 0)
@@ -192,28 +289,46 @@ struct Workbook::Impl {
         zip_stat_init(&st);
         if (zip_stat_index(zip, zip_uint64_t(index), 0, &st) != 0)
             throw WorkbookError(unreadable(u(zip_strerror(zip))));
+        if ((st.valid & ZIP_STAT_SIZE) && st.size > zip_uint64_t(WorkbookLimits::part))
+            throw WorkbookError(tooLarge());
         zip_file_t *f = zip_fopen_index(zip, zip_uint64_t(index), 0);
         if (!f)
             throw WorkbookError(unreadable(u(zip_strerror(zip))));
         std::string data;
-        data.resize(size_t(st.size));
-        zip_int64_t got = 0;
-        while (got < zip_int64_t(st.size)) {
-            const zip_int64_t n = zip_fread(f, data.data() + got, st.size - zip_uint64_t(got));
+        if (st.valid & ZIP_STAT_SIZE)
+            data.reserve(size_t(st.size));
+        constexpr size_t kPiece = 256 * 1024;
+        bool failed = false, over = false;
+        for (;;) {
+            const size_t at = data.size();
+            data.resize(at + kPiece);
+            const zip_int64_t n = zip_fread(f, data.data() + at, kPiece);
+            data.resize(at + size_t(std::max<zip_int64_t>(n, 0)));
+            if (n < 0)
+                failed = true;
             if (n <= 0)
                 break;
-            got += n;
+            inflated += n;
+            if (zip_int64_t(data.size()) > WorkbookLimits::part || inflated > WorkbookLimits::whole) {
+                over = true;
+                break;
+            }
         }
         zip_fclose(f);
-        if (got != zip_int64_t(st.size))
+        if (over)
+            throw WorkbookError(tooLarge());
+        if (failed || ((st.valid & ZIP_STAT_SIZE) && data.size() != st.size))
             throw WorkbookError(unreadable(QStringLiteral("a parte %1 está danificada").arg(QString::fromStdString(name))));
         return data;
     }
 
-    void parse(pugi::xml_document &doc, const std::string &name) const
+    // A part parsed in place: the text stays with the document.
+    void parse(pugi::xml_document &doc, std::string &data, const std::string &name)
     {
-        const std::string data = read(name);
-        const pugi::xml_parse_result r = doc.load_buffer(data.data(), data.size(), kParse, pugi::encoding_utf8);
+        data = read(name);
+        const pugi::xml_parse_result r = doc.load_buffer_inplace(data.data(), data.size(), kParse, pugi::encoding_utf8);
+        if (r.status == pugi::status_out_of_memory)
+            throw WorkbookError(tooLarge());
         if (!r)
             throw WorkbookError(unreadable(QStringLiteral("a parte %1 não é XML válido").arg(QString::fromStdString(name))));
     }
@@ -249,7 +364,7 @@ struct Workbook::Impl {
     {
         if (s.loaded)
             return;
-        parse(s.doc, s.part);
+        parse(s.doc, s.data, s.part);
         pugi::xml_node ws = s.doc.document_element();
         s.sheetData = child(ws, "sheetData");
         if (!s.sheetData)
@@ -280,6 +395,9 @@ struct Workbook::Impl {
                     c.prepend_attribute("r") = (columnName(col) + QString::number(r)).toUtf8().constData();
                 }
                 lastCol = col;
+                pugi::xml_node f = child(c, "f");
+                if (f && std::strcmp(f.attribute("t").value(), "shared") == 0 && *f.child_value())
+                    s.shared[f.attribute("si").value()] = {f.child_value(), col, r};
             }
         }
         s.loaded = true;
@@ -304,7 +422,8 @@ struct Workbook::Impl {
             auto next = s.rows.upper_bound(row);
             r = next != s.rows.end() ? s.sheetData.insert_child_before(name.c_str(), next->second)
                                      : s.sheetData.append_child(name.c_str());
-            r.append_attribute("r") = row;
+            if (!r || !r.append_attribute("r").set_value(row))
+                throw WorkbookError(noMemory());
             s.rows[row] = r;
         }
         pugi::xml_node before;
@@ -333,7 +452,8 @@ struct Workbook::Impl {
                     lastCell = x;
             c = lastCell ? r.insert_child_after(name.c_str(), lastCell) : r.prepend_child(name.c_str());
         }
-        c.append_attribute("r") = (columnName(col) + QString::number(row)).toUtf8().constData();
+        if (!c || !c.append_attribute("r").set_value((columnName(col) + QString::number(row)).toUtf8().constData()))
+            throw WorkbookError(noMemory());
         widen(s, r, col, row);
         return c;
     }
@@ -433,33 +553,309 @@ struct Workbook::Impl {
         return v;
     }
 
-    // At the save: a formula keeps its text and loses its cached value.
-    static bool dropCachedValues(Sheet &s)
+    int indexOf(const Sheet &s) const
     {
-        bool changed = false;
-        for (auto &[r, row] : s.rows) {
-            for (pugi::xml_node c = row.first_child(); c; c = c.next_sibling()) {
-                if (!is(c, "c") || !child(c, "f"))
+        for (size_t i = 0; i < sheets.size(); ++i)
+            if (sheets[i].get() == &s)
+                return int(i);
+        return -1;
+    }
+
+    // A sheet named in a formula (names compare without regard to case); -1 when there is none.
+    int sheetNamed(const std::string &name) const
+    {
+        const QString folded = u(name.c_str()).toCaseFolded();
+        for (size_t i = 0; i < sheets.size(); ++i)
+            if (sheets[i]->name.toCaseFolded() == folded)
+                return int(i);
+        return -1;
+    }
+
+    // The text of a cell's formula, a shared one as it reads in this cell. False when the
+    // text cannot be had (a shared formula without its first cell, or moved off the sheet).
+    static bool formulaText(const Sheet &s, pugi::xml_node f, int col, int row, std::string &text)
+    {
+        text = f.child_value();
+        if (std::strcmp(f.attribute("t").value(), "shared") != 0 || !text.empty())
+            return true;
+        const auto it = s.shared.find(f.attribute("si").value());
+        if (it == s.shared.end())
+            return false;
+        return Formula::shift(it->second.text, col - it->second.col, row - it->second.row, text);
+    }
+
+    // Before the first cell of a shared formula is overwritten, the other cells get the
+    // formula's text of their own.
+    void unshare(Sheet &s, pugi::xml_node c)
+    {
+        pugi::xml_node f = child(c, "f");
+        if (!f || std::strcmp(f.attribute("t").value(), "shared") != 0 || !*f.child_value())
+            return;
+        const std::string si = f.attribute("si").value();
+        const auto master = s.shared.find(si);
+        if (master == s.shared.end())
+            return;
+        for (auto &[r, row] : s.rows)
+            for (pugi::xml_node x = row.first_child(); x; x = x.next_sibling()) {
+                pugi::xml_node xf = is(x, "c") ? child(x, "f") : pugi::xml_node();
+                if (!xf || xf == f || std::strcmp(xf.attribute("t").value(), "shared") != 0 || si != xf.attribute("si").value()
+                    || *xf.child_value())
                     continue;
-                for (pugi::xml_node v = child(c, "v"); v; v = child(c, "v")) {
-                    c.remove_child(v);
-                    changed = true;
+                std::string text;
+                if (!Formula::shift(master->second.text, columnOf(x) - master->second.col, r - master->second.row, text))
+                    text = "#REF!";
+                xf.remove_attribute("t");
+                xf.remove_attribute("si");
+                xf.remove_attribute("ref");
+                if (!xf.text().set(text.c_str()))
+                    throw WorkbookError(noMemory());
+            }
+        s.shared.erase(master);
+    }
+
+    // Marks a cell as written; called before it changes.
+    pugi::xml_node writing(Sheet &s, int col, int row, bool create)
+    {
+        pugi::xml_node c = find(s, col, row, create);
+        if (c) {
+            unshare(s, c);
+            written.insert({indexOf(s), col, row});
+            s.modified = true;
+        }
+        simple.clear();
+        return c;
+    }
+
+    // At the save: the formulas that reach a written cell, directly or through other formulas,
+    // lose their cached values; a formula the layer cannot follow reaches every cell.
+    void dropReachedValues()
+    {
+        if (written.empty())
+            return;
+        struct FormulaCell {
+            Sheet *sheet;
+            int c1, r1, c2, r2; // the cell, or the area of an array formula
+            pugi::xml_node cell;
+            bool reached = false;
+        };
+        struct Area {
+            int c1, r1, c2, r2;
+            size_t formula;
+        };
+        struct Rect {
+            int sheet, c1, r1, c2, r2;
+        };
+        constexpr int kNarrow = 16; // areas at most this wide are found through their columns
+        const size_t n = sheets.size();
+        std::vector<FormulaCell> formulas;
+        std::vector<std::vector<Area>> areas(n);
+        std::vector<std::unordered_map<int, std::vector<size_t>>> byColumn(n);
+        std::vector<std::vector<size_t>> wide(n);
+        std::vector<Rect> work;
+
+        auto reach = [&](size_t i) {
+            FormulaCell &f = formulas[i];
+            if (f.reached)
+                return;
+            f.reached = true;
+            work.push_back({indexOf(*f.sheet), f.c1, f.r1, f.c2, f.r2});
+        };
+
+        std::vector<size_t> opaque;
+        for (size_t si = 0; si < n; ++si) {
+            Sheet &s = *sheets[si];
+            load(s);
+            for (auto &[r, row] : s.rows)
+                for (pugi::xml_node c = row.first_child(); c; c = c.next_sibling()) {
+                    pugi::xml_node f = is(c, "c") ? child(c, "f") : pugi::xml_node();
+                    if (!f)
+                        continue;
+                    const int col = columnOf(c);
+                    FormulaCell fc{&s, col, r, col, r, c};
+                    const char *type = f.attribute("t").value();
+                    if (std::strcmp(type, "array") == 0) {
+                        const QStringList ends = u(f.attribute("ref").value()).split(QLatin1Char(':'));
+                        int ca = 0, ra = 0, cb = 0, rb = 0;
+                        if (ends.size() == 2 && parseRef(ends[0], &ca, &ra) && parseRef(ends[1], &cb, &rb)) {
+                            fc.c1 = std::min(ca, cb);
+                            fc.r1 = std::min(ra, rb);
+                            fc.c2 = std::max(ca, cb);
+                            fc.r2 = std::max(ra, rb);
+                        }
+                    }
+                    const size_t index = formulas.size();
+                    formulas.push_back(fc);
+                    std::string text;
+                    if (std::strcmp(type, "dataTable") == 0 || !formulaText(s, f, col, r, text)) {
+                        opaque.push_back(index);
+                        continue;
+                    }
+                    const Formula::Parsed p = Formula::parse(text);
+                    bool follows = !p.opaque;
+                    for (const Formula::Ref &ref : p.refs) {
+                        const int target = ref.hasSheet ? sheetNamed(ref.sheet) : int(si);
+                        if (target < 0) {
+                            follows = false;
+                            break;
+                        }
+                        const size_t a = areas[size_t(target)].size();
+                        areas[size_t(target)].push_back({ref.c1(), ref.r1(), ref.c2(), ref.r2(), index});
+                        if (ref.c2() - ref.c1() < kNarrow)
+                            for (int k = ref.c1(); k <= ref.c2(); ++k)
+                                byColumn[size_t(target)][k].push_back(a);
+                        else
+                            wide[size_t(target)].push_back(a);
+                    }
+                    if (!follows)
+                        opaque.push_back(index);
                 }
-                if (c.attribute("t")) {
-                    c.remove_attribute("t");
-                    changed = true;
-                }
+        }
+
+        for (const CellKey &k : written)
+            work.push_back({k.sheet, k.col, k.row, k.col, k.row});
+        for (size_t i : opaque)
+            reach(i);
+        auto visit = [&](const Rect &w, size_t a) {
+            const Area &area = areas[size_t(w.sheet)][a];
+            if (!formulas[area.formula].reached && area.c1 <= w.c2 && w.c1 <= area.c2 && area.r1 <= w.r2 && w.r1 <= area.r2)
+                reach(area.formula);
+        };
+        while (!work.empty()) {
+            const Rect w = work.back();
+            work.pop_back();
+            const size_t sh = size_t(w.sheet);
+            if (w.c2 - w.c1 < kNarrow) {
+                for (int k = w.c1; k <= w.c2; ++k)
+                    if (const auto it = byColumn[sh].find(k); it != byColumn[sh].end())
+                        for (size_t a : it->second)
+                            visit(w, a);
+                for (size_t a : wide[sh])
+                    visit(w, a);
+            } else {
+                for (size_t a = 0; a < areas[sh].size(); ++a)
+                    visit(w, a);
             }
         }
-        return changed;
+
+        for (FormulaCell &f : formulas) {
+            if (!f.reached)
+                continue;
+            bool changed = false;
+            for (pugi::xml_node v = child(f.cell, "v"); v; v = child(f.cell, "v")) {
+                f.cell.remove_child(v);
+                changed = true;
+            }
+            if (f.cell.attribute("t")) {
+                f.cell.remove_attribute("t");
+                changed = true;
+            }
+            if (changed)
+                f.sheet->modified = true;
+        }
+    }
+
+    // A cell's value, or for a formula without one, what its simple form gives.
+    bool simpleValue(int sheetIndex, int col, int row, CellValue *out)
+    {
+        struct Step {
+            CellKey key;
+            bool add;
+            double amount;
+        };
+        std::vector<Step> path;
+        std::set<CellKey> seen;
+        CellKey key{sheetIndex, col, row};
+        CellValue end;
+        for (;;) {
+            if (const auto it = simple.find(key); it != simple.end()) {
+                end = it->second;
+                break;
+            }
+            if (!seen.insert(key).second)
+                return false; // a loop
+            Sheet &s = *sheets[size_t(key.sheet)];
+            load(s);
+            const pugi::xml_node c = find(s, key.col, key.row, false);
+            end = value(c);
+            if (!end.formula || !end.isEmpty())
+                break;
+            std::string text;
+            if (!formulaText(s, child(c, "f"), key.col, key.row, text))
+                return false;
+            // a number; a reference; a reference plus or minus a number
+            const QString t = u(text.c_str()).trimmed();
+            bool number = false;
+            const double k = t.toDouble(&number);
+            if (number) {
+                end.type = CellValue::Number;
+                end.number = k;
+                end.text = QString::number(k, 'g', 15);
+                break;
+            }
+            const std::string st = t.toStdString();
+            size_t pos = 0;
+            Formula::Ref ref;
+            if (!Formula::reference(st, pos, ref) || ref.kind != Formula::Ref::Cell)
+                return false;
+            const int target = ref.hasSheet ? sheetNamed(ref.sheet) : key.sheet;
+            if (target < 0)
+                return false;
+            Step step{key, false, 0};
+            const QString rest = u(st.c_str() + pos).trimmed();
+            if (!rest.isEmpty()) {
+                if (rest[0] != QLatin1Char('+') && rest[0] != QLatin1Char('-'))
+                    return false;
+                bool ok = false;
+                const double amount = rest.mid(1).trimmed().toDouble(&ok);
+                if (!ok || rest.mid(1).trimmed().startsWith(QLatin1Char('-')) || rest.mid(1).trimmed().startsWith(QLatin1Char('+')))
+                    return false;
+                step = {key, true, rest[0] == QLatin1Char('-') ? -amount : amount};
+            }
+            path.push_back(step);
+            key = {target, ref.a.col, ref.a.row};
+        }
+        if (end.isEmpty() && !path.empty()) { // a reference to an empty cell gives 0
+            end.type = CellValue::Number;
+            end.number = 0;
+            end.text = QStringLiteral("0");
+        }
+        for (auto it = path.rbegin(); it != path.rend(); ++it) {
+            if (it->add) {
+                CellValue v;
+                double x = 0;
+                bool ok = true;
+                if (end.type == CellValue::Number || end.type == CellValue::Boolean)
+                    x = end.number;
+                else if (end.type == CellValue::Text)
+                    x = end.text.trimmed().toDouble(&ok);
+                else
+                    ok = false;
+                if (ok) {
+                    v.type = CellValue::Number;
+                    v.number = x + it->amount;
+                    v.text = QString::number(v.number, 'g', 15);
+                } else {
+                    v.type = CellValue::Error;
+                    v.text = QStringLiteral("#VALUE!");
+                }
+                end = v;
+            }
+            end.formula = true;
+            simple[it->key] = end;
+        }
+        *out = end;
+        return true;
     }
 };
 
 Workbook::Workbook(const QString &path) : d(std::make_unique<Impl>())
 {
     d->path = QFileInfo(path).absoluteFilePath();
+    // Through a link, the file itself is read and written; the link stays.
+    const QFileInfo info(d->path);
+    d->file = info.isSymLink() && !info.canonicalFilePath().isEmpty() ? info.canonicalFilePath() : d->path;
     int err = 0;
-    d->zip = zip_open(QFile::encodeName(d->path).constData(), 0, &err);
+    d->zip = zip_open(QFile::encodeName(d->file).constData(), 0, &err);
     if (!d->zip) {
         zip_error_t e;
         zip_error_init_with_code(&e, err);
@@ -471,15 +867,16 @@ Workbook::Workbook(const QString &path) : d(std::make_unique<Impl>())
 
     // The workbook part, from the package's relationships.
     pugi::xml_document rootRels;
-    d->parse(rootRels, "_rels/.rels");
+    std::string rootRelsData;
+    d->parse(rootRels, rootRelsData, "_rels/.rels");
     for (pugi::xml_node r = rootRels.document_element().first_child(); r; r = r.next_sibling())
         if (is(r, "Relationship") && endsWith(r.attribute("Type").value(), "/officeDocument"))
             d->workbookPart = resolve(std::string(), r.attribute("Target").value());
     if (d->workbookPart.empty())
         throw WorkbookError(d->unreadable(QStringLiteral("não há pasta de trabalho no arquivo")));
-    d->parse(d->workbook, d->workbookPart);
-    d->parse(d->workbookRels, relsOf(d->workbookPart));
-    d->parse(d->contentTypes, "[Content_Types].xml");
+    d->parse(d->workbook, d->workbookData, d->workbookPart);
+    d->parse(d->workbookRels, d->workbookRelsData, relsOf(d->workbookPart));
+    d->parse(d->contentTypes, d->contentTypesData, "[Content_Types].xml");
 
     const std::string folder = folderOf(d->workbookPart);
     std::map<std::string, std::pair<std::string, std::string>> rels; // id -> (type, part)
@@ -490,7 +887,16 @@ Workbook::Workbook(const QString &path) : d(std::make_unique<Impl>())
     for (const auto &[id, rel] : rels)
         if (endsWith(rel.first.c_str(), "/sharedStrings") && d->has(rel.second)) {
             pugi::xml_document sst;
-            d->parse(sst, rel.second);
+            std::string data = d->read(rel.second);
+            const long long items = countItems(data, "si");
+            if (items > WorkbookLimits::sharedStrings)
+                throw WorkbookError(d->tooLarge());
+            const pugi::xml_parse_result r = sst.load_buffer_inplace(data.data(), data.size(), kParse, pugi::encoding_utf8);
+            if (r.status == pugi::status_out_of_memory)
+                throw WorkbookError(d->tooLarge());
+            if (!r)
+                throw WorkbookError(d->unreadable(QStringLiteral("a parte %1 não é XML válido").arg(QString::fromStdString(rel.second))));
+            d->sharedStrings.reserve(size_t(items));
             for (pugi::xml_node si = sst.document_element().first_child(); si; si = si.next_sibling())
                 if (is(si, "si"))
                     d->sharedStrings.push_back(stringItem(si));
@@ -546,6 +952,43 @@ CellValue Workbook::cell(const QString &sheet, const QString &ref) const
     return d->value(d->find(s, col, row, false));
 }
 
+QString Workbook::formula(const QString &sheet, const QString &ref) const
+{
+    int col = 0, row = 0;
+    checkRef(ref, &col, &row);
+    Sheet &s = d->sheet(sheet);
+    const pugi::xml_node c = d->find(s, col, row, false);
+    const pugi::xml_node f = child(c, "f");
+    std::string text;
+    if (!f || !Impl::formulaText(s, f, col, row, text))
+        return QString();
+    return u(text.c_str());
+}
+
+bool Workbook::simpleValue(const QString &sheet, const QString &ref, CellValue *value) const
+{
+    int col = 0, row = 0;
+    checkRef(ref, &col, &row);
+    Sheet &s = d->sheet(sheet);
+    return d->simpleValue(d->indexOf(s), col, row, value);
+}
+
+void Workbook::checkWritable() const
+{
+    const QByteArray name = QFile::encodeName(d->file);
+    struct stat st;
+    bool ok = ::stat(name.constData(), &st) == 0 && ::access(name.constData(), W_OK) == 0;
+    // The superuser may write any file: the owner's write permission says whether this one
+    // is meant to be written.
+    if (ok && ::geteuid() == 0)
+        ok = (st.st_mode & S_IWUSR) != 0;
+    if (!ok)
+        throw WorkbookError(QStringLiteral("A pasta de trabalho \"%1\" está protegida contra gravação: este usuário não pode "
+                                           "alterá-la. Libere a gravação do arquivo (ou escolha uma cópia que possa ser "
+                                           "alterada) e tente novamente.")
+                                .arg(QDir::toNativeSeparators(d->path)));
+}
+
 void Workbook::setNumber(const QString &sheet, const QString &ref, double value)
 {
     if (!std::isfinite(value))
@@ -553,10 +996,10 @@ void Workbook::setNumber(const QString &sheet, const QString &ref, double value)
     int col = 0, row = 0;
     checkRef(ref, &col, &row);
     Sheet &s = d->sheet(sheet);
-    pugi::xml_node c = d->find(s, col, row, true);
+    pugi::xml_node c = d->writing(s, col, row, true);
     Impl::empty(c);
-    Impl::add(c, s.prefix + "v").text().set(numberText(value).c_str());
-    s.modified = true;
+    if (!Impl::add(c, s.prefix + "v").text().set(numberText(value).c_str()))
+        throw WorkbookError(d->noMemory());
 }
 
 void Workbook::setText(const QString &sheet, const QString &ref, const QString &text)
@@ -564,14 +1007,13 @@ void Workbook::setText(const QString &sheet, const QString &ref, const QString &
     int col = 0, row = 0;
     checkRef(ref, &col, &row);
     Sheet &s = d->sheet(sheet);
-    pugi::xml_node c = d->find(s, col, row, true);
+    pugi::xml_node c = d->writing(s, col, row, true);
     Impl::empty(c);
-    c.append_attribute("t") = "inlineStr";
     pugi::xml_node t = Impl::add(c, s.prefix + "is").append_child((s.prefix + "t").c_str());
-    if (!text.isEmpty() && (text.front().isSpace() || text.back().isSpace()))
-        t.append_attribute("xml:space") = "preserve";
-    t.text().set(text.toUtf8().constData());
-    s.modified = true;
+    const bool espacos = !text.isEmpty() && (text.front().isSpace() || text.back().isSpace());
+    if (!c.append_attribute("t").set_value("inlineStr") || (espacos && !t.append_attribute("xml:space").set_value("preserve"))
+        || !t.text().set(text.toUtf8().constData()))
+        throw WorkbookError(d->noMemory());
 }
 
 void Workbook::clear(const QString &sheet, const QString &ref)
@@ -579,25 +1021,23 @@ void Workbook::clear(const QString &sheet, const QString &ref)
     int col = 0, row = 0;
     checkRef(ref, &col, &row);
     Sheet &s = d->sheet(sheet);
-    if (pugi::xml_node c = d->find(s, col, row, false)) {
+    if (pugi::xml_node c = d->writing(s, col, row, false))
         Impl::empty(c);
-        s.modified = true;
-    }
 }
 
 void Workbook::save()
 {
     if (!d->zip)
         throw WorkbookError(QStringLiteral("A pasta de trabalho já foi gravada."));
+    checkWritable();
     if (!d->prepared) {
     try {
-        // Every worksheet: the cached values of its formulas go.
-        for (auto &s : d->sheets) {
-            d->load(*s);
-            const bool dropped = Impl::dropCachedValues(*s);
-            if (s->modified || dropped)
+        // The formulas that reach a written cell lose their cached values; the worksheets
+        // that changed are written again.
+        d->dropReachedValues();
+        for (auto &s : d->sheets)
+            if (s->modified)
                 d->replace(s->part, serialize(s->doc));
-        }
 
         // The whole workbook is computed again when it is opened.
         pugi::xml_node wb = d->workbook.document_element();

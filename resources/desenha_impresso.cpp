@@ -30,16 +30,18 @@ constexpr int kLinhas = 29;
 
 void desenha(Folha &f)
 {
-    // Title band and control number (value at 171, 14 in 10 points).
-    f.rotulo(QRectF(kEsq, 7.5, 150, 6.5), QStringLiteral("LIVRO CAIXA"), 15, Qt::AlignLeft | Qt::AlignVCenter);
-    f.rotulo(QRectF(kEsq, 13.5, 150, 4.5), QStringLiteral("FECHAMENTO MENSAL DA TESOURARIA DA CONGREGAÇÃO"), 8,
+    // Title band and control number (value at 171, 14 in 10 points). The department closing
+    // prints its department line at (10, 18), between the title band and the header box.
+    f.rotulo(QRectF(kEsq, 6.5, 150, 6.5), QStringLiteral("LIVRO CAIXA"), 15, Qt::AlignLeft | Qt::AlignVCenter);
+    f.rotulo(QRectF(kEsq, 12.5, 150, 4.5), QStringLiteral("FECHAMENTO MENSAL DA TESOURARIA DA CONGREGAÇÃO"), 8,
              Qt::AlignLeft | Qt::AlignVCenter, false);
     f.caixa(166, 8, kDir, 19.2, 0.35);
     f.rotulo(QRectF(166, 8.4, kDir - 166, 2.8), QStringLiteral("Nº DE CONTROLE"), 5.5, Qt::AlignHCenter | Qt::AlignTop);
 
-    // Header: sector (25, 25), code and congregation (130, 25); month (25, 32), year (115, 32)
-    // and page (180, 32).
-    const double h1 = 21.8, h2 = 30.9, h3 = 38.0;
+    // Header: sector (25, 25), code and congregation (130, 25); month (25, 32), year (115, 32;
+    // 112 in the department closing) and page (180, 32). A 12-point line at y takes y to y + 4.8,
+    // so the box opens below the department line.
+    const double h1 = 23.4, h2 = 30.9, h3 = 38.0;
     f.caixa(kEsq, h1, kDir, h3, 0.45);
     f.linha(kEsq, h2, kDir, h2);
     f.linha(108, h1, 108, h2);
@@ -53,7 +55,7 @@ void desenha(Folha &f)
     campo(kEsq, 24, 25, "SETOR");
     campo(108, 129, 25, "IGREJA");
     campo(kEsq, 24, 32, "MÊS");
-    campo(98, 114, 32, "ANO");
+    campo(98, 111, 32, "ANO");
     campo(160, 179, 32, "PÁGINA");
 
     // Body: column heads, the columns and one light rule per line position.

@@ -296,13 +296,15 @@ SELECT Entradas, Luz, Aluguel, Agua, Prebenda, Saidas
 
 -- query: ProcImpTotIgrejas
 -- The month totals of the sector's congregations, each with its congregation's name and
--- remittance-base rule (rows whose congregation is not in Igrejas are left out), by name.
+-- remittance-base rule, by name. A row whose congregation is no longer in Igrejas is read as
+-- the totals window lists it: an empty name and no rule (no base), its amounts counted.
 -- params: CodIg INTEGER, Ano INTEGER, Mes INTEGER
-SELECT I.Nome, T.CodCongrega, I.Calculo, T.Entradas, T.Saidas, T.Aluguel, T.Agua, T.Luz, T.Prebenda
+SELECT COALESCE(I.Nome, '') AS Nome, T.CodCongrega, I.Calculo, T.Entradas, T.Saidas, T.Aluguel, T.Agua,
+       T.Luz, T.Prebenda
   FROM TotIgrejas T
-  JOIN Igrejas I ON I.CodIg = T.CodIg AND I.CodCongrega = T.CodCongrega
+  LEFT JOIN Igrejas I ON I.CodIg = T.CodIg AND I.CodCongrega = T.CodCongrega
  WHERE T.CodIg = :CodIg AND T.Ano = :Ano AND T.Mes = :Mes
- ORDER BY I.Nome, T.CodCongrega, T.Codigo;
+ ORDER BY Nome, T.CodCongrega, T.Codigo;
 
 -- query: ProcSomaRemessa
 -- The sum of the month's remittances in cents (null when the month has none).

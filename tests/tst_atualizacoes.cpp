@@ -2,6 +2,7 @@
 // database.
 #include "Atualizacoes.h"
 #include "Central.h"
+#include "Descricoes.h"
 #include "Funcoes.h"
 #include "LivroCaixa.h"
 #include "MariaDbServer.h"
@@ -12,6 +13,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QRadioButton>
 #include <QLabel>
 #include <QPointer>
@@ -106,6 +108,7 @@ private slots:
     void dizimistas();
     void janela();
     void novaInstalacao();
+    void outraJanelaNoMeio();
 
 private:
     // A program folder with congregation 12 of kind `tipo`, pointed at the test server.
@@ -495,6 +498,76 @@ void TstAtualizacoes::novaInstalacao()
     QVERIFY(gravados[0].startsWith(QStringLiteral("D|5|JOÃO DA SILVA RI:00001234 MB")));
     QVERIFY(gravados[1].startsWith(QStringLiteral("S|6|ENERGIA ELÉTRICA CT:501")));
     QVERIFY(gravados[2].startsWith(QStringLiteral("O|7|DOMINGO - CULTO COM A FAMÍLIA")));
+}
+
+void TstAtualizacoes::outraJanelaNoMeio()
+{
+    // While item 7 holds its write transaction and gives the screen a turn, the treasurer opens
+    // the cash book and the descriptions window and saves an offering.
+    auto t = programa(QStringLiteral("C"));
+    t->gravaParametros(12, QStringLiteral("C"), 3, 2026);
+    Param(9) = QStringLiteral("3");
+    Param(10) = QStringLiteral("2026");
+    Executa_SQL(QStringLiteral("INSERT INTO Ofertas VALUES (1, 12, 'DOMINGO - CULTO DA FAMILIA')"));
+    QString membros;
+    for (int i = 1; i <= 40; ++i)
+        membros += QStringLiteral("%1('%2', 'MEMBRO %3', 5, 12)").arg(i > 1 ? QStringLiteral(", ") : QString()).arg(10000 + i, 8, 10, QLatin1Char('0')).arg(i);
+    QVERIFY(m_server->root(QStringLiteral("INSERT INTO tblmembros (matricula, nome, cargo, congregacao) VALUES ") + membros + QLatin1Char(';')));
+    t->dialogos().answers = {Msg::AnsNo}; // "Continua Tentando ?" of the save
+
+    PainelTeste painel;
+    painel.marcados = {7};
+    Atualizador a(painel);
+    bool visto = false;
+    int livroCaixa = -1;
+    QStringList ofertas;
+    QTimer vigia;
+    vigia.setInterval(0);
+    connect(&vigia, &QTimer::timeout, this, [&] {
+        if (visto || a.item() != 7 || a.registro() < 10)
+            return;
+        visto = true;
+        LivroCaixa livro;
+        livro.carrega(); // reads the file while the item's transaction is open
+        livroCaixa = livro.findChild<QComboBox *>(QStringLiteral("CboHistorico"))->count();
+        Descricoes d;
+        d.carrega();
+        d.findChild<QRadioButton *>(QStringLiteral("OptOfertas"))->setChecked(true);
+        d.Seta_Label();
+        auto *lista = d.findChild<QListWidget *>(QStringLiteral("LstDescricao"));
+        for (int i = 0; i < lista->count(); ++i)
+            ofertas << lista->item(i)->text();
+        d.findChild<QLineEdit *>(QStringLiteral("TxtDescricao"))->setText(QStringLiteral("SEXTA - CULTO JOVEM"));
+        d.CmdEnvia_Click();
+    });
+    vigia.start();
+    Atualizador::pausaPasso = 1; // room for the timer between rows
+    QCOMPARE(a.executa(), Atualizador::Fim::Concluida);
+    vigia.stop();
+    QVERIFY(visto);
+
+    // the reads worked: the cash book's list and the offerings
+    QVERIFY(livroCaixa >= 1);
+    QCOMPARE(ofertas, QStringList{QStringLiteral("DOMINGO - CULTO DA FAMILIA")});
+    // the save met the item's lock: the common error dialog, then "Processo Concluido."
+    QCOMPARE(t->dialogos().asked.size(), 2);
+    QVERIFY(t->dialogos().asked[0].title.startsWith(QStringLiteral("<<< Ocorrência de Erro ")));
+    QCOMPARE(Num_Erro, 3260.0);
+    QCOMPARE(t->dialogos().last().prompt, kConcluido);
+    QCOMPARE(linhas(QStringLiteral("SELECT COUNT(*) FROM Ofertas")), QStringList{QStringLiteral("1")});
+    // the item committed whole: every member once
+    QCOMPARE(linhas(QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT RI) FROM Dizimos")), QStringList{QStringLiteral("42|42")});
+
+    // after the run the same save goes through
+    t->dialogos().asked.clear();
+    Descricoes d;
+    d.carrega();
+    d.findChild<QRadioButton *>(QStringLiteral("OptOfertas"))->setChecked(true);
+    d.Seta_Label();
+    d.findChild<QLineEdit *>(QStringLiteral("TxtDescricao"))->setText(QStringLiteral("SEXTA - CULTO JOVEM"));
+    d.CmdEnvia_Click();
+    QVERIFY(t->dialogos().asked.isEmpty());
+    QCOMPARE(linhas(QStringLiteral("SELECT COUNT(*) FROM Ofertas")), QStringList{QStringLiteral("2")});
 }
 
 QTEST_MAIN(TstAtualizacoes)

@@ -3,12 +3,15 @@
 #include "Backup.h"
 #include "Funcoes.h"
 #include "Kit.h"
+#include "LocalDatabase.h"
+#include "ProgramFolder.h"
 #include "TestSupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <sqlite3.h>
@@ -23,6 +26,10 @@ private slots:
     void secondBackupInTheSameMinute();
     void missingReceiptPicture_data();
     void missingReceiptPicture();
+    void saveCutShortIsRecoveredThenCopied();
+    void folderThatIsNotAFolder_data();
+    void folderThatIsNotAFolder();
+    void failedCopiesSayWhy();
 
 private:
     std::unique_ptr<ProgramaTeste> m_p;
@@ -32,6 +39,22 @@ private:
         QFile f(m_p->arquivo(nome));
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(dados);
+    }
+    // The first value of a statement run on the copied database, read through SQLite alone.
+    QString daCopia(const char *sql)
+    {
+        sqlite3 *db = nullptr;
+        QString v;
+        if (sqlite3_open_v2(QFile::encodeName(QDir(m_destino).filePath("OrvLumedra.orv")).constData(), &db,
+                            SQLITE_OPEN_READONLY, nullptr)
+            == SQLITE_OK) {
+            sqlite3_stmt *st = nullptr;
+            if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+                v = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+            sqlite3_finalize(st);
+        }
+        sqlite3_close(db);
+        return v;
     }
     QByteArray le(const QString &caminho)
     {
@@ -90,21 +113,8 @@ void TstBackup::fullBackup()
     QCOMPARE(le(QDir(m_destino).filePath("recibo.orv")), QByteArray("recibo"));
 
     // the copied database opens, checks whole and holds the entry
-    sqlite3 *db = nullptr;
-    QCOMPARE(sqlite3_open_v2(QFile::encodeName(QDir(m_destino).filePath("OrvLumedra.orv")).constData(), &db,
-                             SQLITE_OPEN_READONLY, nullptr),
-             SQLITE_OK);
-    auto um = [&](const char *sql) {
-        sqlite3_stmt *st = nullptr;
-        QString v;
-        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-            v = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
-        sqlite3_finalize(st);
-        return v;
-    };
-    QCOMPARE(um("PRAGMA quick_check"), QStringLiteral("ok"));
-    QCOMPARE(um("SELECT Historico || Valor FROM LivroCaixa"), QStringLiteral("OFERTA12345"));
-    sqlite3_close(db);
+    QCOMPARE(daCopia("PRAGMA quick_check"), QStringLiteral("ok"));
+    QCOMPARE(daCopia("SELECT Historico || Valor FROM LivroCaixa"), QStringLiteral("OFERTA12345"));
 }
 
 void TstBackup::secondBackupInTheSameMinute()
@@ -164,6 +174,83 @@ void TstBackup::missingReceiptPicture()
     QVERIFY(w.CmdValida->isEnabled());
     QCOMPARE(QDir(m_destino).entryList(QDir::Files, QDir::Name),
              QStringList({"OrvLumedra.orv", "OrvLumedra.xex", "impresso.orv"}));
+}
+
+// A database left with the journal of a save cut short is rolled back first, as every read
+// does, and then copied: the copy checks whole and holds what was committed.
+void TstBackup::saveCutShortIsRecoveredThenCopied()
+{
+    const QString banco = m_p->arquivo(QStringLiteral("OrvLumedra.orv"));
+    QVERIFY(Gravacao_Interrompida(banco, QStringLiteral("INSERT INTO LivroCaixa (Codigo, CodIg, Ano, Mes, Dia, Tipo, Historico, Valor) "
+                                                       "VALUES ((SELECT max(Codigo) + 1 FROM LivroCaixa), 12, 2026, 12, 2, 'S', ?, 1)")));
+    QVERIFY(LocalDatabase::unfinishedSave(banco));
+    Backup w;
+    w.carrega();
+    QVERIFY(w.Efetua_Backup());
+    QVERIFY(w.naoCopiados().isEmpty());
+    QCOMPARE(m_p->dialogos().last().prompt, QStringLiteral("Backup Concluido"));
+    QCOMPARE(daCopia("PRAGMA quick_check"), QStringLiteral("ok"));
+    QCOMPARE(daCopia("SELECT count(*) || Historico FROM LivroCaixa"), QStringLiteral("1OFERTA"));
+}
+
+// The minute's folder name taken by a link to another place, or by a file: refused with a
+// message naming it, and nothing is written through it.
+void TstBackup::folderThatIsNotAFolder_data()
+{
+    QTest::addColumn<bool>("link");
+    QTest::newRow("link") << true;
+    QTest::newRow("arquivo") << false;
+}
+
+void TstBackup::folderThatIsNotAFolder()
+{
+    QFETCH(bool, link);
+    QTemporaryDir outroLugar;
+    if (link)
+        QVERIFY(QFile::link(outroLugar.path(), m_destino));
+    else
+        escreve(QStringLiteral("1312261715"), "meu arquivo");
+    Backup w;
+    w.carrega();
+    QVERIFY(!w.Efetua_Backup());
+    QCOMPARE(m_p->dialogos().asked.size(), 1);
+    QCOMPARE(m_p->dialogos().last().prompt,
+             link ? QStringLiteral("A pasta de backup %1 é um link para outro lugar: nada foi copiado para ela.").arg(m_destino)
+                  : QStringLiteral("%1 já existe e não é uma pasta: nada foi copiado para ela.").arg(m_destino));
+    QVERIFY(w.CmdValida->isEnabled());
+    QVERIFY(QDir(outroLugar.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+    if (!link)
+        QCOMPARE(le(m_destino), QByteArray("meu arquivo"));
+}
+
+// Copies that fail on a full disk: each dialog names the file, the folder and the cause.
+void TstBackup::failedCopiesSayWhy()
+{
+    TmpFs fs(QStringLiteral("size=1m,mode=0755"));
+    if (!fs.ok())
+        QSKIP("no tmpfs can be mounted here");
+    for (const char *nome : {"OrvLumedra.orv", "OrvLumedra", "impresso.orv", "recibo.orv"})
+        QVERIFY(QFile::copy(m_p->arquivo(QString::fromLatin1(nome)), fs.file(QString::fromLatin1(nome))));
+    ProgramFolder::setPath(fs.path());
+    const QString destino = fs.file(QStringLiteral("1312261715"));
+    QVERIFY(QDir().mkdir(destino));
+    fs.fill();
+    m_p->dialogos().answers = {Msg::AnsYes, Msg::AnsYes, Msg::AnsYes, Msg::AnsYes, Msg::AnsYes};
+    Backup w;
+    w.carrega();
+    QVERIFY(w.Efetua_Backup());
+    QStringList erros;
+    for (const auto &d : m_p->dialogos().asked)
+        if (d.title.startsWith(QLatin1String("<<<")))
+            erros << d.title + QLatin1Char(' ') + d.prompt.section(QLatin1Char('\r'), 0, 1);
+    const QString pasta = QStringLiteral(" para ") + destino + QStringLiteral(": disco cheio.");
+    QCOMPARE(erros, (QStringList{"<<< Ocorrência de Erro 75 >>> Erro de acesso ao caminho/arquivo\rA pasta " + destino + " já existe.",
+                                 "<<< Ocorrência de Erro 61 >>> Disco cheio\rNão foi possível copiar OrvLumedra" + pasta,
+                                 "<<< Ocorrência de Erro 61 >>> Disco cheio\rNão foi possível copiar OrvLumedra.orv" + pasta,
+                                 "<<< Ocorrência de Erro 61 >>> Disco cheio\rNão foi possível copiar impresso.orv" + pasta,
+                                 "<<< Ocorrência de Erro 61 >>> Disco cheio\rNão foi possível copiar recibo.orv" + pasta}));
+    QCOMPARE(QDir(destino).entryList(QDir::Files | QDir::Hidden), QStringList());
+    ProgramFolder::setPath(m_p->pasta());
 }
 
 QTEST_MAIN(TstBackup)

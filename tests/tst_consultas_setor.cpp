@@ -92,8 +92,10 @@ void TstConsultasSetor::totaisIgrejas()
     QCOMPARE(linhas(QStringLiteral("ProcFechaTotIgrejas"), P({"12", "7", "2026", "3"})),
              P({"200000|0|10050|0|0|30025"}));
     QCOMPARE(linhas(QStringLiteral("ProcFechaTotIgrejas"), P({"12", "7", "2026", "4"})), P({"100|0|0|0|0|0"}));
-    // the closing's reading leaves out the row whose congregation is gone
-    QCOMPARE(linhas(QStringLiteral("ProcImpTotIgrejas"), P({"12", "2026", "3"})).size(), 2);
+    // the closing's reading takes the row whose congregation is gone as the window lists it:
+    // an empty name, no rule, its amounts
+    QCOMPARE(linhas(QStringLiteral("ProcImpTotIgrejas"), P({"12", "2026", "3"})),
+             P({"|9||100|0|0|0|0|0", "ALTO|5|2|1000|500|100|100|100|100", "CENTRO|7|6|200000|30025|10050|0|0|0"}));
     Executa_Proc(QStringLiteral("ProcDelTotIgreja"), P({"2"}));
     QCOMPARE(linhas(QStringLiteral("ProcPesqTotIgreja"), P({"12", "2026", "3"})).size(), 2);
 }

@@ -5,6 +5,7 @@
 #include "JanelasTithes.h"
 #include "Principal.h"
 #include "PrintJob.h"
+#include "Recibos.h"
 #include "RelDizimistas.h"
 #include "TestSupport.h"
 
@@ -15,6 +16,7 @@
 #include <QRandomGenerator>
 #include <QFile>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QtTest>
 
 using Item = RecorderBackend::Item;
@@ -109,6 +111,7 @@ private slots:
     void listaCabecalhoERodape();
     void paginaDaGrade();
     void falhaAbortaOTrabalho();
+    void reciboDuranteAGrade();
     void janela();
     void pdf();
 };
@@ -396,6 +399,53 @@ void TstDizimistas::falhaAbortaOTrabalho()
     QVERIFY(!Printer().started());
 }
 
+// A receipt asked for from another window while the grid is printing (the grid gives the
+// screen a turn after every line): it is refused with a message and the grid's document comes
+// out whole, as it does alone; the receipt printed afterwards comes out whole too.
+void TstDizimistas::reciboDuranteAGrade()
+{
+    ProgramaTeste t;
+    preparaMes(t);
+    QImage figura(40, 30, QImage::Format_RGB32);
+    figura.fill(Qt::white);
+    QVERIFY(figura.save(t.arquivo(QStringLiteral("recibo.orv")), "PNG"));
+    CamposRecibo recibo = Campos_Novos(QDate(2026, 3, 10));
+    recibo.eu = QStringLiteral("JOSÉ PEREIRA");
+    QStringList registro;
+    for (int i = 0; i < 60; ++i)
+        registro << Linha_Registro_Dizimo(QStringLiteral("MB"), QStringLiteral("DIZIMISTA %1").arg(i, 2, 10, QLatin1Char('0')),
+                                          QStringLiteral("%1").arg(9000 + i, 8, 10, QLatin1Char('0')));
+    auto grade = [](const QString &l) { return l.left(29) + QStringLiteral("  --").repeated(12); };
+    auto documento = [](const QVector<Item> &itens) {
+        QStringList out;
+        for (const Item &i : itens)
+            out << QStringLiteral("%1 %2 %3 %4 %5|%6").arg(i.kind).arg(i.page).arg(i.x).arg(i.y).arg(i.text).arg(i.size);
+        return out;
+    };
+    ImpressaoDizimistas imp(QStringLiteral("IGREJA"), QStringLiteral("SETOR 1 - CENTRAL"), QStringLiteral("MARÇO / 2026"));
+    QVERIFY(imp.Imprime_Por_Mes(registro, grade, {}));
+    const QStringList sozinha = documento(t.impressos());
+
+    t.gravador();
+    std::optional<bool> reciboImpresso;
+    imp.Imprime_Por_Mes(registro, grade, [&](int n) {
+        if (n == 20)
+            QTimer::singleShot(0, [&] { reciboImpresso = Imprime_Recibo(recibo); });
+        QCoreApplication::processEvents();
+    });
+    QVERIFY(reciboImpresso.has_value());
+    QVERIFY(!*reciboImpresso);
+    QCOMPARE(t.dialogos().last().prompt, QString::fromUtf8(Impressao_Em_Andamento));
+    QCOMPARE(documento(t.impressos()), sozinha);
+
+    t.gravador();
+    QVERIFY(Imprime_Recibo(recibo));
+    const QVector<Item> itens = t.impressos();
+    QCOMPARE(itens.first().kind, Item::Begin);
+    QCOMPARE(itens.last().kind, Item::End);
+    QVERIFY(std::any_of(itens.cbegin(), itens.cend(), [](const Item &i) { return i.text.contains(QStringLiteral("JOSÉ PEREIRA")); }));
+}
+
 // From the main window's menu: the month's list in both orders, its printout, and the grid.
 void TstDizimistas::janela()
 {
@@ -445,6 +495,19 @@ void TstDizimistas::janela()
     QVERIFY(tx.contains(QStringLiteral("1 7.00 34.80 .   CARLA                    ") + QStringLiteral("  OK") + QStringLiteral("  --").repeated(11)));
     QVERIFY(tx.contains(QStringLiteral("1 7.00 39.60 MB. ANA                      ") + QStringLiteral("  --  --  OK") + QStringLiteral("  --").repeated(9)));
     QVERIFY(w->findChild<QCheckBox *>(QStringLiteral("ChkCargo"))->isEnabled());
+
+    // a load that fails (No in the error dialog) keeps the count label
+    Executa_SQL(QStringLiteral("ALTER TABLE Dizimos RENAME TO DizimosFora"));
+    Executa_SQL(QStringLiteral("ALTER TABLE LivroCaixa RENAME TO LivroCaixaFora"));
+    for (auto carrega : {&Dizimistas::Carrega_Lancamentos, &Dizimistas::Carrega_Dados}) {
+        t.dialogos().asked.clear();
+        t.dialogos().answers = {Msg::AnsNo};
+        (w->*carrega)();
+        QCOMPARE(t.dialogos().asked.size(), 1);
+        QVERIFY(t.dialogos().last().title.startsWith(QStringLiteral("<<< Ocorrência de Erro")));
+        QCOMPARE(lista->count(), 0);
+        QCOMPARE(w->findChild<QLabel *>(QStringLiteral("LblRegs"))->text(), QStringLiteral("3 Registros"));
+    }
 }
 
 // The list and the grid to PDF: where their words are, and Liberation Mono.

@@ -105,6 +105,7 @@ private slots:
     void amarelo_data();
     void amarelo();
     void amareloSemParametros();
+    void amareloRiSemBarras();
     void pardoEDeslocamentos();
     void posicoesTirinhas();
     void tirinhas();
@@ -315,6 +316,38 @@ void TstEnvelopes::amareloSemParametros()
     QVERIFY(l.marcas[0]);
 }
 
+// An RI that Code 39 cannot code: its envelope goes out without the bars, the run goes on,
+// and one message at the end names every such RI.
+void TstEnvelopes::amareloRiSemBarras()
+{
+    ProgramaTeste t;
+    preparaParam(t);
+    ListaFalsa l;
+    l.adiciona(QStringLiteral("ANA"), QStringLiteral("00000001"));
+    l.adiciona(QStringLiteral("BRUNO"), QStringLiteral("12Ç4"));
+    l.adiciona(QStringLiteral("CARLA"), QStringLiteral("00000003"));
+    l.adiciona(QStringLiteral("DAVI"), QStringLiteral("Ñ"));
+    t.dialogos().inputs = {QStringLiteral("10")};
+    ImpressaoEnvelopes r = run(l);
+    r.Imprime_Envelope_Amarelo();
+    QCOMPARE(r.impressos(), 4);
+    QCOMPARE(trabalhos(t.impressos()), 4);
+    QCOMPARE(l.marcas, QVector<bool>(4, false));
+    QStringList barras;
+    for (const Item &i : t.impressos())
+        if (i.kind == Item::Barcode)
+            barras << i.text;
+    QCOMPARE(barras, QStringList({QStringLiteral("00000001"), QStringLiteral("00000003")}));
+    QVERIFY(textos(t.impressos(), 1).contains(QStringLiteral("1 13 40 [RI.........: 12Ç4] 11")));
+    QCOMPARE(r.semBarras(), QStringList({QStringLiteral("12Ç4"), QStringLiteral("Ñ")}));
+    // the batch question, then the one message
+    QCOMPARE(t.dialogos().asked.size(), 2);
+    const Msg::Request &m = t.dialogos().last();
+    QCOMPARE(m.icon, Msg::Exclamation);
+    QCOMPARE(m.title, QStringLiteral("Atenção ANA"));
+    QVERIFY2(m.prompt.endsWith(QStringLiteral(":\n12Ç4\nÑ")), qPrintable(m.prompt));
+}
+
 void TstEnvelopes::pardoEDeslocamentos()
 {
     ProgramaTeste t;
@@ -490,6 +523,14 @@ void TstEnvelopes::janela()
     w->findChild<QCheckBox *>(QStringLiteral("ChkMarca"))->click();
     for (int i = 0; i < 4; ++i)
         QCOMPARE(lista->item(i)->checkState(), Qt::Unchecked);
+
+    // a load that fails (No in the error dialog) keeps the count label
+    Executa_SQL(QStringLiteral("ALTER TABLE Dizimos RENAME TO DizimosFora"));
+    t.dialogos().answers = {Msg::AnsNo};
+    w->Carrega_Lancamentos();
+    QVERIFY(t.dialogos().last().title.startsWith(QStringLiteral("<<< Ocorrência de Erro")));
+    QCOMPARE(lista->count(), 0);
+    QCOMPARE(w->findChild<QLabel *>(QStringLiteral("LblRegs"))->text(), QStringLiteral("4 Registro(s)"));
     w->close();
 }
 

@@ -1,9 +1,11 @@
 // The export of the month to the central system and the list of transmitted months.
 #include "Kit.h"
 #include "Central.h"
+#include "Envio.h"
 #include "ExpTarvex.h"
 #include "Exportacao.h"
 #include "Funcoes.h"
+#include "Lancamento.h"
 #include "MariaDbServer.h"
 #include "TestSupport.h"
 #include "Transmissao.h"
@@ -45,6 +47,8 @@ private slots:
     void overwriteAndFailure();
     void validationFollowsTheMonth();
     void transmittedMonths();
+    void checksWithoutAWindow();
+    void transmittedMonthsDuringASend();
 
 private:
     void semeiaCentral();
@@ -433,6 +437,90 @@ void TstExportacao::transmittedMonths()
     QCOMPARE(w.LstLivroCx->item(4)->text(), QStringLiteral("05/2024 D A D O S  N Ã O  T R A N S M I T I D O S"));
     QCOMPARE(w.LstLivroCx->item(5)->text(), QStringLiteral("06/2024 1.234.567,89        0,001.234.567,89    1"));
     QCOMPARE(w.LblRegs->text(), QStringLiteral("12 Registro(s)"));
+    // the column captions stand apart, in the order of the columns
+    int antes = -1;
+    for (const char *texto : {"Mês / Ano", "Entradas R$", "Saídas R$", "Saldo R$", "Registros"}) {
+        QLabel *cab = nullptr;
+        for (QLabel *l : w.findChildren<QLabel *>())
+            if (l->text() == QString::fromUtf8(texto))
+                cab = l;
+        QVERIFY2(cab, texto);
+        const int inicio = cab->x(), fim = inicio + cab->fontMetrics().horizontalAdvance(cab->text());
+        QVERIFY2(inicio >= antes + 4, texto);
+        antes = fim;
+    }
+}
+
+void TstExportacao::checksWithoutAWindow()
+{
+    // The checks before a send run on a panel of the test's own: the status lines in their
+    // order, and what they found.
+    struct Painel : PainelEnvio {
+        QStringList mensagens;
+        void mensagem(const QString &t) override { mensagens << t; }
+        void limpaMensagem() override { mensagens << QStringLiteral("(limpa)"); }
+        std::optional<qint64> caixaEscolhido() override { return std::nullopt; }
+        void carregaCaixas(const QString &) override {}
+        void linhaAtual(int) override {}
+        void progresso(int, int) override {}
+        bool cancelado() const override { return false; }
+    } painel;
+    const QStringList linhas{Linha_Registro(QStringLiteral("S"), 6, QStringLiteral("ENERGIA CT:501"), Money::fromCents(500)),
+                             Linha_Registro(QStringLiteral("S"), 7, QStringLiteral("OUTRA CT:999"), Money::fromCents(700))};
+    const auto plano = Confere_Envio(painel, linhas);
+    QVERIFY(plano);
+    QCOMPARE(painel.mensagens,
+             (QStringList{QStringLiteral("Validando Sistema com Versão 1.0.%1. Aguarde...").arg(Revisao()),
+                          QStringLiteral("Validando Igreja / Setor. Aguarde..."), QStringLiteral("Validando Caixa. Aguarde..."),
+                          QStringLiteral("Verificando se o caixa está aberto. Aguarde..."),
+                          QStringLiteral("Verificando dados lançados para a congregação. Aguarde...")}));
+    QCOMPARE(plano->ctx.setor, 7);
+    QCOMPARE(plano->ctx.caixa, 15);
+    QCOMPARE(plano->ctx.congregacao, 12);
+    QCOMPARE(plano->contas.value(QStringLiteral("501")), 4101);
+    QCOMPARE(plano->contas.value(QStringLiteral("999")), 4710);
+    QVERIFY(!plano->sobrepor);
+    QVERIFY(m_t->dialogos().asked.isEmpty());
+}
+
+void TstExportacao::transmittedMonthsDuringASend()
+{
+    // The transmitted months are asked for while the send gives the screen a turn inside its
+    // central transaction: the list comes on connections of its own and sees none of the
+    // uncommitted month, and the send goes on on its own connection and commits all of it.
+    for (int i = 1; i <= 6; ++i)
+        lanca(i, QStringLiteral("O"), i, QStringLiteral("CULTO %1").arg(i), 1000 * i);
+    m_server->root(QStringLiteral("INSERT INTO tbllanc (congregacao, mes, ano, protocolo, tipo, valor) VALUES (12, 1, 2024, 'QXL', 'C', 5.00);"));
+    ExpTarvex w;
+    w.carrega();
+    w.CmdValida_Click();
+    QVERIFY(w.Validado);
+    m_t->dialogos().asked.clear();
+    QStringList meses;
+    QTimer vigia;
+    vigia.setInterval(0);
+    connect(&vigia, &QTimer::timeout, this, [&] {
+        if (!meses.isEmpty() || w.LstLivroCx->currentRow() < 3)
+            return;
+        Transmit t;
+        t.carrega();
+        t.TxtAnoI->setText(QStringLiteral("2024"));
+        t.TxtAnoF->setText(QStringLiteral("2024"));
+        t.CmdConsulta_Click();
+        for (int i = 0; i < t.LstLivroCx->count(); ++i)
+            meses << t.LstLivroCx->item(i)->text();
+    });
+    vigia.start();
+    w.CmdExcel_Click();
+    vigia.stop();
+    QCOMPARE(meses.size(), 12);
+    QCOMPARE(meses[0], Linha_Mes_Transmitido(1, 2024, Money::fromCents(500), Money(), 1));
+    QCOMPARE(meses[2], QStringLiteral("03/2024 D A D O S  N Ã O  T R A N S M I T I D O S"));
+    QCOMPARE(m_t->dialogos().asked.size(), 2);
+    QCOMPARE(m_t->dialogos().asked[0].prompt, QStringLiteral("Rotina concluida"));
+    QCOMPARE(m_t->dialogos().last().prompt, QStringLiteral("Operação Concluida"));
+    QCOMPARE(linhasCentrais(QStringLiteral("WHERE mes = 3")).size(), 6);
+    QVERIFY(Mes_Transmitido());
 }
 
 QTEST_MAIN(TstExportacao)

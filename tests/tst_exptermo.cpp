@@ -18,6 +18,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QtTest>
 
 class TstExpTermo : public QObject {
@@ -35,6 +36,9 @@ private slots:
     void refusals_data();
     void refusals();
     void totalsComputedByLibreOffice();
+    void repeatedFillsReadByLibreOffice();
+    void codesWithoutCachedValues_data();
+    void codesWithoutCachedValues();
 
 private:
     std::unique_ptr<ProgramaTeste> m_p;
@@ -60,6 +64,40 @@ private:
         m_termo = m_p->arquivo(QStringLiteral("termo.xlsx"));
         QFile::remove(m_termo);
         QVERIFY(Cria_Termo(m_termo));
+    }
+    void mudaMes(int mes)
+    {
+        m_p->gravaParametros(12, QStringLiteral("S"), mes, 2024, QStringLiteral("SETOR 1"), QStringLiteral("CENTRAL"));
+        Carrega_Parametros();
+    }
+    // The sheets of workbooks as LibreOffice computes them, in one run: for each file (by its
+    // base name), sheet -> rows of fields.
+    QMap<QString, QMap<QString, QList<QStringList>>> csvLibreOffice(const QString &soffice, const QStringList &caminhos,
+                                                                    const QString &perfil)
+    {
+        QTemporaryDir saida;
+        int codigo = -1;
+        executa(soffice,
+                QStringList{QStringLiteral("-env:UserInstallation=file://") + perfil, QStringLiteral("--headless"),
+                            QStringLiteral("--convert-to"),
+                            QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1"),
+                            QStringLiteral("--outdir"), saida.path()}
+                    + caminhos,
+                &codigo);
+        QMap<QString, QMap<QString, QList<QStringList>>> arquivos;
+        for (const QString &caminho : caminhos) {
+            const QString base = QFileInfo(caminho).completeBaseName() + QLatin1Char('-');
+            for (const QString &nome : QDir(saida.path()).entryList({base + QStringLiteral("*.csv")})) {
+                QFile f(QDir(saida.path()).filePath(nome));
+                if (!f.open(QIODevice::ReadOnly))
+                    continue;
+                QList<QStringList> linhas;
+                for (const QByteArray &l : f.readAll().split('\n'))
+                    linhas << QString::fromUtf8(l).remove(QLatin1Char('"')).split(QLatin1Char(','));
+                arquivos[base.chopped(1)].insert(nome.mid(base.size()).chopped(4), linhas);
+            }
+        }
+        return arquivos;
     }
     void remessas(const QList<std::pair<int, int>> &diaCentavos, int mes = 3)
     {
@@ -333,6 +371,8 @@ void TstExpTermo::refusals_data()
     QTest::newRow("custo do sistema não numérico") << "termo.xlsx" << QStringList{"10", "dez reais"} << "Tipo Incompatível.";
     QTest::newRow("segunda caixa cancelada") << "termo.xlsx" << QStringList{"10", ""} << "Tipo Incompatível.";
     QTest::newRow(".xlsx que não é planilha") << "falso.xlsx" << QStringList{"1", "1"} << "Não foi possível ler";
+    QTest::newRow("somente leitura") << "protegido.xlsx" << QStringList{"1", "1"} << "protegida contra gravação";
+    QTest::newRow("folha de outro mês grande demais") << "grande.xlsx" << QStringList{"1", "1"} << "grande demais";
 }
 
 void TstExpTermo::refusals()
@@ -344,6 +384,20 @@ void TstExpTermo::refusals()
     if (arquivo == QLatin1String("termo.xls") || arquivo == QLatin1String("falso.xlsx")) {
         const QString p = m_p->arquivo(arquivo);
         QFile::copy(arquivo == QLatin1String("falso.xlsx") ? m_p->arquivo(QStringLiteral("OrvLumedra.orv")) : m_termo, p);
+        m_termo = p;
+    } else if (arquivo == QLatin1String("grande.xlsx")) {
+        // the sheet of January inflates past the limit of a part
+        const QString p = m_p->arquivo(arquivo);
+        QFile::copy(m_termo, p);
+        const QByteArray linha = "<row><c t=\"inlineStr\"><is><t>x</t></is></c></row>";
+        const QByteArray folha = "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
+            + linha.repeated(qsizetype(WorkbookLimits::part / linha.size() + 1)) + "</sheetData></worksheet>";
+        QVERIFY(Troca_Partes_Xlsx(p, {{QStringLiteral("xl/worksheets/sheet2.xml"), folha}}));
+        m_termo = p;
+    } else if (arquivo == QLatin1String("protegido.xlsx")) {
+        const QString p = m_p->arquivo(arquivo);
+        QFile::copy(m_termo, p);
+        QVERIFY(QFile::setPermissions(p, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
         m_termo = p;
     }
     const QByteArray antes = [&] {
@@ -397,6 +451,146 @@ void TstExpTermo::totalsComputedByLibreOffice()
     // 2.000,00 + 1.000,01 + 1.500,00 filled, and the 999,00 of the row the fill leaves alone
     QCOMPARE(valor(12), 5499.01);
     QCOMPARE(valor(13), 5499.01);
+}
+
+// One workbook written by LibreOffice, whose codes are formulas (=A4+1), filled month after
+// month and a month again, as a sector keeps it through the year.
+void TstExpTermo::repeatedFillsReadByLibreOffice()
+{
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (soffice.isEmpty())
+        QSKIP("libreoffice is not installed");
+    prepara();
+    QTemporaryDir perfil; // one LibreOffice profile for every conversion
+    {
+        QTemporaryDir saida;
+        const QString modelo = m_p->arquivo(QStringLiteral("modelo.xlsx"));
+        QVERIFY(Cria_Termo_Formulas(modelo));
+        int codigo = -1;
+        executa(soffice, {QStringLiteral("-env:UserInstallation=file://") + perfil.path(), QStringLiteral("--headless"),
+                          QStringLiteral("--convert-to"), QStringLiteral("xlsx"), QStringLiteral("--outdir"), saida.path(), modelo},
+                &codigo);
+        QCOMPARE(codigo, 0);
+        QFile::remove(m_termo);
+        QVERIFY(QFile::copy(QDir(saida.path()).filePath(QStringLiteral("modelo.xlsx")), m_termo));
+    }
+    // April: congregation 7 and 14 have totals, 8 has none; this congregation's own month
+    Executa_SQL(QStringLiteral("INSERT INTO TotIgrejas (Codigo, CodIg, CodCongrega, Ano, Mes, Entradas, Saidas, Aluguel, Agua, "
+                               "Luz, Prebenda) VALUES (10, 12, 7, 2024, 4, 300000, 70000, 0, 0, 0, 0), "
+                               "(11, 12, 14, 2024, 4, 50000, 1000, 0, 0, 0, 0)"));
+    Executa_SQL(QStringLiteral("INSERT INTO LivroCaixa (Codigo, CodIg, Ano, Mes, Dia, Tipo, Historico, Valor) VALUES "
+                               "(10, 12, 2024, 4, 2, 'O', 'CULTO', 80000)"));
+
+    struct Linha {
+        QString e, m, n; // ENTRADAS, SAIDAS and the row's =E-M as LibreOffice shows them
+    };
+    struct Mes {
+        QList<Linha> linhas; // rows 4 to 7
+        QString total;       // E9
+    };
+    // After each fill: the cached values, read by the layer, and a copy for LibreOffice.
+    QStringList copias;
+    QList<QMap<QString, Mes>> esperados;
+    auto confere = [&](const QMap<QString, Mes> &meses) {
+        Workbook wb(m_termo);
+        // what no written cell reaches keeps its cached value; the codes keep theirs
+        QCOMPARE(wb.cell(QStringLiteral("FECHAMENTO"), QStringLiteral("B14")).number, 3996.0);
+        QCOMPARE(wb.cell(QStringLiteral("05"), QStringLiteral("E9")).number, 3996.0);
+        QCOMPARE(wb.cell(QStringLiteral("05"), QStringLiteral("Y1")).number, 14.0);
+        QCOMPARE(wb.cell(QStringLiteral("DADOS"), QStringLiteral("G16")).number, 11.0);
+        for (const QString &m : {QStringLiteral("03"), QStringLiteral("04")}) {
+            QCOMPARE(wb.cell(m, QStringLiteral("A5")).number, 8.0);
+            QCOMPARE(wb.cell(m, QStringLiteral("A7")).number, 14.0);
+            QVERIFY(wb.cell(m, QStringLiteral("A7")).formula);
+        }
+        // and what a written cell reaches has none, so that it is computed on opening
+        QVERIFY(wb.cell(QStringLiteral("03"), QStringLiteral("E9")).isEmpty());
+        copias << m_p->arquivo(QStringLiteral("preenchido%1.xlsx").arg(copias.size() + 1));
+        QVERIFY(QFile::copy(m_termo, copias.last()));
+        esperados << meses;
+    };
+    bool ok = false;
+    preenche({QStringLiteral("1"), QStringLiteral("1")}, &ok);
+    QVERIFY(ok);
+    const Mes marco{{{"2000", "500", "1500"}, {"1000.01", "10", "990.01"}, {"1500", "300", "1200"}, {"", "", "0"}},
+                    QStringLiteral("4500.01")};
+    confere({{QStringLiteral("03"), marco}});
+
+    mudaMes(4);
+    preenche({QStringLiteral("1"), QStringLiteral("1")}, &ok);
+    QVERIFY(ok);
+    const Mes abril{{{"3000", "700", "2300"}, {"", "", "0"}, {"800", "0", "800"}, {"500", "10", "490"}}, QStringLiteral("4300")};
+    confere({{QStringLiteral("03"), marco}, {QStringLiteral("04"), abril}});
+
+    mudaMes(3);
+    Executa_SQL(QStringLiteral("UPDATE TotIgrejas SET Entradas = 250000 WHERE CodCongrega = 7 AND Mes = 3"));
+    preenche({QStringLiteral("1"), QStringLiteral("1")}, &ok);
+    QVERIFY(ok);
+    Mes marcoDeNovo = marco;
+    marcoDeNovo.linhas[0] = {"2500", "500", "2000"};
+    marcoDeNovo.total = QStringLiteral("5000.01");
+    confere({{QStringLiteral("03"), marcoDeNovo}, {QStringLiteral("04"), abril}});
+
+    // LibreOffice's figures after each fill: every row filled, the new totals
+    const auto csv = csvLibreOffice(soffice, copias, perfil.path());
+    for (int k = 0; k < copias.size(); ++k) {
+        const auto folhas = csv.value(QFileInfo(copias[k]).completeBaseName());
+        for (auto it = esperados[k].cbegin(); it != esperados[k].cend(); ++it) {
+            const QString onde = QStringLiteral("preenchimento %1, folha %2").arg(k + 1).arg(it.key());
+            QVERIFY2(folhas.contains(it.key()), qPrintable(onde));
+            const QList<QStringList> &l = folhas.value(it.key());
+            for (int i = 0; i < it->linhas.size(); ++i) {
+                const QStringList c = l.value(3 + i);
+                const Linha &e = it->linhas[i];
+                QVERIFY2(c.value(4) == e.e && c.value(12) == e.m && c.value(13) == e.n,
+                         qPrintable(onde + QStringLiteral(", linha %1: ").arg(4 + i) + c.join(',')));
+            }
+            QVERIFY2(l.value(8).value(4) == it->total, qPrintable(onde + QStringLiteral(", total: ") + l.value(8).join(',')));
+        }
+        QCOMPARE(folhas.value(QStringLiteral("FECHAMENTO")).value(13).value(1), QStringLiteral("3996")); // ='02'!E9
+    }
+}
+
+void TstExpTermo::codesWithoutCachedValues_data()
+{
+    QTest::addColumn<QString>("a6"); // the code of row 6, when it is not the template's =A5+4
+    QTest::newRow("formas simples") << QString();
+    QTest::newRow("soma sem valor") << QStringLiteral("=SUM(A4:A5)");
+}
+
+// A workbook saved by openpyxl holds no cached value of any formula.
+void TstExpTermo::codesWithoutCachedValues()
+{
+    QFETCH(QString, a6);
+    prepara();
+    const QString modelo = m_p->arquivo(QStringLiteral("modelo.xlsx"));
+    QVERIFY(Cria_Termo_Formulas(modelo));
+    QMap<QString, QString> celulas;
+    if (!a6.isEmpty())
+        celulas.insert(QStringLiteral("03!A6"), a6);
+    QString erro;
+    QFile::remove(m_termo);
+    QVERIFY2(Regrava_Com_Openpyxl(modelo, m_termo, celulas, &erro), qPrintable(erro));
+    const QByteArray sha = Sha256_Arquivo(m_termo);
+    bool ok = false;
+    preenche({QStringLiteral("1"), QStringLiteral("1")}, &ok);
+    if (a6.isEmpty()) {
+        QVERIFY(ok);
+        Workbook wb(m_termo);
+        QCOMPARE(wb.cell(QStringLiteral("03"), QStringLiteral("E4")).number, 2000.0);
+        QCOMPARE(wb.cell(QStringLiteral("03"), QStringLiteral("E5")).number, 1000.01); // =A4+1
+        QCOMPARE(wb.cell(QStringLiteral("03"), QStringLiteral("E6")).number, 1500.0);  // =A5+4, this congregation
+        QVERIFY(wb.cell(QStringLiteral("03"), QStringLiteral("E7")).isEmpty());        // =A6+2, no totals
+        return;
+    }
+    QVERIFY(!ok);
+    const QString msg = m_p->dialogos().last().prompt;
+    QVERIFY2(msg.contains(QStringLiteral("A célula A6 da planilha \"03\"")) && msg.contains(QStringLiteral("salve-a e tente novamente"))
+                 && msg.contains(QStringLiteral("Nada foi gravado.")),
+             qPrintable(msg));
+    QCOMPARE(Sha256_Arquivo(m_termo), sha);
+    QCOMPARE(linhas("SELECT COUNT(*) FROM TotIgrejas WHERE CodCongrega = 12"), QStringList{"0"});
+    QVERIFY(m_abertas.isEmpty());
 }
 
 QTEST_MAIN(TstExpTermo)

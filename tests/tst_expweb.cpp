@@ -121,6 +121,10 @@ void TstExpWeb::namesAreEscaped()
     QCOMPARE(l.at(9), QStringLiteral("<li>A &amp; B &lt;C&gt; RI:00000001<br>"));
     const QByteArray b = Texto_Pagina(l);
     QVERIFY(b.contains("<li>&#321;UKASZ RI:00000002<br>\r\n"));
+    // control characters are written as references, never raw
+    const QByteArray c = Texto_Pagina({QStringLiteral("<li>A") + QChar(1) + QStringLiteral("B\tC") + QChar(0x7F) + QChar(0x85)
+                                       + QChar(0x1B) + QStringLiteral("D<br>")});
+    QCOMPARE(c, QByteArray("<li>A&#1;B&#9;C&#127;&#133;&#27;D<br>\r\n"));
     QCOMPARE(Nome_Pagina(QStringLiteral("0012"), QStringLiteral("12"), QStringLiteral("2026")), QStringLiteral("0012-122026.html"));
 }
 

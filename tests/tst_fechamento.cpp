@@ -124,6 +124,7 @@ private slots:
     void linhaIgreja();
     void janelaTotais_data();
     void janelaTotais();
+    void igrejaForaDoCadastro();
     void saldoAnteriorEPisca();
     void verificacoesDaImpressao();
     void mesVazio();
@@ -246,6 +247,26 @@ void TstFechamento::janelaTotais()
     for (const char *nome : {"TxtEntradas", "TxtSaidas", "TxtRemessas", "TxtSaldo"})
         caixas << w->findChild<QLineEdit *>(QString::fromLatin1(nome))->text();
     QCOMPARE(caixas, totais);
+}
+
+// A month-totals row whose congregation is no longer in Igrejas is listed and counted, as the
+// totals window lists it: an empty name, no rule and so no base.
+void TstFechamento::igrejaForaDoCadastro()
+{
+    ProgramaTeste t;
+    preparaMes(t, QStringLiteral("S"));
+    igreja(7, QStringLiteral("VILA NOVA"), 2, R("1.000,00"), R("200,00"));
+    Executa_SQL(QStringLiteral("DELETE FROM Igrejas"));
+    Registra_Janelas_Ledger();
+    std::unique_ptr<Janela> j(Cria_Janela(QStringLiteral("ImpLivroCx")));
+    auto *w = static_cast<ImpLivroCx *>(j.get());
+    w->carrega();
+    auto *lista = w->findChild<QListWidget *>(QStringLiteral("LstLivroCx"));
+    QCOMPARE(lista->count(), 1);
+    QCOMPARE(lista->item(0)->text().left(53),
+             QStringLiteral("I 01 ") + Alinha_Texto(QStringLiteral("(0007~0)"), 48, QStringLiteral("E")));
+    QCOMPARE(w->findChild<QLineEdit *>(QStringLiteral("TxtEntradas"))->text(), QStringLiteral("1.000,00"));
+    QCOMPARE(w->findChild<QLineEdit *>(QStringLiteral("TxtSaidas"))->text(), QStringLiteral("200,00"));
 }
 
 void TstFechamento::saldoAnteriorEPisca()
@@ -651,6 +672,19 @@ void TstFechamento::pdf()
     const QString fonts = executa(QStringLiteral("pdffonts"), {pdf}, &code);
     QVERIFY2(fonts.contains(QStringLiteral("LiberationMono")), qPrintable(fonts));
     QVERIFY2(fonts.contains(QStringLiteral(" yes ")), qPrintable(fonts)); // embedded
+
+    // The header stands on blank paper of the form, each text in its own cell.
+    const QImage figura(QStringLiteral(ORV_SOURCE_DIR "/resources/impresso.png"));
+    QVERIFY(!figura.isNull());
+    QStringList cabecalho;
+    for (const PalavraPdf &p : Palavras_Pdf(pdf, 1)) {
+        if (p.caixa.top() > 40)
+            continue;
+        cabecalho << p.texto;
+        const auto tinta = Tinta_Na_Figura(figura, p.caixa);
+        QVERIFY2(!tinta, qPrintable(QStringLiteral("%1 over the form at %2, %3").arg(p.texto).arg(tinta->x()).arg(tinta->y())));
+    }
+    QCOMPARE(cabecalho.size(), 7); // control number, sector (two words), congregation, month, year, page
 }
 
 // As a treasurer does it: the menu item, the PDF printer, the previous balance, the button.

@@ -17,11 +17,6 @@ using Item = RecorderBackend::Item;
 
 namespace {
 
-Money R(const char *texto)
-{
-    return *Money::parse(QString::fromUtf8(texto));
-}
-
 void prepara(ProgramaTeste &t)
 {
     Grava_Ini_Padrao(Caminho_Ini());
@@ -282,6 +277,27 @@ void TstImpDeptos::pdf()
     }
     const QString fonts = executa(QStringLiteral("pdffonts"), {pdf}, &code);
     QVERIFY2(fonts.contains(QStringLiteral("LiberationMono")), qPrintable(fonts));
+
+    // The header stands on blank paper of the form: the year clear of "ANO", the department
+    // line above the header box, every other text in its own cell.
+    const QImage figura(QStringLiteral(ORV_SOURCE_DIR "/resources/impresso.png"));
+    QVERIFY(!figura.isNull());
+    for (int pagina : {1, 2}) {
+        QStringList cabecalho;
+        for (const PalavraPdf &p : Palavras_Pdf(pdf, pagina)) {
+            if (p.caixa.top() > 40)
+                continue;
+            cabecalho << p.texto;
+            const auto tinta = Tinta_Na_Figura(figura, p.caixa);
+            QVERIFY2(!tinta, qPrintable(QStringLiteral("page %1, %2 over the form at %3, %4")
+                                            .arg(pagina).arg(p.texto).arg(tinta->x()).arg(tinta->y())));
+        }
+        cabecalho.sort();
+        QCOMPARE(cabecalho, QStringList({QStringLiteral("0012-CENTRAL"), QStringLiteral("00120040%1").arg(pagina),
+                                         QStringLiteral("0%1").arg(pagina), QStringLiteral("1"), QStringLiteral("2026"),
+                                         QStringLiteral("DEPARTAMENTO:JOVENS"), QStringLiteral("MARÇO"),
+                                         QStringLiteral("SETOR")}));
+    }
 }
 
 QTEST_MAIN(TstImpDeptos)

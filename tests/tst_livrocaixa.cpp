@@ -174,9 +174,9 @@ void TstLivroCaixa::verificacoes_data()
                                                 << "O Nº do RI é longo demais: o Histórico do dízimo não cabe em 50 "
                                                    "caracteres. Verifique.";
     QTest::newRow("expense, nothing picked") << "OptSaidas" << "5" << "LUZ CT:456" << "1,00" << ok
-                                             << "Para prosseguir é necessário o Nº da Conta (CT:???) no Histórico.";
+                                             << "Para prosseguir é necessário o Nº da Conta (CT:\?\?\?) no Histórico.";
     QTest::newRow("expense without CT:") << "OptSaidas" << "5" << "LUZ" << "1,00" << "CT:456"
-                                         << "Para prosseguir é necessário o Nº da Conta (CT:???) no Histórico.";
+                                         << "Para prosseguir é necessário o Nº da Conta (CT:\?\?\?) no Histórico.";
     QTest::newRow("expense, account changed") << "OptSaidas" << "5" << "LUZ CT:457" << "1,00" << "CT:456"
                                               << "A Conta CT:457 é Inválida para este Histórico. Verifique.";
 }

@@ -9,7 +9,9 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -65,6 +67,7 @@ private slots:
     void pdf();
     void janelaNovoGravaCopia();
     void janelaSemParametros();
+    void valorRecusadoAoSair();
 };
 
 void TstRecibo::valores()
@@ -430,6 +433,53 @@ void TstRecibo::janelaSemParametros()
     QCOMPARE(t.dialogos().asked.size(), 1);
     w->close();
     QCOMPARE(Abre_Consulta(QStringLiteral("SELECT COUNT(*) AS n FROM Recibos")).integer(QStringLiteral("n")), 0);
+}
+
+// An amount box left with what is no amount of a receipt ("-5") is refused there, so that the
+// total always counts what the boxes show; and the buttons' captions are not cut.
+void TstRecibo::valorRecusadoAoSair()
+{
+    ProgramaTeste t;
+    preparaParam(t);
+    auto *w = new Recibo;
+    w->show();
+    w->carrega();
+    QApplication::setActiveWindow(w);
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    w->CmdNovo_Click();
+    auto *v1 = controle<QLineEdit>(w, "Txt1Valor");
+    auto *v2 = controle<QLineEdit>(w, "Txt2Valor");
+    auto *total = controle<QLineEdit>(w, "TxtTotal");
+    v1->setFocus();
+    QTest::keyClicks(v1, QStringLiteral("10"));
+    v2->setFocus(); // leaves the first box
+    QCOMPARE(v1->text(), QStringLiteral("10,00"));
+    QCOMPARE(total->text(), QStringLiteral("10,00"));
+    t.dialogos().asked.clear();
+    QTest::keyClicks(v2, QStringLiteral("-5"));
+    controle<QLineEdit>(w, "TxtEu")->setFocus(); // leaves the second one
+    QTRY_COMPARE(t.dialogos().asked.size(), 1);
+    QCOMPARE(t.dialogos().last().prompt, QStringLiteral("Informe Valor do item 2 corretamente."));
+    QCOMPARE(v2->text(), QStringLiteral("-5"));
+    QVERIFY(v2->hasFocus());
+    QCOMPARE(v2->selectedText(), QStringLiteral("-5")); // typing replaces it
+    QCOMPARE(total->text(), QStringLiteral("10,00"));
+    // corrected, it is taken and counted
+    v2->setText(QStringLiteral("5"));
+    QVERIFY(w->TxtValor_LostFocus(1));
+    QCOMPARE(v2->text(), QStringLiteral("5,00"));
+    QCOMPARE(total->text(), QStringLiteral("15,00"));
+
+    // every button as wide as its picture and caption, none over another or over the title
+    const QRect titulo = controle<QLabel>(w, "LblTitulo")->geometry();
+    QRect antes = titulo;
+    for (const char *nome : {"CmdNovo", "CmdCopia", "CmdGrava", "CmdImprime"}) {
+        auto *b = controle<QPushButton>(w, nome);
+        QVERIFY2(b->width() >= b->sizeHint().width(), nome);
+        QVERIFY2(b->x() > antes.right() && b->geometry().right() < w->width(), nome);
+        antes = b->geometry();
+    }
+    delete w;
 }
 
 QTEST_MAIN(TstRecibo)

@@ -9,6 +9,7 @@
 #include "SafeFile.h"
 #include "Senha.h"
 #include "Settings.h"
+#include "Transmissao.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -20,13 +21,13 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QCryptographicHash>
 #include <QTextStream>
 #include <QThread>
 #include <QtTest>
 
 #include <cerrno>
 #include <csignal>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,44 +45,6 @@ void grava(const QString &path, const QByteArray &bytes)
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(bytes);
 }
-
-// A small file system of the test's own (tmpfs), where the machine lets the test mount one.
-class TmpFs {
-public:
-    explicit TmpFs(const QString &options)
-    {
-        m_ok = m_dir.isValid()
-            && ::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs", 0, options.toLatin1().constData()) == 0;
-    }
-    ~TmpFs()
-    {
-        if (m_ok)
-            ::umount2(QFile::encodeName(m_dir.path()).constData(), MNT_DETACH);
-    }
-    bool ok() const { return m_ok; }
-    QString path() const { return m_dir.path(); }
-    QString file(const QString &name) const { return QDir(m_dir.path()).filePath(name); }
-    bool remountReadOnly()
-    {
-        return ::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
-    }
-    // Fills the file system to its last byte.
-    void fill()
-    {
-        QFile f(file(QStringLiteral("enchimento")));
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-            return;
-        const QByteArray bloco(4096, 'x');
-        while (f.write(bloco) == bloco.size()) {
-        }
-        while (f.write("x", 1) == 1) {
-        }
-    }
-
-private:
-    QTemporaryDir m_dir;
-    bool m_ok = false;
-};
 
 // Every name in a folder but the filler.
 QStringList arquivosEm(const QString &pasta)
@@ -130,6 +93,45 @@ int senha(const QString &pasta, const QString &digitada, QString *erro = nullptr
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
 }
 
+
+// The SHA-256 of every file in a folder, by name.
+QMap<QString, QByteArray> somas(const QString &pasta)
+{
+    QMap<QString, QByteArray> out;
+    for (const QString &nome : QDir(pasta).entryList(QDir::Files | QDir::Hidden | QDir::System))
+        out.insert(nome, QCryptographicHash::hash(le(QDir(pasta).filePath(nome)), QCryptographicHash::Sha256).toHex());
+    return out;
+}
+
+// Runs statements on a file through a connection of the test's own.
+void sqlite(const QString &banco, const QStringList &instrucoes)
+{
+    {
+        QSqlDatabase h = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("direto"));
+        h.setDatabaseName(banco);
+        QVERIFY(h.open());
+        for (const QString &s : instrucoes)
+            QVERIFY2(QSqlQuery(h).exec(s), qPrintable(s));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("direto"));
+}
+
+// Both openings refuse the file as not ours with this text, and the start-up shows it and ends.
+void recusado(ProgramaTeste &t, const QString &banco, const QString &texto)
+{
+    for (const bool readOnly : {true, false}) {
+        try {
+            LocalDatabase::open(banco, readOnly);
+            QFAIL("opened");
+        } catch (const OrvError &e) {
+            QCOMPARE(e.number(), LocalDatabase::NotOurs);
+            QCOMPARE(e.description(), texto);
+        }
+    }
+    QVERIFY(!Passos_Iniciais());
+    QCOMPARE(t.dialogos().last().prompt, texto);
+}
+
 } // namespace
 
 // The child of the crash test: a long save that never ends, on the program's own layer.
@@ -159,6 +161,11 @@ private slots:
     void arquivosEstranhos();
     void discoCheio();
     void somenteLeitura();
+    void falhasDoSQLite_data();
+    void falhasDoSQLite();
+    void estranhosComArquivosAoLado_data();
+    void estranhosComArquivosAoLado();
+    void diarioZerado();
     void orvSenha();
     void senhaAntigaRenovada();
 };
@@ -225,16 +232,6 @@ void TstRobustez::arquivosEstranhos()
     QFETCH(QString, texto);
     ProgramaTeste t(false);
     const QString banco = t.arquivo(QStringLiteral("OrvLumedra.orv"));
-    auto sqlite = [&](const QStringList &instrucoes) {
-        {
-            QSqlDatabase h = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("estranho"));
-            h.setDatabaseName(banco);
-            QVERIFY(h.open());
-            for (const QString &s : instrucoes)
-                QVERIFY2(QSqlQuery(h).exec(s), qPrintable(s));
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("estranho"));
-    };
     if (tipo == QStringLiteral("acaso")) {
         QByteArray b(8192, Qt::Uninitialized);
         for (char &c : b)
@@ -245,10 +242,10 @@ void TstRobustez::arquivosEstranhos()
         const QByteArray inteiro = le(banco);
         grava(banco, inteiro.left(inteiro.size() / 2 / 4096 * 4096));
     } else if (tipo == QStringLiteral("outro")) {
-        sqlite({QStringLiteral("CREATE TABLE clientes (id INTEGER PRIMARY KEY, nome TEXT)"),
+        sqlite(banco, {QStringLiteral("CREATE TABLE clientes (id INTEGER PRIMARY KEY, nome TEXT)"),
                 QStringLiteral("INSERT INTO clientes VALUES (1, 'ANA')"), QStringLiteral("PRAGMA user_version = 7")});
     } else if (tipo == QStringLiteral("mesmosnomes")) {
-        sqlite({QStringLiteral("CREATE TABLE LivroCaixa (Numero TEXT, Quando TEXT)"),
+        sqlite(banco, {QStringLiteral("CREATE TABLE LivroCaixa (Numero TEXT, Quando TEXT)"),
                 QStringLiteral("CREATE TABLE Parametros (Chave TEXT, Valor TEXT)"),
                 QStringLiteral("INSERT INTO LivroCaixa VALUES ('1', 'ontem')")});
     } else {
@@ -256,18 +253,8 @@ void TstRobustez::arquivosEstranhos()
     }
     const QByteArray original = le(banco);
 
-    for (const bool readOnly : {true, false}) {
-        try {
-            LocalDatabase::open(banco, readOnly);
-            QFAIL("opened");
-        } catch (const OrvError &e) {
-            QCOMPARE(e.number(), LocalDatabase::NotOurs);
-            QCOMPARE(e.description(), QStringLiteral("O arquivo ") + banco + QLatin1Char(' ') + texto);
-        }
-    }
     // the start-up names the file and ends the program; a read in a window says the same
-    QVERIFY(!Passos_Iniciais());
-    QCOMPARE(t.dialogos().last().prompt, QStringLiteral("O arquivo ") + banco + QLatin1Char(' ') + texto);
+    recusado(t, banco, QStringLiteral("O arquivo ") + banco + QLatin1Char(' ') + texto);
     t.dialogos().answers.append(Msg::AnsNo);
     QVERIFY(!Tenta([] { Abre_Consulta(QStringLiteral("SELECT 1")); }));
     QVERIFY(t.dialogos().last().prompt.startsWith(QStringLiteral("O arquivo ") + banco + QLatin1Char(' ') + texto));
@@ -367,6 +354,165 @@ void TstRobustez::somenteLeitura()
                             "Continua Tentando ?"));
     QCOMPARE(senha(fs.path(), QStringLiteral("NOVASENHA")), 1);
     ProgramFolder::setPath(t.pasta());
+}
+
+// SQLite's failures by their result codes: the number and the text the common dialog shows for a
+// save (and, for the damaged page, for the read that met it first).
+void TstRobustez::falhasDoSQLite_data()
+{
+    QTest::addColumn<QString>("falha");
+    QTest::addColumn<int>("numero");
+    QTest::addColumn<QString>("texto"); // %1: the database file
+    QTest::newRow("página danificada")
+        << "danificada" << 3049
+        << "O arquivo %1 está danificado. Restaure o arquivo da pasta de backup mais recente e abra o sistema de novo.\r";
+    QTest::newRow("disco cheio") << "cheio" << 61 << "Disco cheio\r";
+    QTest::newRow("somente leitura") << "leitura" << 3027
+                                     << "Não é possível gravar: a base de dados está somente para leitura.\r";
+    QTest::newRow("ocupada") << "ocupada" << 3260
+                             << "Não é possível salvar; atualmente bloqueado por um outro usuário.\r"
+                                "A base de dados %1 está ocupada com outra gravação. Tente de novo em instantes.\r";
+}
+
+void TstRobustez::falhasDoSQLite()
+{
+    QFETCH(QString, falha);
+    QFETCH(int, numero);
+    QFETCH(QString, texto);
+    ProgramaTeste t(false);
+    TmpFs fs(QStringLiteral("size=2m,mode=0755"));
+    const bool noTmpfs = falha == QStringLiteral("cheio") || falha == QStringLiteral("leitura");
+    if (noTmpfs && !fs.ok())
+        QSKIP("no tmpfs can be mounted here");
+    const QString pasta = noTmpfs ? fs.path() : t.pasta();
+    ProgramFolder::setPath(pasta);
+    const QString banco = QDir(pasta).filePath(QStringLiteral("OrvLumedra.orv"));
+    LocalDatabase::createBlank(banco);
+    if (texto.contains(QStringLiteral("%1")))
+        texto = texto.arg(banco);
+    auto grava = [](int codigo) {
+        Executa_SQL(QStringLiteral("INSERT INTO LivroCaixa (Codigo, CodIg, Ano, Mes, Dia, Tipo, Historico, Valor) "
+                                   "VALUES (?, 1, 2026, 3, 1, 'O', ?, 100)"),
+                    {codigo, QString(codigo == 1 ? 10 : 100000, QLatin1Char('X'))});
+    };
+    grava(1);
+    auto dialogo = [&](const std::function<void()> &passo) {
+        t.dialogos().answers = {Msg::AnsNo};
+        QVERIFY(!Tenta(passo));
+        QCOMPARE(t.dialogos().last().title, QStringLiteral("<<< Ocorrência de Erro %1 >>>").arg(numero));
+        QVERIFY2(t.dialogos().last().prompt.startsWith(texto), qPrintable(t.dialogos().last().prompt));
+    };
+
+    QSqlDatabase outra;
+    if (falha == QStringLiteral("danificada")) {
+        // the register of sent months loses its first page
+        Registra_Transmissao();
+        int pagina = 0, tamanho = 0;
+        {
+            auto db = LocalDatabase::open(banco, true);
+            pagina = int(db->snapshot(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'Transmissao'")).integer(QStringLiteral("rootpage")));
+            tamanho = int(db->snapshot(QStringLiteral("PRAGMA page_size")).integer(QStringLiteral("page_size")));
+        }
+        QFile f(banco);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        f.seek(qint64(pagina - 1) * tamanho);
+        f.write(QByteArray(16, '\xff'));
+        f.close();
+        // the read that meets it: no longer taken for a missing table
+        dialogo([] { Elimina_Transmissao(); });
+    } else if (falha == QStringLiteral("cheio")) {
+        fs.fill();
+    } else if (falha == QStringLiteral("leitura")) {
+        QVERIFY(fs.remountReadOnly());
+    } else {
+        // another program holds the file for its own save
+        outra = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("outra"));
+        outra.setDatabaseName(banco);
+        QVERIFY(outra.open());
+        QVERIFY(QSqlQuery(outra).exec(QStringLiteral("BEGIN IMMEDIATE")));
+    }
+    const QMap<QString, QByteArray> antes = somas(pasta);
+    dialogo([&] { grava(2); });
+    QCOMPARE(somas(pasta), antes);
+    if (falha == QStringLiteral("danificada"))
+        dialogo([] { Executa_SQL(QStringLiteral("DELETE FROM Descricoes")); }); // no save goes on in it
+    if (outra.isValid()) {
+        QSqlQuery(outra).exec(QStringLiteral("ROLLBACK"));
+        outra.close();
+        outra = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("outra"));
+        grava(2); // once the other save ended
+    }
+    ProgramFolder::setPath(t.pasta());
+}
+
+// A file of another program left with a save cut short (a journal) or in WAL mode with its
+// "-wal": refused by every opening and by the start-up, and it and the files beside it stay
+// byte for byte as they were, with no "-shm" made. Under the old name it keeps that name.
+void TstRobustez::estranhosComArquivosAoLado_data()
+{
+    QTest::addColumn<QString>("lado");
+    QTest::addColumn<QString>("nome");
+    QTest::newRow("diário") << "-journal" << "OrvLumedra.orv";
+    QTest::newRow("wal") << "-wal" << "OrvLumedra.orv";
+    QTest::newRow("diário, nome antigo") << "-journal" << "Lumedra.orv";
+}
+
+void TstRobustez::estranhosComArquivosAoLado()
+{
+    QFETCH(QString, lado);
+    QFETCH(QString, nome);
+    ProgramaTeste t(false);
+    const QString banco = t.arquivo(nome);
+    QTemporaryDir origem;
+    const QString outro = QDir(origem.path()).filePath(QStringLiteral("outro.db"));
+    sqlite(outro, {QStringLiteral("PRAGMA user_version = 7"), QStringLiteral("CREATE TABLE notas (texto TEXT)"),
+                   QStringLiteral("INSERT INTO notas VALUES ('um')")});
+    if (lado == QStringLiteral("-journal")) {
+        QFile::copy(outro, banco);
+        QVERIFY(Gravacao_Interrompida(banco, QStringLiteral("INSERT INTO notas VALUES (?)")));
+    } else {
+        // the WAL file is taken while the other program still has it open
+        QSqlDatabase h = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("wal"));
+        h.setDatabaseName(outro);
+        QVERIFY(h.open());
+        QSqlQuery q(h);
+        QVERIFY(q.exec(QStringLiteral("PRAGMA journal_mode = WAL")));
+        QVERIFY(q.exec(QStringLiteral("PRAGMA wal_autocheckpoint = 0")));
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO notas VALUES ('dois')")));
+        QVERIFY(QFile::copy(outro, banco));
+        QVERIFY(QFile::copy(outro + QStringLiteral("-wal"), banco + QStringLiteral("-wal")));
+        q.finish();
+        h.close();
+        h = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("wal"));
+    }
+    QVERIFY(QFileInfo(banco + lado).size() > 0);
+    const QMap<QString, QByteArray> antes = somas(t.pasta());
+    QCOMPARE(antes.keys(), (QStringList{nome, nome + lado}));
+
+    const QString texto = QStringLiteral("O arquivo %1 não é uma base de dados deste sistema.").arg(banco);
+    recusado(t, banco, texto);
+    QCOMPARE(somas(t.pasta()), antes);
+}
+
+// A journal whose header was never written (a process killed before it synced it) holds no
+// save to roll back: the file opens and reads, and the journal is left as it is.
+void TstRobustez::diarioZerado()
+{
+    ProgramaTeste t;
+    const QString banco = t.arquivo(QStringLiteral("OrvLumedra.orv"));
+    QVERIFY(!LocalDatabase::unfinishedSave(banco));
+    grava(banco + QStringLiteral("-journal"), QByteArray(4096, '\0'));
+    QVERIFY(!LocalDatabase::unfinishedSave(banco));
+    QCOMPARE(contaLancamentos(), 0);
+    QCOMPARE(le(banco + QStringLiteral("-journal")), QByteArray(4096, '\0'));
+    // a journal with its header written is a save cut short
+    QVERIFY(Gravacao_Interrompida(banco, QStringLiteral("INSERT INTO LivroCaixa (Codigo, CodIg, Ano, Mes, Dia, Tipo, Historico, Valor) "
+                                                       "VALUES ((SELECT coalesce(max(Codigo), 0) + 1 FROM LivroCaixa), 1, 2026, 3, 1, 'S', ?, 1)")));
+    QVERIFY(LocalDatabase::unfinishedSave(banco));
+    QCOMPARE(contaLancamentos(), 0);
+    QVERIFY(!LocalDatabase::unfinishedSave(banco));
 }
 
 void TstRobustez::orvSenha()

@@ -85,7 +85,8 @@ void Dizimistas::Ocupa(bool ocupada)
 void Dizimistas::Carrega_Lancamentos()
 {
     Ampulheta ampulheta;
-    LstDizimistas->limpa();
+    // The lines go; the count stays as it was until new lines are in (a failed read keeps it).
+    LstDizimistas->clear();
     RecordSet rs;
     if (!Tenta([&] { rs = Abre_Proc(QStringLiteral("ProcDizimistas"), {Param(1), Param(10), Param(9)}); }))
         return;
@@ -100,7 +101,8 @@ void Dizimistas::Carrega_Lancamentos()
 void Dizimistas::Carrega_Dados()
 {
     Ampulheta ampulheta;
-    LstDizimistas->limpa();
+    // The lines go; the count stays as it was until new lines are in (a failed read keeps it).
+    LstDizimistas->clear();
     RecordSet rs;
     if (!Tenta([&] { rs = Abre_Proc(QStringLiteral("ProcPesqDizimos"), {Param(1)}); }))
         return;

@@ -25,10 +25,15 @@ Envelope::Envelope() : Janela(QStringLiteral("Envelope"))
     OptTirinha = Kit::Opcao(this, QStringLiteral("OptTirinha"), QStringLiteral("Tirinha p/ Env. Pardo"), 2640, 750, 3000, 330);
     OptAmarelo->setChecked(true);
 
-    Kit::Rotulo(this, QStringLiteral("Label2"), QStringLiteral("Horizontal mm"), 5700, 90, 1800);
-    TxtLeft = Kit::Caixa(this, QStringLiteral("TxtLeft"), 5700, 390, 1200, 405, QString(), 4);
-    Kit::Rotulo(this, QStringLiteral("Label3"), QStringLiteral("Vertical mm"), 7800, 90, 1800);
-    TxtTop = Kit::Caixa(this, QStringLiteral("TxtTop"), 7800, 390, 1200, 405, QString(), 4);
+    // The offsets, one above the other, each caption beside its box.
+    QLabel *lblLeft = Kit::Rotulo(this, QStringLiteral("Label2"), QStringLiteral("Horizontal mm"), 6000, 165, 2340);
+    TxtLeft = Kit::Caixa(this, QStringLiteral("TxtLeft"), 8400, 120, 1200, 405, QString(), 4);
+    QLabel *lblTop = Kit::Rotulo(this, QStringLiteral("Label3"), QStringLiteral("Vertical mm"), 6000, 645, 2340);
+    TxtTop = Kit::Caixa(this, QStringLiteral("TxtTop"), 8400, 600, 1200, 405, QString(), 4);
+    for (QLabel *l : {lblLeft, lblTop}) {
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        Kit::Antes_De(l, l == lblLeft ? static_cast<QWidget *>(TxtLeft) : TxtTop);
+    }
     for (QLineEdit *e : {TxtLeft, TxtTop}) {
         e->setAlignment(Qt::AlignCenter);
         e->setText(QStringLiteral("0"));
@@ -75,7 +80,8 @@ void Envelope::Form_Load()
 void Envelope::Carrega_Lancamentos()
 {
     Ampulheta ampulheta;
-    LstEnvelope->limpa();
+    // The lines go; the count stays as it was until new lines are in (a failed read keeps it).
+    LstEnvelope->clear();
     RecordSet rs;
     if (!Tenta([&] { rs = Abre_Proc(QStringLiteral("ProcPesqDizimos"), {Param(1)}); }))
         return;

@@ -82,7 +82,17 @@ QVector<PosicaoTirinha> Posicoes_Tirinhas(const QVector<bool> &marcados)
     return out;
 }
 
-void Imprime_Amarelo(const DizimistaEnvelope &d, const QString &ano, const QString &setorCongregacao,
+bool Ri_Em_Barras(const QString &ri)
+{
+    try {
+        Barras_Code39(0, 0, ri, 1, 1);
+        return true;
+    } catch (const OrvError &) {
+        return false;
+    }
+}
+
+bool Imprime_Amarelo(const DizimistaEnvelope &d, const QString &ano, const QString &setorCongregacao,
                      const BancoEnvelope &banco, const QString &pix)
 {
     const QString brancos(13, QLatin1Char(' '));
@@ -109,9 +119,13 @@ void Imprime_Amarelo(const DizimistaEnvelope &d, const QString &ano, const QStri
     Imprime_Texto(13, 137, QStringLiteral("Conta Corrente..: ") + Espaca(banco.conta.trimmed()));
     Imprime_Texto(13, 147, QStringLiteral("PIX: ") + pix);
     // The RI alone: the barcode's start and stop characters are libzint's to add. An empty RI
-    // has nothing to code.
-    if (!d.ri.isEmpty())
-        Printer().barcode39(kBarrasX, kBarrasY, d.ri, kBarrasAltura, kBarrasModulo);
+    // has nothing to code; one that cannot be coded leaves the envelope without its bars.
+    if (d.ri.isEmpty())
+        return true;
+    if (!Ri_Em_Barras(d.ri))
+        return false;
+    Printer().barcode39(kBarrasX, kBarrasY, d.ri, kBarrasAltura, kBarrasModulo);
+    return true;
 }
 
 void Imprime_Pardo(const DizimistaEnvelope &d, const QString &ano, const QString &setorCongregacao)
@@ -158,21 +172,14 @@ bool ImpressaoEnvelopes::Algum_Marcado() const
 bool ImpressaoEnvelopes::Trabalho(const QString &fonte, bool negrito, std::optional<double> tamanho,
                                   const std::function<void()> &corpo)
 {
-    return Tenta([&] {
+    return Imprime_Documento([&] {
         PrintJob &p = Printer();
-        p.killDoc(); // nothing of an earlier job goes into this one
-        try {
-            p.setFontName(fonte);
-            p.setBold(negrito);
-            if (tamanho)
-                p.setFontSize(*tamanho);
-            p.setOffsets(m_top, m_left);
-            corpo();
-            p.endDoc();
-        } catch (...) {
-            p.killDoc();
-            throw;
-        }
+        p.setFontName(fonte);
+        p.setBold(negrito);
+        if (tamanho)
+            p.setFontSize(*tamanho);
+        p.setOffsets(m_top, m_left);
+        corpo();
     });
 }
 
@@ -190,7 +197,21 @@ void ImpressaoEnvelopes::Envelopes(bool amarelo)
 {
     if (!Algum_Marcado())
         return;
-    Ampulheta ampulheta;
+    m_semBarras.clear();
+    {
+        Ampulheta ampulheta;
+        Percorre(amarelo);
+    }
+    // However the run ended, the envelopes that went out without their bars are named once.
+    if (!m_semBarras.isEmpty())
+        Msg::box(QStringLiteral("Envelope(s) impresso(s) sem o código de barras, pois o RI tem caractere que o código "
+                                "de barras não aceita:\n")
+                     + m_semBarras.join(QLatin1Char('\n')),
+                 Msg::Ok, Msg::Exclamation, Titulo());
+}
+
+void ImpressaoEnvelopes::Percorre(bool amarelo)
+{
     QString pix;
     BancoEnvelope banco;
     if (amarelo && !Tenta([&] {
@@ -217,13 +238,16 @@ void ImpressaoEnvelopes::Envelopes(bool amarelo)
         if (contador == q)
             contador = 0;
         const DizimistaEnvelope d = Le_Linha_Envelope(m_lista.texto(i));
+        bool barras = true;
         const bool ok = amarelo
             ? Trabalho(QStringLiteral("Courier New"), false, std::nullopt,
-                       [&] { Imprime_Amarelo(d, m_ano, m_setorCongregacao, banco, pix); })
+                       [&] { barras = Imprime_Amarelo(d, m_ano, m_setorCongregacao, banco, pix); })
             : Trabalho(QStringLiteral("Courier New"), true, std::nullopt,
                        [&] { Imprime_Pardo(d, m_ano, m_setorCongregacao); });
         if (!ok)
             return;
+        if (!barras)
+            m_semBarras << d.ri;
         ++m_impressos;
         if (m_lista.desmarcar())
             m_lista.desmarca(i);

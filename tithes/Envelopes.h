@@ -52,8 +52,12 @@ struct PosicaoTirinha {
 // 10 to 250, then a new sheet.
 QVector<PosicaoTirinha> Posicoes_Tirinhas(const QVector<bool> &marcados);
 
-// The texts of one envelope or strip, through the printer object.
-void Imprime_Amarelo(const DizimistaEnvelope &d, const QString &ano, const QString &setorCongregacao,
+// Whether an RI can be coded in Code 39 (full ASCII: "Ç" cannot).
+bool Ri_Em_Barras(const QString &ri);
+
+// The texts of one envelope or strip, through the printer object. The yellow envelope says
+// false when its RI could not be coded: it was printed without the bars.
+bool Imprime_Amarelo(const DizimistaEnvelope &d, const QString &ano, const QString &setorCongregacao,
                      const BancoEnvelope &banco, const QString &pix);
 void Imprime_Pardo(const DizimistaEnvelope &d, const QString &ano, const QString &setorCongregacao);
 void Imprime_Tira(const DizimistaEnvelope &d, const QString &ano, const QString &setorCongregacao, double x0, double y);
@@ -89,10 +93,13 @@ public:
 
     // Envelopes printed in this run.
     int impressos() const { return m_impressos; }
+    // The RIs whose yellow envelopes were printed without the bars in this run.
+    QStringList semBarras() const { return m_semBarras; }
 
 private:
     bool Algum_Marcado() const;
     void Envelopes(bool amarelo);
+    void Percorre(bool amarelo);
     // One print job with the page set-up: false when it failed and was given up.
     bool Trabalho(const QString &fonte, bool negrito, std::optional<double> tamanho, const std::function<void()> &corpo);
 
@@ -102,4 +109,5 @@ private:
     double m_left;
     QString m_setorCongregacao;
     int m_impressos = 0;
+    QStringList m_semBarras;
 };

@@ -8,11 +8,13 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStyle>
+#include <QTimer>
 
 namespace {
 
@@ -48,6 +50,14 @@ Recibo::Recibo() : Janela(QStringLiteral("Recibo"))
     CmdGrava->setFont(Fonte(QStringLiteral("Tahoma"), 12));
     CmdImprime = botao(QStringLiteral("CmdImprime"), QStringLiteral("Imprime"), Kit::Figura_Impressora(),
                        QStringLiteral("Imprime Recibo"), 10020);
+    // Each button as wide as its picture and caption need, the row ending at the boxes' right
+    // edge: a face wider than the form's must cut no caption, and the title keeps its room.
+    int direita = Kit::px(11580);
+    for (QPushButton *b : {CmdImprime, CmdGrava, CmdCopia, CmdNovo}) {
+        const int largura = b->sizeHint().width();
+        b->setGeometry(direita - largura, b->y(), largura, b->height());
+        direita -= largura + Kit::px(40);
+    }
 
     // Number, code and total.
     Kit::Rotulo_Tamanho(this, QStringLiteral("Label1"), QStringLiteral("Recibo Nº"), 150, 1050, 1400, 345, 14.25);
@@ -339,18 +349,41 @@ void Recibo::Calcula_Total()
     TxtTotal->setText(Total_Recibo(valores));
 }
 
-void Recibo::TxtValor_LostFocus(int i)
+bool Recibo::TxtValor_LostFocus(int i)
 {
-    TxtValor[i]->setText(Formata_Valor_Recibo(TxtValor[i]->text()));
+    QLineEdit *caixa = TxtValor[i];
+    // The total counts every box that shows an amount: a box whose text is no amount of a
+    // receipt is not left with it.
+    if (!Valor_Recibo(caixa->text())) {
+        if (m_recusando)
+            return false; // the focus is on its way back to the box refused first
+        // Told once the focus has settled where the user sent it, then brought back.
+        m_recusando = true;
+        QTimer::singleShot(0, this, [this, i, caixa] {
+            if (isVisible()) {
+                Informa(QStringLiteral("Informe Valor do item %1 corretamente.").arg(i + 1));
+                caixa->setFocus(Qt::OtherFocusReason);
+                caixa->selectAll();
+            }
+            m_recusando = false;
+        });
+        return false;
+    }
+    caixa->setText(Formata_Valor_Recibo(caixa->text()));
     Calcula_Total();
+    return true;
 }
 
 bool Recibo::eventFilter(QObject *obj, QEvent *event)
 {
-    if (event->type() == QEvent::FocusOut)
-        for (int i = 0; i < 4; ++i)
-            if (obj == TxtValor[i])
-                TxtValor_LostFocus(i);
+    if (event->type() == QEvent::FocusOut) {
+        // A drop-down list or a switch to another program does not leave the box.
+        const Qt::FocusReason motivo = static_cast<QFocusEvent *>(event)->reason();
+        if (motivo != Qt::PopupFocusReason && motivo != Qt::ActiveWindowFocusReason)
+            for (int i = 0; i < 4; ++i)
+                if (obj == TxtValor[i])
+                    TxtValor_LostFocus(i);
+    }
     return Janela::eventFilter(obj, event);
 }
 

@@ -21,7 +21,10 @@ public:
     void CmdGrava_Click();
     void CmdImprime_Click();
     void CmdCopia_Click();
-    void TxtValor_LostFocus(int i);
+    // Leaving an amount box: the amount is formatted and the total follows; what is no amount
+    // of a receipt (a negative number, two commas) is refused there, with the save's message,
+    // and the focus goes back to the box. False when refused.
+    bool TxtValor_LostFocus(int i);
 
     // What the boxes show, as a receipt.
     CamposRecibo Campos() const;
@@ -58,5 +61,6 @@ private:
     QPushButton *CmdCopia;
     QPushButton *CmdGrava;
     QPushButton *CmdImprime;
+    bool m_recusando = false; // a refused amount takes the focus back
     QLabel *LblOrv;
 };

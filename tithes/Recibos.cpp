@@ -213,21 +213,14 @@ bool Imprime_Recibo(const CamposRecibo &c)
 {
     Ampulheta ampulheta;
     const QVector<TextoImpresso> textos = Textos_Recibo(c);
-    return Tenta([&] {
+    return Imprime_Documento([&] {
         PrintJob &p = Printer();
-        p.killDoc(); // nothing of an earlier job goes into this one
-        try {
-            p.setFontName(QStringLiteral("Courier New"));
-            p.setBold(false);
-            p.setFontSize(12);
-            p.setOffsets(0, 0);
-            p.paintPicture(ProgramFolder::file(QStringLiteral("\\recibo.orv")), 5, 5, 200, 143);
-            for (const TextoImpresso &t : textos)
-                Imprime_Texto(t.x, t.y, t.texto, t.tamanho);
-            p.endDoc();
-        } catch (...) {
-            p.killDoc();
-            throw;
-        }
+        p.setFontName(QStringLiteral("Courier New"));
+        p.setBold(false);
+        p.setFontSize(12);
+        p.setOffsets(0, 0);
+        p.paintPicture(ProgramFolder::file(QStringLiteral("\\recibo.orv")), 5, 5, 200, 143);
+        for (const TextoImpresso &t : textos)
+            Imprime_Texto(t.x, t.y, t.texto, t.tamanho);
     });
 }

@@ -120,11 +120,8 @@ void GradeDizimos::Le_Ano()
     QHash<quint32, quint16> numeros;
     QHash<QString, quint16> textos;
     numeros.reserve(4096);
-    Abre_Banco(true);
-    struct Libera {
-        ~Libera() { Fecha_Banco(); }
-    } libera;
-    DbLocal->scanSaved(QStringLiteral("ProcDizimistasAno"), {Param(1), Param(10)}, [&](const QSqlQuery &q) {
+    const BancoLocal db = Abre_Conexao(true);
+    db->scanSaved(QStringLiteral("ProcDizimistasAno"), {Param(1), Param(10)}, [&](const QSqlQuery &q) {
         const int m = q.value(0).toInt();
         if (m >= 1 && m <= 12)
             Anota(q.value(1).toString(), quint16(1u << (m - 1)), numeros, textos);
@@ -208,22 +205,15 @@ QStringList ImpressaoDizimistas::Versiculo(bool grade)
 bool ImpressaoDizimistas::Imprime(const std::function<void()> &corpo)
 {
     Ampulheta ampulheta;
-    return Tenta([&] {
+    return Imprime_Documento([&] {
         PrintJob &p = Printer();
-        p.killDoc(); // nothing of an earlier job goes into this one
-        try {
-            p.setFontName(QStringLiteral("Courier New"));
-            p.setBold(false);
-            p.setFontSize(12);
-            p.setOffsets(0, 0);
-            m_pag = 1;
-            m_lin = 30;
-            corpo();
-            p.endDoc();
-        } catch (...) {
-            p.killDoc();
-            throw;
-        }
+        p.setFontName(QStringLiteral("Courier New"));
+        p.setBold(false);
+        p.setFontSize(12);
+        p.setOffsets(0, 0);
+        m_pag = 1;
+        m_lin = 30;
+        corpo();
     });
 }
 

@@ -21,6 +21,23 @@
 // Returns false when the file could not be written.
 bool Cria_Termo(const QString &caminho, int codigosPorMes = 0, bool cadeiaCalculo = false);
 
+// The same template with codes that are formulas, as a sector keeps them: A4 the number 7, A5
+// =A4+1, A6 =A5+4, A7 =A6+2 (codes 7, 8, 12, 14, cached). Besides: N of each listed row
+// =E-M, Y1 =A4*2 on each month sheet, FECHAMENTO B14 ='02'!E9, and DADOS G of rows 15 to 26
+// =E+F, all with cached values.
+bool Cria_Termo_Formulas(const QString &caminho);
+
+// Replaces (or adds) parts of an .xlsx archive.
+bool Troca_Partes_Xlsx(const QString &caminho, const QMap<QString, QByteArray> &partes);
+
+// The workbook loaded by python3-openpyxl, the given cells set ("03!A6" -> "=SUM(A4:A5)" or a
+// text), and saved to another file: openpyxl keeps no cached value of any formula.
+bool Regrava_Com_Openpyxl(const QString &de, const QString &para, const QMap<QString, QString> &celulas,
+                          QString *erro = nullptr);
+
+// The SHA-256 of a file, in hex; empty when it cannot be read.
+QByteArray Sha256_Arquivo(const QString &caminho);
+
 // Every part of an .xlsx archive by name; empty when it cannot be read.
 QMap<QString, QByteArray> Partes_Xlsx(const QString &caminho);
 

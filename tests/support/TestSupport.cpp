@@ -6,7 +6,14 @@
 #include "ProgramFolder.h"
 
 #include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QProcess>
+#include <QRegularExpression>
+
+#include <sys/mount.h>
 
 ProgramaTeste::ProgramaTeste(bool comBanco, const QDateTime &agora)
     : m_dialogos(std::make_shared<Msg::ScriptedService>())
@@ -75,4 +82,105 @@ QString executa(const QString &programa, const QStringList &argumentos, int *cod
     if (codigo)
         *codigo = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+bool Gravacao_Interrompida(const QString &path, const QString &insert)
+{
+    // The save runs on a copy; the copy and its journal are taken while it runs, with the
+    // cache so small that its pages spill into the file.
+    QTemporaryDir dir;
+    const QString copia = QDir(dir.path()).filePath(QStringLiteral("copia"));
+    if (!QFile::copy(path, copia))
+        return false;
+    bool ok = false;
+    {
+        QSqlDatabase h = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("interrompida"));
+        h.setDatabaseName(copia);
+        if (h.open()) {
+            QSqlQuery q(h);
+            q.exec(QStringLiteral("PRAGMA cache_size = 2"));
+            q.exec(QStringLiteral("BEGIN"));
+            const QString texto(300, QLatin1Char('Z'));
+            for (int i = 0; i < 400; ++i) {
+                q.prepare(insert);
+                q.addBindValue(texto + QString::number(i));
+                q.exec();
+            }
+            q.finish();
+            QFile::remove(path);
+            QFile::remove(path + QStringLiteral("-journal"));
+            ok = QFile::copy(copia, path) && QFile::copy(copia + QStringLiteral("-journal"), path + QStringLiteral("-journal"));
+            QSqlQuery(h).exec(QStringLiteral("ROLLBACK"));
+        }
+        h.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("interrompida"));
+    return ok;
+}
+
+TmpFs::TmpFs(const QString &options)
+{
+    m_ok = m_dir.isValid()
+        && ::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs", 0, options.toLatin1().constData()) == 0;
+}
+
+TmpFs::~TmpFs()
+{
+    if (m_ok)
+        ::umount2(QFile::encodeName(m_dir.path()).constData(), MNT_DETACH);
+}
+
+QString TmpFs::file(const QString &name) const
+{
+    return QDir(m_dir.path()).filePath(name);
+}
+
+bool TmpFs::remountReadOnly()
+{
+    return ::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+}
+
+void TmpFs::fill()
+{
+    QFile f(file(QStringLiteral("enchimento")));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return;
+    const QByteArray bloco(4096, 'x');
+    while (f.write(bloco) == bloco.size()) {
+    }
+    while (f.write("x", 1) == 1) {
+    }
+}
+
+QVector<PalavraPdf> Palavras_Pdf(const QString &pdf, int pagina)
+{
+    const QString html = executa(QStringLiteral("pdftotext"),
+                                 {QStringLiteral("-bbox"), QStringLiteral("-f"), QString::number(pagina),
+                                  QStringLiteral("-l"), QString::number(pagina), pdf, QStringLiteral("-")});
+    static const QRegularExpression re(QStringLiteral(
+        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
+    const double mm = 25.4 / 72;
+    QVector<PalavraPdf> out;
+    for (auto it = re.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        const QPointF a(m.captured(1).toDouble() * mm, m.captured(2).toDouble() * mm);
+        const QPointF b(m.captured(3).toDouble() * mm, m.captured(4).toDouble() * mm);
+        out.append({m.captured(5), QRectF(a, b)});
+    }
+    return out;
+}
+
+std::optional<QPointF> Tinta_Na_Figura(const QImage &figura, const QRectF &mm)
+{
+    const QImage cinza = figura.convertToFormat(QImage::Format_Grayscale8);
+    const double porX = cinza.width() / 200.0, porY = cinza.height() / 280.0;
+    const int x1 = qMax(0, int((mm.left() - 5) * porX)), x2 = qMin(cinza.width() - 1, int((mm.right() - 5) * porX));
+    const int y1 = qMax(0, int((mm.top() - 5) * porY)), y2 = qMin(cinza.height() - 1, int((mm.bottom() - 5) * porY));
+    for (int y = y1; y <= y2; ++y) {
+        const uchar *linha = cinza.constScanLine(y);
+        for (int x = x1; x <= x2; ++x)
+            if (linha[x] < 0xF0)
+                return QPointF(5 + x / porX, 5 + y / porY);
+    }
+    return std::nullopt;
 }

@@ -4,9 +4,13 @@
 #include "PrintJob.h"
 
 #include <QDateTime>
+#include <QImage>
+#include <QPointF>
+#include <QRectF>
 #include <QString>
 #include <QTemporaryDir>
 #include <memory>
+#include <optional>
 
 // A program folder of its own for one test: a blank database (unless asked otherwise),
 // scripted dialogs, a fixed clock, a print recorder, and empty shared state.
@@ -32,5 +36,39 @@ private:
     std::shared_ptr<QVector<RecorderBackend::Item>> m_impressos;
 };
 
+// A small file system of the test's own (tmpfs), where the machine lets the test mount one.
+class TmpFs {
+public:
+    explicit TmpFs(const QString &options);
+    ~TmpFs();
+    bool ok() const { return m_ok; }
+    QString path() const { return m_dir.path(); }
+    QString file(const QString &name) const;
+    bool remountReadOnly();
+    // Fills the file system to its last byte (a file named "enchimento").
+    void fill();
+
+private:
+    QTemporaryDir m_dir;
+    bool m_ok = false;
+};
+
+// Leaves the SQLite file at path as a crash in the middle of a long save leaves it: pages of
+// the save already in the file and its (hot) journal beside it. insert is one row of the save
+// with one bound text; false when the save did not reach the file.
+bool Gravacao_Interrompida(const QString &path, const QString &insert);
+
 // Runs a command; returns its standard output (empty and a failure message on error).
 QString executa(const QString &programa, const QStringList &argumentos, int *codigo = nullptr);
+
+// The words of one page of a PDF (from 1) as poppler's `pdftotext -bbox` reads them, with
+// their boxes in millimetres of the page.
+struct PalavraPdf {
+    QString texto;
+    QRectF caixa;
+};
+QVector<PalavraPdf> Palavras_Pdf(const QString &pdf, int pagina);
+
+// Where a form picture drawn at (5, 5), 200 x 280 mm, has ink inside a rectangle of the page
+// (millimetres): the first such point, or nothing when the rectangle is blank paper.
+std::optional<QPointF> Tinta_Na_Figura(const QImage &figura, const QRectF &mm);

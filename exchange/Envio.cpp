@@ -1,0 +1,285 @@
+#include "Envio.h"
+
+#include "Central.h"
+#include "Clock.h"
+#include "DialogService.h"
+#include "Funcoes.h"
+#include "Transmissao.h"
+#include "VbText.h"
+
+#include <functional>
+
+namespace {
+
+// Runs one step of a run: an error goes to the common dialog (Yes runs the step again);
+// the object-not-set condition (no central connection) ends the run without a message.
+bool passo(const std::function<void()> &f)
+{
+    for (;;) {
+        try {
+            f();
+            return true;
+        } catch (const OrvError &e) {
+            if (e.number() == 91 || !Trata_Erro(e))
+                return false;
+        }
+    }
+}
+
+RecordSet consultaCentral(const QString &sql, const QVariantList &binds)
+{
+    auto rs = Abre_Consulta_Central(sql, binds);
+    if (!rs)
+        throw OrvError(91, QStringLiteral("No central connection."));
+    return *rs;
+}
+
+// The month's rows of this congregation sent by this program.
+const QString kFiltroMes = QStringLiteral(" Where congregacao = ? And mes = ? And ano = ? And protocolo = 'QXL'");
+
+QVariantList valoresDoMes(const ContextoEnvio &ctx)
+{
+    return {ctx.congregacao, ctx.mes, ctx.ano};
+}
+
+} // namespace
+
+QString Tabela_Envio()
+{
+    return QStringLiteral("tbllanc");
+}
+
+QString Busca_Setor(const QString &codigo)
+{
+    const RecordSet rs = consultaCentral(QStringLiteral("Select setor FROM tblcongregacoes WHERE codigo = ?"),
+                                         {qint64(Val(codigo))});
+    if (rs.eof())
+        return QStringLiteral("0");
+    return rs.text(QStringLiteral("setor"));
+}
+
+QString Busca_Caixa_Interno(const QString &codigo)
+{
+    const RecordSet rs = consultaCentral(
+        QStringLiteral("SELECT Codigo From tblcaixas WHERE congregacao IN (SELECT codigo From tblcongregacoes "
+                       "WHERE setor = (SELECT setor FROM tblcongregacoes WHERE codigo = ?)) AND descricao LIKE '%INT'"),
+        {qint64(Val(codigo))});
+    if (rs.eof())
+        return QStringLiteral("0");
+    return rs.text(QStringLiteral("Codigo"));
+}
+
+RecordSet Caixas_Do_Setor(const QString &codigo)
+{
+    return consultaCentral(
+        QStringLiteral("SELECT Codigo, Descricao From tblcaixas WHERE congregacao IN (SELECT codigo From tblcongregacoes "
+                       "WHERE setor = (SELECT setor FROM tblcongregacoes WHERE codigo = ?))"),
+        {qint64(Val(codigo))});
+}
+
+QString Caixa_Fechado(int mes, int ano, qint64 caixa)
+{
+    const RecordSet rs = consultaCentral(
+        QStringLiteral("SELECT fechado FROM tblresumomes Where mes = ? AND ano = ? AND codigocentral = ?"), {mes, ano, caixa});
+    return rs.eof() ? QString() : rs.text(QStringLiteral("fechado"));
+}
+
+ContasEnvio Busca_Contas(const QStringList &linhas)
+{
+    QStringList chaves;
+    for (const QString &linha : linhas)
+        if (linha.startsWith(QLatin1Char('S')))
+            if (const QString c = Chave_Conta(linha); !c.isEmpty() && !chaves.contains(c))
+                chaves << c;
+    ContasEnvio out;
+    if (chaves.isEmpty())
+        return out;
+    QStringList marcas;
+    QVariantList valores;
+    for (const QString &c : chaves) {
+        marcas << QStringLiteral("?");
+        valores << qint64(Val(c));
+    }
+    RecordSet rs = consultaCentral(QStringLiteral("Select codseq, reduzido FROM tblcontas WHERE codseq IN (")
+                                       + marcas.join(QLatin1Char(',')) + QStringLiteral(")"),
+                                   valores);
+    for (const QString &c : chaves)
+        out.contas.insert(c, 4710);
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+        const QString chave = Vb::numberText(double(rs.integer(QStringLiteral("codseq"))));
+        bool ok = false;
+        const qint64 numero = rs.text(QStringLiteral("reduzido")).trimmed().toLongLong(&ok);
+        if (!ok && out.semNumero.isEmpty())
+            out.semNumero = chave;
+        out.contas.insert(chave, numero);
+    }
+    return out;
+}
+
+std::optional<PlanoEnvio> Confere_Envio(PainelEnvio &painel, const QStringList &linhas)
+{
+    if (!Testa_Conexao(Param(11), QStringLiteral("S")))
+        return std::nullopt;
+    painel.mensagem(QStringLiteral("Validando Sistema com Versão 1.0.") + QString::number(Revisao())
+                    + QStringLiteral(". Aguarde..."));
+    const QString publicada = Versao_Sistema();
+    if (publicada != Versao_Programa()) {
+        painel.mensagem(QStringLiteral("Baixe a nova Versão ") + publicada + QStringLiteral(" pela tela 'Sobre o Sistema'"));
+        return std::nullopt;
+    }
+
+    const QString codigo = QString::number(qint64(Val(Param(1))));
+    painel.mensagem(QStringLiteral("Validando Igreja / Setor. Aguarde..."));
+    QString setor;
+    if (!passo([&] { setor = Busca_Setor(codigo); }))
+        return std::nullopt;
+    if (setor == QStringLiteral("0") || setor.trimmed().isEmpty()) {
+        painel.mensagem(QStringLiteral("Setor Inválido. Verifique."));
+        return std::nullopt;
+    }
+
+    PlanoEnvio plano;
+    if (const auto escolhido = painel.caixaEscolhido()) {
+        plano.ctx.caixa = *escolhido;
+    } else {
+        painel.mensagem(QStringLiteral("Validando Caixa. Aguarde..."));
+        QString interno;
+        if (!passo([&] { interno = Busca_Caixa_Interno(codigo); }))
+            return std::nullopt;
+        if (interno == QStringLiteral("0") || interno.trimmed().isEmpty()) {
+            if (Msg::box(QStringLiteral("Seu caixa interno não foi encontrado no sistema.\r\nDeseja selecionar o caixa manualmente?"),
+                         Msg::YesNo, Msg::Question, Titulo(), Msg::AnsNo)
+                == Msg::AnsYes) {
+                painel.mensagem(QStringLiteral("Carregando possiveis Caixas. Aguarde..."));
+                passo([&] { painel.carregaCaixas(codigo); });
+            } else {
+                painel.mensagem(QStringLiteral("Infelizmente seus dados não foram enviados ao Tarvex."));
+            }
+            return std::nullopt;
+        }
+        plano.ctx.caixa = interno.toLongLong();
+    }
+
+    plano.ctx.setor = setor.trimmed().toLongLong();
+    plano.ctx.congregacao = qint64(Val(Param(1)));
+    plano.ctx.mes = int(Val(Param(9)));
+    plano.ctx.ano = int(Val(Param(10)));
+    painel.mensagem(QStringLiteral("Verificando se o caixa está aberto. Aguarde..."));
+    QString fechado;
+    if (!passo([&] { fechado = Caixa_Fechado(plano.ctx.mes, plano.ctx.ano, plano.ctx.caixa); }))
+        return std::nullopt;
+    if (fechado == QStringLiteral("1")) {
+        Msg::box(QStringLiteral("O seu caixa de Nº ") + QString::number(plano.ctx.caixa)
+                     + QStringLiteral(" está fechado.\r\nNão é possível transmitir o fechamento.\r\nFale com o pessoal da Controladoria."),
+                 Msg::Ok, Msg::Information, Titulo());
+        return std::nullopt;
+    }
+
+    painel.mensagem(QStringLiteral("Verificando dados lançados para a congregação. Aguarde..."));
+    bool anteriores = false;
+    if (!passo([&] {
+            anteriores = !consultaCentral(QStringLiteral("Select congregacao From ") + Tabela_Envio() + kFiltroMes
+                                              + QStringLiteral(" LIMIT 1"),
+                                          valoresDoMes(plano.ctx))
+                              .isEmpty();
+        }))
+        return std::nullopt;
+
+    // The expense accounts of the month, looked up at once: an account the central system does
+    // not hold is booked to 4710; one without its number refuses the send here, before anything
+    // (the central rows, the month's mark) has changed.
+    ContasEnvio contas;
+    if (!passo([&] { contas = Busca_Contas(linhas); }))
+        return std::nullopt;
+    if (!contas.semNumero.isEmpty()) {
+        painel.mensagem(QString());
+        Msg::box(QStringLiteral("A conta ") + contas.semNumero
+                     + QStringLiteral(" não tem número reduzido no Tarvex.\r\nNenhum dado foi enviado. "
+                                      "Fale com o pessoal da Controladoria."),
+                 Msg::Ok, Msg::Exclamation, Titulo());
+        return std::nullopt;
+    }
+    plano.contas = std::move(contas.contas);
+
+    if (anteriores) {
+        if (Msg::box(QStringLiteral("Existem Dados Anteriores da Congregação. Deseja sobrepor?"), Msg::YesNo, Msg::Question,
+                     Titulo(), Msg::AnsNo)
+            != Msg::AnsYes) {
+            painel.limpaMensagem();
+            return std::nullopt;
+        }
+        plano.sobrepor = true;
+    }
+    return plano;
+}
+
+bool Transmite_Mes(PainelEnvio &painel, const PlanoEnvio &plano, const QStringList &linhas)
+{
+    const QString tabela = Tabela_Envio();
+    auto sql = [&](bool dizimo) {
+        const QStringList cols = Colunas_Tbllanc(dizimo);
+        QStringList marcas;
+        for (int i = 0; i < cols.size(); ++i)
+            marcas << QStringLiteral("?");
+        return QStringLiteral("Insert into ") + tabela + QStringLiteral(" (") + cols.join(QLatin1Char(','))
+            + QStringLiteral(") values (") + marcas.join(QLatin1Char(',')) + QStringLiteral(")");
+    };
+    const QString insereDizimo = sql(true);
+    const QString insereOutro = sql(false);
+    const int n = int(linhas.size());
+
+    // The month is replaced in one transaction on one connection: all of it or nothing. The
+    // deletion of the earlier rows belongs to that transaction, so the connection opens first.
+    // The connection is the attempt's own: what another window opens or closes while the run
+    // gives the screen a turn never touches it, and when the attempt ends in any way other
+    // than the commit it goes, rolling the month back.
+    enum class Fim { Enviado, Cancelado, SemConexao };
+    auto transacao = [&]() -> Fim {
+        painel.mensagem(QStringLiteral("Abrindo Base de Dados Tarvex. Aguarde..."));
+        const BancoCentral db = Abre_Conexao_Central(false);
+        if (!db)
+            return Fim::SemConexao;
+        db->begin();
+        Pausa(50);
+        if (plano.sobrepor) {
+            painel.mensagem(QStringLiteral("Deletando Dados Anteriores. Aguarde..."));
+            db->execute(QStringLiteral("Delete From ") + tabela + kFiltroMes, valoresDoMes(plano.ctx));
+        }
+        painel.mensagem(QStringLiteral("Eliminando Dados de Transmissão. Aguarde..."));
+        Elimina_Transmissao();
+        Pausa(50);
+        for (int i = 0; i < n; ++i) {
+            painel.linhaAtual(i);
+            const QString &linha = linhas[i];
+            const QString tipo = linha.left(1);
+            if (tipo == QStringLiteral("D") || tipo == QStringLiteral("O") || tipo == QStringLiteral("S")) {
+                painel.mensagem(tipo == QStringLiteral("D")   ? QStringLiteral("Enviando Dízimos para o Tarvex. Aguarde...")
+                                : tipo == QStringLiteral("O") ? QStringLiteral("Enviando Ofertas para o Tarvex. Aguarde...")
+                                                              : QStringLiteral("Enviando Saídas para o Tarvex. Aguarde..."));
+                qint64 conta = 4710;
+                if (tipo == QStringLiteral("S"))
+                    conta = plano.contas.value(Chave_Conta(linha), 4710);
+                const QVariantList valores = Valores_Tbllanc(linha, i + 1, plano.ctx, conta, Clock::now());
+                if (db->executePrepared(tipo == QStringLiteral("D") ? insereDizimo : insereOutro, valores) != 1)
+                    throw OrvError(3146, QStringLiteral("ODBC--call failed: the row was not written."));
+            }
+            painel.progresso(i, n);
+            if (painel.cancelado()) {
+                Msg::box(QStringLiteral("Operação Cancelada pelo Usuário"), Msg::Ok, Msg::Information, Titulo());
+                return Fim::Cancelado;
+            }
+        }
+        db->commit();
+        return Fim::Enviado;
+    };
+    // "Sim" after a failure runs the month's transaction again from its beginning on a new
+    // connection (a connection lost midway is never used again).
+    for (;;) {
+        try {
+            return transacao() == Fim::Enviado;
+        } catch (const OrvError &e) {
+            if (e.number() == 91 || !Trata_Erro(e))
+                return false;
+        }
+    }
+}
