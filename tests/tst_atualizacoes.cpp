@@ -553,6 +553,7 @@ void TstAtualizacoes::outraJanelaNoMeio()
     QCOMPARE(t->dialogos().asked.size(), 2);
     QVERIFY(t->dialogos().asked[0].title.startsWith(QStringLiteral("<<< Ocorrência de Erro ")));
     QCOMPARE(Num_Erro, 3260.0);
+    QVERIFY(t->dialogos().asked[0].prompt.contains(QStringLiteral("está ocupada")));
     QCOMPARE(t->dialogos().last().prompt, kConcluido);
     QCOMPARE(linhas(QStringLiteral("SELECT COUNT(*) FROM Ofertas")), QStringList{QStringLiteral("1")});
     // the item committed whole: every member once
