@@ -64,7 +64,12 @@ cmake --build build -j"$(nproc)"
 
 echo "== pasta do programa: build/programa"
 build/platform/orv-criabase build/programa/OrvLumedra.orv
-# The picture of the blank closing form (kept when the folder already has one).
+# The picture of the blank closing form (kept when the folder already has one, unless it is
+# our earlier drawing, whose "ANO" label ran into the department closing's year).
+if [ -e build/programa/impresso.orv ] &&
+   [ "$(sha256sum <build/programa/impresso.orv | cut -d' ' -f1)" = 939f9ed73dcca1d51a66d07431dfaffe8b2b71b94da6f2e9962693b3f4a56d35 ]; then
+  cp resources/impresso.png build/programa/impresso.orv
+fi
 [ -e build/programa/impresso.orv ] || cp resources/impresso.png build/programa/impresso.orv
 # The picture of the blank receipt form (kept when the folder already has one).
 [ -e build/programa/recibo.orv ] || cp resources/recibo.png build/programa/recibo.orv
