@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QChildEvent>
 #include <QCoreApplication>
 #include <QPointer>
 #include <QToolButton>
@@ -204,7 +205,9 @@ void CaixaPreta(QWidget *w, const QColor &texto)
         ListaLegivel(c);
 }
 
-void ListaLegivel(QComboBox *c)
+namespace {
+
+void Aplica_Lista_Legivel(QComboBox *c)
 {
     QAbstractItemView *v = c->view();
     QPalette lp = v->palette();
@@ -224,6 +227,45 @@ void ListaLegivel(QComboBox *c)
     if (folha)
         v->setStyleSheet(QStringLiteral("QAbstractItemView { background: black; color: white; "
                                     "selection-background-color: #000080; selection-color: white; }"));
+}
+
+// Colours a combo box's drop-down list once the combo box has built it. Building the list's
+// window costs more than the combo box itself, and most lists of a window are never opened:
+// the colours go on when the list's window is polished, before it is first shown.
+class ListaAoConstruir : public QObject {
+public:
+    explicit ListaAoConstruir(QComboBox *c) : QObject(c), m_combo(c) {}
+
+protected:
+    bool eventFilter(QObject *obj, QEvent *event) override
+    {
+        if (obj == m_combo && event->type() == QEvent::ChildPolished
+            && static_cast<QChildEvent *>(event)->child()->isWidgetType()
+            && static_cast<QWidget *>(static_cast<QChildEvent *>(event)->child())->isWindow()) {
+            m_combo->removeEventFilter(this);
+            Aplica_Lista_Legivel(m_combo);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QComboBox *m_combo;
+};
+
+} // namespace
+
+void ListaLegivel(QComboBox *c)
+{
+    // The list is a view in a window of its own (a child window of the combo box), built on
+    // demand.
+    if (c->findChild<QAbstractItemView *>()) {
+        Aplica_Lista_Legivel(c);
+        return;
+    }
+    if (c->findChild<ListaAoConstruir *>(QString(), Qt::FindDirectChildrenOnly))
+        return;
+    c->installEventFilter(new ListaAoConstruir(c));
 }
 
 namespace {
