@@ -486,6 +486,29 @@ QString Texto_Registros(int quantidade)
 
 // ---- ListaOrdenada
 
+namespace {
+
+// A line of the sorted list with its row's identity kept beside it: an item's own data is a
+// list of roles that grows, and a month of lines goes in at every opening of a window.
+class LinhaComId : public QListWidgetItem {
+public:
+    LinhaComId(const QString &texto, QVariant id) : QListWidgetItem(texto), m_id(std::move(id)) {}
+
+    QVariant data(int papel) const override { return papel == Qt::UserRole ? m_id : QListWidgetItem::data(papel); }
+    void setData(int papel, const QVariant &valor) override
+    {
+        if (papel == Qt::UserRole)
+            m_id = valor;
+        QListWidgetItem::setData(papel, valor); // the list hears of it
+    }
+    QListWidgetItem *clone() const override { return new LinhaComId(*this); }
+
+private:
+    QVariant m_id;
+};
+
+} // namespace
+
 ListaOrdenada::ListaOrdenada(QWidget *pai, const QString &nome, int l, int t, int largura, int altura, double pontos,
                              const QString &fonte)
     : QListWidget(pai)
@@ -522,8 +545,7 @@ void ListaOrdenada::atualizaContador()
 
 QListWidgetItem *ListaOrdenada::adiciona(const QString &linha, const QVariant &id)
 {
-    auto *item = new QListWidgetItem(linha);
-    item->setData(Qt::UserRole, id);
+    auto *item = new LinhaComId(linha, id);
     aplicaMarca(item);
     // After the lines it does not come before.
     int de = 0, ate = count();
@@ -544,19 +566,17 @@ void ListaOrdenada::carrega(const QVector<std::pair<QString, QVariant>> &linhas)
     clear();
     QVector<std::pair<QString, QVariant>> ordenadas = linhas;
     Ordena_Itens(ordenadas);
-    QStringList textos;
-    textos.reserve(ordenadas.size());
-    for (const auto &l : ordenadas)
-        textos << l.first;
-    insertItems(0, textos);
     {
-        // The identities are no part of what the list shows: the view need not hear of them.
+        // Each line takes its identity before it goes in, and the lines go in unheard: the
+        // view then learns of them all at once, as after any change of the whole contents.
         const QSignalBlocker silencio(model());
-        for (int i = 0; i < ordenadas.size(); ++i) {
-            item(i)->setData(Qt::UserRole, ordenadas[i].second);
-            aplicaMarca(item(i));
+        for (auto &l : ordenadas) {
+            auto *i = new LinhaComId(l.first, std::move(l.second));
+            aplicaMarca(i);
+            insertItem(count(), i);
         }
     }
+    reset();
     atualizaContador();
 }
 
