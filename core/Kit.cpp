@@ -8,7 +8,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
-#include <QChildEvent>
 #include <QCoreApplication>
 #include <QPointer>
 #include <QToolButton>
@@ -191,20 +190,6 @@ void CorTexto(QWidget *w, const QColor &cor)
     w->setPalette(p);
 }
 
-void CaixaPreta(QWidget *w, const QColor &texto)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::Base, Qt::black);
-    p.setColor(QPalette::Text, texto);
-    p.setColor(QPalette::Window, Qt::black);
-    p.setColor(QPalette::ButtonText, texto);
-    p.setColor(QPalette::Button, Qt::black);
-    w->setPalette(p);
-    // The drop-down list of a combo box is a view of its own.
-    if (auto *c = qobject_cast<QComboBox *>(w))
-        ListaLegivel(c);
-}
-
 namespace {
 
 void Aplica_Lista_Legivel(QComboBox *c)
@@ -229,43 +214,46 @@ void Aplica_Lista_Legivel(QComboBox *c)
                                     "selection-background-color: #000080; selection-color: white; }"));
 }
 
-// Colours a combo box's drop-down list once the combo box has built it. Building the list's
-// window costs more than the combo box itself, and most lists of a window are never opened:
-// the colours go on when the list's window is polished, before it is first shown.
-class ListaAoConstruir : public QObject {
+// The kit's combo box colours its drop-down list when the list first opens: building the
+// list's window costs more than the combo box itself, and most lists of a window are never
+// opened.
+class ComboKit : public QComboBox {
 public:
-    explicit ListaAoConstruir(QComboBox *c) : QObject(c), m_combo(c) {}
+    using QComboBox::QComboBox;
 
-protected:
-    bool eventFilter(QObject *obj, QEvent *event) override
+    void showPopup() override
     {
-        if (obj == m_combo && event->type() == QEvent::ChildPolished
-            && static_cast<QChildEvent *>(event)->child()->isWidgetType()
-            && static_cast<QWidget *>(static_cast<QChildEvent *>(event)->child())->isWindow()) {
-            m_combo->removeEventFilter(this);
-            Aplica_Lista_Legivel(m_combo);
-            deleteLater();
+        if (!m_listaPronta) {
+            m_listaPronta = true;
+            Aplica_Lista_Legivel(this);
         }
-        return false;
+        QComboBox::showPopup();
     }
 
 private:
-    QComboBox *m_combo;
+    bool m_listaPronta = false;
 };
 
 } // namespace
 
+void CaixaPreta(QWidget *w, const QColor &texto)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Base, Qt::black);
+    p.setColor(QPalette::Text, texto);
+    p.setColor(QPalette::Window, Qt::black);
+    p.setColor(QPalette::ButtonText, texto);
+    p.setColor(QPalette::Button, Qt::black);
+    w->setPalette(p);
+    // The drop-down list of a combo box is a view of its own (the kit's combo boxes colour
+    // theirs when it first opens).
+    if (auto *c = qobject_cast<QComboBox *>(w); c && !dynamic_cast<ComboKit *>(c))
+        ListaLegivel(c);
+}
+
 void ListaLegivel(QComboBox *c)
 {
-    // The list is a view in a window of its own (a child window of the combo box), built on
-    // demand.
-    if (c->findChild<QAbstractItemView *>()) {
-        Aplica_Lista_Legivel(c);
-        return;
-    }
-    if (c->findChild<ListaAoConstruir *>(QString(), Qt::FindDirectChildrenOnly))
-        return;
-    c->installEventFilter(new ListaAoConstruir(c));
+    Aplica_Lista_Legivel(c);
 }
 
 namespace {
@@ -354,7 +342,7 @@ QLineEdit *CaixaLeitura(QWidget *pai, const QString &nome, int l, int t, int lar
 
 QComboBox *Combo(QWidget *pai, const QString &nome, int l, int t, int largura, int altura, bool editavel)
 {
-    auto *c = new QComboBox(pai);
+    auto *c = new ComboKit(pai);
     c->setObjectName(nome);
     if (editavel) {
         c->setEditable(true);
