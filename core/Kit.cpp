@@ -190,21 +190,9 @@ void CorTexto(QWidget *w, const QColor &cor)
     w->setPalette(p);
 }
 
-void CaixaPreta(QWidget *w, const QColor &texto)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::Base, Qt::black);
-    p.setColor(QPalette::Text, texto);
-    p.setColor(QPalette::Window, Qt::black);
-    p.setColor(QPalette::ButtonText, texto);
-    p.setColor(QPalette::Button, Qt::black);
-    w->setPalette(p);
-    // The drop-down list of a combo box is a view of its own.
-    if (auto *c = qobject_cast<QComboBox *>(w))
-        ListaLegivel(c);
-}
+namespace {
 
-void ListaLegivel(QComboBox *c)
+void Aplica_Lista_Legivel(QComboBox *c)
 {
     QAbstractItemView *v = c->view();
     QPalette lp = v->palette();
@@ -224,6 +212,48 @@ void ListaLegivel(QComboBox *c)
     if (folha)
         v->setStyleSheet(QStringLiteral("QAbstractItemView { background: black; color: white; "
                                     "selection-background-color: #000080; selection-color: white; }"));
+}
+
+// The kit's combo box colours its drop-down list when the list first opens: building the
+// list's window costs more than the combo box itself, and most lists of a window are never
+// opened.
+class ComboKit : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+
+    void showPopup() override
+    {
+        if (!m_listaPronta) {
+            m_listaPronta = true;
+            Aplica_Lista_Legivel(this);
+        }
+        QComboBox::showPopup();
+    }
+
+private:
+    bool m_listaPronta = false;
+};
+
+} // namespace
+
+void CaixaPreta(QWidget *w, const QColor &texto)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Base, Qt::black);
+    p.setColor(QPalette::Text, texto);
+    p.setColor(QPalette::Window, Qt::black);
+    p.setColor(QPalette::ButtonText, texto);
+    p.setColor(QPalette::Button, Qt::black);
+    w->setPalette(p);
+    // The drop-down list of a combo box is a view of its own (the kit's combo boxes colour
+    // theirs when it first opens).
+    if (auto *c = qobject_cast<QComboBox *>(w); c && !dynamic_cast<ComboKit *>(c))
+        ListaLegivel(c);
+}
+
+void ListaLegivel(QComboBox *c)
+{
+    Aplica_Lista_Legivel(c);
 }
 
 namespace {
@@ -312,7 +342,7 @@ QLineEdit *CaixaLeitura(QWidget *pai, const QString &nome, int l, int t, int lar
 
 QComboBox *Combo(QWidget *pai, const QString &nome, int l, int t, int largura, int altura, bool editavel)
 {
-    auto *c = new QComboBox(pai);
+    auto *c = new ComboKit(pai);
     c->setObjectName(nome);
     if (editavel) {
         c->setEditable(true);
@@ -444,6 +474,29 @@ QString Texto_Registros(int quantidade)
 
 // ---- ListaOrdenada
 
+namespace {
+
+// A line of the sorted list with its row's identity kept beside it: an item's own data is a
+// list of roles that grows, and a month of lines goes in at every opening of a window.
+class LinhaComId : public QListWidgetItem {
+public:
+    LinhaComId(const QString &texto, QVariant id) : QListWidgetItem(texto), m_id(std::move(id)) {}
+
+    QVariant data(int papel) const override { return papel == Qt::UserRole ? m_id : QListWidgetItem::data(papel); }
+    void setData(int papel, const QVariant &valor) override
+    {
+        if (papel == Qt::UserRole)
+            m_id = valor;
+        QListWidgetItem::setData(papel, valor); // the list hears of it
+    }
+    QListWidgetItem *clone() const override { return new LinhaComId(*this); }
+
+private:
+    QVariant m_id;
+};
+
+} // namespace
+
 ListaOrdenada::ListaOrdenada(QWidget *pai, const QString &nome, int l, int t, int largura, int altura, double pontos,
                              const QString &fonte)
     : QListWidget(pai)
@@ -480,8 +533,7 @@ void ListaOrdenada::atualizaContador()
 
 QListWidgetItem *ListaOrdenada::adiciona(const QString &linha, const QVariant &id)
 {
-    auto *item = new QListWidgetItem(linha);
-    item->setData(Qt::UserRole, id);
+    auto *item = new LinhaComId(linha, id);
     aplicaMarca(item);
     // After the lines it does not come before.
     int de = 0, ate = count();
@@ -502,19 +554,17 @@ void ListaOrdenada::carrega(const QVector<std::pair<QString, QVariant>> &linhas)
     clear();
     QVector<std::pair<QString, QVariant>> ordenadas = linhas;
     Ordena_Itens(ordenadas);
-    QStringList textos;
-    textos.reserve(ordenadas.size());
-    for (const auto &l : ordenadas)
-        textos << l.first;
-    insertItems(0, textos);
     {
-        // The identities are no part of what the list shows: the view need not hear of them.
+        // Each line takes its identity before it goes in, and the lines go in unheard: the
+        // view then learns of them all at once, as after any change of the whole contents.
         const QSignalBlocker silencio(model());
-        for (int i = 0; i < ordenadas.size(); ++i) {
-            item(i)->setData(Qt::UserRole, ordenadas[i].second);
-            aplicaMarca(item(i));
+        for (auto &l : ordenadas) {
+            auto *i = new LinhaComId(l.first, std::move(l.second));
+            aplicaMarca(i);
+            insertItem(count(), i);
         }
     }
+    reset();
     atualizaContador();
 }
 

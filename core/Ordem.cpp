@@ -53,8 +53,15 @@ public:
         const qsizetype n = std::min(a.size(), b.size());
         qsizetype i = 0;
         // Padded lines share long beginnings: four characters at a time first.
-        while (i + 4 <= n && std::memcmp(a.utf16() + i, b.utf16() + i, 4 * sizeof(char16_t)) == 0)
+        const char16_t *pa = a.utf16(), *pb = b.utf16();
+        while (i + 4 <= n) {
+            quint64 qa, qb;
+            std::memcpy(&qa, pa + i, sizeof qa);
+            std::memcpy(&qb, pb + i, sizeof qb);
+            if (qa != qb)
+                break;
             i += 4;
+        }
         while (i < n && a[i] == b[i])
             ++i;
         if (i == n) {
@@ -110,10 +117,12 @@ void Ordena_Textos(QStringList &textos)
 
 void Ordena_Itens(QVector<std::pair<QString, QVariant>> &itens)
 {
-    const auto antes = [&itens](int a, int b) { return Compara_Texto(itens[a].first, itens[b].first) < 0; };
+    const std::pair<QString, QVariant> *dados = std::as_const(itens).constData();
+    const Ordem &o = ordem();
+    const auto antes = [dados, &o](int a, int b) { return o.compara(dados[a].first, dados[b].first) < 0; };
     QVector<int> ordem(itens.size());
     std::iota(ordem.begin(), ordem.end(), 0);
-    if (std::is_sorted(ordem.begin(), ordem.end(), antes))
+    if (std::is_sorted(ordem.cbegin(), ordem.cend(), antes))
         return;
     // The places are sorted, not the lines: a line and its identity move once.
     std::stable_sort(ordem.begin(), ordem.end(), antes);
