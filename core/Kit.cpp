@@ -190,9 +190,7 @@ void CorTexto(QWidget *w, const QColor &cor)
     w->setPalette(p);
 }
 
-namespace {
-
-void Aplica_Lista_Legivel(QComboBox *c)
+void ListaLegivel(QComboBox *c)
 {
     QAbstractItemView *v = c->view();
     QPalette lp = v->palette();
@@ -214,6 +212,8 @@ void Aplica_Lista_Legivel(QComboBox *c)
                                     "selection-background-color: #000080; selection-color: white; }"));
 }
 
+namespace {
+
 // The kit's combo box colours its drop-down list when the list first opens: building the
 // list's window costs more than the combo box itself, and most lists of a window are never
 // opened.
@@ -225,7 +225,7 @@ public:
     {
         if (!m_listaPronta) {
             m_listaPronta = true;
-            Aplica_Lista_Legivel(this);
+            ListaLegivel(this);
         }
         QComboBox::showPopup();
     }
@@ -249,11 +249,6 @@ void CaixaPreta(QWidget *w, const QColor &texto)
     // theirs when it first opens).
     if (auto *c = qobject_cast<QComboBox *>(w); c && !dynamic_cast<ComboKit *>(c))
         ListaLegivel(c);
-}
-
-void ListaLegivel(QComboBox *c)
-{
-    Aplica_Lista_Legivel(c);
 }
 
 namespace {
