@@ -29,14 +29,36 @@ void Fecha_Banco()
 
 namespace {
 
-// A connection of the call's own, released at its end whatever happens.
+// The reads' connection while a LeituraUnica lives, opened at its first read.
+int g_leiturasUnicas = 0;
+BancoLocal g_leitura;
+
+// A connection of the call's own, released at its end whatever happens; a read inside a
+// LeituraUnica takes the guard's connection instead.
 template <typename F> auto comBanco(bool readOnly, F &&f)
 {
+    if (readOnly && g_leiturasUnicas > 0) {
+        if (!g_leitura)
+            g_leitura = Abre_Conexao(true);
+        const BancoLocal db = g_leitura;
+        return f(*db);
+    }
     const BancoLocal db = Abre_Conexao(readOnly);
     return f(*db);
 }
 
 } // namespace
+
+LeituraUnica::LeituraUnica()
+{
+    ++g_leiturasUnicas;
+}
+
+LeituraUnica::~LeituraUnica()
+{
+    if (--g_leiturasUnicas == 0)
+        g_leitura.reset();
+}
 
 RecordSet Abre_Consulta(const QString &sql, const QVariantList &binds)
 {
@@ -66,6 +88,11 @@ void Executa_Proc(const QString &nome, const QStringList &params)
 RecordSet Abre_Proc(const QString &nome, const QStringList &params)
 {
     return comBanco(true, [&](LocalDatabase &db) { return db.openSaved(nome, params); });
+}
+
+int Percorre_Proc(const QString &nome, const QStringList &params, const std::function<void(const QSqlQuery &)> &linha)
+{
+    return comBanco(true, [&](LocalDatabase &db) { return db.scanSaved(nome, params, linha); });
 }
 
 bool Proximo_Codigo(QLineEdit *ctl, const QString &consulta)

@@ -72,6 +72,20 @@ void Executa_SQL(const QString &sql, const QVariantList &binds = {});
 // Saved queries with positional text parameters.
 void Executa_Proc(const QString &nome, const QStringList &params);
 RecordSet Abre_Proc(const QString &nome, const QStringList &params);
+// Reads a saved query row by row: each row goes to the step as it is read, with nothing kept.
+// Returns the rows read.
+int Percorre_Proc(const QString &nome, const QStringList &params, const std::function<void(const QSqlQuery &)> &linha);
+// While it lives, the snapshots and row-by-row reads (Abre_Consulta, Abre_Proc, Percorre_Proc)
+// read through one connection, opened at the first of them: a window's load step makes several
+// small reads, and opening and checking the file for each costs more than the reads. The
+// connection goes with the last of these guards.
+class LeituraUnica {
+public:
+    LeituraUnica();
+    ~LeituraUnica();
+    LeituraUnica(const LeituraUnica &) = delete;
+    LeituraUnica &operator=(const LeituraUnica &) = delete;
+};
 // One piece of work on the file opened read-write, committed whole or not at all.
 void Na_Transacao(const std::function<void(LocalDatabase &)> &trabalho);
 // Puts the next free code of a table into a text box; "1" for an empty table or a null.

@@ -19,6 +19,7 @@ void Janela::carrega()
     if (m_carregada)
         return;
     m_carregada = true;
+    const LeituraUnica leitura;
     Form_Load();
 }
 

@@ -340,7 +340,10 @@ QComboBox *Combo(QWidget *pai, const QString &nome, int l, int t, int largura, i
     auto *c = new ComboKit(pai);
     c->setObjectName(nome);
     if (editavel) {
-        c->setEditable(true);
+        // The box's own line edit makes it editable; the drop-down is built when it first opens.
+        auto *texto = new QLineEdit(c);
+        texto->setPalette(c->palette());
+        c->setLineEdit(texto);
         c->setInsertPolicy(QComboBox::NoInsert);
         c->setCompleter(nullptr);
     }
@@ -391,6 +394,15 @@ QGroupBox *Moldura(QWidget *pai, const QString &nome, const QString &titulo, int
     g->setPalette(p);
     geo(g, l, t, largura, altura);
     return g;
+}
+
+const QIcon &Figura_Padrao(QStyle::StandardPixmap figura)
+{
+    static QHash<int, QIcon> figuras;
+    auto it = figuras.find(int(figura));
+    if (it == figuras.end())
+        it = figuras.insert(int(figura), QApplication::style()->standardIcon(figura));
+    return *it;
 }
 
 QPushButton *BotaoFigura(QWidget *pai, const QString &nome, const QIcon &figura, const QString &dica, int l, int t,
@@ -471,22 +483,30 @@ QString Texto_Registros(int quantidade)
 
 namespace {
 
-// A line of the sorted list with its row's identity kept beside it: an item's own data is a
-// list of roles that grows, and a month of lines goes in at every opening of a window.
+// A line of the sorted list with its text and its row's identity kept beside it: an item's own
+// data is a list of roles that grows, and a month of lines goes in at every opening of a window.
 class LinhaComId : public QListWidgetItem {
 public:
-    LinhaComId(const QString &texto, QVariant id) : QListWidgetItem(texto), m_id(std::move(id)) {}
+    LinhaComId(const QString &texto, const QVariant &id) : m_texto(texto), m_id(id) {}
 
-    QVariant data(int papel) const override { return papel == Qt::UserRole ? m_id : QListWidgetItem::data(papel); }
+    QVariant data(int papel) const override
+    {
+        if (papel == Qt::DisplayRole || papel == Qt::EditRole)
+            return m_texto;
+        return papel == Qt::UserRole ? m_id : QListWidgetItem::data(papel);
+    }
     void setData(int papel, const QVariant &valor) override
     {
-        if (papel == Qt::UserRole)
+        if (papel == Qt::DisplayRole || papel == Qt::EditRole)
+            m_texto = valor.toString();
+        else if (papel == Qt::UserRole)
             m_id = valor;
         QListWidgetItem::setData(papel, valor); // the list hears of it
     }
     QListWidgetItem *clone() const override { return new LinhaComId(*this); }
 
 private:
+    QString m_texto;
     QVariant m_id;
 };
 
@@ -547,14 +567,13 @@ QListWidgetItem *ListaOrdenada::adiciona(const QString &linha, const QVariant &i
 void ListaOrdenada::carrega(const QVector<std::pair<QString, QVariant>> &linhas)
 {
     clear();
-    QVector<std::pair<QString, QVariant>> ordenadas = linhas;
-    Ordena_Itens(ordenadas);
+    const QVector<int> lugares = Ordem_Itens(linhas);
     {
         // Each line takes its identity before it goes in, and the lines go in unheard: the
         // view then learns of them all at once, as after any change of the whole contents.
         const QSignalBlocker silencio(model());
-        for (auto &l : ordenadas) {
-            auto *i = new LinhaComId(l.first, std::move(l.second));
+        for (int k : lugares) {
+            auto *i = new LinhaComId(linhas[k].first, linhas[k].second);
             aplicaMarca(i);
             insertItem(count(), i);
         }

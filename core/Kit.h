@@ -18,6 +18,7 @@
 #include <QListWidget>
 #include <QObject>
 #include <QRect>
+#include <QStyle>
 #include <QString>
 #include <QVariant>
 #include <QVector>
@@ -117,6 +118,8 @@ QPushButton *Botao(QWidget *pai, const QString &nome, const QString &texto, int 
                    int altura);
 QGroupBox *Moldura(QWidget *pai, const QString &nome, const QString &titulo, int l, int t, int largura,
                    int altura);
+// One of the style's standard pictures, drawn once per program run.
+const QIcon &Figura_Padrao(QStyle::StandardPixmap figura);
 // A button that shows a picture (and its caption when given), with its tooltip.
 QPushButton *BotaoFigura(QWidget *pai, const QString &nome, const QIcon &figura, const QString &dica, int l, int t,
                          int largura, int altura, const QString &texto = QString());
@@ -147,6 +150,8 @@ inline bool Antes(const QString &a, const QString &b) { return Compara_Texto(a, 
 // Sorts in that order, equal texts keeping the order they had.
 void Ordena_Textos(QStringList &textos);
 void Ordena_Itens(QVector<std::pair<QString, QVariant>> &itens);
+// The places of the items in that order, the items left where they are.
+QVector<int> Ordem_Itens(const QVector<std::pair<QString, QVariant>> &itens);
 
 // ---- the sorted list
 

@@ -115,20 +115,25 @@ void Ordena_Textos(QStringList &textos)
     std::stable_sort(textos.begin(), textos.end(), Antes);
 }
 
-void Ordena_Itens(QVector<std::pair<QString, QVariant>> &itens)
+QVector<int> Ordem_Itens(const QVector<std::pair<QString, QVariant>> &itens)
 {
-    const std::pair<QString, QVariant> *dados = std::as_const(itens).constData();
+    const std::pair<QString, QVariant> *dados = itens.constData();
     const Ordem &o = ordem();
     const auto antes = [dados, &o](int a, int b) { return o.compara(dados[a].first, dados[b].first) < 0; };
-    QVector<int> ordem(itens.size());
-    std::iota(ordem.begin(), ordem.end(), 0);
-    if (std::is_sorted(ordem.cbegin(), ordem.cend(), antes))
-        return;
+    QVector<int> lugares(itens.size());
+    std::iota(lugares.begin(), lugares.end(), 0);
+    if (!std::is_sorted(lugares.cbegin(), lugares.cend(), antes))
+        std::stable_sort(lugares.begin(), lugares.end(), antes);
+    return lugares;
+}
+
+void Ordena_Itens(QVector<std::pair<QString, QVariant>> &itens)
+{
     // The places are sorted, not the lines: a line and its identity move once.
-    std::stable_sort(ordem.begin(), ordem.end(), antes);
+    const QVector<int> lugares = Ordem_Itens(itens);
     QVector<std::pair<QString, QVariant>> ordenados;
     ordenados.reserve(itens.size());
-    for (int i : std::as_const(ordem))
+    for (int i : lugares)
         ordenados.append(std::move(itens[i]));
     itens = std::move(ordenados);
 }

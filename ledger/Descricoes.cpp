@@ -79,7 +79,7 @@ void Descricoes::monta()
     CboCargo->installEventFilter(this);
 
     CmdEnvia = Kit::Botao(this, QStringLiteral("CmdEnvia"), QString(), 9285, 1560, 648, 435);
-    CmdEnvia->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    CmdEnvia->setIcon(Kit::Figura_Padrao(QStyle::SP_DialogSaveButton));
     CmdEnvia->setToolTip(QStringLiteral("Gravar"));
     connect(CmdEnvia, &QPushButton::clicked, this, [this] { CmdEnvia_Click(); });
 

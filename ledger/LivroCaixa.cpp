@@ -15,6 +15,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStyle>
 
 #include <algorithm>
@@ -82,8 +84,7 @@ void LivroCaixa::monta()
     TxtValor->setAlignment(Qt::AlignCenter);
 
     CmdEnvia = Kit::Botao(this, QStringLiteral("CmdEnvia"), QString(), 12552, 1176, 672, 420);
-    static const QIcon gravar = style()->standardIcon(QStyle::SP_DialogSaveButton); // decoded once
-    CmdEnvia->setIcon(gravar);
+    CmdEnvia->setIcon(Kit::Figura_Padrao(QStyle::SP_DialogSaveButton));
     CmdEnvia->setToolTip(QStringLiteral("Gravar"));
     connect(CmdEnvia, &QPushButton::clicked, this, [this] { CmdEnvia_Click(); });
 
@@ -438,29 +439,29 @@ void LivroCaixa::Carrega_Lancamentos()
 {
     Ampulheta ampulheta;
     Limpa_Tudo();
-    RecordSet rs;
-    if (!Tenta([&] { rs = Abre_Proc(QStringLiteral("ProcPesqLivroCaixa"), {Param(1), Param(10), Param(9)}); }))
-        return;
-    // The lines are built first, then go into the list sorted, in one insertion.
+    // The lines are built as the rows are read, then go into the list sorted, in one insertion.
     QVector<std::pair<QString, QVariant>> linhas;
-    linhas.reserve(rs.recordCount());
-    int c[5];
-    const char *nomes[5] = {"Tipo", "Dia", "Historico", "Valor", "Codigo"};
-    for (int k = 0; k < 5; ++k) {
-        c[k] = -1;
-        for (int i = 0; i < rs.fields().size(); ++i)
-            if (rs.fields()[i].compare(QLatin1String(nomes[k]), Qt::CaseInsensitive) == 0)
-                c[k] = i;
-        if (c[k] < 0) {
-            Trata_Erro(OrvError(3265, QStringLiteral("Item not found in this collection: %1").arg(QLatin1String(nomes[k]))));
-            return;
-        }
-    }
-    const int cTipo = c[0], cDia = c[1], cHistorico = c[2], cValor = c[3], cCodigo = c[4];
-    for (const QVector<QVariant> &r : rs.rows())
-        linhas.append({Linha_Registro(r[cTipo].toString(), r[cDia].toInt(), r[cHistorico].toString(),
-                                      Money::fromCents(r[cValor].toLongLong())),
-                       QVariant(r[cCodigo].toLongLong())});
+    const auto le = [&] {
+        linhas.clear();
+        int cTipo = -1, cDia = -1, cHistorico = -1, cValor = -1, cCodigo = -1;
+        Percorre_Proc(QStringLiteral("ProcPesqLivroCaixa"), {Param(1), Param(10), Param(9)}, [&](const QSqlQuery &q) {
+            if (cTipo < 0) {
+                const QSqlRecord campos = q.record();
+                int *c[5] = {&cTipo, &cDia, &cHistorico, &cValor, &cCodigo};
+                const char *nomes[5] = {"Tipo", "Dia", "Historico", "Valor", "Codigo"};
+                for (int k = 0; k < 5; ++k) {
+                    *c[k] = campos.indexOf(QLatin1String(nomes[k]));
+                    if (*c[k] < 0)
+                        throw OrvError(3265, QStringLiteral("Item not found in this collection: %1").arg(QLatin1String(nomes[k])));
+                }
+            }
+            linhas.append({Linha_Registro(q.value(cTipo).toString(), q.value(cDia).toInt(), q.value(cHistorico).toString(),
+                                          Money::fromCents(q.value(cValor).toLongLong())),
+                           QVariant(q.value(cCodigo).toLongLong())});
+        });
+    };
+    if (!Tenta(le))
+        return;
     LstLivroCx->carrega(linhas);
     Calcula_Saldo();
     Conta_Regs();

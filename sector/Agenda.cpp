@@ -39,7 +39,7 @@ Agenda::Agenda() : JanelaRegistro(QStringLiteral("Agenda"))
     AoSair(TxtDia, [this] { Setor::Formata_Dia(TxtDia); });
     Label3 = Rotulo(this, QStringLiteral("Label3"), QStringLiteral("Descrição do Compromisso"), 1000, 960, 5000);
     TxtCompromisso = Caixa(this, QStringLiteral("TxtCompromisso"), 1000, 1260, 6500, 405, QStringLiteral("M"), 40);
-    CmdEnvia = BotaoFigura(this, QStringLiteral("CmdEnvia"), style()->standardIcon(QStyle::SP_DialogSaveButton),
+    CmdEnvia = BotaoFigura(this, QStringLiteral("CmdEnvia"), Figura_Padrao(QStyle::SP_DialogSaveButton),
                            QStringLiteral("Gravar"), 7700, 1080, 750, 705);
     connect(CmdEnvia, &QPushButton::clicked, this, [this] { CmdEnvia_Click(); });
 

@@ -17,7 +17,7 @@ Departamentos::Departamentos() : JanelaRegistro(QStringLiteral("Departamentos"))
     Painel(this, QStringLiteral(" Cadastro de Departamentos"), 8400, 6900);
     LblText = Rotulo(this, QStringLiteral("LblText"), QStringLiteral("Nome do Departamento"), 150, 120, 4000);
     TxtDepto = Caixa(this, QStringLiteral("TxtDepto"), 150, 420, 7100, 405, QStringLiteral("M"), 50);
-    CmdEnvia = BotaoFigura(this, QStringLiteral("CmdEnvia"), style()->standardIcon(QStyle::SP_DialogSaveButton),
+    CmdEnvia = BotaoFigura(this, QStringLiteral("CmdEnvia"), Figura_Padrao(QStyle::SP_DialogSaveButton),
                            QStringLiteral("Gravar"), 7400, 270, 750, 705);
     connect(CmdEnvia, &QPushButton::clicked, this, [this] { CmdEnvia_Click(); });
     TxtCodigo = Caixa(this, QStringLiteral("TxtCodigo"), 0, 0, 100, 100);

@@ -25,7 +25,7 @@ Igrejas::Igrejas() : JanelaRegistro(QStringLiteral("Igrejas"))
     TxtCodigo->setAlignment(Qt::AlignCenter);
     LblTipo = Rotulo(this, QStringLiteral("LblTipo"), QStringLiteral("Tipo de Cálculo"), 150, 930, 3000);
     CboTipo = Combo(this, QStringLiteral("CboTipo"), 150, 1230, 3000, 405);
-    CmdEnvia = BotaoFigura(this, QStringLiteral("CmdEnvia"), style()->standardIcon(QStyle::SP_DialogSaveButton),
+    CmdEnvia = BotaoFigura(this, QStringLiteral("CmdEnvia"), Figura_Padrao(QStyle::SP_DialogSaveButton),
                            QStringLiteral("Gravar"), 6750, 930, 750, 705);
     connect(CmdEnvia, &QPushButton::clicked, this, [this] { CmdEnvia_Click(); });
     LblList = Rotulo(this, QStringLiteral("LblList"), QStringLiteral("Conjunto de Igrejas do Setor"), 150, 1800, 5000);

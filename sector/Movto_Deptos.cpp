@@ -46,7 +46,7 @@ Movto_Deptos::Movto_Deptos() : JanelaRegistro(QStringLiteral("Movto_Deptos"))
     TxtValor = Caixa(this, QStringLiteral("TxtValor"), 9750, 1200, 2400, 405, QStringLiteral("V"));
     TxtValor->setAlignment(Qt::AlignCenter);
     AoSair(TxtValor, [this] { Setor::Formata_Valor(TxtValor); });
-    CmdEnvia = BotaoFigura(this, QStringLiteral("CmdEnvia"), style()->standardIcon(QStyle::SP_DialogSaveButton),
+    CmdEnvia = BotaoFigura(this, QStringLiteral("CmdEnvia"), Figura_Padrao(QStyle::SP_DialogSaveButton),
                            QStringLiteral("Gravar"), 12450, 1020, 750, 705);
     connect(CmdEnvia, &QPushButton::clicked, this, [this] { CmdEnvia_Click(); });
     TxtCodigo = Caixa(this, QStringLiteral("TxtCodigo"), 0, 0, 100, 100, QString(), 8);

@@ -28,7 +28,7 @@ Remessas::Remessas() : JanelaRegistro(QStringLiteral("Remessas"))
     TxtValor = Caixa(this, QStringLiteral("TxtValor"), 1200, 1260, 2400, 405, QStringLiteral("V"), 10);
     TxtValor->setAlignment(Qt::AlignRight);
     AoSair(TxtValor, [this] { Setor::Formata_Valor(TxtValor); });
-    CmdEnvia = BotaoFigura(this, QStringLiteral("CmdEnvia"), style()->standardIcon(QStyle::SP_DialogSaveButton),
+    CmdEnvia = BotaoFigura(this, QStringLiteral("CmdEnvia"), Figura_Padrao(QStyle::SP_DialogSaveButton),
                            QStringLiteral("Gravar"), 3900, 1080, 750, 705);
     connect(CmdEnvia, &QPushButton::clicked, this, [this] { CmdEnvia_Click(); });
     TxtCodigo = Caixa(this, QStringLiteral("TxtCodigo"), 0, 0, 100, 100, QString(), 8);

@@ -4,6 +4,9 @@
 #include "Lancamento.h"
 #include "LocalDatabase.h"
 
+#include <QSqlQuery>
+#include <QSqlRecord>
+
 #include <algorithm>
 
 namespace {
@@ -135,23 +138,26 @@ Movimento Movimento_Saldo_Anterior(const TotaisDepto &anterior, MesAno mesAnteri
 
 QVector<Movimento> Le_Movimentos(qint64 codDepto)
 {
-    RecordSet rs = Abre_Proc(QStringLiteral("ProcPesqLancDeptos"),
-                             {Param(1), Param(10), Param(9), QString::number(codDepto)});
     QVector<Movimento> out;
-    out.reserve(rs.recordCount());
-    const QStringList &f = rs.fields();
-    const int cCod = int(f.indexOf(QStringLiteral("Codigo"))), cDia = int(f.indexOf(QStringLiteral("Dia"))),
-              cTipo = int(f.indexOf(QStringLiteral("Tipo"))), cHist = int(f.indexOf(QStringLiteral("Historico"))),
-              cValor = int(f.indexOf(QStringLiteral("Valor")));
-    for (const auto &row : rs.rows()) {
-        Movimento m;
-        m.codigo = row[cCod].toLongLong();
-        m.dia = row[cDia].toInt();
-        m.tipo = row[cTipo].toString();
-        m.historico = row[cHist].toString();
-        m.valor = Money::fromCents(row[cValor].toLongLong());
-        out.append(std::move(m));
-    }
+    int cCod = -1, cDia = -1, cTipo = -1, cHist = -1, cValor = -1;
+    Percorre_Proc(QStringLiteral("ProcPesqLancDeptos"), {Param(1), Param(10), Param(9), QString::number(codDepto)},
+                  [&](const QSqlQuery &q) {
+                      if (cCod < 0) {
+                          const QSqlRecord f = q.record();
+                          cCod = f.indexOf(QStringLiteral("Codigo"));
+                          cDia = f.indexOf(QStringLiteral("Dia"));
+                          cTipo = f.indexOf(QStringLiteral("Tipo"));
+                          cHist = f.indexOf(QStringLiteral("Historico"));
+                          cValor = f.indexOf(QStringLiteral("Valor"));
+                      }
+                      Movimento m;
+                      m.codigo = q.value(cCod).toLongLong();
+                      m.dia = q.value(cDia).toInt();
+                      m.tipo = q.value(cTipo).toString();
+                      m.historico = q.value(cHist).toString();
+                      m.valor = Money::fromCents(q.value(cValor).toLongLong());
+                      out.append(std::move(m));
+                  });
     return out;
 }
 

@@ -39,7 +39,7 @@ TotaisIgrejas::TotaisIgrejas() : JanelaRegistro(QStringLiteral("TotaisIgrejas"))
         AoSair(e, [e] { Setor::Formata_Valor(e); });
         *caixa[i] = e;
     }
-    CmdEnvia = BotaoFigura(this, QStringLiteral("CmdEnvia"), style()->standardIcon(QStyle::SP_DialogSaveButton),
+    CmdEnvia = BotaoFigura(this, QStringLiteral("CmdEnvia"), Figura_Padrao(QStyle::SP_DialogSaveButton),
                            QStringLiteral("Gravar"), 12000, 1080, 750, 705);
     connect(CmdEnvia, &QPushButton::clicked, this, [this] { CmdEnvia_Click(); });
     TxtCodigo = Caixa(this, QStringLiteral("TxtCodigo"), 0, 0, 100, 100);

@@ -40,6 +40,7 @@ private slots:
     void binding();
     void proximoCodigo();
     void snapshotAfterRelease();
+    void readsOfALoadShareOneConnection();
     void actionFailures();
     void dynasetOnOpenDatabase();
     void olderFileIsUpgraded();
@@ -129,6 +130,40 @@ void TstBancoLocal::snapshotAfterRelease()
     QCOMPARE(erroDe([&] { rs.value(QStringLiteral("Codigo")); }), 3021);
     // opening a missing file is error 53
     QCOMPARE(erroDe([] { Abre_Consulta(QStringLiteral("SELECT 1")); }), 53);
+}
+
+void TstBancoLocal::readsOfALoadShareOneConnection()
+{
+    ProgramaTeste t;
+    criaConsulta(QStringLiteral("ProcOfertasTeste"), QStringLiteral("SELECT Descricao FROM Ofertas WHERE CodIg = :CodIg ORDER BY Codigo"),
+                 {{"CodIg", "INTEGER"}});
+    Executa_SQL(QStringLiteral("INSERT INTO Ofertas VALUES (1, 12, 'A')"));
+    const qsizetype antes = QSqlDatabase::connectionNames().size();
+    const auto descricoes = [] {
+        QStringList d;
+        Percorre_Proc(QStringLiteral("ProcOfertasTeste"), {QStringLiteral("12")},
+                      [&](const QSqlQuery &q) { d << q.value(0).toString(); });
+        return d;
+    };
+    {
+        const LeituraUnica leitura;
+        QCOMPARE(QSqlDatabase::connectionNames().size(), antes); // opened at the first read
+        QCOMPARE(Abre_Consulta(QStringLiteral("SELECT COUNT(*) AS N FROM Ofertas")).integer(QStringLiteral("N")), 1);
+        QCOMPARE(QSqlDatabase::connectionNames().size(), antes + 1);
+        // a save in between goes through its own connection, and the next read sees it
+        Executa_SQL(QStringLiteral("INSERT INTO Ofertas VALUES (2, 12, 'B')"));
+        QCOMPARE(descricoes(), (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+        {
+            const LeituraUnica dentro;
+            QCOMPARE(Abre_Proc(QStringLiteral("ProcOfertasTeste"), {QStringLiteral("12")}).recordCount(), 2);
+        }
+        QCOMPARE(QSqlDatabase::connectionNames().size(), antes + 1);
+        // a failed read leaves the connection usable
+        QCOMPARE(erroDe([] { Abre_Consulta(QStringLiteral("SELECT * FROM NaoExiste")); }), 3078);
+        QCOMPARE(descricoes().size(), 2);
+    }
+    QCOMPARE(QSqlDatabase::connectionNames().size(), antes);
+    QCOMPARE(descricoes().size(), 2);
 }
 
 void TstBancoLocal::actionFailures()

@@ -41,11 +41,11 @@ Recibo::Recibo() : Janela(QStringLiteral("Recibo"))
         b->setFont(Fonte(QStringLiteral("Tahoma"), 11.25));
         return b;
     };
-    CmdNovo = botao(QStringLiteral("CmdNovo"), QStringLiteral("Novo"), style()->standardIcon(QStyle::SP_FileIcon),
+    CmdNovo = botao(QStringLiteral("CmdNovo"), QStringLiteral("Novo"), Kit::Figura_Padrao(QStyle::SP_FileIcon),
                     QStringLiteral("Novo Recibo"), 5700);
-    CmdCopia = botao(QStringLiteral("CmdCopia"), QStringLiteral("Cópia"), style()->standardIcon(QStyle::SP_FileLinkIcon),
+    CmdCopia = botao(QStringLiteral("CmdCopia"), QStringLiteral("Cópia"), Kit::Figura_Padrao(QStyle::SP_FileLinkIcon),
                      QStringLiteral("Novo Recibo"), 7140);
-    CmdGrava = botao(QStringLiteral("CmdGrava"), QStringLiteral("Salva"), style()->standardIcon(QStyle::SP_DialogSaveButton),
+    CmdGrava = botao(QStringLiteral("CmdGrava"), QStringLiteral("Salva"), Kit::Figura_Padrao(QStyle::SP_DialogSaveButton),
                      QString(), 8580);
     CmdGrava->setFont(Fonte(QStringLiteral("Tahoma"), 12));
     CmdImprime = botao(QStringLiteral("CmdImprime"), QStringLiteral("Imprime"), Kit::Figura_Impressora(),
