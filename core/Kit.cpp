@@ -37,6 +37,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 namespace Kit {
 
@@ -505,10 +507,65 @@ public:
     }
     QListWidgetItem *clone() const override { return new LinhaComId(*this); }
 
+    // A month of lines comes and goes at every opening of a window: the lines take their
+    // memory from a free list of their own, kept for the next month, not line by line from
+    // the heap.
+    static void *operator new(std::size_t tamanho);
+    static void operator delete(void *p, std::size_t tamanho);
+
 private:
     QString m_texto;
     QVariant m_id;
 };
+
+struct ReservaDeLinhas {
+    union Vaga {
+        Vaga *proxima;
+        alignas(LinhaComId) unsigned char linha[sizeof(LinhaComId)];
+    };
+    static constexpr int kPorBloco = 512;
+    std::vector<std::unique_ptr<Vaga[]>> blocos;
+    Vaga *livre = nullptr;
+
+    void *toma()
+    {
+        if (!livre) {
+            blocos.push_back(std::make_unique_for_overwrite<Vaga[]>(kPorBloco));
+            Vaga *b = blocos.back().get();
+            for (int i = 0; i < kPorBloco; ++i)
+                b[i].proxima = i + 1 < kPorBloco ? &b[i + 1] : nullptr;
+            livre = b;
+        }
+        Vaga *v = livre;
+        livre = v->proxima;
+        return v;
+    }
+    void devolve(void *p)
+    {
+        auto *v = static_cast<Vaga *>(p);
+        v->proxima = livre;
+        livre = v;
+    }
+};
+
+ReservaDeLinhas &reservaDeLinhas()
+{
+    static ReservaDeLinhas r;
+    return r;
+}
+
+void *LinhaComId::operator new(std::size_t tamanho)
+{
+    return tamanho == sizeof(LinhaComId) ? reservaDeLinhas().toma() : ::operator new(tamanho);
+}
+
+void LinhaComId::operator delete(void *p, std::size_t tamanho)
+{
+    if (tamanho == sizeof(LinhaComId))
+        reservaDeLinhas().devolve(p);
+    else
+        ::operator delete(p);
+}
 
 } // namespace
 
