@@ -4,6 +4,7 @@
 #include "ProgramFolder.h"
 #include "SafeFile.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QDir>
 #include <QFileInfo>
@@ -11,6 +12,8 @@
 #include <QMap>
 #include <QSettings>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -130,6 +133,7 @@ void writeAll(const QMap<QString, QVariant> &values)
         throw OrvError(75, QStringLiteral("%1 is not a file").arg(path));
     if (info.exists() && info.ownerId() != uint(::geteuid()))
         throw OrvError(70, QStringLiteral("%1 belongs to another user").arg(path));
+    const QDateTime antes = info.exists() ? info.lastModified() : QDateTime();
     SafeFile::write(path, iniBytes(values), SafeFile::OwnerOnly, [&](const QString &written) {
         // what QSettings reads back is exactly what was meant
         QSettings s(written, QSettings::IniFormat);
@@ -141,6 +145,13 @@ void writeAll(const QMap<QString, QVariant> &values)
                 return false;
         return s.allKeys().size() == values.size();
     });
+    // QSettings keeps the file's contents while its size and time stay the same: a change of the
+    // same size written within the same tick of the file clock would go unseen by the next read.
+    if (antes.isValid() && QFileInfo(path).lastModified().toMSecsSinceEpoch() <= antes.toMSecsSinceEpoch()) {
+        const qint64 ms = antes.toMSecsSinceEpoch() + 1;
+        const struct timespec tempos[2] = {{0, UTIME_OMIT}, {time_t(ms / 1000), long(ms % 1000) * 1000000L}};
+        ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), tempos, 0);
+    }
 }
 
 // A settings file of 0 bytes (a write cut short by a full disk) counts as missing.

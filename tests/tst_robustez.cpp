@@ -328,6 +328,12 @@ void TstRobustez::discoCheio()
     Settings::setValue(QStringLiteral("central/hostB_password"), dificil);
     QCOMPARE(Settings::text(QStringLiteral("central/hostB_password")), dificil);
     QCOMPARE(Settings::integer(QStringLiteral("central/hostA_port")), 49010);
+    // changes of the same size in quick succession are each read back, not the one before
+    for (int i = 0; i < 40; ++i) {
+        const QString host = i % 2 ? QStringLiteral("localhost") : QStringLiteral("127.0.0.1");
+        Settings::setValue(QStringLiteral("central/hostA"), host);
+        QCOMPARE(Settings::text(QStringLiteral("central/hostA")), host);
+    }
     ProgramFolder::setPath(t.pasta());
 }
 
