@@ -393,7 +393,7 @@ DELETE FROM Departamentos WHERE Codigo = :Codigo;
 SELECT Codigo, Dia, Tipo, Historico, Valor
   FROM LancDeptos
  WHERE CodIg = :CodIg AND Ano = :Ano AND Mes = :Mes AND CodDepto = :CodDepto
- ORDER BY Dia, Codigo;
+ ORDER BY Codigo;
 
 -- query: ProcInsLancDeptos
 -- Inserts one department movement (Valor as typed, "1.234,56", stored in cents).
