@@ -548,10 +548,11 @@ struct ReservaDeLinhas {
     }
 };
 
+// Never taken down: a list that outlives the program's other statics still gives its lines back.
 ReservaDeLinhas &reservaDeLinhas()
 {
-    static ReservaDeLinhas r;
-    return r;
+    static ReservaDeLinhas *r = new ReservaDeLinhas;
+    return *r;
 }
 
 void *LinhaComId::operator new(std::size_t tamanho)
