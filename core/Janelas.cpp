@@ -103,10 +103,13 @@ void Carrega_Combo(QComboBox *combo, const QString &sql, const QString &campoTex
     itens.reserve(rs.recordCount());
     // The items go in together, sorted first in a sorted box.
     const auto poe = [&] {
-        if (ordenada)
-            Kit::Ordena_Itens(itens);
-        for (const auto &[texto, id] : std::as_const(itens))
-            combo->addItem(texto, id);
+        if (!ordenada) {
+            for (const auto &[texto, id] : std::as_const(itens))
+                combo->addItem(texto, id);
+            return;
+        }
+        for (int k : Kit::Ordem_Itens(itens))
+            combo->addItem(itens[k].first, itens[k].second);
     };
     for (; !rs.eof(); rs.moveNext()) {
         bool ok = Tenta([&] {

@@ -149,8 +149,8 @@ int Compara_Texto(QStringView a, QStringView b);
 inline bool Antes(const QString &a, const QString &b) { return Compara_Texto(a, b) < 0; }
 // Sorts in that order, equal texts keeping the order they had.
 void Ordena_Textos(QStringList &textos);
-void Ordena_Itens(QVector<std::pair<QString, QVariant>> &itens);
-// The places of the items in that order, the items left where they are.
+// The places of (text, data) items in that order, equal texts keeping their order; the items
+// are left where they are.
 QVector<int> Ordem_Itens(const QVector<std::pair<QString, QVariant>> &itens);
 
 // ---- the sorted list

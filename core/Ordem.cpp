@@ -127,15 +127,4 @@ QVector<int> Ordem_Itens(const QVector<std::pair<QString, QVariant>> &itens)
     return lugares;
 }
 
-void Ordena_Itens(QVector<std::pair<QString, QVariant>> &itens)
-{
-    // The places are sorted, not the lines: a line and its identity move once.
-    const QVector<int> lugares = Ordem_Itens(itens);
-    QVector<std::pair<QString, QVariant>> ordenados;
-    ordenados.reserve(itens.size());
-    for (int i : lugares)
-        ordenados.append(std::move(itens[i]));
-    itens = std::move(ordenados);
-}
-
 } // namespace Kit
