@@ -130,6 +130,9 @@ public:
 // ---- text, number and date routines
 
 QString Alinha_Texto(const QString &texto, int largura, const QString &lado);
+// An amount right-aligned in a printed column: blanks before it up to the width, and a wider
+// amount whole, growing to the left (a figure is never cut).
+QString Alinha_Valor(const QString &valor, int largura);
 QString Dia_Semana(int n);
 QString Nome_Mes(int n, const QString &nome);
 QString Extrai_Texto(const QString &texto, const QString &inicio, const QString &fim);
@@ -175,10 +178,14 @@ bool Abre_Link(const QString &caminho);
 void Imprime_Texto(double x, double y, const QString &texto, std::optional<double> tamanho = std::nullopt);
 // One printout on the printer of this run: the body draws the document under the common error
 // handling (Yes runs it again from its start) and holds the printer until the document ends
-// (PrintSession). A printout asked for while another one is printing (a run that gives the
-// screen a turn between its lines) is refused with a message, and the running one goes on
-// untouched. False when refused, or when the user gave up at an error.
-bool Imprime_Documento(const std::function<void()> &corpo);
+// (PrintSession); nome is the document's name in the printer's queue ("Recibo 000012"). A
+// printout asked for while another one is printing (a run that gives the screen a turn between
+// its lines) is refused with a message, and the running one goes on untouched. A document
+// written to a file (the PDF printer) names its file on the main window's status line. False
+// when refused, or when the user gave up at an error.
+bool Imprime_Documento(const QString &nome, const std::function<void()> &corpo);
+// The working month as a printout's name gives it: "03/2026".
+QString Mes_Ano_Documento();
 // The message of a printout refused because another one is printing.
 extern const char *const Impressao_Em_Andamento;
 

@@ -218,6 +218,11 @@ ImpressaoLivroCaixa::ImpressaoLivroCaixa(QVector<LinhaFechamento> linhas, Money 
 {
 }
 
+QString ImpressaoLivroCaixa::Nome_Documento() const
+{
+    return QStringLiteral("Fechamento ") + Mes_Ano_Documento();
+}
+
 void ImpressaoLivroCaixa::Prepara()
 {
     m_remessas = Valor_Remessa();

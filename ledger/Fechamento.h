@@ -69,6 +69,7 @@ public:
     ImpressaoLivroCaixa(QVector<LinhaFechamento> linhas, Money saldoAnterior);
 
 protected:
+    QString Nome_Documento() const override;
     void Prepara() override;
     void Imprime_Cabec(int pag) override;
     void Imprime_Corpo() override;

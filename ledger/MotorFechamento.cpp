@@ -40,7 +40,7 @@ double MotorFechamento::Deslocamento(const QString &texto)
 
 QString MotorFechamento::Valor12(Money valor)
 {
-    return Alinha_Texto(valor.format(), 12, QStringLiteral("D"));
+    return Alinha_Valor(valor.format(), 12);
 }
 
 bool MotorFechamento::Imprime_Mov_Mensal(const QString &txtTop, const QString &txtLeft)
@@ -49,7 +49,7 @@ bool MotorFechamento::Imprime_Mov_Mensal(const QString &txtTop, const QString &t
     GuardaImpressora guarda;
     const double top = Deslocamento(txtTop);
     const double left = Deslocamento(txtLeft);
-    return Imprime_Documento([&] {
+    return Imprime_Documento(Nome_Documento(), [&] {
         PrintJob &p = Printer();
         p.setFontName(QStringLiteral("Courier New"));
         p.setBold(false);

@@ -38,6 +38,11 @@ ImpressaoDeptos::ImpressaoDeptos(QVector<Movimento> movimentos, qint64 codDepto,
 {
 }
 
+QString ImpressaoDeptos::Nome_Documento() const
+{
+    return QStringLiteral("Fechamento ") + m_nome + QLatin1Char(' ') + Mes_Ano_Documento();
+}
+
 void ImpressaoDeptos::Prepara()
 {
     // Without a readable picture of the form there is no closing to print.
