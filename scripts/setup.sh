@@ -8,21 +8,22 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # What the program needs to build and run: compilers and build tools, the libraries and
-# their headers, the ODBC driver of the central database, the fonts of the screens and forms.
+# their headers (CUPS's for the printers), the ODBC driver of the central database, the fonts
+# of the screens and forms.
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libqt6sql6-sqlite libqt6sql6-odbc libgl-dev
   unixodbc unixodbc-dev odbc-mariadb
   libqrencode-dev libsodium-dev libzint-dev
-  libzip-dev libpugixml-dev libsqlite3-dev
+  libzip-dev libpugixml-dev libsqlite3-dev libcups2-dev
   fonts-liberation fonts-crosextra-carlito fonts-dejavu-core
 )
 
-# What only the tests use: a MariaDB server of their own, PDF readers, a virtual screen, a
-# barcode reader, and the writer and the two readers of the statement workbooks (libxlsxwriter,
-# openpyxl, LibreOffice Calc).
+# What only the tests use: a MariaDB server and a CUPS scheduler of their own, PDF readers, a
+# virtual screen, a barcode reader, and the writer and the two readers of the statement
+# workbooks (libxlsxwriter, openpyxl, LibreOffice Calc).
 TEST_PACKAGES=(
-  mariadb-server mariadb-client
+  mariadb-server mariadb-client cups
   poppler-utils xvfb xauth sqlite3 zbar-tools
   libxlsxwriter-dev python3-openpyxl libreoffice-calc-nogui
 )
