@@ -130,9 +130,6 @@ public:
 // ---- text, number and date routines
 
 QString Alinha_Texto(const QString &texto, int largura, const QString &lado);
-// An amount right-aligned in a printed column: blanks before it up to the width, and a wider
-// amount whole, growing to the left (a figure is never cut).
-QString Alinha_Valor(const QString &valor, int largura);
 QString Dia_Semana(int n);
 QString Nome_Mes(int n, const QString &nome);
 QString Extrai_Texto(const QString &texto, const QString &inicio, const QString &fim);
@@ -176,6 +173,10 @@ QList<QWidget *> Janelas_Abertas();
 void Fecha_Outros_Forms(const QString &exceto);
 bool Abre_Link(const QString &caminho);
 void Imprime_Texto(double x, double y, const QString &texto, std::optional<double> tamanho = std::nullopt);
+// An amount right-aligned in a column of largura characters that begins at x (blanks before
+// it up to the width); a wider amount is printed whole and ends where the column ends, growing
+// to the left: a figure is never cut.
+void Imprime_Valor(double x, double y, const QString &valor, int largura, std::optional<double> tamanho = std::nullopt);
 // One printout on the printer of this run: the body draws the document under the common error
 // handling (Yes runs it again from its start) and holds the printer until the document ends
 // (PrintSession); nome is the document's name in the printer's queue ("Recibo 000012"). A

@@ -243,6 +243,16 @@ void Imprime_Texto(double x, double y, const QString &texto, std::optional<doubl
     p.print(texto);
 }
 
+void Imprime_Valor(double x, double y, const QString &valor, int largura, std::optional<double> tamanho)
+{
+    PrintJob &p = Printer();
+    if (tamanho)
+        p.setFontSize(*tamanho);
+    const QString texto = valor.rightJustified(largura, QLatin1Char(' '));
+    const double alem = texto.size() > largura ? p.textWidth(texto.left(texto.size() - largura)) : 0.0;
+    Imprime_Texto(x - alem, y, texto);
+}
+
 namespace {
 bool g_pausas = true;
 } // namespace

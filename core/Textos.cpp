@@ -20,11 +20,6 @@ QString Alinha_Texto(const QString &texto, int largura, const QString &lado)
     return texto + QString(folga, QLatin1Char(' '));
 }
 
-QString Alinha_Valor(const QString &valor, int largura)
-{
-    return valor.rightJustified(largura, QLatin1Char(' '));
-}
-
 QString Dia_Semana(int n)
 {
     static const char *const nomes[] = {"DOMINGO", "SEGUNDA", "TERÇA", "QUARTA", "QUINTA", "SEXTA", "SÁBADO"};

@@ -170,6 +170,40 @@ QVector<PalavraPdf> Palavras_Pdf(const QString &pdf, int pagina)
     return out;
 }
 
+QVector<ValorNaFolha> Valores_Na_Folha(const QString &pdf, int paginas, const QImage &figura)
+{
+    static const QRegularExpression valor(QStringLiteral("^-?[0-9]{1,3}(\\.[0-9]{3})*,[0-9]{2}$"));
+    QVector<ValorNaFolha> out;
+    for (int pagina = 1; pagina <= paginas; ++pagina) {
+        for (const PalavraPdf &p : Palavras_Pdf(pdf, pagina)) {
+            if (!valor.match(p.texto).hasMatch())
+                continue;
+            ValorNaFolha v{pagina, p.texto, p.caixa, QString()};
+            if (const auto tinta = Tinta_Na_Figura(figura, p.caixa)) {
+                v.falha = QStringLiteral("a line of the form at %1, %2").arg(tinta->x()).arg(tinta->y());
+            } else if (p.caixa.top() > 219) {
+                // The first line of the form left and right of it, along its middle, must be a
+                // border that runs past its top and its bottom.
+                const double meio = p.caixa.center().y();
+                auto borda = [&](double passo) {
+                    for (double x = passo < 0 ? p.caixa.left() : p.caixa.right(); qAbs(x - p.caixa.center().x()) < 60; x += passo) {
+                        if (!Tinta_Na_Figura(figura, QRectF(x, meio, 0.01, 0.01)))
+                            continue;
+                        const QRectF linha(x - 0.3, 0, 0.6, 0.01);
+                        return Tinta_Na_Figura(figura, linha.translated(0, p.caixa.top())).has_value()
+                            && Tinta_Na_Figura(figura, linha.translated(0, p.caixa.bottom())).has_value();
+                    }
+                    return false;
+                };
+                if (!borda(-0.1) || !borda(0.1))
+                    v.falha = QStringLiteral("no box around it");
+            }
+            out.append(v);
+        }
+    }
+    return out;
+}
+
 std::optional<QPointF> Tinta_Na_Figura(const QImage &figura, const QRectF &mm)
 {
     const QImage cinza = figura.convertToFormat(QImage::Format_Grayscale8);

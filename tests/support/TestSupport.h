@@ -72,3 +72,15 @@ QVector<PalavraPdf> Palavras_Pdf(const QString &pdf, int pagina);
 // Where a form picture drawn at (5, 5), 200 x 280 mm, has ink inside a rectangle of the page
 // (millimetres): the first such point, or nothing when the rectangle is blank paper.
 std::optional<QPointF> Tinta_Na_Figura(const QImage &figura, const QRectF &mm);
+
+// The amounts ("#,##0.00", a sign included) on the pages of a closing printed to PDF, each
+// checked against the picture of the closing form: a line of the form under it is a fault,
+// and one in the closing boxes (from 219 mm down) must have its box's border on both sides
+// within 8 mm. The fault is empty when the amount lies inside its box.
+struct ValorNaFolha {
+    int pagina;
+    QString texto;
+    QRectF caixa;
+    QString falha;
+};
+QVector<ValorNaFolha> Valores_Na_Folha(const QString &pdf, int paginas, const QImage &figura);
