@@ -726,17 +726,13 @@ void TstFechamento::valoresNasCaixas()
     QVERIFY(imprime(linhas, R("-364.089,07")));
     const QImage figura(QStringLiteral(ORV_SOURCE_DIR "/resources/impresso.png"));
     QVERIFY(!figura.isNull());
-    QStringList vistos;
-    for (const ValorNaFolha &v : Valores_Na_Folha(pdf, 2, figura)) {
-        QVERIFY2(v.falha.isEmpty(), qPrintable(QStringLiteral("page %1, %2 at %3, %4: %5")
-                                                   .arg(v.pagina).arg(v.texto).arg(v.caixa.left()).arg(v.caixa.top()).arg(v.falha)));
-        vistos << QStringLiteral("%1 %2").arg(v.pagina).arg(v.texto);
-    }
+    const ValoresNaFolha folha = Valores_Na_Folha(pdf, 2, figura);
+    QVERIFY2(folha.falhas.isEmpty(), qPrintable(folha.falhas.join(QLatin1Char('\n'))));
     // page 1: the footer of 28 offerings; page 2: the line carried forward, the footer and the
     // boxes: 60 % of a base of 12.800.000,00, the remittances, the previous and final balances
     for (const char *esperado : {"1 11.200.000,00", "2 11.200.000,00", "2 12.800.000,00", "2 10.099,99", "2 7.680.000,00",
                                  "2 2.000.000,50", "2 -364.089,07", "2 6.745.811,44"})
-        QVERIFY2(vistos.contains(QString::fromUtf8(esperado)), esperado);
+        QVERIFY2(folha.valores.contains(QString::fromUtf8(esperado)), esperado);
 }
 
 // As a treasurer does it: the menu item, the PDF printer, the previous balance, the button.

@@ -323,15 +323,11 @@ void TstImpDeptos::valoresNasCaixas()
     imprime(t, w);
     const QImage figura(QStringLiteral(ORV_SOURCE_DIR "/resources/impresso.png"));
     QVERIFY(!figura.isNull());
-    QStringList vistos;
-    for (const ValorNaFolha &v : Valores_Na_Folha(pdf, 2, figura)) {
-        QVERIFY2(v.falha.isEmpty(), qPrintable(QStringLiteral("page %1, %2 at %3, %4: %5")
-                                                   .arg(v.pagina).arg(v.texto).arg(v.caixa.left()).arg(v.caixa.top()).arg(v.falha)));
-        vistos << QStringLiteral("%1 %2").arg(v.pagina).arg(v.texto);
-    }
+    const ValoresNaFolha folha = Valores_Na_Folha(pdf, 2, figura);
+    QVERIFY2(folha.falhas.isEmpty(), qPrintable(folha.falhas.join(QLatin1Char('\n'))));
     // page 1: 29 entries; page 2: carried forward, then the month's totals and balance
     for (const char *esperado : {"1 1.015.000,00", "2 1.015.000,00", "2 1.050.000,00", "2 1.999.999,98", "2 -949.999,98"})
-        QVERIFY2(vistos.contains(QString::fromUtf8(esperado)), esperado);
+        QVERIFY2(folha.valores.contains(QString::fromUtf8(esperado)), esperado);
 }
 
 QTEST_MAIN(TstImpDeptos)

@@ -1,11 +1,10 @@
 #include "CupsServer.h"
+#include "TestSupport.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcessEnvironment>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QThread>
 
 #include <cups/cups.h>
@@ -13,13 +12,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-int freePort()
-{
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    return s.serverPort();
-}
 
 bool writeFile(const QString &path, const QString &text)
 {
@@ -38,13 +30,7 @@ CupsServer::CupsServer() = default;
 
 CupsServer::~CupsServer()
 {
-    if (m_cupsd.state() != QProcess::NotRunning) {
-        m_cupsd.terminate();
-        if (!m_cupsd.waitForFinished(15000)) {
-            m_cupsd.kill();
-            m_cupsd.waitForFinished(5000);
-        }
-    }
+    Para_Servidor(m_cupsd);
     cupsSetServer(nullptr);
     qunsetenv("CUPS_SERVER");
 }
@@ -63,7 +49,7 @@ bool CupsServer::start(QString *error)
     const QDir d(m_dir.path());
     for (const char *sub : {"etc", "spool", "spool/tmp", "cache", "state", "log", "saida"})
         d.mkpath(QString::fromLatin1(sub));
-    m_port = freePort();
+    m_port = Porta_Livre();
     const QString conf = d.filePath(QStringLiteral("etc/cupsd.conf"));
     const QString files = d.filePath(QStringLiteral("etc/cups-files.conf"));
     if (!writeFile(conf, QStringLiteral("Listen 127.0.0.1:%1\n"
@@ -93,16 +79,8 @@ bool CupsServer::start(QString *error)
     m_cupsd.start(QStringLiteral("/usr/sbin/cupsd"), {QStringLiteral("-f"), QStringLiteral("-c"), conf, QStringLiteral("-s"), files});
     if (!m_cupsd.waitForStarted(10000))
         return fail(QStringLiteral("cupsd did not start"));
-    bool up = false;
-    for (int i = 0; i < 300 && !up; ++i) {
-        QTcpSocket s;
-        s.connectToHost(QStringLiteral("127.0.0.1"), quint16(m_port));
-        up = s.waitForConnected(200);
-        if (!up && (m_cupsd.waitForFinished(100) || m_cupsd.state() == QProcess::NotRunning))
-            return fail(QStringLiteral("cupsd ended: ") + QString::fromLocal8Bit(m_cupsd.readAll()));
-    }
-    if (!up)
-        return fail(QStringLiteral("cupsd did not listen"));
+    if (QString motivo; !Espera_Servidor(m_cupsd, m_port, &motivo))
+        return fail(motivo);
     const QByteArray server = QStringLiteral("127.0.0.1:%1").arg(m_port).toLatin1();
     qputenv("CUPS_SERVER", server);
     cupsSetServer(server.constData());
