@@ -6,7 +6,6 @@
 #include "Exportacao.h"
 #include "Funcoes.h"
 #include "Lancamento.h"
-#include "Transmissao.h"
 #include "VbText.h"
 
 #include <QApplication>
@@ -123,16 +122,7 @@ void ExpTarvex::Form_Load()
 
 QStringList ExpTarvex::Le_Lancamentos()
 {
-    QStringList linhas;
-    for (const char *tipo : {"O", "D", "S"}) {
-        const RecordSet rs = Abre_Proc(QStringLiteral("ProcImpLivroCaixa"),
-                                       {Param(1), Param(10), Param(9), QString::fromLatin1(tipo)});
-        RecordSet r = rs;
-        for (r.moveFirst(); !r.eof(); r.moveNext())
-            linhas << Linha_Registro(r.text(QStringLiteral("Tipo")), int(r.integer(QStringLiteral("Dia"))),
-                                     r.text(QStringLiteral("Historico")), r.money(QStringLiteral("Valor")));
-    }
-    return linhas;
+    return Linhas_Do_Mes();
 }
 
 void ExpTarvex::Carrega_Lancamentos()
@@ -223,16 +213,17 @@ void ExpTarvex::Valida_Lancamentos()
     Mensag(QStringLiteral("Validando Dados. Aguarde..."));
     Validado = true;
     LstIrregulares->clear();
+    QStringList linhas, semNumero;
     const bool ok = Tenta([&] {
         // the month as the local database holds it now
-        const QStringList linhas = Le_Lancamentos();
+        linhas = Le_Lancamentos();
         if (linhas != m_validadas || LstLivroCx->count() != linhas.size()) {
             LstLivroCx->clear();
             LstLivroCx->addItems(linhas);
             Calcula_Saldo();
             Conta_Regs();
         }
-    });
+    }) && Tenta([&] { semNumero = Contas_Sem_Numero(linhas); }); // accounts the send would refuse
     if (!ok) {
         Validado = false;
         Mensag(QString());
@@ -251,7 +242,7 @@ void ExpTarvex::Valida_Lancamentos()
         LstLivroCx->setCurrentRow(i);
         LstLivroCx->scrollToItem(LstLivroCx->item(i));
         bool bloqueia = false;
-        LstIrregulares->addItems(Irregularidades(LstLivroCx->item(i)->text(), ultimo, &bloqueia));
+        LstIrregulares->addItems(Irregularidades(LstLivroCx->item(i)->text(), ultimo, &bloqueia, semNumero));
         if (bloqueia)
             Validado = false;
         Progresso(i, N);
@@ -338,11 +329,21 @@ bool ExpTarvex::Envia_Dados_Tarvex(const QString &tabela)
     if (!plano || !Transmite_Mes(*this, *plano, linhas))
         return false;
 
-    // The month is marked only after the central system holds all of it.
-    if (!Tenta([&] { Registra_Transmissao(); })) {
+    // The month is marked only after the central system holds all of it, and only when the
+    // cash book still holds what was sent.
+    bool marcado = false;
+    if (!Tenta([&] { marcado = Marca_Mes_Enviado(linhas); })) {
         Mensag(QString());
         Msg::box(QStringLiteral("Os dados foram enviados ao Tarvex, mas o mês não foi marcado como transmitido.\r\n"
                                 "Repita a exportação para marcá-lo."),
+                 Msg::Ok, Msg::Exclamation, Titulo());
+        return false;
+    }
+    if (!marcado) {
+        Mensag(QString());
+        Msg::box(QStringLiteral("O Livro Caixa do mês foi alterado durante o envio ao Tarvex.\r\n"
+                                "O mês não foi marcado como transmitido.\r\n"
+                                "Clique em 'Validar' e repita a exportação."),
                  Msg::Ok, Msg::Exclamation, Titulo());
         return false;
     }

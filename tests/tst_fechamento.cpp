@@ -264,7 +264,7 @@ void TstFechamento::igrejaForaDoCadastro()
     auto *lista = w->findChild<QListWidget *>(QStringLiteral("LstLivroCx"));
     QCOMPARE(lista->count(), 1);
     QCOMPARE(lista->item(0)->text().left(53),
-             QStringLiteral("I 01 ") + Alinha_Texto(QStringLiteral("(0007~0)"), 48, QStringLiteral("E")));
+             QStringLiteral("I 01 ") + Alinha_Texto(QStringLiteral("(0007~)"), 48, QStringLiteral("E")));
     QCOMPARE(w->findChild<QLineEdit *>(QStringLiteral("TxtEntradas"))->text(), QStringLiteral("1.000,00"));
     QCOMPARE(w->findChild<QLineEdit *>(QStringLiteral("TxtSaidas"))->text(), QStringLiteral("200,00"));
 }
