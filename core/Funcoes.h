@@ -100,7 +100,8 @@ QString Le_Ini(const QString &arquivo, const QString &secao);
 void Grava_Ini_Padrao(const QString &arquivo);
 QString Caminho_Ini(); // program folder + \OrvLumedra.ini
 void Mostra_Periodo(QWidget *ctl);
-// The main window whose sector-level menu items Habilita_Menus sets.
+// The one main window: the windows centre on it, Abre_Janela opens windows in it and
+// Habilita_Menus sets its sector-level menu items.
 void Define_Principal(QWidget *principal);
 QWidget *Principal();
 void Habilita_Menus();

@@ -481,7 +481,33 @@ QString Texto_Registros(int quantidade)
     return numero + QStringLiteral(" Registro(s)");
 }
 
+QListWidget *Lista(QWidget *pai, const QString &nome, int l, int t, int largura, int altura, double pontos,
+                   const QString &fonte)
+{
+    auto *lista = new QListWidget(pai);
+    lista->setObjectName(nome);
+    lista->setFont(Fonte(fonte, pontos));
+    lista->setUniformItemSizes(true);
+    CaixaPreta(lista);
+    geo(lista, l, t, largura, altura);
+    return lista;
+}
+
 // ---- ListaOrdenada
+
+// Under AddressSanitizer the lines come from the heap one by one: a slot of the free list is
+// memory the sanitizer counts as in use, so a line used after its list was read again would
+// read another line with no report; from the heap it is reported as used after free.
+#if defined(__SANITIZE_ADDRESS__)
+#define ORV_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORV_ASAN 1
+#endif
+#endif
+#ifndef ORV_ASAN
+#define ORV_ASAN 0
+#endif
 
 namespace {
 
@@ -507,16 +533,20 @@ public:
     }
     QListWidgetItem *clone() const override { return new LinhaComId(*this); }
 
+#if !ORV_ASAN
     // A month of lines comes and goes at every opening of a window: the lines take their
     // memory from a free list of their own, kept for the next month, not line by line from
     // the heap.
     static void *operator new(std::size_t tamanho);
     static void operator delete(void *p, std::size_t tamanho);
+#endif
 
 private:
     QString m_texto;
     QVariant m_id;
 };
+
+#if !ORV_ASAN
 
 struct ReservaDeLinhas {
     union Vaga {
@@ -567,6 +597,7 @@ void LinhaComId::operator delete(void *p, std::size_t tamanho)
     else
         ::operator delete(p);
 }
+#endif
 
 } // namespace
 
@@ -963,15 +994,19 @@ bool JanelaRegistro::salva()
 
 void JanelaRegistro::edita()
 {
-    QListWidgetItem *item = m_lista ? m_lista->selecionado() : nullptr;
+    const QListWidgetItem *item = m_lista ? m_lista->selecionado() : nullptr;
     if (!item)
         return;
+    // The line's identity is taken before any question: a dialog gives the screen a turn, and
+    // a list read again meanwhile holds other lines.
+    const QVariant id = ListaOrdenada::idDe(item);
     if (Dados_Em_Edicao()
         && Msg::box(Pergunta_Sobrepor(), Msg::YesNo, Msg::Question, Titulo(),
                     Sobrepor_Por_Padrao() ? Msg::AnsYes : Msg::AnsNo)
             != Msg::AnsYes)
         return;
-    const QVariant id = ListaOrdenada::idDe(item);
+    if (!m_lista->itemDoId(id))
+        return; // the line went while the question was open
     Ampulheta ampulheta;
     if (!Le(id))
         return;
@@ -986,14 +1021,18 @@ QString JanelaRegistro::Pergunta_Remocao(const QListWidgetItem *item) const
 
 void JanelaRegistro::removeSelecionado()
 {
-    QListWidgetItem *item = m_lista ? m_lista->selecionado() : nullptr;
+    const QListWidgetItem *item = m_lista ? m_lista->selecionado() : nullptr;
     if (!item)
         return;
+    // The identity and the question come from the line before the question is shown.
+    const QVariant id = ListaOrdenada::idDe(item);
     const QString pergunta = Pergunta_Remocao(item);
     if (pergunta.isEmpty()
         || Msg::box(pergunta, Msg::YesNo, Msg::Question, Titulo(), Msg::AnsNo) != Msg::AnsYes)
         return;
-    removeLinha(ListaOrdenada::idDe(item));
+    if (!m_lista->itemDoId(id))
+        return; // the line went while the question was open
+    removeLinha(id);
 }
 
 bool JanelaRegistro::removeLinha(const QVariant &id)

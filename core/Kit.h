@@ -153,6 +153,12 @@ void Ordena_Textos(QStringList &textos);
 // are left where they are.
 QVector<int> Ordem_Itens(const QVector<std::pair<QString, QVariant>> &itens);
 
+// A monospace list in white on black that keeps its lines in the order they were added (the
+// lists whose order carries meaning: a closing's lines, a month's lines to send, the months
+// sent).
+QListWidget *Lista(QWidget *pai, const QString &nome, int l, int t, int largura, int altura, double pontos = 9.75,
+                   const QString &fonte = QStringLiteral("Courier New"));
+
 // ---- the sorted list
 
 // A monospace list kept in text order (Compara_Texto) whose lines carry their row's identity (a code or a

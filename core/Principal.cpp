@@ -7,6 +7,7 @@
 #include "Janela.h"
 #include "Login.h"
 #include "ProgramFolder.h"
+#include "SafeFile.h"
 #include "Settings.h"
 
 #include <QAction>
@@ -20,12 +21,14 @@
 #include <QMenuBar>
 #include <QPointer>
 
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+
 namespace {
 
 std::function<void()> g_encerra;
 bool g_encerrando = false;
-QPointer<PrincipalJanela> g_principal;
-
 
 struct Item {
     const char *controle;
@@ -74,6 +77,21 @@ const Menu kMenus[] = {
 
 QString u(const char *s) { return QString::fromUtf8(s); }
 
+// Gives a file another name in its folder, never over a file that has that name: 0, or the
+// errno value of the failure.
+int renomeia(const QString &de, const QString &para)
+{
+    const QByteArray a = QFile::encodeName(de), b = QFile::encodeName(para);
+    if (::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    // A file system that cannot promise it: the name was free a moment ago.
+    if (QFileInfo::exists(para))
+        return EEXIST;
+    return ::rename(a.constData(), b.constData()) == 0 ? 0 : errno;
+}
+
 } // namespace
 
 bool Passos_Iniciais()
@@ -97,8 +115,6 @@ bool Passos_Iniciais()
     for (;;) {
         try {
             LocalDatabase::open(arquivo, true);
-            if (arquivo != banco)
-                QFile::rename(arquivo, banco);
             break;
         } catch (const OrvError &e) {
             if (e.number() == LocalDatabase::NotOurs) {
@@ -107,6 +123,17 @@ bool Passos_Iniciais()
             }
             if (!Trata_Erro(e))
                 return false;
+        }
+    }
+    // Without its new name every opening would miss the database: the start-up says why and ends.
+    if (arquivo != banco) {
+        if (const int erro = renomeia(arquivo, banco)) {
+            Msg::box(QStringLiteral("Sistema com problemas na base de dados.\rNão foi possível renomear a base de dados "
+                                    "%1 para %2: %3.")
+                         .arg(QFileInfo(arquivo).fileName(), QFileInfo(banco).fileName(),
+                              Texto_Erro(SafeFile::errorNumber(erro))),
+                     Msg::Ok, Msg::Exclamation, QStringLiteral("Erro Interno"));
+            return false;
         }
     }
     // The settings file and the INI file: a failed write leaves no file and says why (the
@@ -141,7 +168,8 @@ bool Encerrando()
 
 Janela *Abre_Janela(const QString &nome)
 {
-    return g_principal ? g_principal->Abre(nome) : nullptr;
+    auto *principal = qobject_cast<PrincipalJanela *>(Principal());
+    return principal ? principal->Abre(nome) : nullptr;
 }
 
 PrincipalJanela::PrincipalJanela()
@@ -170,14 +198,14 @@ PrincipalJanela::PrincipalJanela()
     resize(Kit::px(15360), Kit::px(10800));
     Kit::Teclado_Botoes();
     montaMenu();
-    g_principal = this;
     Define_Principal(this);
     Registra_Janela(this);
 }
 
 PrincipalJanela::~PrincipalJanela()
 {
-    Define_Principal(nullptr);
+    if (Principal() == this)
+        Define_Principal(nullptr);
 }
 
 void PrincipalJanela::montaMenu()

@@ -24,10 +24,20 @@ void Cria_Tabela()
     Executa_SQL(QString::fromLatin1(Criacao_Transmissao));
 }
 
+namespace {
+
+const QString kInsere = QStringLiteral("Insert into Transmissao (Mes,Ano,Data,Usuario) Values (?,?,?,?)");
+
+QVariantList linhaDoMes()
+{
+    return {Param(9).toInt(), Param(10).toInt(), Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), Usuario};
+}
+
+} // namespace
+
 void Grava_Transmissao()
 {
-    Executa_SQL(QStringLiteral("Insert into Transmissao (Mes,Ano,Data,Usuario) Values (?,?,?,?)"),
-                {Param(9).toInt(), Param(10).toInt(), Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), Usuario});
+    Executa_SQL(kInsere, linhaDoMes());
 }
 
 void Deleta_Transmissao()
@@ -40,6 +50,13 @@ void Registra_Transmissao()
     if (!Tem_Tabela())
         Cria_Tabela();
     Grava_Transmissao();
+}
+
+void Registra_Transmissao(LocalDatabase &db)
+{
+    if (!db.tableExists(QStringLiteral("Transmissao")))
+        db.execute(QString::fromLatin1(Criacao_Transmissao));
+    db.execute(kInsere, linhaDoMes());
 }
 
 void Elimina_Transmissao()

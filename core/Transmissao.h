@@ -13,6 +13,9 @@ void Grava_Transmissao();
 void Deleta_Transmissao();
 // Marks the working month as transmitted (creating the table when it is missing).
 void Registra_Transmissao();
+// The same on a connection, inside the caller's transaction.
+class LocalDatabase;
+void Registra_Transmissao(LocalDatabase &db);
 // Unmarks the working month (nothing when the table is missing).
 void Elimina_Transmissao();
 // Whether the working month has its row.

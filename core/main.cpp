@@ -1,3 +1,4 @@
+#include "Aplicacao.h"
 #include "Funcoes.h"
 #include "Janela.h"
 #include "JanelasExchange.h"
@@ -8,13 +9,12 @@
 #include "PrintJob.h"
 #include "Settings.h"
 
-#include <QApplication>
 #include <QLocale>
 #include <QTimer>
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    Aplicacao app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("OrvLumedra"));
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     installFontSubstitutes();

@@ -4,8 +4,12 @@
 #include "Clock.h"
 #include "DialogService.h"
 #include "Funcoes.h"
+#include "Lancamento.h"
+#include "LocalDatabase.h"
 #include "Transmissao.h"
 #include "VbText.h"
+
+#include <QSet>
 
 #include <functional>
 
@@ -34,6 +38,21 @@ RecordSet consultaCentral(const QString &sql, const QVariantList &binds)
     return *rs;
 }
 
+// The month's entry lines, each kind read by the saved query through abre.
+QStringList linhasDoMes(const std::function<RecordSet(const QStringList &params)> &abre)
+{
+    QStringList linhas;
+    for (const char *tipo : {"O", "D", "S"}) {
+        RecordSet r = abre({Param(1), Param(10), Param(9), QString::fromLatin1(tipo)});
+        for (r.moveFirst(); !r.eof(); r.moveNext())
+            linhas << Linha_Registro(r.text(QStringLiteral("Tipo")), int(r.integer(QStringLiteral("Dia"))),
+                                     r.text(QStringLiteral("Historico")), r.money(QStringLiteral("Valor")));
+    }
+    return linhas;
+}
+
+const QString kConsultaMes = QStringLiteral("ProcImpLivroCaixa");
+
 // The month's rows of this congregation sent by this program.
 const QString kFiltroMes = QStringLiteral(" Where congregacao = ? And mes = ? And ano = ? And protocolo = 'QXL'");
 
@@ -43,6 +62,22 @@ QVariantList valoresDoMes(const ContextoEnvio &ctx)
 }
 
 } // namespace
+
+QStringList Linhas_Do_Mes()
+{
+    return linhasDoMes([](const QStringList &p) { return Abre_Proc(kConsultaMes, p); });
+}
+
+bool Marca_Mes_Enviado(const QStringList &enviadas)
+{
+    const BancoLocal db = Abre_Conexao(false);
+    Transaction t(*db, Transaction::Write);
+    if (linhasDoMes([&](const QStringList &p) { return db->openSaved(kConsultaMes, p); }) != enviadas)
+        return false;
+    Registra_Transmissao(*db);
+    t.commit();
+    return true;
+}
 
 QString Tabela_Envio()
 {
@@ -84,13 +119,24 @@ QString Caixa_Fechado(int mes, int ano, qint64 caixa)
     return rs.eof() ? QString() : rs.text(QStringLiteral("fechado"));
 }
 
-ContasEnvio Busca_Contas(const QStringList &linhas)
+namespace {
+
+// The account keys of the expense lines, each once, in the lines' order.
+QStringList chavesDasSaidas(const QStringList &linhas)
 {
     QStringList chaves;
     for (const QString &linha : linhas)
         if (linha.startsWith(QLatin1Char('S')))
             if (const QString c = Chave_Conta(linha); !c.isEmpty() && !chaves.contains(c))
                 chaves << c;
+    return chaves;
+}
+
+} // namespace
+
+ContasEnvio Busca_Contas(const QStringList &linhas)
+{
+    const QStringList chaves = chavesDasSaidas(linhas);
     ContasEnvio out;
     if (chaves.isEmpty())
         return out;
@@ -105,15 +151,32 @@ ContasEnvio Busca_Contas(const QStringList &linhas)
                                    valores);
     for (const QString &c : chaves)
         out.contas.insert(c, 4710);
+    QSet<QString> semNumero;
     for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
         const QString chave = Vb::numberText(double(rs.integer(QStringLiteral("codseq"))));
         bool ok = false;
         const qint64 numero = rs.text(QStringLiteral("reduzido")).trimmed().toLongLong(&ok);
-        if (!ok && out.semNumero.isEmpty())
-            out.semNumero = chave;
+        if (!ok)
+            semNumero.insert(chave);
         out.contas.insert(chave, numero);
     }
+    for (const QString &c : chaves)
+        if (semNumero.contains(c))
+            out.semNumero << c;
     return out;
+}
+
+QStringList Contas_Sem_Numero(const QStringList &linhas)
+{
+    if (chavesDasSaidas(linhas).isEmpty() || !Testa_Conexao(Param(11), QStringLiteral("N")))
+        return {};
+    try {
+        return Busca_Contas(linhas).semNumero;
+    } catch (const OrvError &e) {
+        if (e.number() == 91) // a host that is not one of the known ones
+            return {};
+        throw;
+    }
 }
 
 std::optional<PlanoEnvio> Confere_Envio(PainelEnvio &painel, const QStringList &linhas)
@@ -193,7 +256,7 @@ std::optional<PlanoEnvio> Confere_Envio(PainelEnvio &painel, const QStringList &
         return std::nullopt;
     if (!contas.semNumero.isEmpty()) {
         painel.mensagem(QString());
-        Msg::box(QStringLiteral("A conta ") + contas.semNumero
+        Msg::box(QStringLiteral("A conta ") + contas.semNumero.first()
                      + QStringLiteral(" não tem número reduzido no Tarvex.\r\nNenhum dado foi enviado. "
                                       "Fale com o pessoal da Controladoria."),
                  Msg::Ok, Msg::Exclamation, Titulo());

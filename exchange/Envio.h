@@ -44,12 +44,19 @@ RecordSet Caixas_Do_Setor(const QString &codigo);
 QString Caixa_Fechado(int mes, int ano, qint64 caixa);
 
 // The accounts of the expense lines in one look-up: the number of each account key, 4710 for a
-// key the central system does not hold; semNumero is the first key whose account has no number.
+// key the central system does not hold; semNumero: the keys whose account has no number, in
+// the lines' order.
 struct ContasEnvio {
     QHash<QString, qint64> contas;
-    QString semNumero;
+    QStringList semNumero;
 };
 ContasEnvio Busca_Contas(const QStringList &linhas);
+
+// For the validation: the account keys of these lines that the central system holds without
+// their number, so that the validation refuses what the send would. Nothing is asked, and
+// nothing found, when no line names an account or the central system cannot be reached (the
+// send checks again and says why it cannot reach it). A failed look-up raises.
+QStringList Contas_Sem_Numero(const QStringList &linhas);
 
 // What the checks found: the month's context, the accounts, and whether the month's earlier
 // rows are to be replaced.
@@ -63,6 +70,16 @@ struct PlanoEnvio {
 // questions (reachability, version, sector, cash box, closed month, earlier rows, accounts,
 // the overwrite question). Nothing when the send must not go on: the reason has been shown.
 std::optional<PlanoEnvio> Confere_Envio(PainelEnvio &painel, const QStringList &linhas);
+
+// The working month's entry lines as the export lists them: offerings, then tithes, then
+// expenses, each kind in the order of the cash book.
+QStringList Linhas_Do_Mes();
+
+// Marks the working month as transmitted when its lines are still the lines sent: the month is
+// read and the mark written in one local transaction that holds the file's write lock from its
+// start, so that no save comes between the check and the mark. False, and nothing written,
+// when the month changed meanwhile.
+bool Marca_Mes_Enviado(const QStringList &enviadas);
 
 // Replaces the month in one transaction on a connection that the run holds alone: the earlier
 // rows (when agreed), the local mark of the month, one row per line. True when committed; a

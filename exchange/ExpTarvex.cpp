@@ -6,7 +6,6 @@
 #include "Exportacao.h"
 #include "Funcoes.h"
 #include "Lancamento.h"
-#include "Transmissao.h"
 #include "VbText.h"
 
 #include <QApplication>
@@ -18,33 +17,16 @@
 
 ExpTarvex::ExpTarvex() : Janela(QStringLiteral("ExpTarvex"))
 {
-    setWindowTitle(QStringLiteral("Exporta Dados à base do Tarvex"));
-    setFixedSize(Kit::px(13200), Kit::px(9300));
-    Kit::Cores_Painel(this);
-    // The window's style sheet would paint the combo boxes over their palette: they are
-    // black boxes here too.
-    setStyleSheet(QStringLiteral("QListWidget { color: white; background: black; }"
-                                 "QLineEdit { background: black; color: white; }"
-                                 "QComboBox, QComboBox QLineEdit { background: black; color: white; }"));
+    Kit::Painel(this, QStringLiteral("Exporta Dados à base do Tarvex"), 13200, 9300, QStringLiteral("Tahoma"), 9);
 
     Kit::Rotulo(this, QString(), QStringLiteral("Mês de Referência"), 240, 120, 2400, 285);
-    CboMesAno = new QComboBox(this);
-    CboMesAno->setObjectName(QStringLiteral("CboMesAno"));
-    CboMesAno->setEditable(true);
-    CboMesAno->lineEdit()->setReadOnly(true);
-    Kit::geo(CboMesAno, 240, 420, 3000, 400);
+    CboMesAno = Kit::Combo(this, QStringLiteral("CboMesAno"), 240, 420, 3000, 400);
 
-    LblMensagem = Kit::Rotulo(this, QString(), QString(), 3500, 480, 9400, 285);
-    LblMensagem->setObjectName(QStringLiteral("LblMensagem"));
+    LblMensagem = Kit::Rotulo(this, QStringLiteral("LblMensagem"), QString(), 3500, 480, 9400, 285);
     LblMensagem->setAlignment(Qt::AlignCenter);
 
-    LblCaixa = Kit::Rotulo(this, QString(), QStringLiteral("Selecione o Caixa correto"), 240, 900, 3000, 285);
-    LblCaixa->setObjectName(QStringLiteral("LblCaixa"));
-    CboCaixa = new QComboBox(this);
-    CboCaixa->setObjectName(QStringLiteral("CboCaixa"));
-    Kit::CaixaPreta(CboMesAno);
-    Kit::ListaLegivel(CboCaixa);
-    Kit::geo(CboCaixa, 3300, 880, 5000, 380);
+    LblCaixa = Kit::Rotulo(this, QStringLiteral("LblCaixa"), QStringLiteral("Selecione o Caixa correto"), 240, 900, 3000, 285);
+    CboCaixa = Kit::Combo(this, QStringLiteral("CboCaixa"), 3300, 880, 5000, 380);
     LblCaixa->hide();
     CboCaixa->hide();
 
@@ -52,49 +34,37 @@ ExpTarvex::ExpTarvex() : Janela(QStringLiteral("ExpTarvex"))
     const QString titulos = Alinha_Texto(QStringLiteral("T Dia Descrição dos Históricos"), 54, QStringLiteral("E"))
         + Alinha_Texto(QStringLiteral("Entradas R$"), 11, QStringLiteral("D")) + QLatin1Char(' ')
         + Alinha_Texto(QStringLiteral("Saídas R$"), 10, QStringLiteral("D"));
-    auto cabecalho = Kit::Rotulo(this, QString(), titulos, 240 + 45, 1300, 12700, 285);
-    cabecalho->setFont(QFont(QStringLiteral("Courier New"), 9));
-    LstLivroCx = new QListWidget(this);
-    LstLivroCx->setObjectName(QStringLiteral("LstLivroCx"));
-    LstLivroCx->setFont(QFont(QStringLiteral("Courier New"), 9));
-    Kit::geo(LstLivroCx, 240, 1600, 12700, 3300);
-    LblRegs = Kit::Rotulo(this, QString(), QString(), 240, 4950, 3000, 285);
-    LblRegs->setObjectName(QStringLiteral("LblRegs"));
+    Kit::Rotulo(this, QString(), titulos, 240 + 45, 1300, 12700, 285)->setFont(Fonte(QStringLiteral("Courier New"), 9));
+    LstLivroCx = Kit::Lista(this, QStringLiteral("LstLivroCx"), 240, 1600, 12700, 3300, 9);
+    LblRegs = Kit::Rotulo(this, QStringLiteral("LblRegs"), QString(), 240, 4950, 3000, 285);
 
-    auto total = [&](const QString &nome, const QString &texto, int x, const QString &cor) {
+    // the totals take the focus (Tab reaches them), but not the keyboard
+    auto total = [&](const QString &nome, const QString &texto, int x) {
         Kit::Rotulo(this, QString(), texto, x, 4950, 1800, 285);
-        auto *e = new QLineEdit(this);
-        e->setObjectName(nome);
+        QLineEdit *e = Kit::Caixa(this, nome, x, 5250, 2200, 380);
         e->setReadOnly(true);
         e->setAlignment(Qt::AlignCenter);
-        e->setStyleSheet(QStringLiteral("background: black; color: %1;").arg(cor));
-        Kit::geo(e, x, 5250, 2200, 380);
         return e;
     };
-    TxtEntradas = total(QStringLiteral("TxtEntradas"), QStringLiteral("Entradas R$"), 5800, QStringLiteral("white"));
-    TxtSaidas = total(QStringLiteral("TxtSaidas"), QStringLiteral("Saídas R$"), 8200, QStringLiteral("white"));
-    TxtSaldo = total(QStringLiteral("TxtSaldo"), QStringLiteral("Saldo R$"), 10600, QStringLiteral("yellow"));
+    TxtEntradas = total(QStringLiteral("TxtEntradas"), QStringLiteral("Entradas R$"), 5800);
+    TxtSaidas = total(QStringLiteral("TxtSaidas"), QStringLiteral("Saídas R$"), 8200);
+    TxtSaldo = total(QStringLiteral("TxtSaldo"), QStringLiteral("Saldo R$"), 10600);
+    Cor_Saldo(Kit::Amarelo);
 
     Kit::Rotulo(this, QString(), QStringLiteral("Dados Validados como Irregulares"), 240, 5750, 6000, 285);
-    LstIrregulares = new QListWidget(this);
-    LstIrregulares->setObjectName(QStringLiteral("LstIrregulares"));
-    LstIrregulares->setFont(QFont(QStringLiteral("Courier New"), 9));
-    Kit::geo(LstIrregulares, 240, 6050, 12700, 1500);
+    LstIrregulares = Kit::Lista(this, QStringLiteral("LstIrregulares"), 240, 6050, 12700, 1500, 9);
 
     Kit::Rotulo(this, QString(), QStringLiteral("Andamento do Processo"), 240, 7650, 3000, 285);
-    LblProgresso = Kit::Rotulo(this, QString(), QString(), 240, 7950, 9000, 285);
-    LblProgresso->setObjectName(QStringLiteral("LblProgresso"));
-    LblProgresso->setFont(QFont(QStringLiteral("DejaVu Sans Mono"), 9, QFont::Bold));
-    LblAndam = Kit::Rotulo(this, QString(), QStringLiteral("0%"), 9300, 7950, 900, 285);
-    LblAndam->setObjectName(QStringLiteral("LblAndam"));
-    LblRegAnd = Kit::Rotulo(this, QString(), QString(), 10300, 7950, 2700, 285);
-    LblRegAnd->setObjectName(QStringLiteral("LblRegAnd"));
+    LblProgresso = Kit::Rotulo(this, QStringLiteral("LblProgresso"), QString(), 240, 7950, 9000, 285);
+    QFont barra = Fonte(QStringLiteral("DejaVu Sans Mono"), 9);
+    barra.setBold(true);
+    LblProgresso->setFont(barra);
+    LblAndam = Kit::Rotulo(this, QStringLiteral("LblAndam"), QStringLiteral("0%"), 9300, 7950, 900, 285);
+    LblRegAnd = Kit::Rotulo(this, QStringLiteral("LblRegAnd"), QString(), 10300, 7950, 2700, 285);
 
     auto botao = [&](const QString &nome, const QString &texto, const QString &dica, int x) {
-        auto *b = new QPushButton(texto, this);
-        b->setObjectName(nome);
+        QPushButton *b = Kit::Botao(this, nome, texto, x, 8400, 1700, 480);
         b->setToolTip(dica);
-        Kit::geo(b, x, 8400, 1700, 480);
         return b;
     };
     CmdValida = botao(QStringLiteral("CmdValida"), QStringLiteral("&Validar"), QStringLiteral("Valida dados para exportação"), 240);
@@ -102,13 +72,10 @@ ExpTarvex::ExpTarvex() : Janela(QStringLiteral("ExpTarvex"))
     CmdCancela = botao(QStringLiteral("CmdCancela"), QStringLiteral("&Cancelar"), QStringLiteral("Cancela a rotina atual"), 3960);
     connect(CmdValida, &QPushButton::clicked, this, &ExpTarvex::CmdValida_Click);
     connect(CmdExcel, &QPushButton::clicked, this, &ExpTarvex::CmdExcel_Click);
-    auto *orv = Kit::Rotulo(this, QString(), QStringLiteral("Orvalen Zuvururu"), 9000, 8700, 3900, 285);
-    orv->setObjectName(QStringLiteral("LblOrv"));
-    orv->setAlignment(Qt::AlignRight);
+    Kit::Rotulo(this, QStringLiteral("LblOrv"), QStringLiteral("Orvalen Zuvururu"), 9000, 8700, 3900, 285)
+        ->setAlignment(Qt::AlignRight);
 
-    Timer.setInterval(300);
-    connect(&Timer, &QTimer::timeout, this, &ExpTarvex::Timer_Timer);
-    Timer.start();
+    Timer = new Kit::Pisca(this, [this](bool) { Timer_Timer(); });
 }
 
 void ExpTarvex::Form_Load()
@@ -123,16 +90,7 @@ void ExpTarvex::Form_Load()
 
 QStringList ExpTarvex::Le_Lancamentos()
 {
-    QStringList linhas;
-    for (const char *tipo : {"O", "D", "S"}) {
-        const RecordSet rs = Abre_Proc(QStringLiteral("ProcImpLivroCaixa"),
-                                       {Param(1), Param(10), Param(9), QString::fromLatin1(tipo)});
-        RecordSet r = rs;
-        for (r.moveFirst(); !r.eof(); r.moveNext())
-            linhas << Linha_Registro(r.text(QStringLiteral("Tipo")), int(r.integer(QStringLiteral("Dia"))),
-                                     r.text(QStringLiteral("Historico")), r.money(QStringLiteral("Valor")));
-    }
-    return linhas;
+    return Linhas_Do_Mes();
 }
 
 void ExpTarvex::Carrega_Lancamentos()
@@ -160,7 +118,7 @@ void ExpTarvex::Calcula_Saldo()
     TxtEntradas->setText(entradas.format());
     TxtSaidas->setText(saidas.format());
     TxtSaldo->setText((entradas - saidas).format());
-    TxtSaldo->setStyleSheet(QStringLiteral("background: black; color: yellow;"));
+    Cor_Saldo(Kit::Amarelo);
 }
 
 void ExpTarvex::Conta_Regs()
@@ -168,14 +126,18 @@ void ExpTarvex::Conta_Regs()
     LblRegs->setText(Kit::Texto_Registros(LstLivroCx->count()));
 }
 
+void ExpTarvex::Cor_Saldo(const QColor &cor)
+{
+    m_corSaldo = cor;
+    Kit::CaixaPreta(TxtSaldo, cor);
+}
+
 void ExpTarvex::Timer_Timer()
 {
     const auto saldo = Money::parse(TxtSaldo->text());
     if (TxtSaldo->text().isEmpty() || !saldo || saldo->cents() >= 0)
         return;
-    const bool amarelo = TxtSaldo->styleSheet().contains(QStringLiteral("yellow"));
-    TxtSaldo->setStyleSheet(QStringLiteral("background: black; color: %1;").arg(amarelo ? QStringLiteral("black")
-                                                                                         : QStringLiteral("yellow")));
+    Cor_Saldo(m_corSaldo == Kit::Amarelo ? QColor(Qt::black) : Kit::Amarelo);
 }
 
 void ExpTarvex::Mensag(const QString &texto)
@@ -223,16 +185,17 @@ void ExpTarvex::Valida_Lancamentos()
     Mensag(QStringLiteral("Validando Dados. Aguarde..."));
     Validado = true;
     LstIrregulares->clear();
+    QStringList linhas, semNumero;
     const bool ok = Tenta([&] {
         // the month as the local database holds it now
-        const QStringList linhas = Le_Lancamentos();
+        linhas = Le_Lancamentos();
         if (linhas != m_validadas || LstLivroCx->count() != linhas.size()) {
             LstLivroCx->clear();
             LstLivroCx->addItems(linhas);
             Calcula_Saldo();
             Conta_Regs();
         }
-    });
+    }) && Tenta([&] { semNumero = Contas_Sem_Numero(linhas); }); // accounts the send would refuse
     if (!ok) {
         Validado = false;
         Mensag(QString());
@@ -251,7 +214,7 @@ void ExpTarvex::Valida_Lancamentos()
         LstLivroCx->setCurrentRow(i);
         LstLivroCx->scrollToItem(LstLivroCx->item(i));
         bool bloqueia = false;
-        LstIrregulares->addItems(Irregularidades(LstLivroCx->item(i)->text(), ultimo, &bloqueia));
+        LstIrregulares->addItems(Irregularidades(LstLivroCx->item(i)->text(), ultimo, &bloqueia, semNumero));
         if (bloqueia)
             Validado = false;
         Progresso(i, N);
@@ -338,11 +301,21 @@ bool ExpTarvex::Envia_Dados_Tarvex(const QString &tabela)
     if (!plano || !Transmite_Mes(*this, *plano, linhas))
         return false;
 
-    // The month is marked only after the central system holds all of it.
-    if (!Tenta([&] { Registra_Transmissao(); })) {
+    // The month is marked only after the central system holds all of it, and only when the
+    // cash book still holds what was sent.
+    bool marcado = false;
+    if (!Tenta([&] { marcado = Marca_Mes_Enviado(linhas); })) {
         Mensag(QString());
         Msg::box(QStringLiteral("Os dados foram enviados ao Tarvex, mas o mês não foi marcado como transmitido.\r\n"
                                 "Repita a exportação para marcá-lo."),
+                 Msg::Ok, Msg::Exclamation, Titulo());
+        return false;
+    }
+    if (!marcado) {
+        Mensag(QString());
+        Msg::box(QStringLiteral("O Livro Caixa do mês foi alterado durante o envio ao Tarvex.\r\n"
+                                "O mês não foi marcado como transmitido.\r\n"
+                                "Clique em 'Validar' e repita a exportação."),
                  Msg::Ok, Msg::Exclamation, Titulo());
         return false;
     }

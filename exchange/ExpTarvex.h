@@ -2,9 +2,10 @@
 
 #include "Envio.h"
 #include "Janela.h"
+#include "Kit.h"
 
+#include <QColor>
 #include <QStringList>
-#include <QTimer>
 
 class QComboBox;
 class QLabel;
@@ -24,7 +25,7 @@ public:
     QPushButton *CmdValida, *CmdExcel, *CmdCancela;
     QListWidget *LstLivroCx, *LstIrregulares;
     QLineEdit *TxtEntradas, *TxtSaidas, *TxtSaldo;
-    QTimer Timer;
+    Kit::Pisca *Timer;
     bool Validado = false;
 
     void CmdValida_Click();
@@ -49,6 +50,7 @@ private:
     void Progresso(qint64 i, qint64 n);
     bool Cancelado() const;
     void Timer_Timer();
+    void Cor_Saldo(const QColor &cor);
     void emExecucao(bool sim);
 
     // What the send shows here and asks of the window.
@@ -61,6 +63,7 @@ private:
     bool cancelado() const override;
 
     QStringList m_validadas; // the lines the last validation pass accepted
+    QColor m_corSaldo;
 };
 
 void Registra_ExpTarvex();

@@ -250,6 +250,19 @@ bool ExpTermo::Preenche_Planilha()
     DadosTermo d;
     d.mes = int(Val(Param(9)));
     d.ano = int(Val(Param(10)));
+
+    // The workbook is read before the costs are asked and anything is written: a file that is
+    // no workbook, one too large, one without the statement's sheets or with a code that
+    // cannot be read, or one this user may not write, is refused at once and leaves the local
+    // rows as they were.
+    std::unique_ptr<Workbook> wb;
+    try {
+        wb = Abre_Termo(caminho, d.mes);
+    } catch (const WorkbookError &e) {
+        Msg::box(e.text() + kCr + QStringLiteral("Nada foi gravado."), Msg::Ok, Msg::Exclamation, Titulo());
+        return false;
+    }
+
     d.jornal = Msg::inputBox(QStringLiteral("Informe o Valor Pago do Jornal Tessim R$"),
                              QStringLiteral("Custo do Jornal Tessim"), QStringLiteral("0,00"));
     for (;;) {
@@ -261,26 +274,6 @@ bool ExpTermo::Preenche_Planilha()
         }
         if (!Trata_Erro(OrvError(13, sistema)))
             return false;
-    }
-
-    // The workbook is read before anything is written: a file that is no workbook, one too
-    // large, one without the statement's sheets or with a code that cannot be read, or one
-    // this user may not write, leaves the local rows as they were.
-    std::unique_ptr<Workbook> wb;
-    try {
-        wb = std::make_unique<Workbook>(caminho);
-        for (const QString &folha : Folhas_Termo(d.mes))
-            if (!wb->hasSheet(folha))
-                throw WorkbookError(QStringLiteral("A pasta de trabalho não tem a planilha \"%1\".").arg(folha));
-        // every sheet is read now, not halfway through the fill or at the save (which follows
-        // the formulas of all of them)
-        for (const QString &folha : wb->sheetNames())
-            wb->cell(folha, QStringLiteral("A1"));
-        Codigos_Termo(*wb, d.mes);
-        wb->checkWritable();
-    } catch (const WorkbookError &e) {
-        Msg::box(e.text() + kCr + QStringLiteral("Nada foi gravado."), Msg::Ok, Msg::Exclamation, Titulo());
-        return false;
     }
 
     // The run: its buttons wait, and so does the window's closing.

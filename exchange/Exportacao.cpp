@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-QStringList Irregularidades(const QString &linha, int ultimoDia, bool *bloqueia)
+QStringList Irregularidades(const QString &linha, int ultimoDia, bool *bloqueia, const QStringList &contasSemNumero)
 {
     QStringList out;
     const QString frente = linha.left(50);
@@ -36,6 +36,10 @@ QStringList Irregularidades(const QString &linha, int ultimoDia, bool *bloqueia)
     } else if (tipo == QStringLiteral("S")) {
         if (!linha.contains(QStringLiteral("CT:"))) {
             out << frente + QStringLiteral(" (Saída sem Nº da Conta)");
+            *bloqueia = true;
+        } else if (const QString conta = Chave_Conta(linha); contasSemNumero.contains(conta)) {
+            // the send refuses such an account: the validation says so first
+            out << frente + QStringLiteral(" (A conta ") + conta + QStringLiteral(" não tem número reduzido no Tarvex)");
             *bloqueia = true;
         }
     }

@@ -13,7 +13,9 @@
 
 // The irregular lines of one entry line (its first 50 characters followed by the reason),
 // for a month whose last day is ultimoDia; *bloqueia becomes true when one blocks the export.
-QStringList Irregularidades(const QString &linha, int ultimoDia, bool *bloqueia);
+// contasSemNumero: the account keys that the central system holds without their number.
+QStringList Irregularidades(const QString &linha, int ultimoDia, bool *bloqueia,
+                            const QStringList &contasSemNumero = {});
 
 // The counter of the long runs' progress display ("12/240 Registro(s)"); the marks and the
 // percentage are the kit's (Kit::Marcas, Kit::Percentual).

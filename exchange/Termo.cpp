@@ -55,6 +55,21 @@ QVector<CodigoTermo> Codigos_Termo(Workbook &wb, int mes)
     return codigos;
 }
 
+std::unique_ptr<Workbook> Abre_Termo(const QString &caminho, int mes)
+{
+    auto wb = std::make_unique<Workbook>(caminho);
+    for (const QString &folha : Folhas_Termo(mes))
+        if (!wb->hasSheet(folha))
+            throw WorkbookError(QStringLiteral("A pasta de trabalho não tem a planilha \"%1\".").arg(folha));
+    // every sheet is read now, not halfway through the fill or at the save (which follows
+    // the formulas of all of them)
+    for (const QString &folha : wb->sheetNames())
+        wb->cell(folha, QStringLiteral("A1"));
+    Codigos_Termo(*wb, mes);
+    wb->checkWritable();
+    return wb;
+}
+
 int Preenche_Termo(Workbook &wb, const DadosTermo &d)
 {
     const QString mesNome = Nome_Mes(d.mes, QString());

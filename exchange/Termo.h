@@ -11,6 +11,7 @@
 #include <QVector>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class Workbook;
@@ -49,6 +50,11 @@ struct CodigoTermo {
 // The codes of the month's sheet, from row 4 to the first empty A cell. A code cell whose
 // formula has no value the program can read stops it: throws WorkbookError naming the cell.
 QVector<CodigoTermo> Codigos_Termo(Workbook &wb, int mes);
+
+// Opens the workbook of the month's fill and checks it as the fill will use it: the
+// statement's sheets, every sheet readable within the limits, the codes of the month's sheet,
+// and a file this user may write. Throws WorkbookError with the reason for the user.
+std::unique_ptr<Workbook> Abre_Termo(const QString &caminho, int mes);
 
 // The statement's box of remittances has four rows.
 constexpr int kLinhasRemessa = 4;

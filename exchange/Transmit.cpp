@@ -14,39 +14,20 @@
 #include <QListWidget>
 #include <QPushButton>
 
-namespace {
-
-
-
-} // namespace
-
 Transmit::Transmit() : Janela(QStringLiteral("Transmit"))
 {
-    setWindowTitle(QStringLiteral("Dados Transmitidos à base do Tarvex"));
-    setFixedSize(Kit::px(9600), Kit::px(7200));
-    Kit::Cores_Painel(this);
-    setStyleSheet(QStringLiteral("QLineEdit, QListWidget { background: black; color: white; }"));
+    Kit::Painel(this, QStringLiteral("Dados Transmitidos à base do Tarvex"), 9600, 7200, QStringLiteral("Tahoma"), 9);
     Kit::Rotulo(this, QString(), QStringLiteral("Ano Inicial"), 240, 150, 1500, 285);
-    TxtAnoI = new QLineEdit(this);
-    TxtAnoI->setObjectName(QStringLiteral("TxtAnoI"));
-    Limita_Digitacao(TxtAnoI, 4);
+    TxtAnoI = Kit::Caixa(this, QStringLiteral("TxtAnoI"), 240, 450, 1200, 400, QString(), 4);
     TxtAnoI->setAlignment(Qt::AlignCenter);
-    Kit::geo(TxtAnoI, 240, 450, 1200, 400);
     Kit::Rotulo(this, QString(), QStringLiteral("Ano Final"), 1700, 150, 1500, 285);
-    TxtAnoF = new QLineEdit(this);
-    TxtAnoF->setObjectName(QStringLiteral("TxtAnoF"));
-    Limita_Digitacao(TxtAnoF, 4);
+    TxtAnoF = Kit::Caixa(this, QStringLiteral("TxtAnoF"), 1700, 450, 1200, 400, QString(), 4);
     TxtAnoF->setAlignment(Qt::AlignCenter);
-    Kit::geo(TxtAnoF, 1700, 450, 1200, 400);
-    CmdConsulta = new QPushButton(QStringLiteral("&Consultar"), this);
-    CmdConsulta->setObjectName(QStringLiteral("CmdConsulta"));
-    Kit::geo(CmdConsulta, 3200, 420, 1600, 460);
+    CmdConsulta = Kit::Botao(this, QStringLiteral("CmdConsulta"), QStringLiteral("&Consultar"), 3200, 420, 1600, 460);
     connect(CmdConsulta, &QPushButton::clicked, this, &Transmit::CmdConsulta_Click);
 
-    LstLivroCx = new QListWidget(this);
-    LstLivroCx->setObjectName(QStringLiteral("LstLivroCx"));
-    LstLivroCx->setFont(QFont(QStringLiteral("Courier New"), 10));
-    Kit::geo(LstLivroCx, 240, 1350, 9100, 5000);
+    LstLivroCx = Kit::Lista(this, QStringLiteral("LstLivroCx"), 240, 1350, 9100, 5000, 10);
+
     // One caption over each column of the month line: the month from column 1, each amount
     // ending over the end of its column (20, 32, 44), and the row count, whose five columns are
     // narrower than its caption, from column 46 on, a blank column after the balance's caption.
@@ -68,11 +49,9 @@ Transmit::Transmit() : Janela(QStringLiteral("Transmit"))
         const int x = c.direita ? x0 + c.coluna * letra - largura : x0 + (c.coluna - 1) * letra;
         cab->setGeometry(x, cab->y(), largura, cab->height());
     }
-    LblRegs = Kit::Rotulo(this, QString(), QStringLiteral("0 Registros"), 240, 6450, 3000, 285);
-    LblRegs->setObjectName(QStringLiteral("LblRegs"));
-    auto *orv = Kit::Rotulo(this, QString(), QStringLiteral("Orvalen Zuvururu"), 5500, 6750, 3840, 285);
-    orv->setObjectName(QStringLiteral("LblOrv"));
-    orv->setAlignment(Qt::AlignRight);
+    LblRegs = Kit::Rotulo(this, QStringLiteral("LblRegs"), QStringLiteral("0 Registros"), 240, 6450, 3000, 285);
+    Kit::Rotulo(this, QStringLiteral("LblOrv"), QStringLiteral("Orvalen Zuvururu"), 5500, 6750, 3840, 285)
+        ->setAlignment(Qt::AlignRight);
 }
 
 void Transmit::Form_Load()

@@ -96,8 +96,8 @@ LinhaFechamento Linha_Fechamento(const QString &tipo, int dia, const QString &hi
 LinhaFechamento Linha_Igreja_Setor(const TotaisIgreja &t)
 {
     const QString nome = t.nome + QLatin1Char('(') + QStringLiteral("%1").arg(t.codCongrega, 4, 10, QLatin1Char('0'))
-        + QLatin1Char('~') + QString::number(t.calculo) + QLatin1Char(')');
-    const std::optional<Money> base = Base_Remessa(t.calculo, t);
+        + QLatin1Char('~') + (t.calculo ? QString::number(*t.calculo) : QString()) + QLatin1Char(')');
+    const std::optional<Money> base = t.calculo ? Base_Remessa(*t.calculo, t) : std::nullopt;
     // Without a rule the base column stays blank, so that the amounts keep their columns.
     const QString colunaBase = base ? Alinha_Texto(base->format(), 10, D) : QString(10, QLatin1Char(' '));
     LinhaFechamento l;
@@ -145,7 +145,8 @@ QVector<LinhaFechamento> Le_Igrejas()
         TotaisIgreja t;
         t.nome = rs.text(QStringLiteral("Nome"));
         t.codCongrega = int(rs.integer(QStringLiteral("CodCongrega")));
-        t.calculo = int(rs.integer(QStringLiteral("Calculo")));
+        if (!rs.isNull(QStringLiteral("Calculo")))
+            t.calculo = int(rs.integer(QStringLiteral("Calculo")));
         t.entradas = rs.money(QStringLiteral("Entradas"));
         t.saidas = rs.money(QStringLiteral("Saidas"));
         t.aluguel = rs.money(QStringLiteral("Aluguel"));

@@ -17,7 +17,7 @@
 struct TotaisIgreja {
     QString nome;
     int codCongrega = 0;
-    int calculo = 0;
+    std::optional<int> calculo; // none when the row comes without its congregation's rule
     Money entradas = {}, saidas = {}, aluguel = {}, agua = {}, luz = {}, prebenda = {};
 };
 
@@ -39,7 +39,8 @@ struct LinhaFechamento {
 // The line of an entry row ("O", "D", "S").
 LinhaFechamento Linha_Fechamento(const QString &tipo, int dia, const QString &historico, Money valor);
 // The line of a sector congregation ("I"): day 01, then name, "(", code "0000", "~", rule,
-// ")" cut to 38 columns, the base in 10, two blanks, income and expense.
+// ")" cut to 38 columns, the base in 10, two blanks, income and expense. Without a rule the
+// text shows none ("(0099~)") and the base column stays blank.
 LinhaFechamento Linha_Igreja_Setor(const TotaisIgreja &t);
 
 struct TotaisFechamento {

@@ -4,17 +4,10 @@
 #include "Funcoes.h"
 
 #include <QComboBox>
-#include <QEvent>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QLocale>
-#include <QPainter>
 #include <QPushButton>
-#include <QTimer>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -24,136 +17,59 @@ const QColor kPreto(0, 0, 0);
 
 ImpLivroCx::ImpLivroCx() : Janela(QStringLiteral("ImpLivroCx"))
 {
-    setWindowTitle(QStringLiteral("Impressão de Livro Caixa"));
-    Kit::Cores_Painel(this);
-    setStyleSheet(QStringLiteral("QLineEdit, QComboBox, QListWidget { background: black; color: white; }"));
-    // This window is laid out by layouts: the kit's controls at no position of their own.
-    const auto caixa = [this](const QString &nome, QWidget *, double pontos) {
-        QLineEdit *e = Kit::Caixa(this, nome, 0, 0, 0, 0);
-        e->setFont(Fonte(QStringLiteral("Tahoma"), pontos));
-        e->setAlignment(Qt::AlignCenter);
-        return e;
-    };
-    const auto rotulo = [this](const QString &texto, QWidget *, double pontos = 12) {
-        QLabel *l = Kit::Rotulo(this, QString(), texto, 0, 0, 0, 0);
-        l->setFont(Fonte(QStringLiteral("Tahoma"), pontos));
-        return l;
-    };
-
-    CboMesAno = new QComboBox(this);
-    CboMesAno->setObjectName(QStringLiteral("CboMesAno"));
-    CboMesAno->setEditable(true);
-    CboMesAno->lineEdit()->setReadOnly(true);
-    CboMesAno->setFont(Fonte(QStringLiteral("Tahoma"), 12));
-    CboMesAno->lineEdit()->setFont(Fonte(QStringLiteral("Tahoma"), 12));
-    CboMesAno->setMinimumWidth(220);
-    CboMesAno->setFocusPolicy(Qt::NoFocus);
-    Kit::ListaLegivel(CboMesAno);
-
-    TxtSalAnt = caixa(QStringLiteral("TxtSalAnt"), this, 12);
-    TxtSalAnt->setText(QStringLiteral("0,00"));
-    TxtSalAnt->installEventFilter(this);
-
-    TxtTop = caixa(QStringLiteral("TxtTop"), this, 12);
-    TxtTop->setText(QStringLiteral("0"));
-    Limita_Digitacao(TxtTop, 4);
-    TxtTop->setFixedWidth(70);
-    TxtLeft = caixa(QStringLiteral("TxtLeft"), this, 12);
-    TxtLeft->setText(QStringLiteral("0"));
-    Limita_Digitacao(TxtLeft, 4);
-    TxtLeft->setFixedWidth(70);
-
-    CmdImprime = new QPushButton(this);
-    CmdImprime->setObjectName(QStringLiteral("CmdImprime"));
-    CmdImprime->setIcon(Kit::Figura_Impressora());
-    CmdImprime->setIconSize(QSize(32, 32));
-    CmdImprime->setFixedSize(48, 44);
-    CmdImprime->setToolTip(QStringLiteral("Imprimir"));
-    connect(CmdImprime, &QPushButton::clicked, this, &ImpLivroCx::CmdImprime_Click);
-
-    const QFont lista = Fonte(QStringLiteral("Courier New"), 14.25);
-    LstLivroCx = new QListWidget(this);
-    LstLivroCx->setObjectName(QStringLiteral("LstLivroCx"));
-    LstLivroCx->setFont(lista);
-    LstLivroCx->setSortingEnabled(false);
-    LstLivroCx->setMinimumWidth(QFontMetrics(lista).horizontalAdvance(QString(76, QLatin1Char('0'))) + 40);
-    LstLivroCx->setMinimumHeight(320);
-
-    // The column headings over the list, aligned on its columns.
-    auto *colunas = new QLabel(this);
-    colunas->setObjectName(QStringLiteral("LblColunas"));
-    colunas->setFont(lista);
-    colunas->setStyleSheet(QStringLiteral("color: #FFFF00; background: transparent; padding-left: 3px;"));
-    colunas->setText(QStringLiteral("T Dia ") + Alinha_Texto(QStringLiteral("Descrição dos Históricos"), 48, QStringLiteral("E"))
-                     + QStringLiteral("Entradas R$ ") + Alinha_Texto(QStringLiteral("Saídas R$"), 10, QStringLiteral("D")));
-
-    LblRegs = new QLabel(QStringLiteral("0 Registros"), this);
-    LblRegs->setObjectName(QStringLiteral("LblRegs"));
-    LblRegs->setFont(Fonte(QStringLiteral("Courier"), 9.75));
-    LblRegs->setStyleSheet(QStringLiteral("color: #FFFF00; background: transparent;"));
-
-    TxtEntradas = caixa(QStringLiteral("TxtEntradas"), this, 11.25);
-    TxtSaidas = caixa(QStringLiteral("TxtSaidas"), this, 11.25);
-    TxtRemessas = caixa(QStringLiteral("TxtRemessas"), this, 11.25);
-    TxtSaldo = caixa(QStringLiteral("TxtSaldo"), this, 11.25);
-    for (QLineEdit *e : {TxtEntradas, TxtSaidas, TxtRemessas, TxtSaldo}) {
-        e->setReadOnly(true);
-        e->setFocusPolicy(Qt::NoFocus);
-    }
-    Cor_Saldo(Kit::Amarelo);
-
-    LblOrv = new QLabel(QStringLiteral("Orvalen Zuvururu"), this);
-    LblOrv->setObjectName(QStringLiteral("LblOrv"));
-    LblOrv->setFont(Fonte(QStringLiteral("Tahoma"), 7.5));
-    LblOrv->setStyleSheet(QStringLiteral("color: #FFFF00; background: transparent;"));
-
-    Timer = new QTimer(this);
-    Timer->setObjectName(QStringLiteral("Timer"));
-    Timer->setInterval(300);
-    connect(Timer, &QTimer::timeout, this, &ImpLivroCx::Timer_Timer);
-    Timer->start();
+    using namespace Kit;
+    Painel(this, QStringLiteral("Impressão de Livro Caixa"), 14010, 7635);
 
     // Top row: month, previous balance, offsets, print button.
-    auto *topo = new QGridLayout;
-    topo->addWidget(rotulo(QStringLiteral("Mês de Referência"), this), 0, 0);
-    topo->addWidget(CboMesAno, 1, 0);
-    topo->addWidget(rotulo(QStringLiteral("Saldo do Mês Anterior R$"), this), 0, 1);
-    topo->addWidget(TxtSalAnt, 1, 1);
-    topo->addWidget(rotulo(QStringLiteral("Vertical mm"), this), 0, 3, Qt::AlignHCenter);
-    topo->addWidget(TxtTop, 1, 3, Qt::AlignHCenter);
-    topo->addWidget(rotulo(QStringLiteral("Horizontal mm"), this), 0, 4, Qt::AlignHCenter);
-    topo->addWidget(TxtLeft, 1, 4, Qt::AlignHCenter);
-    topo->addWidget(CmdImprime, 0, 5, 2, 1, Qt::AlignVCenter);
-    topo->setColumnStretch(2, 1);
-    topo->setHorizontalSpacing(14);
+    Rotulo(this, QStringLiteral("Label1"), QStringLiteral("Mês de Referência"), 210, 150, 3300, 285);
+    CboMesAno = Combo(this, QStringLiteral("CboMesAno"), 210, 525, 3300, 405);
+    CboMesAno->setFocusPolicy(Qt::NoFocus);
+    Rotulo(this, QStringLiteral("Label2"), QStringLiteral("Saldo do Mês Anterior R$"), 3720, 150, 3045, 285);
+    TxtSalAnt = Caixa(this, QStringLiteral("TxtSalAnt"), 3720, 525, 3045, 405);
+    TxtSalAnt->setAlignment(Qt::AlignCenter);
+    TxtSalAnt->setText(QStringLiteral("0,00"));
+    AoSair(TxtSalAnt, [this] { TxtSalAnt_LostFocus(); });
+    const auto offset = [this](const QString &nome, const QString &rotulo, int l) {
+        Rotulo(this, QStringLiteral("Lbl") + nome.mid(3), rotulo, l - 375, 150, 1800, 285)->setAlignment(Qt::AlignHCenter);
+        QLineEdit *e = Caixa(this, nome, l, 525, 1050, 405, QString(), 4);
+        e->setAlignment(Qt::AlignCenter);
+        e->setText(QStringLiteral("0"));
+        return e;
+    };
+    TxtTop = offset(QStringLiteral("TxtTop"), QStringLiteral("Vertical mm"), 9630);
+    TxtLeft = offset(QStringLiteral("TxtLeft"), QStringLiteral("Horizontal mm"), 11460);
+    CmdImprime = BotaoFigura(this, QStringLiteral("CmdImprime"), Figura_Impressora(), QStringLiteral("Imprimir"), 13080,
+                             210, 720, 660);
+    connect(CmdImprime, &QPushButton::clicked, this, &ImpLivroCx::CmdImprime_Click);
+
+    // The list with its column headings, aligned on its columns.
+    LstLivroCx = Lista(this, QStringLiteral("LstLivroCx"), 210, 1560, 13590, 4800, 14.25);
+    auto *colunas = Rotulo(this, QStringLiteral("LblColunas"),
+                           QStringLiteral("T Dia ") + Alinha_Texto(QStringLiteral("Descrição dos Históricos"), 48, QStringLiteral("E"))
+                               + QStringLiteral("Entradas R$ ") + Alinha_Texto(QStringLiteral("Saídas R$"), 10, QStringLiteral("D")),
+                           210, 1140, 13590, 330);
+    colunas->setFont(LstLivroCx->font());
+    colunas->setIndent(3);
 
     // Bottom row: the four totals, the count under the income, the maker's label.
-    auto *base = new QGridLayout;
-    const QList<QPair<QString, QLineEdit *>> totais = {{QStringLiteral("Entradas R$"), TxtEntradas},
-                                                       {QStringLiteral("Saídas R$"), TxtSaidas},
-                                                       {QStringLiteral("Remessas R$"), TxtRemessas},
-                                                       {QStringLiteral("Saldo R$"), TxtSaldo}};
-    for (int i = 0; i < totais.size(); ++i) {
-        base->addWidget(rotulo(totais[i].first, this, 11.25), 0, i, Qt::AlignHCenter);
-        base->addWidget(totais[i].second, 1, i);
+    const char *totais[][2] = {{"TxtEntradas", "Entradas R$"}, {"TxtSaidas", "Saídas R$"},
+                               {"TxtRemessas", "Remessas R$"}, {"TxtSaldo", "Saldo R$"}};
+    QLineEdit **caixas[] = {&TxtEntradas, &TxtSaidas, &TxtRemessas, &TxtSaldo};
+    for (int i = 0; i < 4; ++i) {
+        const int l = 210 + i * 3450;
+        QLabel *r = Rotulo(this, QStringLiteral("LblTot%1").arg(i), QString::fromUtf8(totais[i][1]), l, 6450, 3240, 270);
+        r->setFont(Fonte(QStringLiteral("Tahoma"), 11.25));
+        r->setAlignment(Qt::AlignHCenter);
+        *caixas[i] = CaixaLeitura(this, QString::fromLatin1(totais[i][0]), l, 6810, 3240, 390);
+        (*caixas[i])->setFont(Fonte(QStringLiteral("Tahoma"), 11.25));
     }
-    base->addWidget(LblRegs, 2, 0);
-    base->addWidget(LblOrv, 2, 3, Qt::AlignRight);
-    base->setHorizontalSpacing(14);
+    Cor_Saldo(Amarelo);
+    LblRegs = Rotulo(this, QStringLiteral("LblRegs"), QStringLiteral("0 Registros"), 210, 7290, 3240, 225);
+    LblRegs->setFont(Fonte(QStringLiteral("Courier"), 9.75));
+    LblOrv = Rotulo_Tamanho(this, QStringLiteral("LblOrv"), QStringLiteral("Orvalen Zuvururu"), 10560, 7290, 3240, 225, 7.5);
+    LblOrv->setAlignment(Qt::AlignRight);
 
-    auto *v = new QVBoxLayout(this);
-    v->setContentsMargins(14, 10, 14, 8);
-    v->addLayout(topo);
-    v->addSpacing(8);
-    v->addWidget(colunas);
-    v->addWidget(LstLivroCx, 1);
-    v->addLayout(base);
-
-    setTabOrder(TxtSalAnt, TxtTop);
-    setTabOrder(TxtTop, TxtLeft);
-    setTabOrder(TxtLeft, CmdImprime);
-    setTabOrder(CmdImprime, LstLivroCx);
-    TxtSalAnt->setFocus();
+    Timer = new Pisca(this, [this](bool) { Timer_Timer(); });
 }
 
 void ImpLivroCx::Form_Load()
@@ -220,17 +136,10 @@ void ImpLivroCx::TxtSalAnt_LostFocus()
     Calcula_Saldo();
 }
 
-bool ImpLivroCx::eventFilter(QObject *obj, QEvent *event)
-{
-    if (obj == TxtSalAnt && event->type() == QEvent::FocusOut)
-        TxtSalAnt_LostFocus();
-    return Janela::eventFilter(obj, event);
-}
-
 void ImpLivroCx::Cor_Saldo(const QColor &cor)
 {
     m_corSaldo = cor;
-    TxtSaldo->setStyleSheet(QStringLiteral("background: black; color: %1;").arg(cor.name()));
+    Kit::CaixaPreta(TxtSaldo, cor);
 }
 
 void ImpLivroCx::Timer_Timer()

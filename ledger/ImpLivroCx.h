@@ -2,6 +2,7 @@
 
 #include "Fechamento.h"
 #include "Janela.h"
+#include "Kit.h"
 
 #include <QColor>
 
@@ -10,7 +11,6 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
-class QTimer;
 
 // "Impressão de Livro Caixa": the month's closing of the cash book, its totals and its print.
 class ImpLivroCx : public Janela {
@@ -25,7 +25,6 @@ public:
 
 protected:
     void Form_Load() override;
-    bool eventFilter(QObject *obj, QEvent *event) override;
 
 private:
     void Carrega_Lancamentos(const QString &tipo);
@@ -48,7 +47,7 @@ private:
     QLineEdit *TxtRemessas;
     QLineEdit *TxtSaldo;
     QLabel *LblOrv;
-    QTimer *Timer;
+    Kit::Pisca *Timer;
 
     QVector<LinhaFechamento> m_linhas;
     QColor m_corSaldo;

@@ -789,9 +789,19 @@ int LocalDatabase::executeSaved(const QString &name, const QStringList &params)
 // commit (busy, disk full, damaged) then reaches the error as it does for any other statement.
 void LocalDatabase::begin()
 {
+    beginWith(QStringLiteral("BEGIN"));
+}
+
+void LocalDatabase::beginWrite()
+{
+    beginWith(QStringLiteral("BEGIN IMMEDIATE"));
+}
+
+void LocalDatabase::beginWith(const QString &statement)
+{
     refuseIfDamaged();
     QSqlQuery q(handle());
-    if (!q.exec(QStringLiteral("BEGIN")))
+    if (!q.exec(statement))
         throw sqlFailure(q.lastError(), QStringLiteral("begin"), m_path);
     m_inTransaction = true;
 }

@@ -83,6 +83,10 @@ public:
     int schemaVersion();
 
     void begin();
+    // A transaction that holds the file's write lock from its start (waiting, as a save does,
+    // while another connection saves): no other connection saves between what it reads and its
+    // commit.
+    void beginWrite();
     void commit();
     void rollback();
     bool inTransaction() const { return m_inTransaction; }
@@ -92,6 +96,7 @@ public:
 private:
     LocalDatabase(QString connectionName, QString path, bool readOnly);
     RecordSet runSelect(QSqlQuery &query);
+    void beginWith(const QString &statement);
     // No save goes into a file that reported damage in this run (NotOurs, "está danificado").
     void refuseIfDamaged() const;
     // The schema version of a file of ours; NotOurs for any other file.
@@ -107,7 +112,14 @@ private:
 // Rolls back unless committed.
 class Transaction {
 public:
-    explicit Transaction(LocalDatabase &db) : m_db(db) { m_db.begin(); }
+    enum Lock { Deferred, Write }; // Write: see beginWrite
+    explicit Transaction(LocalDatabase &db, Lock lock = Deferred) : m_db(db)
+    {
+        if (lock == Write)
+            m_db.beginWrite();
+        else
+            m_db.begin();
+    }
     ~Transaction();
     void commit();
 

@@ -1,9 +1,13 @@
-// The common error dialog and the error tail.
+// The common error dialog, the error tail, and the application object's last resort.
+#include "Aplicacao.h"
 #include "Funcoes.h"
 #include "TestSupport.h"
 
 #include <QFile>
+#include <QTimer>
 #include <QtTest>
+
+#include <stdexcept>
 
 class TstErros : public QObject {
     Q_OBJECT
@@ -13,6 +17,8 @@ private slots:
     void connectorFile();
     void zeroAndNumErro();
     void errorTail();
+    void escapedError_data();
+    void escapedError();
 };
 
 void TstErros::dialog_data()
@@ -125,5 +131,47 @@ void TstErros::errorTail()
     QCOMPARE(tentativas, 2);
 }
 
-QTEST_MAIN(TstErros)
+void TstErros::escapedError_data()
+{
+    QTest::addColumn<bool>("orv");
+    QTest::addColumn<QString>("titulo");
+    QTest::addColumn<QString>("texto");
+    QTest::newRow("OrvError") << true << "<<< Ocorrência de Erro 3022 >>>"
+                              << "Valor duplicado no índice, chave primária ou relacionamento.";
+    QTest::newRow("another exception") << false << "<<< Ocorrência de Erro 51 >>>" << "Erro interno";
+}
+
+// An error that a handler lets escape reaches the common dialog through the application object,
+// and the program goes on with its next events.
+void TstErros::escapedError()
+{
+    QFETCH(bool, orv);
+    QFETCH(QString, titulo);
+    QFETCH(QString, texto);
+    ProgramaTeste t;
+    t.dialogos().answers = {Msg::AnsYes};
+    QVERIFY(qobject_cast<Aplicacao *>(QCoreApplication::instance()));
+    bool depois = false;
+    QTimer::singleShot(0, [orv] {
+        if (orv)
+            throw OrvError(3022, QStringLiteral("duplicate key"));
+        throw std::runtime_error("falhou");
+    });
+    QTimer::singleShot(0, [&] { depois = true; });
+    QTRY_VERIFY(depois);
+    QCOMPARE(t.dialogos().asked.size(), 1);
+    QCOMPARE(t.dialogos().last().title, titulo);
+    QVERIFY2(t.dialogos().last().prompt.startsWith(texto), qPrintable(t.dialogos().last().prompt));
+    QCOMPARE(t.dialogos().last().icon, Msg::Critical);
+}
+
+// The program's own application object, so that the last resort is the one under test.
+int main(int argc, char **argv)
+{
+    Aplicacao app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TstErros tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
 #include "tst_erros.moc"

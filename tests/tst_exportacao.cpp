@@ -1,5 +1,6 @@
 // The export of the month to the central system and the list of transmitted months.
 #include "Kit.h"
+#include "Caixa.h"
 #include "Central.h"
 #include "Envio.h"
 #include "ExpTarvex.h"
@@ -49,6 +50,7 @@ private slots:
     void transmittedMonths();
     void checksWithoutAWindow();
     void transmittedMonthsDuringASend();
+    void monthChangedDuringASend();
 
 private:
     void semeiaCentral();
@@ -121,29 +123,35 @@ void TstExportacao::validationReasons_data()
     QTest::addColumn<int>("ultimo");
     QTest::addColumn<QStringList>("motivos");
     QTest::addColumn<bool>("bloqueia");
+    QTest::addColumn<QStringList>("semNumero"); // accounts the central system holds without their number
     const QString dizimo = QStringLiteral("D 05 MB MARIA DA SILVA RI:00001234                       150,00       ----");
-    QTest::newRow("valid tithe") << dizimo << 31 << QStringList() << false;
+    QTest::newRow("valid tithe") << dizimo << 31 << QStringList() << false << QStringList();
     QTest::newRow("day 31 in a 30-day month")
         << QStringLiteral("O 31 CULTO                                                  10,00       ----") << 30
-        << QStringList{" (Dia Inválido)"} << true;
+        << QStringList{" (Dia Inválido)"} << true << QStringList();
     QTest::newRow("29 February 2023") << QStringLiteral("O 29 CULTO                                                  10,00       ----")
-                                      << 28 << QStringList{" (Dia Inválido)"} << true;
+                                      << 28 << QStringList{" (Dia Inválido)"} << true << QStringList();
     QTest::newRow("29 February 2024") << QStringLiteral("O 29 CULTO                                                  10,00       ----")
-                                      << 29 << QStringList() << false;
+                                      << 29 << QStringList() << false << QStringList();
     QTest::newRow("apostrophe and no RI")
         << QStringLiteral("D 05 CG JOANA D'ARC                                         10,00       ----") << 31
-        << QStringList{" (Retire o Apóstrofo)", " (RI Ausente. Cadastre-o)"} << true;
+        << QStringList{" (Retire o Apóstrofo)", " (RI Ausente. Cadastre-o)"} << true << QStringList();
     QTest::newRow("bad day hides the apostrophe")
         << QStringLiteral("O 32 D'ARC                                                  10,00       ----") << 31
-        << QStringList{" (Dia Inválido)"} << true;
+        << QStringList{" (Dia Inválido)"} << true << QStringList();
     QTest::newRow("RI zeros listed, not blocking")
         << QStringLiteral("D 05 CG JOAO RI:00000000                                    10,00       ----") << 31
-        << QStringList{" (RI Zerado. Cadastre-o)"} << false;
+        << QStringList{" (RI Zerado. Cadastre-o)"} << false << QStringList();
     QTest::newRow("dot in the RI") << QStringLiteral("D 05 MB JOAO RI:1234.567                                    10,00       ----")
-                                   << 31 << QStringList{" (Retire os Pontos do RI)"} << true;
+                                   << 31 << QStringList{" (Retire os Pontos do RI)"} << true << QStringList();
     QTest::newRow("expense without CT:")
         << QStringLiteral("S 05 MATERIAL DE LIMPEZA                                      ----      10,00") << 31
-        << QStringList{" (Saída sem Nº da Conta)"} << true;
+        << QStringList{" (Saída sem Nº da Conta)"} << true << QStringList{"502"};
+    const QString agua = Linha_Registro(QStringLiteral("S"), 5, QStringLiteral("AGUA CT:000502"), Money::fromCents(500));
+    QTest::newRow("account without its number") << agua << 31
+                                                << QStringList{" (A conta 502 não tem número reduzido no Tarvex)"} << true
+                                                << QStringList{"501", "502"};
+    QTest::newRow("account with its number") << agua << 31 << QStringList() << false << QStringList{"501"};
 }
 
 void TstExportacao::validationReasons()
@@ -152,8 +160,9 @@ void TstExportacao::validationReasons()
     QFETCH(int, ultimo);
     QFETCH(QStringList, motivos);
     QFETCH(bool, bloqueia);
+    QFETCH(QStringList, semNumero);
     bool b = false;
-    const QStringList got = Irregularidades(linha, ultimo, &b);
+    const QStringList got = Irregularidades(linha, ultimo, &b, semNumero);
     QCOMPARE(got.size(), motivos.size());
     for (int i = 0; i < got.size(); ++i)
         QCOMPARE(got[i], linha.left(50) + motivos[i]);
@@ -264,17 +273,42 @@ void TstExportacao::refusals()
 
 void TstExportacao::accountWithoutNumber()
 {
-    lanca(1, QStringLiteral("O"), 5, QStringLiteral("CULTO"), 1000);
+    lanca(1, QStringLiteral("O"), 5, QStringLiteral("CULTO"), 10000);
     lanca(2, QStringLiteral("S"), 6, QStringLiteral("AGUA CT:502"), 500);
+    lanca(3, QStringLiteral("S"), 7, QStringLiteral("ENERGIA CT:501"), 700);
     m_server->root(QStringLiteral("INSERT INTO tbllanc (congregacao, mes, ano, protocolo, historico) VALUES (12, 3, 2024, 'QXL', 'ANTES');"));
     Registra_Transmissao();
     ExpTarvex w;
     w.carrega();
+    // the validation lists the expense whose account the central system holds without its
+    // number, as the send would refuse it
     w.CmdValida_Click();
+    QVERIFY(!w.Validado);
+    QCOMPARE(w.LstIrregulares->count(), 1);
+    QCOMPARE(w.LstIrregulares->item(0)->text(),
+             w.LstLivroCx->item(1)->text().left(50) + QStringLiteral(" (A conta 502 não tem número reduzido no Tarvex)"));
+    // without the central system the validation cannot tell, and says nothing of it
+    Define_Tem_Internet([] { return false; });
+    m_t->dialogos().asked.clear();
+    w.CmdValida_Click();
+    Define_Tem_Internet([] { return true; });
+    QVERIFY(w.Validado);
+    QCOMPARE(w.LstIrregulares->count(), 0);
+    QCOMPARE(m_t->dialogos().asked.size(), 1);
+    QCOMPARE(m_t->dialogos().last().prompt, QStringLiteral("Verificação de Dados Concluida"));
+
+    // the account loses its number after the validation: the send refuses it before the
+    // question of the earlier rows and before anything changed
+    m_server->root(QStringLiteral("UPDATE tblcontas SET reduzido = '4102' WHERE codseq = 502;"));
+    w.CmdValida_Click();
+    QVERIFY(w.Validado);
+    m_server->root(QStringLiteral("UPDATE tblcontas SET reduzido = NULL WHERE codseq = 502;"));
+    m_t->dialogos().asked.clear();
     w.CmdExcel_Click();
-    // refused before the question of the earlier rows and before anything changed
-    QCOMPARE(m_t->dialogos().asked.size(), 3);
-    QVERIFY(m_t->dialogos().asked[1].prompt.startsWith(QStringLiteral("A conta 502 ")));
+    QCOMPARE(m_t->dialogos().asked.size(), 2);
+    QCOMPARE(m_t->dialogos().asked[0].prompt,
+             QStringLiteral("A conta 502 não tem número reduzido no Tarvex.\r\nNenhum dado foi enviado. Fale com o pessoal da "
+                            "Controladoria."));
     QCOMPARE(m_t->dialogos().last().prompt, QStringLiteral("Operação ainda Não Concluida"));
     const QStringList rows = linhasCentrais();
     QCOMPARE(rows.size(), 1); // the earlier row is still there, nothing new
@@ -520,6 +554,54 @@ void TstExportacao::transmittedMonthsDuringASend()
     QCOMPARE(m_t->dialogos().asked[0].prompt, QStringLiteral("Rotina concluida"));
     QCOMPARE(m_t->dialogos().last().prompt, QStringLiteral("Operação Concluida"));
     QCOMPARE(linhasCentrais(QStringLiteral("WHERE mes = 3")).size(), 6);
+    QVERIFY(Mes_Transmitido());
+}
+
+void TstExportacao::monthChangedDuringASend()
+{
+    // Three offerings validated and sent; while the send gives the screen a turn, a fourth
+    // entry is saved as the cash book saves it (the entry, then the month's mark removed). The
+    // central rows of the send stay, the month is not marked, and the user is told why.
+    for (int i = 1; i <= 3; ++i)
+        lanca(i, QStringLiteral("O"), i, QStringLiteral("CULTO %1").arg(i), 1000 * i);
+    ExpTarvex w;
+    w.carrega();
+    w.CmdValida_Click();
+    QVERIFY(w.Validado);
+    m_t->dialogos().asked.clear();
+    bool gravou = false;
+    QTimer vigia;
+    vigia.setInterval(0);
+    connect(&vigia, &QTimer::timeout, this, [&] {
+        if (gravou || w.LstLivroCx->currentRow() < 1)
+            return;
+        gravou = true;
+        Grava_Lancamento({QStringLiteral("4"), QStringLiteral("12"), QStringLiteral("2024"), QStringLiteral("3"),
+                          QStringLiteral("4"), QStringLiteral("O"), QStringLiteral("CULTO 4"), QStringLiteral("40,00")},
+                         0, 3, 2024);
+    });
+    vigia.start();
+    w.CmdExcel_Click();
+    vigia.stop();
+    QVERIFY(gravou);
+    QCOMPARE(m_t->dialogos().asked.size(), 2);
+    QCOMPARE(m_t->dialogos().asked[0].prompt,
+             QStringLiteral("O Livro Caixa do mês foi alterado durante o envio ao Tarvex.\r\nO mês não foi marcado como "
+                            "transmitido.\r\nClique em 'Validar' e repita a exportação."));
+    QCOMPARE(m_t->dialogos().asked[0].icon, Msg::Exclamation);
+    QCOMPARE(m_t->dialogos().last().prompt, QStringLiteral("Operação ainda Não Concluida"));
+    QCOMPARE(w.LblMensagem->text(), QString());
+    QCOMPARE(linhasCentrais().size(), 3);
+    QVERIFY(!Mes_Transmitido());
+
+    // the month as it is now: validated and sent again, it replaces the central rows and is marked
+    w.CmdExcel_Click();
+    QVERIFY(m_t->dialogos().last().prompt.startsWith(QStringLiteral("A Validação dos Dados não foi concluida.")));
+    w.CmdValida_Click();
+    m_t->dialogos().answers = {Msg::AnsYes};
+    w.CmdExcel_Click();
+    QCOMPARE(m_t->dialogos().last().prompt, QStringLiteral("Operação Concluida"));
+    QCOMPARE(linhasCentrais().size(), 4);
     QVERIFY(Mes_Transmitido());
 }
 

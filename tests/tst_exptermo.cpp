@@ -366,13 +366,17 @@ void TstExpTermo::refusals_data()
     QTest::addColumn<QString>("arquivo");
     QTest::addColumn<QStringList>("respostas");
     QTest::addColumn<QString>("mensagem");
-    QTest::newRow("planilha .xls") << "termo.xls" << QStringList{} << "deve ser uma pasta de trabalho .xlsx";
-    QTest::newRow("pasta em vez de arquivo") << "" << QStringList{} << "Arquivo não encontrado.";
-    QTest::newRow("custo do sistema não numérico") << "termo.xlsx" << QStringList{"10", "dez reais"} << "Tipo Incompatível.";
-    QTest::newRow("segunda caixa cancelada") << "termo.xlsx" << QStringList{"10", ""} << "Tipo Incompatível.";
-    QTest::newRow(".xlsx que não é planilha") << "falso.xlsx" << QStringList{"1", "1"} << "Não foi possível ler";
-    QTest::newRow("somente leitura") << "protegido.xlsx" << QStringList{"1", "1"} << "protegida contra gravação";
-    QTest::newRow("folha de outro mês grande demais") << "grande.xlsx" << QStringList{"1", "1"} << "grande demais";
+    QTest::addColumn<int>("custos"); // the cost questions asked before the refusal
+    QTest::newRow("planilha .xls") << "termo.xls" << QStringList{} << "deve ser uma pasta de trabalho .xlsx" << 0;
+    QTest::newRow("pasta em vez de arquivo") << "" << QStringList{} << "Arquivo não encontrado." << 0;
+    QTest::newRow("custo do sistema não numérico") << "termo.xlsx" << QStringList{"10", "dez reais"} << "Tipo Incompatível." << 2;
+    QTest::newRow("segunda caixa cancelada") << "termo.xlsx" << QStringList{"10", ""} << "Tipo Incompatível." << 2;
+    // the workbook's own refusals come before the two costs are asked
+    QTest::newRow(".xlsx que não é planilha") << "falso.xlsx" << QStringList{"1", "1"} << "Não foi possível ler" << 0;
+    QTest::newRow("somente leitura") << "protegido.xlsx" << QStringList{"1", "1"} << "protegida contra gravação" << 0;
+    QTest::newRow("folha de outro mês grande demais") << "grande.xlsx" << QStringList{"1", "1"} << "grande demais" << 0;
+    QTest::newRow("sem a planilha TC") << "semtc.xlsx" << QStringList{"1", "1"}
+                                       << "A pasta de trabalho não tem a planilha \"TC\"." << 0;
 }
 
 void TstExpTermo::refusals()
@@ -380,6 +384,7 @@ void TstExpTermo::refusals()
     QFETCH(QString, arquivo);
     QFETCH(QStringList, respostas);
     QFETCH(QString, mensagem);
+    QFETCH(int, custos);
     prepara();
     if (arquivo == QLatin1String("termo.xls") || arquivo == QLatin1String("falso.xlsx")) {
         const QString p = m_p->arquivo(arquivo);
@@ -393,6 +398,13 @@ void TstExpTermo::refusals()
         const QByteArray folha = "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
             + linha.repeated(qsizetype(WorkbookLimits::part / linha.size() + 1)) + "</sheetData></worksheet>";
         QVERIFY(Troca_Partes_Xlsx(p, {{QStringLiteral("xl/worksheets/sheet2.xml"), folha}}));
+        m_termo = p;
+    } else if (arquivo == QLatin1String("semtc.xlsx")) {
+        const QString p = m_p->arquivo(arquivo);
+        QFile::copy(m_termo, p);
+        QByteArray livro = Partes_Xlsx(p).value(QStringLiteral("xl/workbook.xml"));
+        QVERIFY(livro.contains("name=\"TC\""));
+        QVERIFY(Troca_Partes_Xlsx(p, {{QStringLiteral("xl/workbook.xml"), livro.replace("name=\"TC\"", "name=\"TX\"")}}));
         m_termo = p;
     } else if (arquivo == QLatin1String("protegido.xlsx")) {
         const QString p = m_p->arquivo(arquivo);
@@ -414,6 +426,10 @@ void TstExpTermo::refusals()
     for (const Msg::Request &r : m_p->dialogos().asked)
         achou = achou || r.prompt.contains(mensagem);
     QVERIFY2(achou, qPrintable(m_p->dialogos().last().prompt));
+    int perguntas = 0;
+    for (const Msg::Request &r : m_p->dialogos().asked)
+        perguntas += r.isInput;
+    QCOMPARE(perguntas, custos);
     QVERIFY(m_abertas.isEmpty());
     QCOMPARE(linhas("SELECT COUNT(*) FROM Igrejas WHERE CodCongrega = 12"), QStringList{"0"});
     QCOMPARE(linhas("SELECT COUNT(*) FROM TotIgrejas WHERE CodCongrega = 12"), QStringList{"0"});
@@ -589,6 +605,8 @@ void TstExpTermo::codesWithoutCachedValues()
                  && msg.contains(QStringLiteral("Nada foi gravado.")),
              qPrintable(msg));
     QCOMPARE(Sha256_Arquivo(m_termo), sha);
+    for (const Msg::Request &r : m_p->dialogos().asked)
+        QVERIFY2(!r.isInput, qPrintable(r.prompt)); // refused before the costs were asked
     QCOMPARE(linhas("SELECT COUNT(*) FROM TotIgrejas WHERE CodCongrega = 12"), QStringList{"0"});
     QVERIFY(m_abertas.isEmpty());
 }

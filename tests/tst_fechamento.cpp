@@ -266,7 +266,7 @@ void TstFechamento::igrejaForaDoCadastro()
     auto *lista = w->findChild<QListWidget *>(QStringLiteral("LstLivroCx"));
     QCOMPARE(lista->count(), 1);
     QCOMPARE(lista->item(0)->text().left(53),
-             QStringLiteral("I 01 ") + Alinha_Texto(QStringLiteral("(0007~0)"), 48, QStringLiteral("E")));
+             QStringLiteral("I 01 ") + Alinha_Texto(QStringLiteral("(0007~)"), 48, QStringLiteral("E")));
     QCOMPARE(w->findChild<QLineEdit *>(QStringLiteral("TxtEntradas"))->text(), QStringLiteral("1.000,00"));
     QCOMPARE(w->findChild<QLineEdit *>(QStringLiteral("TxtSaidas"))->text(), QStringLiteral("200,00"));
 }
@@ -281,21 +281,23 @@ void TstFechamento::saldoAnteriorEPisca()
     w.carrega();
     auto *salAnt = w.findChild<QLineEdit *>(QStringLiteral("TxtSalAnt"));
     auto *saldo = w.findChild<QLineEdit *>(QStringLiteral("TxtSaldo"));
+    const auto cor = [saldo] { return saldo->palette().color(QPalette::Text); };
+    const QColor amarelo(0xFF, 0xFF, 0x00), preto(0, 0, 0);
     QCOMPARE(saldo->text(), QStringLiteral("-350,00"));
-    QVERIFY(saldo->styleSheet().contains(QStringLiteral("#ffff00")));
+    QCOMPARE(cor(), amarelo);
     w.Timer_Timer();
-    QVERIFY(saldo->styleSheet().contains(QStringLiteral("#000000")));
+    QCOMPARE(cor(), preto);
     w.Timer_Timer();
-    QVERIFY(saldo->styleSheet().contains(QStringLiteral("#ffff00")));
+    QCOMPARE(cor(), amarelo);
     w.Timer_Timer(); // black again, then a balance of 0 or more stops the blink yellow
 
     salAnt->setText(QStringLiteral("1500"));
     w.TxtSalAnt_LostFocus();
     QCOMPARE(salAnt->text(), QStringLiteral("1.500,00"));
     QCOMPARE(saldo->text(), QStringLiteral("1.150,00"));
-    QVERIFY(saldo->styleSheet().contains(QStringLiteral("#ffff00")));
+    QCOMPARE(cor(), amarelo);
     w.Timer_Timer();
-    QVERIFY(saldo->styleSheet().contains(QStringLiteral("#ffff00")));
+    QCOMPARE(cor(), amarelo);
 
     salAnt->setText(QStringLiteral("mil"));
     w.TxtSalAnt_LostFocus();

@@ -52,6 +52,37 @@ void registra()
     Registra_Janelas_Exchange();
 }
 
+// A record window over rows kept in memory: enough of one for the kit to edit and remove.
+class RegistroEmMemoria : public Kit::JanelaRegistro {
+public:
+    RegistroEmMemoria() : JanelaRegistro(QStringLiteral("RegistroEmMemoria"))
+    {
+        setLista(new Kit::ListaOrdenada(this, QStringLiteral("LstRegistros"), 0, 0, 3000, 3000));
+    }
+    QMap<int, QString> linhas; // the stored rows: identity, line
+    QString campo;             // what the fields hold
+
+    // Reads the list again from the stored rows, as a reload of the month does.
+    void leDeNovo()
+    {
+        QVector<std::pair<QString, QVariant>> v;
+        for (auto it = linhas.cbegin(); it != linhas.cend(); ++it)
+            v.append({it.value(), it.key()});
+        lista()->carrega(v);
+    }
+
+protected:
+    std::optional<Gravado> Grava(const QVariant &) override { return std::nullopt; }
+    bool Le(const QVariant &id) override
+    {
+        campo = linhas.value(id.toInt());
+        return true;
+    }
+    void Apaga(const QVariant &id) override { linhas.remove(id.toInt()); }
+    void Limpa_Campos() override { campo.clear(); }
+    bool Dados_Em_Edicao() const override { return !campo.isEmpty(); }
+};
+
 } // namespace
 
 class TstKit : public QObject {
@@ -65,6 +96,7 @@ private slots:
     void primeiroFoco();
     void teclasDaJanela();
     void qrCodeFicaEmSeuLugar();
+    void listaLidaDuranteAPergunta();
 };
 
 void TstKit::ordem()
@@ -275,6 +307,42 @@ void TstKit::qrCodeFicaEmSeuLugar()
     // stacked under the cash book, as it was
     const QList<QMdiSubWindow *> ordem = principal.area()->subWindowList(QMdiArea::StackingOrder);
     QCOMPARE(ordem.last()->widget(), livro);
+}
+
+// The list is read again while the edit's or the removal's question is open, and the chosen
+// line is no longer in it: the answer touches no other row.
+void TstKit::listaLidaDuranteAPergunta()
+{
+    ProgramaTeste t;
+    prepara(t);
+    RegistroEmMemoria w;
+    const QMap<int, QString> linhas{{1, QStringLiteral("ANA")}, {2, QStringLiteral("BRUNO")}, {3, QStringLiteral("CARLOS")}};
+    // the line of BRUNO is chosen; while the question is open, BRUNO goes and the list is read again
+    const auto escolheBruno = [&] {
+        w.linhas = linhas;
+        w.leDeNovo();
+        w.lista()->setCurrentRow(1);
+        QCOMPARE(w.lista()->currentItem()->text(), QStringLiteral("BRUNO"));
+        t.dialogos().answers = {Msg::AnsYes};
+        t.dialogos().onAsk = [&](const Msg::Request &) {
+            w.linhas.remove(2);
+            w.leDeNovo();
+        };
+    };
+
+    escolheBruno();
+    w.removeSelecionado();
+    QCOMPARE(t.dialogos().last().prompt, QStringLiteral("Deseja remover BRUNO ?"));
+    QCOMPARE(w.linhas.values(), (QStringList{"ANA", "CARLOS"}));
+    QCOMPARE(w.lista()->linhas(), (QStringList{"ANA", "CARLOS"}));
+
+    escolheBruno();
+    w.campo = QStringLiteral("DIGITADO");
+    w.edita();
+    QCOMPARE(t.dialogos().last().prompt, QStringLiteral("Existem dados em edição. Confirma sobrepor?"));
+    QCOMPARE(w.campo, QStringLiteral("DIGITADO"));
+    QVERIFY(!w.emEdicao().isValid());
+    t.dialogos().onAsk = {};
 }
 
 QTEST_MAIN(TstKit)

@@ -161,6 +161,7 @@ private slots:
     void arquivosEstranhos();
     void discoCheio();
     void somenteLeitura();
+    void legadoSemNovoNome();
     void falhasDoSQLite_data();
     void falhasDoSQLite();
     void estranhosComArquivosAoLado_data();
@@ -359,6 +360,30 @@ void TstRobustez::somenteLeitura()
              QStringLiteral("Não é possível gravar: a base de dados está somente para leitura.\rContacte área de Zuvururu.\r"
                             "Continua Tentando ?"));
     QCOMPARE(senha(fs.path(), QStringLiteral("NOVASENHA")), 1);
+    ProgramFolder::setPath(t.pasta());
+}
+
+// The database of the old name that cannot take the new one: the start-up says why and ends,
+// and the file stays as it was.
+void TstRobustez::legadoSemNovoNome()
+{
+    ProgramaTeste t(false);
+    TmpFs fs(QStringLiteral("size=2m,mode=0755"));
+    if (!fs.ok())
+        QSKIP("no tmpfs can be mounted here");
+    ProgramFolder::setPath(fs.path());
+    LocalDatabase::createBlank(fs.file(QStringLiteral("Lumedra.orv")));
+    const QByteArray antes = le(fs.file(QStringLiteral("Lumedra.orv")));
+    QVERIFY(fs.remountReadOnly());
+    QVERIFY(!Passos_Iniciais());
+    QCOMPARE(t.dialogos().asked.size(), 1);
+    QCOMPARE(t.dialogos().last().prompt,
+             QStringLiteral("Sistema com problemas na base de dados.\rNão foi possível renomear a base de dados Lumedra.orv "
+                            "para OrvLumedra.orv: Permissão negada."));
+    QCOMPARE(t.dialogos().last().title, QStringLiteral("Erro Interno"));
+    QCOMPARE(t.dialogos().last().icon, Msg::Exclamation);
+    QCOMPARE(arquivosEm(fs.path()), QStringList{QStringLiteral("Lumedra.orv")});
+    QCOMPARE(le(fs.file(QStringLiteral("Lumedra.orv"))), antes);
     ProgramFolder::setPath(t.pasta());
 }
 
