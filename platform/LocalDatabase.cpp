@@ -1,5 +1,6 @@
 #include "LocalDatabase.h"
 
+#include "FileError.h"
 #include "OrvError.h"
 #include "Schema.h"
 #include "VbText.h"
@@ -20,6 +21,7 @@
 #include <cerrno>
 #include <optional>
 #include <sqlite3.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <cstdlib>
 #include <unistd.h>
@@ -90,6 +92,12 @@ int resultCode(const QSqlError &error)
 }
 
 } // namespace
+
+OrvError LocalDatabase::damagedFile(const QString &path)
+{
+    markDamaged(path);
+    return damaged(path);
+}
 
 OrvError sqliteFailure(const QSqlError &error, const QString &what, const QString &path)
 {
@@ -306,14 +314,25 @@ struct RawHeader {
 // An empty file and another kind of file are refused here, without being opened.
 RawHeader readHeader(const QString &path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        throw OrvError(f.error() == QFileDevice::PermissionsError ? 70 : 75, QStringLiteral("Cannot read %1").arg(path));
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw FileFailure(errno, QStringLiteral("Não foi possível ler o arquivo"), path, FileError::MissingFile);
+    struct Close {
+        int fd;
+        ~Close() { ::close(fd); }
+    } closer{fd};
     RawHeader h;
-    h.size = f.size();
+    struct stat st;
+    if (::fstat(fd, &st) != 0)
+        throw FileFailure(errno, QStringLiteral("Não foi possível ler o arquivo"), path, FileError::MissingFile);
+    h.size = st.st_size;
     if (h.size == 0)
         throw notOurs(path, NotOursKind::Empty);
-    h.bytes = f.read(100);
+    h.bytes.resize(100);
+    const ssize_t n = ::pread(fd, h.bytes.data(), 100, 0);
+    if (n < 0)
+        throw FileFailure(errno, QStringLiteral("Não foi possível ler o arquivo"), path, FileError::MissingFile);
+    h.bytes.resize(qsizetype(n));
     if (h.bytes.size() < 100 || !h.bytes.startsWith(QByteArrayLiteral("SQLite format 3\0")))
         throw notOurs(path, NotOursKind::Foreign);
     return h;

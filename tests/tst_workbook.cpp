@@ -2,6 +2,7 @@
 // layer itself and by python3-openpyxl.
 #include "Formula.h"
 #include "Planilhas.h"
+#include "TestSupport.h"
 #include "Workbook.h"
 
 #include <QDir>
@@ -28,6 +29,8 @@ private slots:
     void hostileFiles_data();
     void hostileFiles();
     void linksAndPermissions();
+    void saveFailuresSayWhy_data();
+    void saveFailuresSayWhy();
 
 private:
     QTemporaryDir m_dir;
@@ -216,6 +219,8 @@ void TstWorkbook::formulaReferences_data()
     QTest::newRow("tabela") << "SUM(Tabela1[Coluna])" << "opaca";
     QTest::newRow("várias folhas") << "SUM(Folha1:Folha3!A1)" << "opaca";
     QTest::newRow("intervalo por operador") << "SUM(A1:INDEX(B:B,2))" << "opaca";
+    QTest::newRow("folha que começa por número") << "03!B5+'04'!C6" << "03!B5 04!C6";
+    QTest::newRow("espaço antes do parêntese") << "LOG10 (B5)+LOG10  (C1)" << "B5 C1";
 }
 
 void TstWorkbook::formulaReferences()
@@ -249,6 +254,8 @@ void TstWorkbook::movedFormulas_data()
     QTest::newRow("colunas e linhas") << "SUM(A:A)+SUM(1:1)" << 1 << 1 << "SUM(B:B)+SUM(2:2)";
     QTest::newRow("texto fica") << "\"A1\"&A1&#N/A" << 0 << 1 << "\"A1\"&A2&#N/A";
     QTest::newRow("fora da folha") << "A1-1" << 0 << -1 << "";
+    QTest::newRow("função com espaço") << "LOG10 (B5)+LOG10(B5)" << 1 << 1 << "LOG10 (C6)+LOG10(C6)";
+    QTest::newRow("folha que começa por número") << "03!B5*2" << 1 << 1 << "03!C6*2";
 }
 
 void TstWorkbook::movedFormulas()
@@ -432,6 +439,42 @@ void TstWorkbook::linksAndPermissions()
     QCOMPARE(Sha256_Arquivo(alvo), sha);
     QCOMPARE(QFile::permissions(alvo) & semUsuario, QFile::ReadOwner | QFile::ReadGroup);
     QVERIFY(QFile::setPermissions(alvo, permissoes));
+}
+
+// A save that the disk refuses says why, in Portuguese, and leaves the file as it was.
+void TstWorkbook::saveFailuresSayWhy_data()
+{
+    QTest::addColumn<QString>("caso");
+    QTest::addColumn<QString>("causa");
+    QTest::newRow("disco cheio") << "cheio" << "disco cheio";
+    QTest::newRow("somente leitura") << "leitura" << "somente leitura";
+}
+
+void TstWorkbook::saveFailuresSayWhy()
+{
+    QFETCH(QString, caso);
+    QFETCH(QString, causa);
+    TmpFs fs(QStringLiteral("size=1m,mode=0755"));
+    if (!fs.ok())
+        QSKIP("no tmpfs can be mounted here");
+    const QString p = fs.file(QStringLiteral("termo.xlsx"));
+    QVERIFY(Cria_Termo(p));
+    const QByteArray sha = Sha256_Arquivo(p);
+    Workbook wb(p);
+    wb.setNumber(QStringLiteral("03"), QStringLiteral("E4"), 42);
+    if (caso == QLatin1String("cheio"))
+        fs.fill();
+    else
+        QVERIFY(fs.remountReadOnly());
+    try {
+        wb.save();
+        QFAIL("saved");
+    } catch (const WorkbookError &e) {
+        QCOMPARE(e.text(), QStringLiteral("Não foi possível gravar a pasta de trabalho \"%1\": %2.").arg(p, causa));
+    }
+    QCOMPARE(Sha256_Arquivo(p), sha);
+    const QStringList arquivos = caso == QLatin1String("cheio") ? QStringList{"enchimento", "termo.xlsx"} : QStringList{"termo.xlsx"};
+    QCOMPARE(QDir(fs.path()).entryList(QDir::Files | QDir::Hidden), arquivos);
 }
 
 QTEST_MAIN(TstWorkbook)
