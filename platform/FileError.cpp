@@ -42,6 +42,7 @@ int FileError::number(int e, Missing missing)
     case EROFS: return 70;
     case ENOENT: return missing == MissingFile ? 53 : 76;
     case ENOTDIR: return 76;
+    case EEXIST: return 58;
     case EIO: return 57;
     default: return 75;
     }

@@ -19,8 +19,8 @@ enum Missing { MissingFile, MissingFolder };
 QString cause(int errnoValue, Missing missing = MissingFile);
 
 // The error number the common dialog words for it: 61 disk full, 70 permission denied (a
-// read-only folder or disk too), 53 file not found, 76 path not found, 57 device I/O error,
-// 75 any other.
+// read-only folder or disk too), 53 file not found, 76 path not found, 58 file already
+// exists, 57 device I/O error, 75 any other.
 int number(int errnoValue, Missing missing = MissingFile);
 
 } // namespace FileError

@@ -394,16 +394,20 @@ void QtPrinterBackend::begin()
     p.setPageOrientation(QPageLayout::Portrait);
     p.setFullPage(true);
     p.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
-    // A PDF file that cannot be made says why (a full disk, a read-only folder), which the
-    // printer's own start does not.
-    if (!d->partPath.isEmpty()) {
-        const int fd = ::open(QFile::encodeName(d->partPath).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (fd < 0)
-            throw FileFailure(errno, QStringLiteral("Não foi possível gravar o arquivo"), d->finalPath, FileError::MissingFolder);
-        ::close(fd);
-    }
-    if (!d->painter.begin(&p))
+    if (!d->painter.begin(&p)) {
+        // A PDF file that cannot be made says why (a full disk, a read-only folder), which
+        // the printer's own start does not.
+        if (!d->partPath.isEmpty()) {
+            const int fd = ::open(QFile::encodeName(d->partPath).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+            if (fd < 0) {
+                const int e = errno;
+                throw FileFailure(e, QStringLiteral("Não foi possível gravar o arquivo"), d->finalPath, FileError::MissingFolder);
+            }
+            ::close(fd);
+            ::unlink(QFile::encodeName(d->partPath).constData());
+        }
         throw OrvError(482, QStringLiteral("The printer could not start the document."));
+    }
     d->dotsPerMm = p.resolution() / 25.4;
 }
 
@@ -451,8 +455,10 @@ void QtPrinterBackend::end()
     if (!d->painter.end())
         throw OrvError(484, QStringLiteral("The printer could not finish the document."));
     if (!d->finalPath.isEmpty()) {
-        if (std::rename(QFile::encodeName(d->partPath).constData(), QFile::encodeName(d->finalPath).constData()) != 0)
-            throw FileFailure(errno, QStringLiteral("Não foi possível gravar o arquivo"), d->finalPath, FileError::MissingFolder);
+        if (std::rename(QFile::encodeName(d->partPath).constData(), QFile::encodeName(d->finalPath).constData()) != 0) {
+            const int e = errno;
+            throw FileFailure(e, QStringLiteral("Não foi possível gravar o arquivo"), d->finalPath, FileError::MissingFolder);
+        }
     }
 }
 

@@ -84,8 +84,10 @@ int createTemp(const QString &folder, const QString &name, mode_t mode, QByteArr
 QByteArray SafeFile::read(const QString &path)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        throw FileFailure(errno, QStringLiteral("Não foi possível ler o arquivo"), path, FileError::MissingFile);
+    if (fd < 0) {
+        const int e = errno;
+        throw FileFailure(e, QStringLiteral("Não foi possível ler o arquivo"), path, FileError::MissingFile);
+    }
     QByteArray bytes;
     struct stat st;
     if (::fstat(fd, &st) == 0 && st.st_size > 0)
@@ -117,8 +119,10 @@ SafeFile::Writer::Writer(const QString &path, QFileDevice::Permissions permissio
 {
     const QFileInfo info(path);
     m_fd = createTemp(info.absolutePath(), info.fileName(), modeOf(permissions), &m_temp);
-    if (m_fd < 0)
-        fail(errno, kCreateIn, info.absolutePath());
+    if (m_fd < 0) {
+        const int e = errno;
+        fail(e, kCreateIn, info.absolutePath());
+    }
 }
 
 SafeFile::Writer::~Writer()
@@ -186,8 +190,10 @@ SafeFile::PrivateCopy::PrivateCopy(const QByteArray &bytes, const QString &paren
                                    QFileDevice::Permissions permissions)
 {
     QByteArray templ = QFile::encodeName(QDir(parent).filePath(QLatin1Char('.') + fileName + QStringLiteral("-XXXXXX")));
-    if (!::mkdtemp(templ.data())) // 0700: nobody else can add, remove or rename in it
-        fail(errno, QStringLiteral("Não foi possível criar uma pasta em"), parent);
+    if (!::mkdtemp(templ.data())) { // 0700: nobody else can add, remove or rename in it
+        const int e = errno;
+        fail(e, QStringLiteral("Não foi possível criar uma pasta em"), parent);
+    }
     m_folder = QFile::decodeName(templ);
     const QByteArray file = QFile::encodeName(QDir(m_folder).filePath(fileName));
     const int fd = ::open(file.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, modeOf(permissions) & ~mode_t(S_IWGRP | S_IWOTH));

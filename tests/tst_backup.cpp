@@ -58,6 +58,30 @@ private:
         sqlite3_close(db);
         return v;
     }
+    // The program's files copied onto fs, which becomes the program folder.
+    bool naPasta(const TmpFs &fs)
+    {
+        for (const char *nome : {"OrvLumedra.orv", "OrvLumedra", "impresso.orv", "recibo.orv"})
+            if (!QFile::copy(m_p->arquivo(QString::fromLatin1(nome)), fs.file(QString::fromLatin1(nome))))
+                return false;
+        ProgramFolder::setPath(fs.path());
+        return true;
+    }
+    // A backup that answers Yes to each error: the title and the first two lines of each error
+    // dialog.
+    QStringList errosDoBackup()
+    {
+        m_p->dialogos().answers = {Msg::AnsYes, Msg::AnsYes, Msg::AnsYes, Msg::AnsYes, Msg::AnsYes};
+        Backup w;
+        w.carrega();
+        if (!w.Efetua_Backup())
+            return {QStringLiteral("the backup stopped")};
+        QStringList erros;
+        for (const auto &d : m_p->dialogos().asked)
+            if (d.title.startsWith(QLatin1String("<<<")))
+                erros << d.title + QLatin1Char(' ') + d.prompt.section(QLatin1Char('\r'), 0, 1);
+        return erros;
+    }
     QByteArray le(const QString &caminho)
     {
         QFile f(caminho);
@@ -231,20 +255,11 @@ void TstBackup::failedCopiesSayWhy()
     TmpFs fs(QStringLiteral("size=1m,mode=0755"));
     if (!fs.ok())
         QSKIP("no tmpfs can be mounted here");
-    for (const char *nome : {"OrvLumedra.orv", "OrvLumedra", "impresso.orv", "recibo.orv"})
-        QVERIFY(QFile::copy(m_p->arquivo(QString::fromLatin1(nome)), fs.file(QString::fromLatin1(nome))));
-    ProgramFolder::setPath(fs.path());
+    QVERIFY(naPasta(fs));
     const QString destino = fs.file(QStringLiteral("1312261715"));
     QVERIFY(QDir().mkdir(destino));
     fs.fill();
-    m_p->dialogos().answers = {Msg::AnsYes, Msg::AnsYes, Msg::AnsYes, Msg::AnsYes, Msg::AnsYes};
-    Backup w;
-    w.carrega();
-    QVERIFY(w.Efetua_Backup());
-    QStringList erros;
-    for (const auto &d : m_p->dialogos().asked)
-        if (d.title.startsWith(QLatin1String("<<<")))
-            erros << d.title + QLatin1Char(' ') + d.prompt.section(QLatin1Char('\r'), 0, 1);
+    const QStringList erros = errosDoBackup();
     const QString pasta = QStringLiteral(" para ") + destino + QStringLiteral(": disco cheio.");
     QCOMPARE(erros, (QStringList{"<<< Ocorrência de Erro 75 >>> Erro de acesso ao caminho/arquivo\rA pasta " + destino + " já existe.",
                                  "<<< Ocorrência de Erro 61 >>> Disco cheio\rNão foi possível copiar OrvLumedra" + pasta,
@@ -262,19 +277,10 @@ void TstBackup::readOnlyDiskSaysWhy()
     TmpFs fs(QStringLiteral("size=1m,mode=0755"));
     if (!fs.ok())
         QSKIP("no tmpfs can be mounted here");
-    for (const char *nome : {"OrvLumedra.orv", "OrvLumedra", "impresso.orv", "recibo.orv"})
-        QVERIFY(QFile::copy(m_p->arquivo(QString::fromLatin1(nome)), fs.file(QString::fromLatin1(nome))));
+    QVERIFY(naPasta(fs));
     QVERIFY(fs.remountReadOnly());
-    ProgramFolder::setPath(fs.path());
     const QString destino = fs.file(QStringLiteral("1312261715"));
-    m_p->dialogos().answers = {Msg::AnsYes, Msg::AnsYes, Msg::AnsYes, Msg::AnsYes, Msg::AnsYes};
-    Backup w;
-    w.carrega();
-    QVERIFY(w.Efetua_Backup());
-    QStringList erros;
-    for (const auto &d : m_p->dialogos().asked)
-        if (d.title.startsWith(QLatin1String("<<<")))
-            erros << d.title + QLatin1Char(' ') + d.prompt.section(QLatin1Char('\r'), 0, 1);
+    const QStringList erros = errosDoBackup();
     const QString semPasta = QStringLiteral("<<< Ocorrência de Erro 76 >>> Caminho não encontrado\rNão foi possível copiar ");
     const QString pasta = QStringLiteral(" para ") + destino + QStringLiteral(": a pasta não existe.");
     QCOMPARE(erros, (QStringList{"<<< Ocorrência de Erro 70 >>> Permissão negada\rNão foi possível criar a pasta " + destino
@@ -289,17 +295,7 @@ void TstBackup::readOnlyDiskSaysWhy()
 void TstBackup::damagedDatabaseSaysSo()
 {
     const QString banco = m_p->arquivo(QStringLiteral("OrvLumedra.orv"));
-    int pagina = 0, tamanho = 0;
-    {
-        auto db = LocalDatabase::open(banco, true);
-        pagina = int(db->snapshot(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'LivroCaixa'")).integer(QStringLiteral("rootpage")));
-        tamanho = int(db->snapshot(QStringLiteral("PRAGMA page_size")).integer(QStringLiteral("page_size")));
-    }
-    QFile f(banco);
-    QVERIFY(f.open(QIODevice::ReadWrite));
-    f.seek(qint64(pagina - 1) * tamanho);
-    f.write(QByteArray(16, '\xff'));
-    f.close();
+    QVERIFY(Danifica_Tabela(banco, QStringLiteral("LivroCaixa")));
     m_p->dialogos().answers = {Msg::AnsYes};
     Backup w;
     w.carrega();

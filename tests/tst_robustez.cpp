@@ -413,17 +413,7 @@ void TstRobustez::falhasDoSQLite()
     if (falha == QStringLiteral("danificada")) {
         // the register of sent months loses its first page
         Registra_Transmissao();
-        int pagina = 0, tamanho = 0;
-        {
-            auto db = LocalDatabase::open(banco, true);
-            pagina = int(db->snapshot(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'Transmissao'")).integer(QStringLiteral("rootpage")));
-            tamanho = int(db->snapshot(QStringLiteral("PRAGMA page_size")).integer(QStringLiteral("page_size")));
-        }
-        QFile f(banco);
-        QVERIFY(f.open(QIODevice::ReadWrite));
-        f.seek(qint64(pagina - 1) * tamanho);
-        f.write(QByteArray(16, '\xff'));
-        f.close();
+        QVERIFY(Danifica_Tabela(banco, QStringLiteral("Transmissao")));
         // the read that meets it: no longer taken for a missing table
         dialogo([] { Elimina_Transmissao(); });
     } else if (falha == QStringLiteral("cheio")) {
