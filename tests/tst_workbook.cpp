@@ -272,7 +272,8 @@ void TstWorkbook::movedFormulas()
 }
 
 // A sheet with a shared formula (B1:B3 = A*2), an array formula (E1:E2), a sum over its column,
-// a defined name and a formula that no written cell reaches.
+// a defined name, sums over rows and over large areas, and formulas that no written cell
+// reaches.
 void TstWorkbook::keepsValuesNoWrittenCellReaches()
 {
     const QString p = fixture(QStringLiteral("alcance.xlsx"));
@@ -282,7 +283,11 @@ void TstWorkbook::keepsValuesNoWrittenCellReaches()
         "<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\"><f t=\"shared\" ref=\"B1:B3\" si=\"0\">A1*2</f><v>2</v></c>"
         "<c r=\"C1\"><f>B3+1</f><v>7</v></c><c r=\"D1\"><f>Total</f><v>5</v></c>"
         "<c r=\"E1\"><f t=\"array\" ref=\"E1:E2\">A2:A3*1</f><v>2</v></c><c r=\"F1\"><f>SUM(E:E)</f><v>5</v></c>"
-        "<c r=\"H1\" t=\"str\"><f>\"A3\"&amp;A1</f><v>A31</v></c></row>"
+        "<c r=\"H1\" t=\"str\"><f>\"A3\"&amp;A1</f><v>A31</v></c>"
+        "<c r=\"I1\"><f>SUM(A3:Z3)</f><v>1</v></c><c r=\"J1\"><f>SUM(A5:Z6)</f><v>2</v></c>"
+        "<c r=\"K1\"><f>SUM(A20:Z60)</f><v>3</v></c><c r=\"L1\"><f>SUM(A2:Z40)</f><v>4</v></c>"
+        "<c r=\"M1\"><f>J1+K1</f><v>5</v></c><c r=\"N1\"><f>SUM(B3:Z3)</f><v>6</v></c>"
+        "<c r=\"O1\"><f>SUM(E2:Z30)</f><v>7</v></c></row>"
         "<row r=\"2\"><c r=\"A2\"><v>2</v></c><c r=\"B2\"><f t=\"shared\" si=\"0\"/><v>4</v></c><c r=\"E2\"><v>3</v></c></row>"
         "<row r=\"3\"><c r=\"A3\"><v>3</v></c><c r=\"B3\"><f t=\"shared\" si=\"0\"/><v>6</v></c>"
         "<c r=\"G3\"><f>A1+A2</f><v>3</v></c></row>"
@@ -300,8 +305,12 @@ void TstWorkbook::keepsValuesNoWrittenCellReaches()
     // the other cells of the shared formula keep it, each with its own text
     QCOMPARE(wb.formula(f, QStringLiteral("B2")), QStringLiteral("A2*2"));
     QCOMPARE(wb.formula(f, QStringLiteral("B3")), QStringLiteral("A3*2"));
-    for (const char *c : {"B3", "C1", "D1", "E1", "F1"})
+    // through cells, columns, rows and large areas, directly and through other formulas
+    for (const char *c : {"B3", "C1", "D1", "E1", "F1", "I1", "L1", "N1", "O1"})
         QVERIFY2(wb.cell(f, QString::fromLatin1(c)).isEmpty(), c);
+    QCOMPARE(wb.cell(f, QStringLiteral("J1")).number, 2.0);
+    QCOMPARE(wb.cell(f, QStringLiteral("K1")).number, 3.0);
+    QCOMPARE(wb.cell(f, QStringLiteral("M1")).number, 5.0);
     QCOMPARE(wb.cell(f, QStringLiteral("B2")).number, 4.0);
     QCOMPARE(wb.cell(f, QStringLiteral("G3")).number, 3.0);
     QCOMPARE(wb.cell(f, QStringLiteral("H1")).text, QStringLiteral("A31"));
