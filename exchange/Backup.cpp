@@ -1,8 +1,8 @@
 #include "Backup.h"
 
 #include "Clock.h"
-#include "FileError.h"
 #include "DialogService.h"
+#include "FileError.h"
 #include "Funcoes.h"
 #include "Kit.h"
 #include "LocalDatabase.h"
