@@ -58,6 +58,10 @@ private:
 // with one bound text; false when the save did not reach the file.
 bool Gravacao_Interrompida(const QString &path, const QString &insert);
 
+// Damages the first page of a table of the SQLite file at path, as a failing disk would: its
+// first bytes overwritten. False when the table or the file could not be reached.
+bool Danifica_Tabela(const QString &path, const QString &tabela);
+
 // Runs a command; returns its standard output (empty and a failure message on error).
 QString executa(const QString &programa, const QStringList &argumentos, int *codigo = nullptr);
 
