@@ -3,7 +3,8 @@
 // The baseline of the benchmarks that open a window on a month of rows: one connection, one
 // query, every value of every row read (numbers added up, texts measured).
 
-#include <QElapsedTimer>
+#include "Medida.h"
+
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -13,10 +14,8 @@
 // Milliseconds of the bare read; *linhas gets the rows read.
 inline double Leitura_Direta(const QString &arquivo, const QString &sql, const QVariantList &binds, int *linhas)
 {
-    QElapsedTimer t;
-    t.start();
     int n = 0;
-    {
+    const double ms = Mede([&] {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench"));
         db.setDatabaseName(arquivo);
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
@@ -41,8 +40,8 @@ inline double Leitura_Direta(const QString &arquivo, const QString &sql, const Q
         if (soma == 0)
             qFatal("nothing read");
         db.close();
-    }
+    });
     QSqlDatabase::removeDatabase(QStringLiteral("bench"));
     *linhas = n;
-    return t.nsecsElapsed() / 1e6;
+    return ms;
 }

@@ -9,17 +9,16 @@
 #include "Funcoes.h"
 #include "LocalDatabase.h"
 #include "MariaDbServer.h"
+#include "Medida.h"
 #include "ProgramFolder.h"
 #include "Refresh.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
-#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -71,10 +70,7 @@ double refresh(const QString &modelo, const QString &arquivo)
     copia(modelo, arquivo);
     PainelAtualizacao painel;
     Atualizador a(painel);
-    QElapsedTimer t;
-    t.start();
-    a.Atualiza_Dados(7);
-    const double ms = t.nsecsElapsed() / 1e6;
+    const double ms = Mede([&] { a.Atualiza_Dados(7); });
     const RecordSet rs = Abre_Consulta(QStringLiteral("SELECT COUNT(*) AS n, SUM(CodIg = 12) AS aqui FROM Dizimos"));
     if (rs.integer(QStringLiteral("n")) != kMembros || rs.integer(QStringLiteral("aqui")) != kMembros)
         qFatal("the refresh did not leave 10,000 tithers of congregation 12");
@@ -91,22 +87,21 @@ double nua(const QString &modelo, const QString &arquivo)
         h.setDatabaseName(arquivo);
         if (!h.open())
             qFatal("cannot open the database");
-        QElapsedTimer t;
-        t.start();
-        h.transaction();
-        QSqlQuery q(h);
-        q.prepare(QStringLiteral("INSERT INTO Dizimos (Codigo, CodIg, RI, Nome, Cargo) VALUES (?, ?, ?, ?, ?)"));
-        for (int i = 0; i < kMembros; ++i) {
-            q.bindValue(0, kPresentes + 1 + i);
-            q.bindValue(1, 12);
-            q.bindValue(2, QStringLiteral("9%1").arg(i, 7, 10, QLatin1Char('0')));
-            q.bindValue(3, QStringLiteral("MEMBRO NÚMERO %1 DA CONGREGAÇÃO").arg(i + 1));
-            q.bindValue(4, i % 8 + 1);
-            if (!q.exec())
-                qFatal("%s", qPrintable(q.lastError().text()));
-        }
-        h.commit();
-        ms = t.nsecsElapsed() / 1e6;
+        ms = Mede([&] {
+            h.transaction();
+            QSqlQuery q(h);
+            q.prepare(QStringLiteral("INSERT INTO Dizimos (Codigo, CodIg, RI, Nome, Cargo) VALUES (?, ?, ?, ?, ?)"));
+            for (int i = 0; i < kMembros; ++i) {
+                q.bindValue(0, kPresentes + 1 + i);
+                q.bindValue(1, 12);
+                q.bindValue(2, QStringLiteral("9%1").arg(i, 7, 10, QLatin1Char('0')));
+                q.bindValue(3, QStringLiteral("MEMBRO NÚMERO %1 DA CONGREGAÇÃO").arg(i + 1));
+                q.bindValue(4, i % 8 + 1);
+                if (!q.exec())
+                    qFatal("%s", qPrintable(q.lastError().text()));
+            }
+            h.commit();
+        });
         h.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("nua"));
@@ -140,13 +135,9 @@ int main(int argc, char **argv)
     presentesLocais(modelo);
     const QString arquivo = Caminho_Banco();
 
-    double melhorRefresh = 1e300, melhorNua = 1e300;
-    for (int i = 0; i < kRodadas; ++i) {
-        melhorRefresh = std::min(melhorRefresh, refresh(modelo, arquivo));
-        melhorNua = std::min(melhorNua, nua(modelo, arquivo));
-    }
-    std::printf("refresh of %d members (%d present): %.1f ms\n", kMembros, kPresentes, melhorRefresh);
-    std::printf("bare SQLite transaction of %d rows: %.1f ms\n", kMembros, melhorNua);
-    std::printf("ratio: %.2f (target: at most 5)\n", melhorRefresh / melhorNua);
+    const Melhores m = Alterna(kRodadas, [&] { return refresh(modelo, arquivo); }, [&] { return nua(modelo, arquivo); });
+    std::printf("refresh of %d members (%d present): %.1f ms\n", kMembros, kPresentes, m.nosso);
+    std::printf("bare SQLite transaction of %d rows: %.1f ms\n", kMembros, m.base);
+    Imprime_Razao("", m.razao(), 5);
     return 0;
 }

@@ -8,11 +8,11 @@
 #include "DialogService.h"
 #include "Funcoes.h"
 #include "LocalDatabase.h"
+#include "Medida.h"
 #include "ProgramFolder.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -46,24 +46,22 @@ double nosso(const QString &destino)
 {
     QDir(destino).removeRecursively();
     Backup w;
-    QElapsedTimer t;
-    t.start();
-    if (!w.Efetua_Backup() || !w.naoCopiados().isEmpty())
-        qFatal("the backup failed");
-    return t.nsecsElapsed() / 1e6;
+    return Mede([&] {
+        if (!w.Efetua_Backup() || !w.naoCopiados().isEmpty())
+            qFatal("the backup failed");
+    });
 }
 
 double padrao(const QString &pasta, const QString &destino)
 {
     QDir(destino).removeRecursively();
-    QElapsedTimer t;
-    t.start();
-    QDir().mkdir(destino);
-    roda(QStringLiteral("sqlite3"), {QDir(pasta).filePath(QStringLiteral("OrvLumedra.orv")),
-                                      QStringLiteral(".backup '") + QDir(destino).filePath(QStringLiteral("OrvLumedra.orv")) + QLatin1Char('\'')});
-    roda(QStringLiteral("cp"), {QDir(pasta).filePath(QStringLiteral("OrvLumedra")), QDir(destino).filePath(QStringLiteral("OrvLumedra.xex"))});
-    roda(QStringLiteral("cp"), {QDir(pasta).filePath(QStringLiteral("impresso.orv")), QDir(pasta).filePath(QStringLiteral("recibo.orv")), destino});
-    return t.nsecsElapsed() / 1e6;
+    return Mede([&] {
+        QDir().mkdir(destino);
+        roda(QStringLiteral("sqlite3"), {QDir(pasta).filePath(QStringLiteral("OrvLumedra.orv")),
+                                          QStringLiteral(".backup '") + QDir(destino).filePath(QStringLiteral("OrvLumedra.orv")) + QLatin1Char('\'')});
+        roda(QStringLiteral("cp"), {QDir(pasta).filePath(QStringLiteral("OrvLumedra")), QDir(destino).filePath(QStringLiteral("OrvLumedra.xex"))});
+        roda(QStringLiteral("cp"), {QDir(pasta).filePath(QStringLiteral("impresso.orv")), QDir(pasta).filePath(QStringLiteral("recibo.orv")), destino});
+    });
 }
 
 } // namespace
@@ -96,14 +94,10 @@ int main(int argc, char **argv)
     const QString destino = Pasta_Backup(Clock::now());
     const QString destinoPadrao = dir.filePath(QStringLiteral("padrao"));
 
-    double melhorNosso = 1e300, melhorPadrao = 1e300;
-    for (int i = 0; i < kRodadas; ++i) {
-        melhorPadrao = std::min(melhorPadrao, padrao(dir.path(), destinoPadrao));
-        melhorNosso = std::min(melhorNosso, nosso(destino));
-    }
+    const Melhores m = Alterna(kRodadas, [&] { return nosso(destino); }, [&] { return padrao(dir.path(), destinoPadrao); });
     std::printf("backup of a %.0f MB database (best of %d):\n", QFileInfo(banco).size() / 1048576.0, kRodadas);
-    std::printf("  backup run (pauses zero, check included): %8.1f ms\n", melhorNosso);
-    std::printf("  sqlite3 .backup and cp:                   %8.1f ms\n", melhorPadrao);
-    std::printf("  ratio: %.3f (target at most 3)\n", melhorNosso / melhorPadrao);
+    std::printf("  backup run (pauses zero, check included): %8.1f ms\n", m.nosso);
+    std::printf("  sqlite3 .backup and cp:                   %8.1f ms\n", m.base);
+    Imprime_Razao("", m.razao(), 3);
     return 0;
 }

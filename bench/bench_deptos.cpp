@@ -13,26 +13,22 @@
 #include "LeituraDireta.h"
 #include "ImpDeptos.h"
 #include "LocalDatabase.h"
+#include "Medida.h"
 #include "Movto_Deptos.h"
+#include "PdfDireto.h"
 #include "PrintJob.h"
 #include "ProgramFolder.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QImageReader>
 #include <QLineEdit>
-#include <QPageSize>
-#include <QPainter>
-#include <QPdfWriter>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 
 namespace {
 
-using Item = RecorderBackend::Item;
 constexpr int kMovimentos = 2000;
 
 void preencheMes()
@@ -64,13 +60,13 @@ void preencheMes()
 
 double abreJanela(int *linhas, QString *saldo)
 {
-    QElapsedTimer t;
-    t.start();
-    auto *w = new Movto_Deptos;
-    w->carrega();
-    w->CboDepto->setCurrentIndex(w->CboDepto->findData(4));
-    w->CboDepto_Click();
-    const double ms = t.nsecsElapsed() / 1e6;
+    Movto_Deptos *w = nullptr;
+    const double ms = Mede([&] {
+        w = new Movto_Deptos;
+        w->carrega();
+        w->CboDepto->setCurrentIndex(w->CboDepto->findData(4));
+        w->CboDepto_Click();
+    });
     *linhas = w->lista()->count();
     *saldo = w->TxtSaldo->text();
     delete w;
@@ -87,49 +83,11 @@ double leituraDireta(const QString &arquivo, int *linhas)
 double fechamento(const QVector<Movimento> &movs, const QString &pdf)
 {
     Printer().setFactory([pdf] { return QtPrinterBackend::forPdf(pdf); });
-    QElapsedTimer t;
-    t.start();
-    ImpressaoDeptos impressao(movs, 4, QStringLiteral("JOVENS"));
-    if (!impressao.Imprime_Mov_Mensal(QStringLiteral("0"), QStringLiteral("0")))
-        qFatal("the closing did not print");
-    return t.nsecsElapsed() / 1e6;
-}
-
-double direto(const QVector<Item> &itens, const QString &pdf)
-{
-    QElapsedTimer t;
-    t.start();
-    QPdfWriter w(pdf);
-    w.setPageSize(QPageSize(QPageSize::A4));
-    w.setPageMargins(QMarginsF(0, 0, 0, 0));
-    w.setResolution(1200);
-    QPainter p(&w);
-    const double porMm = w.resolution() / 25.4;
-    QImage figura;
-    for (const Item &i : itens) {
-        switch (i.kind) {
-        case Item::NewPage:
-            w.newPage();
-            break;
-        case Item::Image:
-            if (figura.isNull())
-                figura = QImageReader(i.text).read();
-            p.drawImage(QRectF(i.x * porMm, i.y * porMm, i.w * porMm, i.h * porMm), figura);
-            break;
-        case Item::Text: {
-            QFont f(i.font);
-            f.setPointSizeF(i.size);
-            f.setBold(i.bold);
-            p.setFont(f);
-            p.drawText(QPointF(i.x * porMm, i.y * porMm + QFontMetricsF(f, &w).ascent()), i.text);
-            break;
-        }
-        default:
-            break;
-        }
-    }
-    p.end();
-    return t.nsecsElapsed() / 1e6;
+    return Mede([&] {
+        ImpressaoDeptos impressao(movs, 4, QStringLiteral("JOVENS"));
+        if (!impressao.Imprime_Mov_Mensal(QStringLiteral("0"), QStringLiteral("0")))
+            qFatal("the closing did not print");
+    });
 }
 
 } // namespace
@@ -154,47 +112,33 @@ int main(int argc, char **argv)
     // (a) the movements window
     int linhasJanela = 0, linhasDiretas = 0;
     QString saldo;
-    abreJanela(&linhasJanela, &saldo);
-    leituraDireta(arquivo, &linhasDiretas);
-    double melhorA = 1e18, melhorB = 1e18;
-    for (int r = 0; r < 25; ++r) {
-        melhorA = std::min(melhorA, abreJanela(&linhasJanela, &saldo));
-        melhorB = std::min(melhorB, leituraDireta(arquivo, &linhasDiretas));
-    }
+    const Melhores a = Alterna(
+        25, [&] { return abreJanela(&linhasJanela, &saldo); }, [&] { return leituraDireta(arquivo, &linhasDiretas); }, true);
     if (linhasJanela != kMovimentos || linhasDiretas != kMovimentos)
         qFatal("expected %d lines, the window has %d and the query %d", kMovimentos, linhasJanela, linhasDiretas);
     std::printf("department month of %d movements (balance %s)\n", kMovimentos, qPrintable(saldo));
-    std::printf("opening the movements window: %.2f ms\n", melhorA);
-    std::printf("bare SQLite read of the rows: %.2f ms\n", melhorB);
-    std::printf("ratio (a): %.2f (target: at most 3)\n", melhorA / melhorB);
+    std::printf("opening the movements window: %.2f ms\n", a.nosso);
+    std::printf("bare SQLite read of the rows: %.2f ms\n", a.base);
+    Imprime_Razao("a", a.razao(), 3);
 
     // (b) the department closing
     const QVector<Movimento> movs = Ordem_Da_Lista(Le_Movimentos(4));
-    auto gravados = std::make_shared<QVector<Item>>();
-    Printer().setFactory([gravados] {
-        auto b = std::make_unique<RecorderBackend>();
-        b->items = gravados;
-        return b;
-    });
-    ImpressaoDeptos(movs, 4, QStringLiteral("JOVENS")).Imprime_Mov_Mensal(QStringLiteral("0"), QStringLiteral("0"));
+    const QVector<RecorderBackend::Item> gravados = Grava_Impressao(
+        [&] { ImpressaoDeptos(movs, 4, QStringLiteral("JOVENS")).Imprime_Mov_Mensal(QStringLiteral("0"), QStringLiteral("0")); });
     int paginas = 0, textos = 0;
-    for (const Item &i : *gravados) {
+    for (const auto &i : gravados) {
         paginas = std::max(paginas, i.page);
-        textos += i.kind == Item::Text;
+        textos += i.kind == RecorderBackend::Item::Text;
     }
     const QString pdfA = dir.filePath(QStringLiteral("deptos.pdf"));
     const QString pdfB = dir.filePath(QStringLiteral("direto.pdf"));
-    fechamento(movs, pdfA);
-    direto(*gravados, pdfB);
-    double melhorC = 1e18, melhorD = 1e18;
-    for (int r = 0; r < 5; ++r) {
-        melhorC = std::min(melhorC, fechamento(movs, pdfA));
-        melhorD = std::min(melhorD, direto(*gravados, pdfB));
-    }
+    const Melhores b = Alterna(
+        5, [&] { return fechamento(movs, pdfA); },
+        [&] { return Mede([&] { Pdf_Direto(gravados, [&] { return pdfB; }); }); }, true);
     std::printf("department closing of %d lines: %d pages, %d texts\n", int(movs.size()), paginas, textos);
-    std::printf("closing through the engine: %.1f ms (%lld bytes)\n", melhorC, QFile(pdfA).size());
-    std::printf("bare QPdfWriter:            %.1f ms (%lld bytes)\n", melhorD, QFile(pdfB).size());
-    std::printf("ratio (b): %.2f (target: at most 2)\n", melhorC / melhorD);
+    std::printf("closing through the engine: %.1f ms (%lld bytes)\n", b.nosso, QFile(pdfA).size());
+    std::printf("bare QPdfWriter:            %.1f ms (%lld bytes)\n", b.base, QFile(pdfB).size());
+    Imprime_Razao("b", b.razao(), 2);
     if (argc > 1) {
         QFile::remove(QString::fromLocal8Bit(argv[1]));
         QFile::copy(pdfA, QString::fromLocal8Bit(argv[1]));

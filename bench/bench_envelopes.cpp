@@ -7,22 +7,17 @@
 #include "Envelopes.h"
 #include "Funcoes.h"
 #include "LocalDatabase.h"
+#include "Medida.h"
+#include "PdfDireto.h"
 #include "PrintJob.h"
 #include "ProgramFolder.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QPageSize>
-#include <QPainter>
-#include <QPdfWriter>
 #include <QTemporaryDir>
-#include <algorithm>
 #include <cstdio>
 
 namespace {
-
-using Item = RecorderBackend::Item;
 
 constexpr int kEnvelopes = 500;
 
@@ -64,57 +59,14 @@ double programa(const QString &pasta)
 {
     int n = 0;
     Printer().setFactory([&] { return QtPrinterBackend::forPdf(QStringLiteral("%1/p%2.pdf").arg(pasta).arg(n++)); });
-    QElapsedTimer t;
-    t.start();
-    imprimeEnvelopes();
-    return t.nsecsElapsed() / 1e6;
+    return Mede([] { imprimeEnvelopes(); });
 }
 
 // The recorded texts and barcodes of every job, each job into a file of its own.
-double direto(const QVector<Item> &itens, const QString &pasta)
+double direto(const QVector<RecorderBackend::Item> &itens, const QString &pasta)
 {
-    QElapsedTimer t;
-    t.start();
     int n = 0;
-    std::unique_ptr<QPdfWriter> w;
-    std::unique_ptr<QPainter> p;
-    double porMm = 1;
-    for (const Item &i : itens) {
-        switch (i.kind) {
-        case Item::Begin:
-            w = std::make_unique<QPdfWriter>(QStringLiteral("%1/d%2.pdf").arg(pasta).arg(n++));
-            w->setPageSize(QPageSize(QPageSize::A4));
-            w->setPageMargins(QMarginsF(0, 0, 0, 0));
-            w->setResolution(1200);
-            p = std::make_unique<QPainter>(w.get());
-            porMm = w->resolution() / 25.4;
-            break;
-        case Item::Text: {
-            QFont f(i.font);
-            f.setPointSizeF(i.size);
-            f.setBold(i.bold);
-            p->setFont(f);
-            p->drawText(QPointF(i.x * porMm, i.y * porMm + QFontMetricsF(f, w.get()).ascent()), i.text);
-            break;
-        }
-        case Item::Barcode: {
-            p->setPen(Qt::NoPen);
-            p->setBrush(Qt::black);
-            for (const QRectF &b : Barras_Code39(i.x, i.y, i.text, i.h, kBarrasModulo))
-                p->drawRect(QRectF(b.x() * porMm, b.y() * porMm, b.width() * porMm, b.height() * porMm));
-            p->setPen(Qt::black);
-            break;
-        }
-        case Item::End:
-            p->end();
-            p.reset();
-            w.reset();
-            break;
-        default:
-            break;
-        }
-    }
-    return t.nsecsElapsed() / 1e6;
+    return Mede([&] { Pdf_Direto(itens, [&] { return QStringLiteral("%1/d%2.pdf").arg(pasta).arg(n++); }, kBarrasModulo); });
 }
 
 } // namespace
@@ -137,33 +89,21 @@ int main(int argc, char **argv)
     Usuario = QStringLiteral("BENCH");
 
     // The calls of the run, for the bare replay.
-    auto gravados = std::make_shared<QVector<Item>>();
-    Printer().setFactory([gravados] {
-        auto b = std::make_unique<RecorderBackend>();
-        b->items = gravados;
-        return b;
-    });
-    imprimeEnvelopes();
+    const QVector<RecorderBackend::Item> gravados = Grava_Impressao(imprimeEnvelopes);
     int trabalhos = 0, barras = 0;
-    for (const Item &i : *gravados) {
-        trabalhos += i.kind == Item::End;
-        barras += i.kind == Item::Barcode;
+    for (const auto &i : gravados) {
+        trabalhos += i.kind == RecorderBackend::Item::End;
+        barras += i.kind == RecorderBackend::Item::Barcode;
     }
 
     const QString a = dir.filePath(QStringLiteral("a")), b = dir.filePath(QStringLiteral("b"));
     QDir().mkpath(a);
     QDir().mkpath(b);
-    programa(a); // warm-up: fonts
-    direto(*gravados, b);
-    double melhorA = 1e18, melhorB = 1e18;
-    for (int r = 0; r < 5; ++r) {
-        melhorA = std::min(melhorA, programa(a));
-        melhorB = std::min(melhorB, direto(*gravados, b));
-    }
+    const Melhores m = Alterna(5, [&] { return programa(a); }, [&] { return direto(gravados, b); }, true);
     std::printf("%d yellow envelopes: %d jobs, %d barcodes, %lld files\n", kEnvelopes, trabalhos, barras,
                 qint64(QDir(a).entryList(QDir::Files).size()));
-    std::printf("envelopes through the printouts: %.1f ms\n", melhorA);
-    std::printf("bare QPdfWriter:                 %.1f ms\n", melhorB);
-    std::printf("ratio: %.2f (target: at most 2)\n", melhorA / melhorB);
+    std::printf("envelopes through the printouts: %.1f ms\n", m.nosso);
+    std::printf("bare QPdfWriter:                 %.1f ms\n", m.base);
+    Imprime_Razao("", m.razao(), 2);
     return 0;
 }

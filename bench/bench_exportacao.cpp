@@ -8,10 +8,10 @@
 #include "Exportacao.h"
 #include "Funcoes.h"
 #include "MariaDbServer.h"
+#include "Medida.h"
 #include "TestSupport.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QListWidget>
 #include <QProcess>
@@ -110,10 +110,8 @@ int main(int argc, char **argv)
     if (diario)
         server.root(QStringLiteral("SET GLOBAL log_output = 'TABLE'; SET GLOBAL general_log = 1;"));
     const qint64 q0 = questions(server);
-    QElapsedTimer relogio;
-    relogio.start();
-    const bool ok = w.Envia_Dados_Tarvex(QStringLiteral("tbllanc"));
-    const double envio = relogio.nsecsElapsed() / 1e9;
+    bool ok = false;
+    const double envio = Mede([&] { ok = w.Envia_Dados_Tarvex(QStringLiteral("tbllanc")); });
     const qint64 q1 = questions(server);
     const qint64 vazio = questions(server) - q1; // what one status query itself adds
     if (!ok) {
@@ -152,18 +150,18 @@ int main(int argc, char **argv)
     server.root(QStringLiteral("DELETE FROM tbllanc;"));
     QProcess cliente;
     cliente.setStandardInputFile(arquivo);
-    relogio.restart();
-    cliente.start(QStringLiteral("mariadb"), {QStringLiteral("--no-defaults"), QStringLiteral("-h127.0.0.1"),
-                                              QStringLiteral("-P%1").arg(server.port()), QStringLiteral("-u%1").arg(server.user()),
-                                              QStringLiteral("-p%1").arg(server.password()), server.database()});
-    cliente.waitForFinished(600000);
-    const double base = relogio.nsecsElapsed() / 1e9;
+    const double base = Mede([&] {
+        cliente.start(QStringLiteral("mariadb"), {QStringLiteral("--no-defaults"), QStringLiteral("-h127.0.0.1"),
+                                                  QStringLiteral("-P%1").arg(server.port()), QStringLiteral("-u%1").arg(server.user()),
+                                                  QStringLiteral("-p%1").arg(server.password()), server.database()});
+        cliente.waitForFinished(600000);
+    });
     if (cliente.exitCode() != 0) {
         std::fprintf(stderr, "mariadb: %s\n", cliente.readAllStandardError().constData());
         return 1;
     }
-    std::printf("send of 2000 entries: %.3f s; mariadb client, 2000 INSERTs in one transaction: %.3f s\n", envio, base);
-    std::printf("ratio send / client: %.2f (target at most 2)\n", envio / base);
+    std::printf("send of 2000 entries: %.1f ms; mariadb client, 2000 INSERTs in one transaction: %.1f ms\n", envio, base);
+    Imprime_Razao("send / client", envio / base, 2);
     std::printf("statements counted by the server for the send: %lld (limit: 2000 entries + account look-ups + 30)\n",
                 (long long)enviados);
     return 0;

@@ -9,23 +9,18 @@
 #include "Fechamento.h"
 #include "Funcoes.h"
 #include "LocalDatabase.h"
+#include "Medida.h"
+#include "PdfDireto.h"
 #include "PrintJob.h"
 #include "ProgramFolder.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QImageReader>
-#include <QPageSize>
-#include <QPainter>
-#include <QPdfWriter>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 
 namespace {
-
-using Item = RecorderBackend::Item;
 
 QVector<LinhaFechamento> mesDeMilLinhas()
 {
@@ -50,50 +45,11 @@ QVector<LinhaFechamento> mesDeMilLinhas()
 double fechamento(const QVector<LinhaFechamento> &linhas, const QString &pdf)
 {
     Printer().setFactory([pdf] { return QtPrinterBackend::forPdf(pdf); });
-    QElapsedTimer t;
-    t.start();
-    ImpressaoLivroCaixa impressao(linhas, Money::fromCents(100000));
-    if (!impressao.Imprime_Mov_Mensal(QStringLiteral("0"), QStringLiteral("0")))
-        qFatal("the closing did not print");
-    return t.nsecsElapsed() / 1e6;
-}
-
-// The same pages written straight with QPdfWriter: the recorded texts and pictures.
-double direto(const QVector<Item> &itens, const QString &pdf)
-{
-    QElapsedTimer t;
-    t.start();
-    QPdfWriter w(pdf);
-    w.setPageSize(QPageSize(QPageSize::A4));
-    w.setPageMargins(QMarginsF(0, 0, 0, 0));
-    w.setResolution(1200);
-    QPainter p(&w);
-    const double porMm = w.resolution() / 25.4;
-    QImage figura;
-    for (const Item &i : itens) {
-        switch (i.kind) {
-        case Item::NewPage:
-            w.newPage();
-            break;
-        case Item::Image:
-            if (figura.isNull())
-                figura = QImageReader(i.text).read();
-            p.drawImage(QRectF(i.x * porMm, i.y * porMm, i.w * porMm, i.h * porMm), figura);
-            break;
-        case Item::Text: {
-            QFont f(i.font);
-            f.setPointSizeF(i.size);
-            f.setBold(i.bold);
-            p.setFont(f);
-            p.drawText(QPointF(i.x * porMm, i.y * porMm + QFontMetricsF(f, &w).ascent()), i.text);
-            break;
-        }
-        default:
-            break;
-        }
-    }
-    p.end();
-    return t.nsecsElapsed() / 1e6;
+    return Mede([&] {
+        ImpressaoLivroCaixa impressao(linhas, Money::fromCents(100000));
+        if (!impressao.Imprime_Mov_Mensal(QStringLiteral("0"), QStringLiteral("0")))
+            qFatal("the closing did not print");
+    });
 }
 
 } // namespace
@@ -120,32 +76,23 @@ int main(int argc, char **argv)
     const QVector<LinhaFechamento> linhas = mesDeMilLinhas();
 
     // The calls of the closing, for the bare replay.
-    auto gravados = std::make_shared<QVector<Item>>();
-    Printer().setFactory([gravados] {
-        auto b = std::make_unique<RecorderBackend>();
-        b->items = gravados;
-        return b;
-    });
-    ImpressaoLivroCaixa(linhas, Money::fromCents(100000)).Imprime_Mov_Mensal(QStringLiteral("0"), QStringLiteral("0"));
+    const QVector<RecorderBackend::Item> gravados = Grava_Impressao(
+        [&] { ImpressaoLivroCaixa(linhas, Money::fromCents(100000)).Imprime_Mov_Mensal(QStringLiteral("0"), QStringLiteral("0")); });
     int paginas = 0, textos = 0;
-    for (const Item &i : *gravados) {
+    for (const auto &i : gravados) {
         paginas = std::max(paginas, i.page);
-        textos += i.kind == Item::Text;
+        textos += i.kind == RecorderBackend::Item::Text;
     }
 
     const QString pdfA = dir.filePath(QStringLiteral("fechamento.pdf"));
     const QString pdfB = dir.filePath(QStringLiteral("direto.pdf"));
-    fechamento(linhas, pdfA); // warm-up: fonts, picture decoder
-    direto(*gravados, pdfB);
-    double melhorA = 1e18, melhorB = 1e18;
-    for (int r = 0; r < 5; ++r) {
-        melhorA = std::min(melhorA, fechamento(linhas, pdfA));
-        melhorB = std::min(melhorB, direto(*gravados, pdfB));
-    }
+    const Melhores m = Alterna(
+        5, [&] { return fechamento(linhas, pdfA); },
+        [&] { return Mede([&] { Pdf_Direto(gravados, [&] { return pdfB; }); }); }, true);
     std::printf("closing of %d lines: %d pages, %d texts\n", int(linhas.size()), paginas, textos);
-    std::printf("closing through the engine: %.1f ms (%lld bytes)\n", melhorA, QFile(pdfA).size());
-    std::printf("bare QPdfWriter:            %.1f ms (%lld bytes)\n", melhorB, QFile(pdfB).size());
-    std::printf("ratio: %.2f (target: at most 2)\n", melhorA / melhorB);
+    std::printf("closing through the engine: %.1f ms (%lld bytes)\n", m.nosso, QFile(pdfA).size());
+    std::printf("bare QPdfWriter:            %.1f ms (%lld bytes)\n", m.base, QFile(pdfB).size());
+    Imprime_Razao("", m.razao(), 2);
     if (argc > 1) {
         QFile::remove(QString::fromLocal8Bit(argv[1]));
         QFile::copy(pdfA, QString::fromLocal8Bit(argv[1]));

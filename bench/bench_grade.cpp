@@ -8,14 +8,13 @@
 #include "Funcoes.h"
 #include "LeituraDireta.h"
 #include "LocalDatabase.h"
+#include "Medida.h"
 #include "PrintJob.h"
 #include "ProgramFolder.h"
 #include "RelDizimistas.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
-#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -48,24 +47,23 @@ void preencheAno()
 // What the grid button does before printing: the register, the year, the grid lines.
 double grade(int *linhas, int *oks)
 {
-    QElapsedTimer t;
-    t.start();
-    const RecordSet rs = Abre_Proc(QStringLiteral("ProcPesqDizimos"), {Param(1)});
-    QStringList registro;
-    registro.reserve(rs.recordCount());
-    for (RecordSet r = rs; !r.eof(); r.moveNext())
-        registro << Linha_Registro_Dizimo(r.text(QStringLiteral("Abreviado")), r.text(QStringLiteral("Nome")),
-                                          r.text(QStringLiteral("RI")));
-    registro.sort();
-    GradeDizimos g;
-    g.Le_Ano();
     int n = 0, ok = 0;
-    for (const QString &l : registro) {
-        const QString linha = g.Busca_Dizimo(l);
-        ok += int(linha.count(QStringLiteral("OK")));
-        ++n;
-    }
-    const double ms = t.nsecsElapsed() / 1e6;
+    const double ms = Mede([&] {
+        const RecordSet rs = Abre_Proc(QStringLiteral("ProcPesqDizimos"), {Param(1)});
+        QStringList registro;
+        registro.reserve(rs.recordCount());
+        for (RecordSet r = rs; !r.eof(); r.moveNext())
+            registro << Linha_Registro_Dizimo(r.text(QStringLiteral("Abreviado")), r.text(QStringLiteral("Nome")),
+                                              r.text(QStringLiteral("RI")));
+        registro.sort();
+        GradeDizimos g;
+        g.Le_Ano();
+        for (const QString &l : registro) {
+            const QString linha = g.Busca_Dizimo(l);
+            ok += int(linha.count(QStringLiteral("OK")));
+            ++n;
+        }
+    });
     *linhas = n;
     *oks = ok;
     return ms;
@@ -94,18 +92,13 @@ int main(int argc, char **argv)
     Param(10) = QStringLiteral("2026");
 
     int linhas = 0, oks = 0, lidas = 0;
-    grade(&linhas, &oks); // warm-up: query plans, file cache
-    leituraDireta(arquivo, &lidas);
-    double melhorA = 1e18, melhorB = 1e18;
-    for (int r = 0; r < 30; ++r) {
-        melhorA = std::min(melhorA, grade(&linhas, &oks));
-        melhorB = std::min(melhorB, leituraDireta(arquivo, &lidas));
-    }
+    const Melhores m = Alterna(
+        30, [&] { return grade(&linhas, &oks); }, [&] { return leituraDireta(arquivo, &lidas); }, true);
     if (linhas != kDizimistas || lidas != kLancamentos)
         qFatal("expected %d lines and %d rows, got %d and %d", kDizimistas, kLancamentos, linhas, lidas);
     std::printf("grid of %d tithers over %d tithes (%d months paid)\n", linhas, lidas, oks);
-    std::printf("grid lines: %.2f ms\n", melhorA);
-    std::printf("bare SQLite read of the year's tithes: %.2f ms\n", melhorB);
-    std::printf("ratio: %.2f (target: at most 3)\n", melhorA / melhorB);
+    std::printf("grid lines: %.2f ms\n", m.nosso);
+    std::printf("bare SQLite read of the year's tithes: %.2f ms\n", m.base);
+    Imprime_Razao("", m.razao(), 3);
     return 0;
 }

@@ -9,15 +9,14 @@
 #include "LeituraDireta.h"
 #include "LivroCaixa.h"
 #include "LocalDatabase.h"
+#include "Medida.h"
 #include "PrintJob.h"
 #include "ProgramFolder.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTemporaryDir>
-#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -56,11 +55,11 @@ void preencheMes()
 // The window as the treasurer opens it.
 double abreJanela(int *linhas, QString *saldo)
 {
-    QElapsedTimer t;
-    t.start();
-    auto *w = new LivroCaixa;
-    w->carrega();
-    const double ms = t.nsecsElapsed() / 1e6;
+    LivroCaixa *w = nullptr;
+    const double ms = Mede([&] {
+        w = new LivroCaixa;
+        w->carrega();
+    });
     *linhas = w->findChild<QListWidget *>(QStringLiteral("LstLivroCx"))->count();
     *saldo = w->findChild<QLineEdit *>(QStringLiteral("TxtSaldo"))->text();
     delete w;
@@ -93,18 +92,13 @@ int main(int argc, char **argv)
 
     int linhasJanela = 0, linhasDiretas = 0;
     QString saldo;
-    abreJanela(&linhasJanela, &saldo); // warm-up: fonts, query plans, file cache
-    leituraDireta(arquivo, &linhasDiretas);
-    double melhorA = 1e18, melhorB = 1e18;
-    for (int r = 0; r < 25; ++r) {
-        melhorA = std::min(melhorA, abreJanela(&linhasJanela, &saldo));
-        melhorB = std::min(melhorB, leituraDireta(arquivo, &linhasDiretas));
-    }
+    const Melhores m = Alterna(
+        25, [&] { return abreJanela(&linhasJanela, &saldo); }, [&] { return leituraDireta(arquivo, &linhasDiretas); }, true);
     if (linhasJanela != kLancamentos || linhasDiretas != kLancamentos)
         qFatal("expected %d lines, the window has %d and the query %d", kLancamentos, linhasJanela, linhasDiretas);
     std::printf("month of %d entries (balance %s)\n", kLancamentos, qPrintable(saldo));
-    std::printf("opening the cash-book window: %.2f ms\n", melhorA);
-    std::printf("bare SQLite read of the rows: %.2f ms\n", melhorB);
-    std::printf("ratio: %.2f (target: at most 3)\n", melhorA / melhorB);
+    std::printf("opening the cash-book window: %.2f ms\n", m.nosso);
+    std::printf("bare SQLite read of the rows: %.2f ms\n", m.base);
+    Imprime_Razao("", m.razao(), 3);
     return 0;
 }

@@ -1,19 +1,22 @@
-// The fill of a statement workbook of twelve month sheets of 400 congregations each (the
-// working month's sheet filled from the local database, pauses set to zero, the save
-// included) against python3-openpyxl loading the same workbook, writing the same cells and
-// saving it (timed inside Python, without the interpreter's start). Prints the ratio of the
-// two times, each the best of several runs made alternately in this one run.
+// Two measures of the statement workbook against python3-openpyxl, each baseline loading the
+// same workbook, writing the same cells and saving it (timed inside Python, without the
+// interpreter's start), each time the best of several runs made alternately in this one run:
+// (a) the fill of a statement of twelve month sheets of 400 congregations each (the working
+//     month's sheet filled from the local database, pauses set to zero, the save included);
+// (b) a chain of 120,000 formulas, each cell of a column referring to the one above: its
+//     first cell set and the workbook saved (every cached value of the chain dropped).
+// Prints both ratios.
 
 #include "DialogService.h"
 #include "Funcoes.h"
 #include "LocalDatabase.h"
+#include "Medida.h"
 #include "Planilhas.h"
 #include "ProgramFolder.h"
 #include "Termo.h"
 #include "Workbook.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -24,6 +27,7 @@ namespace {
 constexpr int kIgrejas = 400;
 constexpr int kRodadas = 3;
 constexpr int kMes = 3;
+constexpr int kCadeia = 120000;
 
 const char *const kOpenpyxl = R"PY(
 import sys, time, openpyxl
@@ -59,6 +63,15 @@ wb.save(caminho)
 print(time.perf_counter() - t)
 )PY";
 
+const char *const kOpenpyxlCadeia = R"PY(
+import sys, time, openpyxl
+t = time.perf_counter()
+wb = openpyxl.load_workbook(sys.argv[1])
+wb['Folha1']['A1'] = 2
+wb.save(sys.argv[1])
+print(time.perf_counter() - t)
+)PY";
+
 void copia(const QString &de, const QString &para)
 {
     QFile::remove(para);
@@ -69,44 +82,68 @@ void copia(const QString &de, const QString &para)
 double nosso(const QString &modelo, const QString &arquivo)
 {
     copia(modelo, arquivo);
-    QElapsedTimer t;
-    t.start();
-    Workbook wb(arquivo);
-    DadosTermo d;
-    d.mes = kMes;
-    d.ano = 2024;
-    d.jornal = QStringLiteral("150,00");
-    d.sistema = 150;
-    d.hoje = QDate(2026, 12, 14);
-    d.endereco = QStringLiteral("https://www.orvalen.com.br/");
-    RecordSet rs = Abre_Proc(QStringLiteral("ProcPesqRemessa"), {Param(1), Param(10), Param(9)});
-    for (; !rs.eof(); rs.moveNext())
-        d.remessas.append({int(rs.integer(QStringLiteral("Dia"))), rs.money(QStringLiteral("Valor"))});
-    d.totais = [](qint64 codigo) -> std::optional<TotaisTermo> {
-        const RecordSet r = Abre_Proc(QStringLiteral("ProcFechaTotIgrejas"), {Param(1), QString::number(codigo), Param(10), Param(9)});
-        if (r.eof())
-            return std::nullopt;
-        return TotaisTermo{r.money(QStringLiteral("Entradas")), r.money(QStringLiteral("Luz")), r.money(QStringLiteral("Aluguel")),
-                           r.money(QStringLiteral("Agua")), r.money(QStringLiteral("Prebenda")), r.money(QStringLiteral("Saidas"))};
-    };
-    Preenche_Termo(wb, d);
-    wb.save();
-    const double ms = t.nsecsElapsed() / 1e6;
+    const double ms = Mede([&] {
+        Workbook wb(arquivo);
+        DadosTermo d;
+        d.mes = kMes;
+        d.ano = 2024;
+        d.jornal = QStringLiteral("150,00");
+        d.sistema = 150;
+        d.hoje = QDate(2026, 12, 14);
+        d.endereco = QStringLiteral("https://www.orvalen.com.br/");
+        RecordSet rs = Abre_Proc(QStringLiteral("ProcPesqRemessa"), {Param(1), Param(10), Param(9)});
+        for (; !rs.eof(); rs.moveNext())
+            d.remessas.append({int(rs.integer(QStringLiteral("Dia"))), rs.money(QStringLiteral("Valor"))});
+        d.totais = [](qint64 codigo) -> std::optional<TotaisTermo> {
+            const RecordSet r = Abre_Proc(QStringLiteral("ProcFechaTotIgrejas"), {Param(1), QString::number(codigo), Param(10), Param(9)});
+            if (r.eof())
+                return std::nullopt;
+            return TotaisTermo{r.money(QStringLiteral("Entradas")), r.money(QStringLiteral("Luz")), r.money(QStringLiteral("Aluguel")),
+                               r.money(QStringLiteral("Agua")), r.money(QStringLiteral("Prebenda")), r.money(QStringLiteral("Saidas"))};
+        };
+        Preenche_Termo(wb, d);
+        wb.save();
+    });
     Workbook volta(arquivo);
     if (volta.cell(QStringLiteral("03"), QStringLiteral("M403")).number != 400 * 1.5)
         qFatal("the fill did not write the last congregation");
     return ms;
 }
 
-double openpyxl(const QString &modelo, const QString &arquivo, const QString &valores)
+// The time a Python script reports for its work.
+double python(const char *script, const QStringList &argumentos)
 {
-    copia(modelo, arquivo);
     QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"),
-            {QStringLiteral("-c"), QString::fromUtf8(kOpenpyxl), arquivo, QString::number(kMes), valores});
+    p.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-c"), QString::fromUtf8(script)} + argumentos);
     if (!p.waitForFinished(600000) || p.exitCode() != 0)
         qFatal("openpyxl failed: %s", p.readAllStandardError().constData());
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed().toDouble() * 1000.0;
+}
+
+double openpyxl(const QString &modelo, const QString &arquivo, const QString &valores)
+{
+    copia(modelo, arquivo);
+    return python(kOpenpyxl, {arquivo, QString::number(kMes), valores});
+}
+
+double nossaCadeia(const QString &modelo, const QString &arquivo)
+{
+    copia(modelo, arquivo);
+    const double ms = Mede([&] {
+        Workbook wb(arquivo);
+        wb.setNumber(QStringLiteral("Folha1"), QStringLiteral("A1"), 2);
+        wb.save();
+    });
+    const CellValue ultima = Workbook(arquivo).cell(QStringLiteral("Folha1"), QStringLiteral("A%1").arg(kCadeia));
+    if (!ultima.formula || !ultima.isEmpty())
+        qFatal("the last formula of the chain kept its cached value");
+    return ms;
+}
+
+double openpyxlCadeia(const QString &modelo, const QString &arquivo)
+{
+    copia(modelo, arquivo);
+    return python(kOpenpyxlCadeia, {arquivo});
 }
 
 } // namespace
@@ -147,14 +184,21 @@ int main(int argc, char **argv)
         qFatal("cannot write the workbook");
     const QString arquivo = dir.filePath(QStringLiteral("termo.xlsx"));
 
-    double melhorNosso = 1e300, melhorPy = 1e300;
-    for (int i = 0; i < kRodadas; ++i) {
-        melhorPy = std::min(melhorPy, openpyxl(modelo, arquivo, valores.fileName()));
-        melhorNosso = std::min(melhorNosso, nosso(modelo, arquivo));
-    }
-    std::printf("statement fill, 12 sheets x %d congregations (best of %d):\n", kIgrejas, kRodadas);
-    std::printf("  fill and save:                 %8.1f ms\n", melhorNosso);
-    std::printf("  openpyxl load, write and save: %8.1f ms\n", melhorPy);
-    std::printf("  ratio: %.3f (target at most 0.5)\n", melhorNosso / melhorPy);
+    const Melhores a = Alterna(kRodadas, [&] { return nosso(modelo, arquivo); },
+                               [&] { return openpyxl(modelo, arquivo, valores.fileName()); });
+    std::printf("(a) statement fill, 12 sheets x %d congregations (best of %d):\n", kIgrejas, kRodadas);
+    std::printf("  fill and save:                 %8.1f ms\n", a.nosso);
+    std::printf("  openpyxl load, write and save: %8.1f ms\n", a.base);
+    Imprime_Razao("a", a.razao(), 0.5);
+
+    const QString cadeia = dir.filePath(QStringLiteral("cadeia.xlsx"));
+    if (!Cria_Cadeia(cadeia, kCadeia))
+        qFatal("cannot write the chain");
+    const Melhores b = Alterna(kRodadas, [&] { return nossaCadeia(cadeia, arquivo); },
+                               [&] { return openpyxlCadeia(cadeia, arquivo); });
+    std::printf("(b) chain of %d formulas, its first cell set (best of %d):\n", kCadeia, kRodadas);
+    std::printf("  set and save:                  %8.1f ms\n", b.nosso);
+    std::printf("  openpyxl load, set and save:   %8.1f ms\n", b.base);
+    Imprime_Razao("b", b.razao(), 0.5);
     return 0;
 }

@@ -3,6 +3,7 @@
 
 #include "Central.h"
 #include "DialogService.h"
+#include "FileError.h"
 #include "Funcoes.h"
 #include "Principal.h"
 #include "ProgramFolder.h"
@@ -16,9 +17,10 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QProcess>
-#include <QSaveFile>
 
 #include <sodium.h>
+
+#include <optional>
 
 namespace Atualizacao {
 
@@ -213,10 +215,13 @@ bool Baixa_Arquivo(const QUrl &url, const QString &arquivo, QString *motivo)
         return false;
     };
 
-    // unbuffered: a write that fails (a full disk) is seen at once and the commit refuses
-    QSaveFile destino(arquivo);
-    if (!destino.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return falha(QStringLiteral("Não foi possível gravar o arquivo ") + arquivo + QStringLiteral("."));
+    // written as it arrives: a write that fails (a full disk) is seen at once, and says why
+    std::optional<SafeFile::Writer> destino;
+    try {
+        destino.emplace(arquivo, SafeFile::Shared);
+    } catch (const FileFailure &e) {
+        return falha(e.detail());
+    }
 
     QNetworkAccessManager rede;
     QNetworkRequest pedido(url);
@@ -240,7 +245,7 @@ bool Baixa_Arquivo(const QUrl &url, const QString &arquivo, QString *motivo)
             excede();
     });
     qint64 recebidos = 0;
-    bool gravou = true;
+    QString falhaGravacao;
     auto recebe = [&] {
         while (!grandeDemais && resposta->bytesAvailable() > 0) {
             const QByteArray parte = resposta->read(qMin<qint64>(resposta->bytesAvailable(), 1 << 20));
@@ -249,8 +254,13 @@ bool Baixa_Arquivo(const QUrl &url, const QString &arquivo, QString *motivo)
                 excede();
                 return;
             }
-            if (destino.write(parte) != parte.size())
-                gravou = false;
+            if (!falhaGravacao.isEmpty())
+                continue;
+            try {
+                destino->write(parte);
+            } catch (const FileFailure &e) {
+                falhaGravacao = e.detail();
+            }
         }
     };
     QObject::connect(resposta, &QNetworkReply::readyRead, recebe);
@@ -282,8 +292,13 @@ bool Baixa_Arquivo(const QUrl &url, const QString &arquivo, QString *motivo)
         return falha(QStringLiteral("O servidor de atualização não respondeu corretamente."));
     if (tamanho.isValid() && tamanho.toLongLong() != recebidos)
         return falha(QStringLiteral("O download chegou incompleto."));
-    if (!gravou || !destino.commit())
-        return falha(QStringLiteral("Não foi possível gravar o arquivo ") + arquivo + QStringLiteral("."));
+    if (!falhaGravacao.isEmpty())
+        return falha(falhaGravacao);
+    try {
+        destino->commit();
+    } catch (const FileFailure &e) {
+        return falha(e.detail());
+    }
     return true;
 }
 

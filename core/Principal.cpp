@@ -3,11 +3,11 @@
 
 #include "Atualizacao.h"
 #include "DialogService.h"
+#include "FileError.h"
 #include "Funcoes.h"
 #include "Janela.h"
 #include "Login.h"
 #include "ProgramFolder.h"
-#include "SafeFile.h"
 #include "Settings.h"
 
 #include <QAction>
@@ -131,7 +131,7 @@ bool Passos_Iniciais()
             Msg::box(QStringLiteral("Sistema com problemas na base de dados.\rNão foi possível renomear a base de dados "
                                     "%1 para %2: %3.")
                          .arg(QFileInfo(arquivo).fileName(), QFileInfo(banco).fileName(),
-                              Texto_Erro(SafeFile::errorNumber(erro))),
+                              FileError::cause(erro)),
                      Msg::Ok, Msg::Exclamation, QStringLiteral("Erro Interno"));
             return false;
         }

@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "DialogService.h"
+#include "FileError.h"
 #include "Funcoes.h"
 #include "Kit.h"
 #include "LocalDatabase.h"
@@ -36,24 +37,14 @@ QString semPasta(const QString &caminho)
 }
 
 // The cause of a failed file operation in the treasurer's words.
-QString causa(int err)
+QString causa(int err, FileError::Missing falta = FileError::MissingFolder)
 {
-    switch (err) {
-    case EROFS:
-    case EACCES:
-    case EPERM:
-        return QStringLiteral("somente leitura");
-    case ENOSPC:
-    case EDQUOT:
-        return QStringLiteral("disco cheio");
-    default:
-        return QString::fromLocal8Bit(std::strerror(err));
-    }
+    return FileError::cause(err, falta);
 }
 
-int numeroDe(int err)
+int numeroDe(int err, FileError::Missing falta = FileError::MissingFolder)
 {
-    return err == ENOSPC || err == EDQUOT ? 61 : 75;
+    return FileError::number(err, falta);
 }
 
 // A copy that failed: the dialog names the file, the backup folder and the cause.
@@ -72,12 +63,12 @@ struct Conexao {
         if (db)
             sqlite3_close_v2(db);
     }
-    QString erro() const { return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("sem memória"); }
+    int sistema() const { return db ? sqlite3_system_errno(db) : 0; }
 };
 
-// The cause of a failed SQLite step on the copy: a full disk and a read-only place in words,
-// any other failure in SQLite's own text.
-QString causaSqlite(int rc, const Conexao &c)
+// The cause of a failed SQLite step, in words: the system's cause when the system failed (a
+// full disk, a read-only or missing folder), else what SQLite met.
+QString causaSqlite(int rc, const Conexao &c, FileError::Missing falta)
 {
     switch (rc & 0xff) {
     case SQLITE_FULL:
@@ -86,22 +77,47 @@ QString causaSqlite(int rc, const Conexao &c)
         return causa(EROFS);
     case SQLITE_CANTOPEN:
     case SQLITE_IOERR:
-        if (c.db && sqlite3_system_errno(c.db) != 0)
-            return causa(sqlite3_system_errno(c.db));
-        break;
+        if (c.sistema() != 0)
+            return causa(c.sistema(), falta);
+        return (rc & 0xff) == SQLITE_IOERR ? causa(EIO) : QStringLiteral("não foi possível abrir o arquivo");
+    case SQLITE_NOMEM:
+        return causa(ENOMEM);
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return causa(EACCES);
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QStringLiteral("a base de dados está ocupada com outra gravação");
     default:
-        break;
+        return QStringLiteral("falha da base de dados (código %1)").arg(rc);
     }
-    return c.db ? c.erro() : QString::fromUtf8(sqlite3_errstr(rc));
 }
 
-int numeroSqlite(int rc, const Conexao &c)
+int numeroSqlite(int rc, const Conexao &c, FileError::Missing falta)
 {
     if ((rc & 0xff) == SQLITE_FULL)
         return 61;
-    if (((rc & 0xff) == SQLITE_IOERR || (rc & 0xff) == SQLITE_CANTOPEN) && c.db)
-        return numeroDe(sqlite3_system_errno(c.db));
+    if (((rc & 0xff) == SQLITE_IOERR || (rc & 0xff) == SQLITE_CANTOPEN) && c.sistema() != 0)
+        return numeroDe(c.sistema(), falta);
     return 75;
+}
+
+bool danificada(int rc)
+{
+    return (rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB;
+}
+
+// The result of SQLite's quick check of a database: "ok" when it reads whole.
+QString verifica(sqlite3 *db)
+{
+    sqlite3_stmt *st = nullptr;
+    QString resultado;
+    if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(st) == SQLITE_ROW)
+            resultado += QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+    }
+    sqlite3_finalize(st);
+    return resultado;
 }
 
 } // namespace
@@ -122,7 +138,7 @@ QString Pasta_Recusada(const QString &pasta)
 void Copia_Banco(const QString &origem, const QString &destino)
 {
     if (!QFile::exists(origem))
-        falhaCopia(53, origem, destino, QStringLiteral("o arquivo não existe"));
+        falhaCopia(53, origem, destino, causa(ENOENT, FileError::MissingFile));
     // Read as every other read is: a save cut short is rolled back first (a read-only copy
     // could not do it and would fail), and a file that is not ours is refused.
     LocalDatabase::open(origem, true);
@@ -149,14 +165,16 @@ void Copia_Banco(const QString &origem, const QString &destino)
         Conexao de, para;
         int rc = sqlite3_open_v2(QFile::encodeName(origem).constData(), &de.db, SQLITE_OPEN_READONLY, nullptr);
         if (rc != SQLITE_OK)
-            falhaCopia(75, origem, destino, de.erro());
+            falhaCopia(numeroSqlite(rc, de, FileError::MissingFile), origem, destino, causaSqlite(rc, de, FileError::MissingFile));
         rc = sqlite3_open_v2(tempNome.constData(), &para.db, SQLITE_OPEN_READWRITE, nullptr);
         if (rc != SQLITE_OK)
-            falhaCopia(numeroSqlite(rc, para), origem, destino, causaSqlite(rc, para));
+            falhaCopia(numeroSqlite(rc, para, FileError::MissingFolder), origem, destino, causaSqlite(rc, para, FileError::MissingFolder));
         sqlite3_busy_timeout(de.db, 5000);
         sqlite3_backup *b = sqlite3_backup_init(para.db, "main", de.db, "main");
-        if (!b)
-            falhaCopia(75, origem, destino, para.erro());
+        if (!b) {
+            rc = sqlite3_extended_errcode(para.db);
+            falhaCopia(numeroSqlite(rc, para, FileError::MissingFolder), origem, destino, causaSqlite(rc, para, FileError::MissingFolder));
+        }
         int esperas = 0;
         // A writer of another window may hold the file for a moment: wait for it.
         while ((rc = sqlite3_backup_step(b, -1)) == SQLITE_BUSY || rc == SQLITE_LOCKED) {
@@ -165,19 +183,18 @@ void Copia_Banco(const QString &origem, const QString &destino)
             sqlite3_sleep(50);
         }
         sqlite3_backup_finish(b);
+        if (danificada(rc))
+            throw LocalDatabase::damagedFile(origem);
         if (rc != SQLITE_DONE)
-            falhaCopia(numeroSqlite(rc, para), origem, destino, causaSqlite(rc, para));
+            falhaCopia(numeroSqlite(rc, para, FileError::MissingFolder), origem, destino, causaSqlite(rc, para, FileError::MissingFolder));
 
-        // The copy must read back whole.
-        sqlite3_stmt *st = nullptr;
-        QString resultado;
-        if (sqlite3_prepare_v2(para.db, "PRAGMA quick_check", -1, &st, nullptr) == SQLITE_OK) {
-            while (sqlite3_step(st) == SQLITE_ROW)
-                resultado += QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
-        }
-        sqlite3_finalize(st);
-        if (resultado != QLatin1String("ok"))
+        // The copy must read back whole. The copy holds the pages of the database as they
+        // are: when the database itself does not read whole either, it is damaged, and says so.
+        if (verifica(para.db) != QLatin1String("ok")) {
+            if (verifica(de.db) != QLatin1String("ok"))
+                throw LocalDatabase::damagedFile(origem);
             falhaCopia(75, origem, destino, QStringLiteral("o arquivo copiado não confere"));
+        }
     }
     if (std::rename(tempNome.constData(), QFile::encodeName(destino).constData()) != 0) {
         const int e = errno;
@@ -188,22 +205,12 @@ void Copia_Banco(const QString &origem, const QString &destino)
 
 void Copia_Arquivo(const QString &origem, const QString &destino)
 {
-    QFile de(origem);
-    if (!de.exists())
-        falhaCopia(53, origem, destino, QStringLiteral("o arquivo não existe"));
-    if (!de.open(QIODevice::ReadOnly))
-        falhaCopia(75, origem, destino, de.errorString());
-    const QByteArray dados = de.readAll();
-    if (de.error() != QFileDevice::NoError)
-        falhaCopia(57, origem, destino, de.errorString());
     try {
-        SafeFile::write(destino, dados, de.permissions());
-    } catch (const OrvError &e) {
-        const QString porque = e.number() == 61 ? causa(ENOSPC)
-            : e.number() == 70                  ? causa(EROFS)
-            : e.number() == 76                  ? QStringLiteral("a pasta não existe")
-                                                : e.description();
-        falhaCopia(e.number(), origem, destino, porque);
+        const QByteArray dados = SafeFile::read(origem);
+        const QFileDevice::Permissions permissoes = QFile::permissions(origem);
+        SafeFile::write(destino, dados, permissoes);
+    } catch (const FileFailure &e) {
+        falhaCopia(e.number(), origem, destino, e.cause());
     }
 }
 
@@ -295,11 +302,14 @@ bool Backup::Efetua_Backup()
             }
             segue = faz(
                 [&] {
-                    if (!QDir().mkdir(destino))
-                        throw OrvError(75, destino,
-                                       QFileInfo::exists(destino)
-                                           ? QStringLiteral("A pasta %1 já existe.").arg(QDir::toNativeSeparators(destino))
-                                           : QStringLiteral("Não foi possível criar a pasta %1.").arg(QDir::toNativeSeparators(destino)));
+                    if (::mkdir(QFile::encodeName(destino).constData(), 0777) != 0) {
+                        const int e = errno;
+                        if (e == EEXIST)
+                            throw OrvError(75, destino, QStringLiteral("A pasta %1 já existe.").arg(QDir::toNativeSeparators(destino)));
+                        throw OrvError(numeroDe(e), destino,
+                                       QStringLiteral("Não foi possível criar a pasta %1: %2.")
+                                           .arg(QDir::toNativeSeparators(destino), causa(e)));
+                    }
                 },
                 QString());
             break;

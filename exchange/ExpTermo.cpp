@@ -317,7 +317,7 @@ bool ExpTermo::Preenche_Planilha()
         try {
             deixadas = Preenche_Termo(*wb, d);
         } catch (const WorkbookError &e) {
-            throw OrvError(75, e.text());
+            throw OrvError(75, e.text(), e.text());
         }
     });
     if (!preenchido)

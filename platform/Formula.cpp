@@ -25,6 +25,11 @@ bool nameChar(char c)
     return letter(c) || digit(c) || c == '_' || c == '.' || c == '\\' || c == '?' || static_cast<unsigned char>(c) >= 0x80;
 }
 
+bool blank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
 char upper(char c)
 {
     return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
@@ -138,6 +143,14 @@ bool address(std::string_view s, size_t &pos, Ref &out)
         return false;
     if (i < s.size() && (nameChar(s[i]) || s[i] == '(' || s[i] == '!' || s[i] == '[' || s[i] == '#' || s[i] == '$'))
         return false;
+    // A plain cell name before a bracket is a function (LOG10 (B5)), blanks between or not.
+    if (r.kind == Ref::Cell && !r.a.absCol && !r.a.absRow) {
+        size_t k = i;
+        while (k < s.size() && blank(s[k]))
+            ++k;
+        if (k < s.size() && s[k] == '(')
+            return false;
+    }
     r.begin = pos;
     r.end = i;
     out = r;
@@ -229,7 +242,7 @@ bool reference(std::string_view s, size_t &pos, Ref &out)
         }
         hasSheet = true;
         i = end + 1;
-    } else if (nameChar(s[i]) && !digit(s[i])) {
+    } else if (nameChar(s[i])) { // a sheet name may begin with a digit (03!B5)
         size_t j = i;
         while (j < s.size() && nameChar(s[j]))
             ++j;
@@ -320,7 +333,7 @@ Parsed parse(std::string_view s)
                 ++j;
             const std::string_view name = s.substr(i, j - i);
             size_t k = j;
-            while (k < s.size() && s[k] == ' ')
+            while (k < s.size() && blank(s[k]))
                 ++k;
             if (j < s.size() && s[j] == '!') {
                 p.opaque = true; // Sheet!Name

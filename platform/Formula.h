@@ -4,8 +4,8 @@
 // leading "="): what a formula refers to, and a shared formula moved to another cell.
 //
 // The reader knows addresses (A1, $A$1), areas (A1:B5), whole columns (A:A) and rows (1:3),
-// each with or without a sheet ('Sheet name'!A1, Folha!A1). Texts in quotes, numbers, error
-// values and function names are passed over. What it cannot follow, a defined name, INDIRECT,
+// each with or without a sheet ('Sheet name'!A1, Folha!A1, 03!A1). Texts in quotes, numbers,
+// error values and function names (LOG10(A1), LOG10 (A1)) are passed over and never moved. What it cannot follow, a defined name, INDIRECT,
 // OFFSET, an external or a structured reference, a 3-D reference or a range built by an
 // operator, makes the formula "opaque": it may refer to any cell.
 

@@ -1,5 +1,6 @@
 #include "LocalDatabase.h"
 
+#include "FileError.h"
 #include "OrvError.h"
 #include "Schema.h"
 #include "VbText.h"
@@ -20,6 +21,7 @@
 #include <cerrno>
 #include <optional>
 #include <sqlite3.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <cstdlib>
 #include <unistd.h>
@@ -90,6 +92,12 @@ int resultCode(const QSqlError &error)
 }
 
 } // namespace
+
+OrvError LocalDatabase::damagedFile(const QString &path)
+{
+    markDamaged(path);
+    return damaged(path);
+}
 
 OrvError sqliteFailure(const QSqlError &error, const QString &what, const QString &path)
 {
@@ -306,14 +314,31 @@ struct RawHeader {
 // An empty file and another kind of file are refused here, without being opened.
 RawHeader readHeader(const QString &path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        throw OrvError(f.error() == QFileDevice::PermissionsError ? 70 : 75, QStringLiteral("Cannot read %1").arg(path));
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        const int e = errno;
+        throw FileFailure(e, QStringLiteral("Não foi possível ler o arquivo"), path, FileError::MissingFile);
+    }
+    struct Close {
+        int fd;
+        ~Close() { ::close(fd); }
+    } closer{fd};
     RawHeader h;
-    h.size = f.size();
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        const int e = errno;
+        throw FileFailure(e, QStringLiteral("Não foi possível ler o arquivo"), path, FileError::MissingFile);
+    }
+    h.size = st.st_size;
     if (h.size == 0)
         throw notOurs(path, NotOursKind::Empty);
-    h.bytes = f.read(100);
+    h.bytes.resize(100);
+    const ssize_t n = ::pread(fd, h.bytes.data(), 100, 0);
+    if (n < 0) {
+        const int e = errno;
+        throw FileFailure(e, QStringLiteral("Não foi possível ler o arquivo"), path, FileError::MissingFile);
+    }
+    h.bytes.resize(qsizetype(n));
     if (h.bytes.size() < 100 || !h.bytes.startsWith(QByteArrayLiteral("SQLite format 3\0")))
         throw notOurs(path, NotOursKind::Foreign);
     return h;
@@ -590,14 +615,16 @@ int LocalDatabase::identify(const QSqlError &firstRead)
 void LocalDatabase::createBlank(const QString &path)
 {
     if (QFile::exists(path))
-        throw OrvError(58, QStringLiteral("File already exists: %1").arg(path));
+        throw FileFailure(EEXIST, QStringLiteral("Não foi possível criar a base de dados"), path, FileError::MissingFolder);
     // Built under a temporary name in the same folder and linked in under its own name only when
     // complete (never over a file that appeared meanwhile).
     const QFileInfo info(path);
     QByteArray temp = QFile::encodeName(QDir(info.absolutePath()).filePath(QLatin1Char('.') + info.fileName() + QStringLiteral(".XXXXXX")));
     const int fd = ::mkstemp(temp.data()); // mode 0600
-    if (fd < 0)
-        throw OrvError(75, QStringLiteral("Cannot create %1").arg(path));
+    if (fd < 0) {
+        const int e = errno;
+        throw FileFailure(e, QStringLiteral("Não foi possível criar a base de dados"), path, FileError::MissingFolder);
+    }
     ::close(fd);
     const QString tempPath = QFile::decodeName(temp);
     struct Remove {
@@ -617,8 +644,10 @@ void LocalDatabase::createBlank(const QString &path)
             throw sqlFailure(h.lastError(), QStringLiteral("create %1").arg(path), tempPath);
         Schema::upgrade(h, 0);
     }
-    if (::link(temp.constData(), QFile::encodeName(path).constData()) != 0)
-        throw OrvError(errno == EEXIST ? 58 : 75, QStringLiteral("Cannot create %1").arg(path));
+    if (::link(temp.constData(), QFile::encodeName(path).constData()) != 0) {
+        const int e = errno;
+        throw FileFailure(e, QStringLiteral("Não foi possível criar a base de dados"), path, FileError::MissingFolder);
+    }
 }
 
 LocalDatabase::~LocalDatabase()

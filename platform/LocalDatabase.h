@@ -40,6 +40,9 @@ public:
     // damaged; its description names the file. A file of ours that SQLite finds damaged, at
     // any read or save, says so and how to restore it, and takes no save any more in this run.
     static constexpr int NotOurs = 3049;
+    // The error of a file of ours found damaged by a reader of its own (the backup's copy):
+    // said as every damaged file is, and no save goes into it any more in this run.
+    static OrvError damagedFile(const QString &path);
 
     // Opens the file (53 when it does not exist). Only a file of ours (it carries our
     // application id in its header, or the schema version and saved-query tables of an older

@@ -1,6 +1,7 @@
 #include "PrintJob.h"
 
 #include "Clock.h"
+#include "FileError.h"
 #include "OrvError.h"
 #include "ProgramFolder.h"
 
@@ -17,6 +18,11 @@
 
 #include <cups/cups.h>
 #include <zint.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -472,8 +478,20 @@ void QtPrinterBackend::begin(const QString &documentName)
     p.setPageOrientation(QPageLayout::Portrait);
     p.setFullPage(true);
     p.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
-    if (!d->painter.begin(&p))
+    if (!d->painter.begin(&p)) {
+        // A PDF file that cannot be made says why (a full disk, a read-only folder), which
+        // the printer's own start does not.
+        if (!d->partPath.isEmpty()) {
+            const int fd = ::open(QFile::encodeName(d->partPath).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+            if (fd < 0) {
+                const int e = errno;
+                throw FileFailure(e, QStringLiteral("Não foi possível gravar o arquivo"), d->finalPath, FileError::MissingFolder);
+            }
+            ::close(fd);
+            ::unlink(QFile::encodeName(d->partPath).constData());
+        }
         throw OrvError(482, QStringLiteral("The printer could not start the document."));
+    }
     d->dotsPerMm = p.resolution() / 25.4;
 }
 
@@ -525,9 +543,10 @@ void QtPrinterBackend::end()
         d->spool.reset();
         return;
     }
-    QFile::remove(d->finalPath);
-    if (!QFile::rename(d->partPath, d->finalPath))
-        throw OrvError(75, QStringLiteral("Cannot write %1").arg(d->finalPath));
+    if (std::rename(QFile::encodeName(d->partPath).constData(), QFile::encodeName(d->finalPath).constData()) != 0) {
+        const int e = errno;
+        throw FileFailure(e, QStringLiteral("Não foi possível gravar o arquivo"), d->finalPath, FileError::MissingFolder);
+    }
     d->written = true;
 }
 

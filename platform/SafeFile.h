@@ -8,9 +8,9 @@
 // The one way the program writes a file of its own (the INI file, the settings file, a
 // downloaded update): the bytes go into a new file in the same folder, created with its final
 // permissions from the first byte, synced and only then renamed over the final name. A failure
-// leaves nothing under the final name (an existing file stays as it was) and raises OrvError:
-// 61 disk full, 70 permission denied (a read-only folder or file system), 76 folder not found,
-// 75 any other failure.
+// leaves nothing under the final name (an existing file stays as it was) and raises
+// FileFailure, which names the file and the cause: 61 disk full, 70 permission denied (a
+// read-only folder or file system), 76 folder not found, 75 any other failure.
 namespace SafeFile {
 
 inline constexpr QFileDevice::Permissions OwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
@@ -20,6 +20,24 @@ inline constexpr QFileDevice::Permissions Shared = OwnerOnly | QFileDevice::Read
 // write (75).
 void write(const QString &path, const QByteArray &bytes, QFileDevice::Permissions permissions,
            const std::function<bool(const QString &tempPath)> &check = {});
+
+// The same write piece by piece (a download): nothing is under the final name before
+// commit(), and a writer that goes uncommitted leaves nothing behind.
+class Writer {
+public:
+    Writer(const QString &path, QFileDevice::Permissions permissions);
+    ~Writer();
+    Writer(const Writer &) = delete;
+    Writer &operator=(const Writer &) = delete;
+    void write(const QByteArray &bytes);
+    void commit(const std::function<bool(const QString &tempPath)> &check = {});
+
+private:
+    void discard();
+    QString m_path;
+    QByteArray m_temp;
+    int m_fd = -1;
+};
 
 // Writes the bytes into a new file that only this user can write, in a new folder
 // "<parent>/.<fileName>-XXXXXX" that only this user can enter, and gives its path: nobody else
@@ -40,10 +58,10 @@ private:
     bool m_keep = false;
 };
 
+// The whole of a file; a failure raises FileFailure (53 when the file does not exist).
+QByteArray read(const QString &path);
+
 // Tests: the writes that follow fail with this errno value at their first byte (0: no longer).
 void failWritesForTesting(int errorNumber);
-
-// The error number of a failed file operation, from its errno value.
-int errorNumber(int errnoValue);
 
 } // namespace SafeFile

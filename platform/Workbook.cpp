@@ -1,8 +1,10 @@
 #include "Workbook.h"
 
+#include "FileError.h"
 #include "Formula.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <pugixml.hpp>
@@ -10,12 +12,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <limits>
 #include <map>
 #include <set>
 #include <string>
@@ -201,6 +205,36 @@ long long countItems(const std::string &xml, const char *local)
     return count;
 }
 
+// The cause of a failure of libzip, in the treasurer's words: the system's cause when the
+// system failed (a full disk, a read-only folder), else what is wrong with the archive.
+QString zipCause(zip_error_t *e, FileError::Missing missing)
+{
+    if (zip_error_system_type(e) == ZIP_ET_SYS && zip_error_code_system(e) != 0)
+        return FileError::cause(zip_error_code_system(e), missing);
+    switch (zip_error_code_zip(e)) {
+    case ZIP_ER_NOZIP:
+    case ZIP_ER_MULTIDISK: return QStringLiteral("o arquivo não é uma pasta de trabalho .xlsx");
+    case ZIP_ER_CRC:
+    case ZIP_ER_ZLIB:
+    case ZIP_ER_INCONS:
+    case ZIP_ER_COMPRESSED_DATA: return QStringLiteral("o arquivo está danificado");
+    case ZIP_ER_EOF: return QStringLiteral("o arquivo está incompleto");
+    case ZIP_ER_MEMORY: return QStringLiteral("memória insuficiente");
+    case ZIP_ER_COMPNOTSUPP: return QStringLiteral("o arquivo foi compactado de um modo que o sistema não lê");
+    case ZIP_ER_ENCRNOTSUPP:
+    case ZIP_ER_NOPASSWD:
+    case ZIP_ER_WRONGPASSWD: return QStringLiteral("o arquivo está protegido por senha");
+    case ZIP_ER_CHANGED: return QStringLiteral("o arquivo foi alterado por outro programa");
+    case ZIP_ER_RDONLY: return FileError::cause(EROFS);
+    default: return QStringLiteral("falha ao tratar o arquivo compactado (código %1)").arg(zip_error_code_zip(e));
+    }
+}
+
+QString zipCause(zip_t *zip, FileError::Missing missing = FileError::MissingFile)
+{
+    return zipCause(zip_get_error(zip), missing);
+}
+
 std::string numberText(double value)
 {
     char buf[64];
@@ -235,6 +269,152 @@ struct CellKey {
     {
         return std::tie(sheet, col, row) < std::tie(o.sheet, o.col, o.row);
     }
+};
+
+// An area on a sheet: a cell, a referred area, a cell just written.
+struct AreaRef {
+    int sheet, c1, r1, c2, r2;
+};
+
+// Spans [lo, hi] of one column (rows) or one row (columns), each carrying the formula that
+// refers to it. take() hands over every span that meets a given one and takes it out, in
+// logarithmic time for each span handed over: the spans are ordered by their start, over a
+// tree of the largest end of each part.
+class SpanIndex {
+public:
+    void add(int lo, int hi, size_t formula) { m_spans.push_back({lo, hi, formula}); }
+
+    void build()
+    {
+        std::sort(m_spans.begin(), m_spans.end(), [](const Span &a, const Span &b) { return a.lo < b.lo; });
+        m_size = 1;
+        while (m_size < m_spans.size())
+            m_size *= 2;
+        m_maxEnd.assign(2 * m_size, kTaken);
+        for (size_t i = 0; i < m_spans.size(); ++i)
+            m_maxEnd[m_size + i] = m_spans[i].hi;
+        for (size_t i = m_size - 1; i >= 1; --i)
+            m_maxEnd[i] = std::max(m_maxEnd[2 * i], m_maxEnd[2 * i + 1]);
+    }
+
+    template <class Found>
+    void take(int lo, int hi, Found &found)
+    {
+        // the spans that start at hi or before, and of those the ones that end at lo or after
+        const size_t starting = size_t(std::upper_bound(m_spans.begin(), m_spans.end(), hi,
+                                                        [](int v, const Span &s) { return v < s.lo; })
+                                       - m_spans.begin());
+        if (starting > 0)
+            take(1, 0, m_size, starting, lo, found);
+    }
+
+private:
+    static constexpr int kTaken = std::numeric_limits<int>::min();
+    struct Span {
+        int lo, hi;
+        size_t formula;
+    };
+    std::vector<Span> m_spans;
+    std::vector<int> m_maxEnd;
+    size_t m_size = 0;
+
+    template <class Found>
+    void take(size_t node, size_t from, size_t to, size_t starting, int lo, Found &found)
+    {
+        if (from >= starting || m_maxEnd[node] < lo)
+            return;
+        if (to - from == 1) {
+            m_maxEnd[node] = kTaken;
+            found(m_spans[from].formula);
+            return;
+        }
+        const size_t mid = (from + to) / 2;
+        take(2 * node, from, mid, starting, lo, found);
+        take(2 * node + 1, mid, to, starting, lo, found);
+        m_maxEnd[node] = std::max(m_maxEnd[2 * node], m_maxEnd[2 * node + 1]);
+    }
+};
+
+// The references of the formulas to one sheet, indexed by the cells they name: a single cell
+// by its address, an area no wider than kNarrow columns in each of its columns, one no taller
+// than kNarrow rows in each of its rows, and the few larger ones in a list.
+class SheetRefs {
+public:
+    void add(const AreaRef &a, size_t formula)
+    {
+        const int width = a.c2 - a.c1 + 1, height = a.r2 - a.r1 + 1;
+        if (width == 1 && height == 1)
+            m_cells[key(a.c1, a.r1)].push_back(formula);
+        else if (width <= height && width <= kNarrow)
+            for (int c = a.c1; c <= a.c2; ++c)
+                m_columns[c].add(a.r1, a.r2, formula);
+        else if (height < width && height <= kNarrow)
+            for (int r = a.r1; r <= a.r2; ++r)
+                m_rows[r].add(a.c1, a.c2, formula);
+        else
+            m_large.push_back({a, formula});
+    }
+
+    void build()
+    {
+        for (auto &[c, index] : m_columns)
+            index.build();
+        for (auto &[r, index] : m_rows)
+            index.build();
+    }
+
+    // Hands over every formula whose reference meets the area, once: what was handed over is
+    // taken out.
+    template <class Found>
+    void take(const AreaRef &w, Found &found)
+    {
+        const unsigned long long cells = (unsigned long long)(w.c2 - w.c1 + 1) * (unsigned long long)(w.r2 - w.r1 + 1);
+        if (cells <= m_cells.size()) {
+            for (int c = w.c1; c <= w.c2; ++c)
+                for (int r = w.r1; r <= w.r2; ++r)
+                    if (const auto it = m_cells.find(key(c, r)); it != m_cells.end()) {
+                        const std::vector<size_t> formulas = std::move(it->second);
+                        m_cells.erase(it);
+                        for (size_t f : formulas)
+                            found(f);
+                    }
+        } else {
+            std::vector<size_t> met;
+            for (auto it = m_cells.begin(); it != m_cells.end();) {
+                const int c = int(it->first >> 32), r = int(it->first & 0xffffffffu);
+                if (c >= w.c1 && c <= w.c2 && r >= w.r1 && r <= w.r2) {
+                    met.insert(met.end(), it->second.begin(), it->second.end());
+                    it = m_cells.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+            for (size_t f : met)
+                found(f);
+        }
+        for (auto it = m_columns.lower_bound(w.c1); it != m_columns.end() && it->first <= w.c2; ++it)
+            it->second.take(w.r1, w.r2, found);
+        for (auto it = m_rows.lower_bound(w.r1); it != m_rows.end() && it->first <= w.r2; ++it)
+            it->second.take(w.c1, w.c2, found);
+        for (size_t i = 0; i < m_large.size();) {
+            const AreaRef &a = m_large[i].first;
+            if (a.c1 <= w.c2 && w.c1 <= a.c2 && a.r1 <= w.r2 && w.r1 <= a.r2) {
+                const size_t f = m_large[i].second;
+                m_large[i] = m_large.back();
+                m_large.pop_back();
+                found(f);
+            } else {
+                ++i;
+            }
+        }
+    }
+
+private:
+    static constexpr int kNarrow = 16;
+    static unsigned long long key(int c, int r) { return (unsigned long long)c << 32 | (unsigned)r; }
+    std::unordered_map<unsigned long long, std::vector<size_t>> m_cells;
+    std::map<int, SpanIndex> m_columns, m_rows;
+    std::vector<std::pair<AreaRef, size_t>> m_large;
 };
 
 struct Workbook::Impl {
@@ -288,12 +468,12 @@ struct Workbook::Impl {
         zip_stat_t st;
         zip_stat_init(&st);
         if (zip_stat_index(zip, zip_uint64_t(index), 0, &st) != 0)
-            throw WorkbookError(unreadable(u(zip_strerror(zip))));
+            throw WorkbookError(unreadable(zipCause(zip)));
         if ((st.valid & ZIP_STAT_SIZE) && st.size > zip_uint64_t(WorkbookLimits::part))
             throw WorkbookError(tooLarge());
         zip_file_t *f = zip_fopen_index(zip, zip_uint64_t(index), 0);
         if (!f)
-            throw WorkbookError(unreadable(u(zip_strerror(zip))));
+            throw WorkbookError(unreadable(zipCause(zip)));
         std::string data;
         if (st.valid & ZIP_STAT_SIZE)
             data.reserve(size_t(st.size));
@@ -339,13 +519,13 @@ struct Workbook::Impl {
         const std::string &b = buffers.back();
         zip_source_t *src = zip_source_buffer(zip, b.data(), b.size(), 0);
         if (!src)
-            throw WorkbookError(QString::fromUtf8(zip_strerror(zip)));
+            throw WorkbookError(zipCause(zip));
         const zip_int64_t index = zip_name_locate(zip, name.c_str(), 0);
         const bool ok = index >= 0 ? zip_file_replace(zip, zip_uint64_t(index), src, 0) == 0
                                    : zip_file_add(zip, name.c_str(), src, 0) >= 0;
         if (!ok) {
             zip_source_free(src);
-            throw WorkbookError(QString::fromUtf8(zip_strerror(zip)));
+            throw WorkbookError(zipCause(zip));
         }
     }
 
@@ -628,40 +808,33 @@ struct Workbook::Impl {
 
     // At the save: the formulas that reach a written cell, directly or through other formulas,
     // lose their cached values; a formula the layer cannot follow reaches every cell.
+    //
+    // The references are indexed by the cells they name, so that following the written cells
+    // through the formulas takes time in proportion to the formulas and their references, not
+    // to their product (a column where each cell refers to the one above is a chain of as many
+    // steps as it has cells).
     void dropReachedValues()
     {
         if (written.empty())
             return;
         struct FormulaCell {
             Sheet *sheet;
+            int sheetIndex;
             int c1, r1, c2, r2; // the cell, or the area of an array formula
             pugi::xml_node cell;
             bool reached = false;
         };
-        struct Area {
-            int c1, r1, c2, r2;
-            size_t formula;
-        };
-        struct Rect {
-            int sheet, c1, r1, c2, r2;
-        };
-        constexpr int kNarrow = 16; // areas at most this wide are found through their columns
         const size_t n = sheets.size();
         std::vector<FormulaCell> formulas;
-        std::vector<std::vector<Area>> areas(n);
-        std::vector<std::unordered_map<int, std::vector<size_t>>> byColumn(n);
-        std::vector<std::vector<size_t>> wide(n);
-        std::vector<Rect> work;
-
-        auto reach = [&](size_t i) {
-            FormulaCell &f = formulas[i];
-            if (f.reached)
-                return;
-            f.reached = true;
-            work.push_back({indexOf(*f.sheet), f.c1, f.r1, f.c2, f.r2});
+        std::vector<SheetRefs> refs(n);
+        std::vector<AreaRef> work;
+        std::vector<size_t> opaque;
+        std::unordered_map<std::string, int> sheetByName;
+        auto target = [&](const std::string &name) {
+            const auto it = sheetByName.find(name);
+            return it != sheetByName.end() ? it->second : sheetByName.emplace(name, sheetNamed(name)).first->second;
         };
 
-        std::vector<size_t> opaque;
         for (size_t si = 0; si < n; ++si) {
             Sheet &s = *sheets[si];
             load(s);
@@ -671,7 +844,7 @@ struct Workbook::Impl {
                     if (!f)
                         continue;
                     const int col = columnOf(c);
-                    FormulaCell fc{&s, col, r, col, r, c};
+                    FormulaCell fc{&s, int(si), col, r, col, r, c};
                     const char *type = f.attribute("t").value();
                     if (std::strcmp(type, "array") == 0) {
                         const QStringList ends = u(f.attribute("ref").value()).split(QLatin1Char(':'));
@@ -693,48 +866,35 @@ struct Workbook::Impl {
                     const Formula::Parsed p = Formula::parse(text);
                     bool follows = !p.opaque;
                     for (const Formula::Ref &ref : p.refs) {
-                        const int target = ref.hasSheet ? sheetNamed(ref.sheet) : int(si);
-                        if (target < 0) {
+                        const int t = ref.hasSheet ? target(ref.sheet) : int(si);
+                        if (t < 0) {
                             follows = false;
                             break;
                         }
-                        const size_t a = areas[size_t(target)].size();
-                        areas[size_t(target)].push_back({ref.c1(), ref.r1(), ref.c2(), ref.r2(), index});
-                        if (ref.c2() - ref.c1() < kNarrow)
-                            for (int k = ref.c1(); k <= ref.c2(); ++k)
-                                byColumn[size_t(target)][k].push_back(a);
-                        else
-                            wide[size_t(target)].push_back(a);
+                        refs[size_t(t)].add({t, ref.c1(), ref.r1(), ref.c2(), ref.r2()}, index);
                     }
                     if (!follows)
                         opaque.push_back(index);
                 }
         }
+        for (SheetRefs &r : refs)
+            r.build();
 
+        auto reach = [&](size_t i) {
+            FormulaCell &f = formulas[i];
+            if (f.reached)
+                return;
+            f.reached = true;
+            work.push_back({f.sheetIndex, f.c1, f.r1, f.c2, f.r2});
+        };
         for (const CellKey &k : written)
             work.push_back({k.sheet, k.col, k.row, k.col, k.row});
         for (size_t i : opaque)
             reach(i);
-        auto visit = [&](const Rect &w, size_t a) {
-            const Area &area = areas[size_t(w.sheet)][a];
-            if (!formulas[area.formula].reached && area.c1 <= w.c2 && w.c1 <= area.c2 && area.r1 <= w.r2 && w.r1 <= area.r2)
-                reach(area.formula);
-        };
         while (!work.empty()) {
-            const Rect w = work.back();
+            const AreaRef w = work.back();
             work.pop_back();
-            const size_t sh = size_t(w.sheet);
-            if (w.c2 - w.c1 < kNarrow) {
-                for (int k = w.c1; k <= w.c2; ++k)
-                    if (const auto it = byColumn[sh].find(k); it != byColumn[sh].end())
-                        for (size_t a : it->second)
-                            visit(w, a);
-                for (size_t a : wide[sh])
-                    visit(w, a);
-            } else {
-                for (size_t a = 0; a < areas[sh].size(); ++a)
-                    visit(w, a);
-            }
+            refs[size_t(w.sheet)].take(w, reach);
         }
 
         for (FormulaCell &f : formulas) {
@@ -859,8 +1019,7 @@ Workbook::Workbook(const QString &path) : d(std::make_unique<Impl>())
     if (!d->zip) {
         zip_error_t e;
         zip_error_init_with_code(&e, err);
-        const QString why = QFileInfo::exists(d->path) ? QStringLiteral("o arquivo não é uma pasta de trabalho .xlsx (%1)").arg(u(zip_error_strerror(&e)))
-                                                       : QStringLiteral("o arquivo não existe");
+        const QString why = zipCause(&e, FileError::MissingFile);
         zip_error_fini(&e);
         throw WorkbookError(d->unreadable(why));
     }
@@ -977,16 +1136,25 @@ void Workbook::checkWritable() const
 {
     const QByteArray name = QFile::encodeName(d->file);
     struct stat st;
-    bool ok = ::stat(name.constData(), &st) == 0 && ::access(name.constData(), W_OK) == 0;
+    int err = ::stat(name.constData(), &st) == 0 && ::access(name.constData(), W_OK) == 0 ? 0 : errno;
     // The superuser may write any file: the owner's write permission says whether this one
     // is meant to be written.
-    if (ok && ::geteuid() == 0)
-        ok = (st.st_mode & S_IWUSR) != 0;
-    if (!ok)
+    if (err == 0 && ::geteuid() == 0 && (st.st_mode & S_IWUSR) == 0)
+        err = EACCES;
+    if (err == EACCES || err == EPERM)
         throw WorkbookError(QStringLiteral("A pasta de trabalho \"%1\" está protegida contra gravação: este usuário não pode "
                                            "alterá-la. Libere a gravação do arquivo (ou escolha uma cópia que possa ser "
                                            "alterada) e tente novamente.")
                                 .arg(QDir::toNativeSeparators(d->path)));
+    // The save writes the new file beside the old one, in its folder.
+    const QString folder = QFileInfo(d->file).absolutePath();
+    if (err == 0 && ::access(QFile::encodeName(folder).constData(), W_OK) != 0)
+        throw WorkbookError(QStringLiteral("Não foi possível gravar a pasta de trabalho \"%1\": a pasta %2 não aceita gravação (%3).")
+                                .arg(QDir::toNativeSeparators(d->path), QDir::toNativeSeparators(folder),
+                                     FileError::cause(errno, FileError::MissingFolder)));
+    if (err != 0)
+        throw WorkbookError(QStringLiteral("Não foi possível gravar a pasta de trabalho \"%1\": %2.")
+                                .arg(QDir::toNativeSeparators(d->path), FileError::cause(err)));
 }
 
 void Workbook::setNumber(const QString &sheet, const QString &ref, double value)
@@ -1067,7 +1235,7 @@ void Workbook::save()
                 const std::string part = resolve(folder, r.attribute("Target").value());
                 const zip_int64_t index = zip_name_locate(d->zip, part.c_str(), 0);
                 if (index >= 0 && zip_delete(d->zip, zip_uint64_t(index)) != 0)
-                    throw WorkbookError(QString::fromUtf8(zip_strerror(d->zip)));
+                    throw WorkbookError(zipCause(d->zip));
                 pugi::xml_node types = d->contentTypes.document_element();
                 for (pugi::xml_node o = types.first_child(); o;) {
                     pugi::xml_node on = o.next_sibling();
@@ -1099,7 +1267,7 @@ void Workbook::save()
     // over the workbook; on a failure the workbook stays as it was and the save can be tried
     // again.
     if (zip_close(d->zip) != 0) {
-        const QString why = u(zip_strerror(d->zip));
+        const QString why = zipCause(d->zip, FileError::MissingFolder);
         throw WorkbookError(QStringLiteral("Não foi possível gravar a pasta de trabalho \"%1\": %2.")
                                 .arg(QDir::toNativeSeparators(d->path), why));
     }

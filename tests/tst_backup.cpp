@@ -30,6 +30,8 @@ private slots:
     void folderThatIsNotAFolder_data();
     void folderThatIsNotAFolder();
     void failedCopiesSayWhy();
+    void readOnlyDiskSaysWhy();
+    void damagedDatabaseSaysSo();
 
 private:
     std::unique_ptr<ProgramaTeste> m_p;
@@ -55,6 +57,30 @@ private:
         }
         sqlite3_close(db);
         return v;
+    }
+    // The program's files copied onto fs, which becomes the program folder.
+    bool naPasta(const TmpFs &fs)
+    {
+        for (const char *nome : {"OrvLumedra.orv", "OrvLumedra", "impresso.orv", "recibo.orv"})
+            if (!QFile::copy(m_p->arquivo(QString::fromLatin1(nome)), fs.file(QString::fromLatin1(nome))))
+                return false;
+        ProgramFolder::setPath(fs.path());
+        return true;
+    }
+    // A backup that answers Yes to each error: the title and the first two lines of each error
+    // dialog.
+    QStringList errosDoBackup()
+    {
+        m_p->dialogos().answers = {Msg::AnsYes, Msg::AnsYes, Msg::AnsYes, Msg::AnsYes, Msg::AnsYes};
+        Backup w;
+        w.carrega();
+        if (!w.Efetua_Backup())
+            return {QStringLiteral("the backup stopped")};
+        QStringList erros;
+        for (const auto &d : m_p->dialogos().asked)
+            if (d.title.startsWith(QLatin1String("<<<")))
+                erros << d.title + QLatin1Char(' ') + d.prompt.section(QLatin1Char('\r'), 0, 1);
+        return erros;
     }
     QByteArray le(const QString &caminho)
     {
@@ -229,20 +255,11 @@ void TstBackup::failedCopiesSayWhy()
     TmpFs fs(QStringLiteral("size=1m,mode=0755"));
     if (!fs.ok())
         QSKIP("no tmpfs can be mounted here");
-    for (const char *nome : {"OrvLumedra.orv", "OrvLumedra", "impresso.orv", "recibo.orv"})
-        QVERIFY(QFile::copy(m_p->arquivo(QString::fromLatin1(nome)), fs.file(QString::fromLatin1(nome))));
-    ProgramFolder::setPath(fs.path());
+    QVERIFY(naPasta(fs));
     const QString destino = fs.file(QStringLiteral("1312261715"));
     QVERIFY(QDir().mkdir(destino));
     fs.fill();
-    m_p->dialogos().answers = {Msg::AnsYes, Msg::AnsYes, Msg::AnsYes, Msg::AnsYes, Msg::AnsYes};
-    Backup w;
-    w.carrega();
-    QVERIFY(w.Efetua_Backup());
-    QStringList erros;
-    for (const auto &d : m_p->dialogos().asked)
-        if (d.title.startsWith(QLatin1String("<<<")))
-            erros << d.title + QLatin1Char(' ') + d.prompt.section(QLatin1Char('\r'), 0, 1);
+    const QStringList erros = errosDoBackup();
     const QString pasta = QStringLiteral(" para ") + destino + QStringLiteral(": disco cheio.");
     QCOMPARE(erros, (QStringList{"<<< Ocorrência de Erro 75 >>> Erro de acesso ao caminho/arquivo\rA pasta " + destino + " já existe.",
                                  "<<< Ocorrência de Erro 61 >>> Disco cheio\rNão foi possível copiar OrvLumedra" + pasta,
@@ -251,6 +268,47 @@ void TstBackup::failedCopiesSayWhy()
                                  "<<< Ocorrência de Erro 61 >>> Disco cheio\rNão foi possível copiar recibo.orv" + pasta}));
     QCOMPARE(QDir(destino).entryList(QDir::Files | QDir::Hidden), QStringList());
     ProgramFolder::setPath(m_p->pasta());
+}
+
+// A program folder on a read-only disk: the folder step says why it failed, and each copy
+// then says that the folder is not there.
+void TstBackup::readOnlyDiskSaysWhy()
+{
+    TmpFs fs(QStringLiteral("size=1m,mode=0755"));
+    if (!fs.ok())
+        QSKIP("no tmpfs can be mounted here");
+    QVERIFY(naPasta(fs));
+    QVERIFY(fs.remountReadOnly());
+    const QString destino = fs.file(QStringLiteral("1312261715"));
+    const QStringList erros = errosDoBackup();
+    const QString semPasta = QStringLiteral("<<< Ocorrência de Erro 76 >>> Caminho não encontrado\rNão foi possível copiar ");
+    const QString pasta = QStringLiteral(" para ") + destino + QStringLiteral(": a pasta não existe.");
+    QCOMPARE(erros, (QStringList{"<<< Ocorrência de Erro 70 >>> Permissão negada\rNão foi possível criar a pasta " + destino
+                                     + ": somente leitura.",
+                                 semPasta + "OrvLumedra" + pasta, semPasta + "OrvLumedra.orv" + pasta,
+                                 semPasta + "impresso.orv" + pasta, semPasta + "recibo.orv" + pasta}));
+    ProgramFolder::setPath(m_p->pasta());
+}
+
+// A database with a damaged page: the backup says that the database itself is damaged, as
+// every reader of it does, and goes on without its copy.
+void TstBackup::damagedDatabaseSaysSo()
+{
+    const QString banco = m_p->arquivo(QStringLiteral("OrvLumedra.orv"));
+    QVERIFY(Danifica_Tabela(banco, QStringLiteral("LivroCaixa")));
+    m_p->dialogos().answers = {Msg::AnsYes};
+    Backup w;
+    w.carrega();
+    QVERIFY(w.Efetua_Backup());
+    QCOMPARE(w.naoCopiados(), QStringList{QStringLiteral("OrvLumedra.orv")});
+    const auto &erro = m_p->dialogos().asked.at(0);
+    QCOMPARE(erro.title, QStringLiteral("<<< Ocorrência de Erro 3049 >>>"));
+    QVERIFY2(erro.prompt.startsWith(QStringLiteral("O arquivo ") + banco
+                                    + QStringLiteral(" está danificado. Restaure o arquivo da pasta de backup mais recente e "
+                                                     "abra o sistema de novo.\r")),
+             qPrintable(erro.prompt));
+    QVERIFY(!QFile::exists(QDir(m_destino).filePath(QStringLiteral("OrvLumedra.orv"))));
+    QCOMPARE(le(QDir(m_destino).filePath(QStringLiteral("recibo.orv"))), QByteArray("recibo"));
 }
 
 QTEST_MAIN(TstBackup)

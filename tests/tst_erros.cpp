@@ -1,10 +1,12 @@
-// The common error dialog, the error tail, and the application object's last resort.
+// The common error dialog, the error tail, the file causes, and the application object's last resort.
 #include "Aplicacao.h"
+#include "FileError.h"
 #include "Funcoes.h"
 #include "TestSupport.h"
 
 #include <QFile>
 #include <QTimer>
+#include <cerrno>
 #include <QtTest>
 
 #include <stdexcept>
@@ -14,6 +16,8 @@ class TstErros : public QObject {
 private slots:
     void dialog_data();
     void dialog();
+    void fileCauses_data();
+    void fileCauses();
     void connectorFile();
     void zeroAndNumErro();
     void errorTail();
@@ -78,6 +82,45 @@ void TstErros::dialog()
     QCOMPARE(r.buttons, Msg::YesNo);
     QCOMPARE(r.defaultButton, Msg::AnsYes);
     QCOMPARE(Num_Erro, double(numero));
+}
+
+// A failed file operation: the number's own text, then the file and the cause in Portuguese.
+void TstErros::fileCauses_data()
+{
+    QTest::addColumn<int>("errno_");
+    QTest::addColumn<bool>("lendo"); // reading a file (else writing a new one into a folder)
+    QTest::addColumn<int>("numero");
+    QTest::addColumn<QString>("texto");
+    const QString grava = QStringLiteral("Não foi possível gravar o arquivo /pasta/x.ini: ");
+    const QString le = QStringLiteral("Não foi possível ler o arquivo /pasta/x.ini: ");
+    QTest::newRow("disco cheio") << ENOSPC << false << 61 << "Disco cheio\r" + grava + "disco cheio.";
+    QTest::newRow("cota") << EDQUOT << false << 61 << "Disco cheio\r" + grava + "disco cheio.";
+    QTest::newRow("somente leitura") << EROFS << false << 70 << "Permissão negada\r" + grava + "somente leitura.";
+    QTest::newRow("sem permissão") << EACCES << false << 70 << "Permissão negada\r" + grava + "sem permissão.";
+    QTest::newRow("imutável") << EPERM << true << 70 << "Permissão negada\r" + le + "sem permissão.";
+    QTest::newRow("pasta ausente") << ENOENT << false << 76 << "Caminho não encontrado\r" + grava + "a pasta não existe.";
+    QTest::newRow("arquivo ausente") << ENOENT << true << 53
+                                     << "Arquivo / Caminho Inválidos ou Inexistentes.\r" + le + "o arquivo não existe.";
+    QTest::newRow("arquivo no lugar da pasta")
+        << ENOTDIR << false << 76 << "Caminho não encontrado\r" + grava + "um arquivo ocupa o lugar de uma pasta do caminho.";
+    QTest::newRow("disco com defeito") << EIO << true << 57
+                                       << "Erro de E/S do dispositivo\r" + le + "erro de leitura ou gravação no disco.";
+    QTest::newRow("outra") << EPIPE << false << 75 << "Erro de acesso ao caminho/arquivo\r" + grava + "falha do sistema (código 32).";
+}
+
+void TstErros::fileCauses()
+{
+    QFETCH(int, errno_);
+    QFETCH(bool, lendo);
+    QFETCH(int, numero);
+    QFETCH(QString, texto);
+    ProgramaTeste t(false);
+    t.dialogos().answers = {Msg::AnsNo};
+    const FileFailure f(errno_, lendo ? QStringLiteral("Não foi possível ler o arquivo") : QStringLiteral("Não foi possível gravar o arquivo"),
+                        QStringLiteral("/pasta/x.ini"), lendo ? FileError::MissingFile : FileError::MissingFolder);
+    QCOMPARE(f.number(), numero);
+    QVERIFY(!Trata_Erro(f));
+    QCOMPARE(t.dialogos().last().prompt, texto + QStringLiteral("\rContacte área de Zuvururu.\rContinua Tentando ?"));
 }
 
 void TstErros::connectorFile()

@@ -17,6 +17,7 @@ private slots:
     void imprimeTexto();
     void failedPictureAbortsTheJob();
     void pdfPage();
+    void pdfOnAReadOnlyDisk();
 };
 
 void TstImpressao::imprimeTexto()
@@ -97,6 +98,26 @@ void TstImpressao::pdfPage()
 
     const QString fonts = executa(QStringLiteral("pdffonts"), {pdf}, &code);
     QVERIFY2(fonts.contains(QStringLiteral("LiberationMono")), qPrintable(fonts));
+}
+
+// A PDF that cannot be written says why, and no job is left open.
+void TstImpressao::pdfOnAReadOnlyDisk()
+{
+    ProgramaTeste t(false);
+    TmpFs fs(QStringLiteral("size=1m,mode=0755"));
+    if (!fs.ok() || !fs.remountReadOnly())
+        QSKIP("no tmpfs can be mounted here");
+    const QString pdf = fs.file(QStringLiteral("pagina.pdf"));
+    Printer().setFactory([pdf] { return QtPrinterBackend::forPdf(pdf); });
+    try {
+        Imprime_Texto(20, 30, QStringLiteral("TESOURARIA LOCAL"), 12);
+        QFAIL("printed");
+    } catch (const OrvError &e) {
+        QCOMPARE(e.number(), 70);
+        QCOMPARE(e.detail(), QStringLiteral("Não foi possível gravar o arquivo %1: somente leitura.").arg(pdf));
+    }
+    QVERIFY(!Printer().started());
+    Printer().setFactory({});
 }
 
 QTEST_MAIN(TstImpressao)

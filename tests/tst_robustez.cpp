@@ -379,7 +379,7 @@ void TstRobustez::legadoSemNovoNome()
     QCOMPARE(t.dialogos().asked.size(), 1);
     QCOMPARE(t.dialogos().last().prompt,
              QStringLiteral("Sistema com problemas na base de dados.\rNão foi possível renomear a base de dados Lumedra.orv "
-                            "para OrvLumedra.orv: Permissão negada."));
+                            "para OrvLumedra.orv: somente leitura."));
     QCOMPARE(t.dialogos().last().title, QStringLiteral("Erro Interno"));
     QCOMPARE(t.dialogos().last().icon, Msg::Exclamation);
     QCOMPARE(arquivosEm(fs.path()), QStringList{QStringLiteral("Lumedra.orv")});
@@ -438,17 +438,7 @@ void TstRobustez::falhasDoSQLite()
     if (falha == QStringLiteral("danificada")) {
         // the register of sent months loses its first page
         Registra_Transmissao();
-        int pagina = 0, tamanho = 0;
-        {
-            auto db = LocalDatabase::open(banco, true);
-            pagina = int(db->snapshot(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'Transmissao'")).integer(QStringLiteral("rootpage")));
-            tamanho = int(db->snapshot(QStringLiteral("PRAGMA page_size")).integer(QStringLiteral("page_size")));
-        }
-        QFile f(banco);
-        QVERIFY(f.open(QIODevice::ReadWrite));
-        f.seek(qint64(pagina - 1) * tamanho);
-        f.write(QByteArray(16, '\xff'));
-        f.close();
+        QVERIFY(Danifica_Tabela(banco, QStringLiteral("Transmissao")));
         // the read that meets it: no longer taken for a missing table
         dialogo([] { Elimina_Transmissao(); });
     } else if (falha == QStringLiteral("cheio")) {

@@ -146,6 +146,7 @@ private slots:
     void iniciaOAtualizador();
     void trocadoDepoisDaConferencia();
     void grandeDemais();
+    void discoCheio();
 
 private:
     // A program folder whose settings name the local server and the test key; the published
@@ -579,6 +580,28 @@ void TstSobre::grandeDemais()
                             "(item update/max_mb do arquivo OrvLumedra.conf).\rExamine e tente novamente."));
     QVERIFY(QDir(t.pasta()).entryList({QStringLiteral("Atualiza*")}, QDir::Files).isEmpty());
     QVERIFY(m_iniciados.isEmpty());
+}
+
+void TstSobre::discoCheio()
+{
+    // A download that the disk cannot hold says why, and leaves nothing behind.
+    ProgramaTeste t;
+    TmpFs fs(QStringLiteral("size=1m,mode=0755"));
+    if (!fs.ok())
+        QSKIP("no tmpfs can be mounted here");
+    for (const QString &nome : QDir(t.pasta()).entryList(QDir::Files))
+        QVERIFY(QFile::copy(QDir(t.pasta()).filePath(nome), fs.file(nome)));
+    ProgramFolder::setPath(fs.path());
+    prepara(t);
+    fs.fill();
+    Atualizacao::Atualiza_Versao();
+    QCOMPARE(t.dialogos().asked.size(), 1);
+    QCOMPARE(t.dialogos().last().prompt, QStringLiteral("Não foi possível baixar a atualização.\rNão foi possível gravar o arquivo "
+                                                        "%1: disco cheio.\rExamine e tente novamente.")
+                                             .arg(fs.file(QStringLiteral("Atualiza.xxx"))));
+    QVERIFY(QDir(fs.path()).entryList({QStringLiteral("*Atualiza*")}, QDir::Files | QDir::Hidden).isEmpty());
+    QVERIFY(m_iniciados.isEmpty());
+    ProgramFolder::setPath(t.pasta());
 }
 
 QTEST_MAIN(TstSobre)

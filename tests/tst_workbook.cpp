@@ -2,6 +2,7 @@
 // layer itself and by python3-openpyxl.
 #include "Formula.h"
 #include "Planilhas.h"
+#include "TestSupport.h"
 #include "Workbook.h"
 
 #include <QDir>
@@ -28,6 +29,8 @@ private slots:
     void hostileFiles_data();
     void hostileFiles();
     void linksAndPermissions();
+    void saveFailuresSayWhy_data();
+    void saveFailuresSayWhy();
 
 private:
     QTemporaryDir m_dir;
@@ -216,6 +219,8 @@ void TstWorkbook::formulaReferences_data()
     QTest::newRow("tabela") << "SUM(Tabela1[Coluna])" << "opaca";
     QTest::newRow("várias folhas") << "SUM(Folha1:Folha3!A1)" << "opaca";
     QTest::newRow("intervalo por operador") << "SUM(A1:INDEX(B:B,2))" << "opaca";
+    QTest::newRow("folha que começa por número") << "03!B5+'04'!C6" << "03!B5 04!C6";
+    QTest::newRow("espaço antes do parêntese") << "LOG10 (B5)+LOG10  (C1)" << "B5 C1";
 }
 
 void TstWorkbook::formulaReferences()
@@ -249,6 +254,8 @@ void TstWorkbook::movedFormulas_data()
     QTest::newRow("colunas e linhas") << "SUM(A:A)+SUM(1:1)" << 1 << 1 << "SUM(B:B)+SUM(2:2)";
     QTest::newRow("texto fica") << "\"A1\"&A1&#N/A" << 0 << 1 << "\"A1\"&A2&#N/A";
     QTest::newRow("fora da folha") << "A1-1" << 0 << -1 << "";
+    QTest::newRow("função com espaço") << "LOG10 (B5)+LOG10(B5)" << 1 << 1 << "LOG10 (C6)+LOG10(C6)";
+    QTest::newRow("folha que começa por número") << "03!B5*2" << 1 << 1 << "03!C6*2";
 }
 
 void TstWorkbook::movedFormulas()
@@ -265,7 +272,8 @@ void TstWorkbook::movedFormulas()
 }
 
 // A sheet with a shared formula (B1:B3 = A*2), an array formula (E1:E2), a sum over its column,
-// a defined name and a formula that no written cell reaches.
+// a defined name, sums over rows and over large areas, and formulas that no written cell
+// reaches.
 void TstWorkbook::keepsValuesNoWrittenCellReaches()
 {
     const QString p = fixture(QStringLiteral("alcance.xlsx"));
@@ -275,7 +283,11 @@ void TstWorkbook::keepsValuesNoWrittenCellReaches()
         "<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\"><f t=\"shared\" ref=\"B1:B3\" si=\"0\">A1*2</f><v>2</v></c>"
         "<c r=\"C1\"><f>B3+1</f><v>7</v></c><c r=\"D1\"><f>Total</f><v>5</v></c>"
         "<c r=\"E1\"><f t=\"array\" ref=\"E1:E2\">A2:A3*1</f><v>2</v></c><c r=\"F1\"><f>SUM(E:E)</f><v>5</v></c>"
-        "<c r=\"H1\" t=\"str\"><f>\"A3\"&amp;A1</f><v>A31</v></c></row>"
+        "<c r=\"H1\" t=\"str\"><f>\"A3\"&amp;A1</f><v>A31</v></c>"
+        "<c r=\"I1\"><f>SUM(A3:Z3)</f><v>1</v></c><c r=\"J1\"><f>SUM(A5:Z6)</f><v>2</v></c>"
+        "<c r=\"K1\"><f>SUM(A20:Z60)</f><v>3</v></c><c r=\"L1\"><f>SUM(A2:Z40)</f><v>4</v></c>"
+        "<c r=\"M1\"><f>J1+K1</f><v>5</v></c><c r=\"N1\"><f>SUM(B3:Z3)</f><v>6</v></c>"
+        "<c r=\"O1\"><f>SUM(E2:Z30)</f><v>7</v></c></row>"
         "<row r=\"2\"><c r=\"A2\"><v>2</v></c><c r=\"B2\"><f t=\"shared\" si=\"0\"/><v>4</v></c><c r=\"E2\"><v>3</v></c></row>"
         "<row r=\"3\"><c r=\"A3\"><v>3</v></c><c r=\"B3\"><f t=\"shared\" si=\"0\"/><v>6</v></c>"
         "<c r=\"G3\"><f>A1+A2</f><v>3</v></c></row>"
@@ -293,8 +305,12 @@ void TstWorkbook::keepsValuesNoWrittenCellReaches()
     // the other cells of the shared formula keep it, each with its own text
     QCOMPARE(wb.formula(f, QStringLiteral("B2")), QStringLiteral("A2*2"));
     QCOMPARE(wb.formula(f, QStringLiteral("B3")), QStringLiteral("A3*2"));
-    for (const char *c : {"B3", "C1", "D1", "E1", "F1"})
+    // through cells, columns, rows and large areas, directly and through other formulas
+    for (const char *c : {"B3", "C1", "D1", "E1", "F1", "I1", "L1", "N1", "O1"})
         QVERIFY2(wb.cell(f, QString::fromLatin1(c)).isEmpty(), c);
+    QCOMPARE(wb.cell(f, QStringLiteral("J1")).number, 2.0);
+    QCOMPARE(wb.cell(f, QStringLiteral("K1")).number, 3.0);
+    QCOMPARE(wb.cell(f, QStringLiteral("M1")).number, 5.0);
     QCOMPARE(wb.cell(f, QStringLiteral("B2")).number, 4.0);
     QCOMPARE(wb.cell(f, QStringLiteral("G3")).number, 3.0);
     QCOMPARE(wb.cell(f, QStringLiteral("H1")).text, QStringLiteral("A31"));
@@ -432,6 +448,42 @@ void TstWorkbook::linksAndPermissions()
     QCOMPARE(Sha256_Arquivo(alvo), sha);
     QCOMPARE(QFile::permissions(alvo) & semUsuario, QFile::ReadOwner | QFile::ReadGroup);
     QVERIFY(QFile::setPermissions(alvo, permissoes));
+}
+
+// A save that the disk refuses says why, in Portuguese, and leaves the file as it was.
+void TstWorkbook::saveFailuresSayWhy_data()
+{
+    QTest::addColumn<QString>("caso");
+    QTest::addColumn<QString>("causa");
+    QTest::newRow("disco cheio") << "cheio" << "disco cheio";
+    QTest::newRow("somente leitura") << "leitura" << "somente leitura";
+}
+
+void TstWorkbook::saveFailuresSayWhy()
+{
+    QFETCH(QString, caso);
+    QFETCH(QString, causa);
+    TmpFs fs(QStringLiteral("size=1m,mode=0755"));
+    if (!fs.ok())
+        QSKIP("no tmpfs can be mounted here");
+    const QString p = fs.file(QStringLiteral("termo.xlsx"));
+    QVERIFY(Cria_Termo(p));
+    const QByteArray sha = Sha256_Arquivo(p);
+    Workbook wb(p);
+    wb.setNumber(QStringLiteral("03"), QStringLiteral("E4"), 42);
+    if (caso == QLatin1String("cheio"))
+        fs.fill();
+    else
+        QVERIFY(fs.remountReadOnly());
+    try {
+        wb.save();
+        QFAIL("saved");
+    } catch (const WorkbookError &e) {
+        QCOMPARE(e.text(), QStringLiteral("Não foi possível gravar a pasta de trabalho \"%1\": %2.").arg(p, causa));
+    }
+    QCOMPARE(Sha256_Arquivo(p), sha);
+    const QStringList arquivos = caso == QLatin1String("cheio") ? QStringList{"enchimento", "termo.xlsx"} : QStringList{"termo.xlsx"};
+    QCOMPARE(QDir(fs.path()).entryList(QDir::Files | QDir::Hidden), arquivos);
 }
 
 QTEST_MAIN(TstWorkbook)

@@ -124,6 +124,21 @@ bool Cria_Termo_Formulas(const QString &caminho)
     return criaTermo(caminho, 0, false, true);
 }
 
+bool Cria_Cadeia(const QString &caminho, int linhas)
+{
+    const QByteArray nome = QFile::encodeName(caminho);
+    lxw_workbook *wb = workbook_new(nome.constData());
+    if (!wb)
+        return false;
+    lxw_worksheet *ws = workbook_add_worksheet(wb, "Folha1");
+    worksheet_write_number(ws, 0, 0, 1, nullptr);
+    for (int r = 1; r < linhas; ++r) {
+        const QByteArray f = "=A" + QByteArray::number(r) + "+1";
+        worksheet_write_formula_num(ws, lxw_row_t(r), 0, f.constData(), nullptr, r + 1);
+    }
+    return workbook_close(wb) == LXW_NO_ERROR;
+}
+
 bool Troca_Partes_Xlsx(const QString &caminho, const QMap<QString, QByteArray> &partes)
 {
     int err = 0;

@@ -27,6 +27,10 @@ bool Cria_Termo(const QString &caminho, int codigosPorMes = 0, bool cadeiaCalcul
 // =E+F, all with cached values.
 bool Cria_Termo_Formulas(const QString &caminho);
 
+// A chain of formulas: sheet "Folha1", A1 the number 1 and each cell below it its upper
+// neighbour plus one (A2 =A1+1, ...), linhas cells in all, with their cached values.
+bool Cria_Cadeia(const QString &caminho, int linhas);
+
 // Replaces (or adds) parts of an .xlsx archive.
 bool Troca_Partes_Xlsx(const QString &caminho, const QMap<QString, QByteArray> &partes);
 

@@ -120,6 +120,21 @@ QString executa(const QString &programa, const QStringList &argumentos, int *cod
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
+bool Danifica_Tabela(const QString &path, const QString &tabela)
+{
+    int pagina = 0, tamanho = 0;
+    {
+        auto db = LocalDatabase::open(path, true);
+        pagina = int(db->snapshot(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = ?"), {tabela})
+                         .integer(QStringLiteral("rootpage")));
+        tamanho = int(db->snapshot(QStringLiteral("PRAGMA page_size")).integer(QStringLiteral("page_size")));
+    }
+    QFile f(path);
+    if (pagina < 1 || !f.open(QIODevice::ReadWrite) || !f.seek(qint64(pagina - 1) * tamanho))
+        return false;
+    return f.write(QByteArray(16, '\xff')) == 16;
+}
+
 bool Gravacao_Interrompida(const QString &path, const QString &insert)
 {
     // The save runs on a copy; the copy and its journal are taken while it runs, with the

@@ -67,6 +67,10 @@ bool Espera_Servidor(QProcess &servidor, int porta, QString *motivo);
 // Stops such a server: asked to end, then killed when it has not ended within espera ms.
 void Para_Servidor(QProcess &servidor, int espera = 15000);
 
+// Damages the first page of a table of the SQLite file at path, as a failing disk would: its
+// first bytes overwritten. False when the table or the file could not be reached.
+bool Danifica_Tabela(const QString &path, const QString &tabela);
+
 // Runs a command; returns its standard output (empty and a failure message on error).
 QString executa(const QString &programa, const QStringList &argumentos, int *codigo = nullptr);
 
