@@ -470,6 +470,29 @@ void Foco_Ao_Ativar(QWidget *janela, QWidget *campo)
         QObject::connect(sub, &QMdiSubWindow::aboutToActivate, campo, [campo] { campo->setFocus(); });
 }
 
+void Ordem_Tab(QWidget *janela, std::initializer_list<QWidget *> ordem)
+{
+    const auto naOrdem = [&](const QWidget *w) {
+        for (; w && w != janela; w = w->parentWidget())
+            if (std::find(ordem.begin(), ordem.end(), w) != ordem.end())
+                return true;
+        return false;
+    };
+    for (QWidget *w : janela->findChildren<QWidget *>())
+        if ((w->focusPolicy() & Qt::TabFocus) && !naOrdem(w))
+            w->setFocusPolicy((w->focusPolicy() & Qt::ClickFocus) ? Qt::ClickFocus : Qt::NoFocus);
+    QWidget *antes = nullptr;
+    for (QWidget *w : ordem) {
+        if (!(w->focusPolicy() & Qt::TabFocus))
+            w->setFocusPolicy(Qt::StrongFocus);
+        if (antes)
+            QWidget::setTabOrder(antes, w);
+        antes = w;
+    }
+    if (ordem.size() > 0)
+        (*ordem.begin())->setFocus();
+}
+
 void AoSair(QWidget *w, std::function<void()> passo)
 {
     w->installEventFilter(new FiltroSaida(w, std::move(passo)));

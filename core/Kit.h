@@ -24,6 +24,7 @@
 #include <QVector>
 
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <utility>
 
@@ -132,6 +133,11 @@ void AoSair(QWidget *w, std::function<void()> passo);
 // Every activation of a feature window (its frame in the main window) puts the focus in
 // that control again.
 void Foco_Ao_Ativar(QWidget *janela, QWidget *campo);
+// The Tab order of a window, given whole: Tab goes round these controls in this order, a
+// read-only box among them too (its text can then be selected and copied), and the window
+// opens with the focus on the first. Any other control of the window is no stop of Tab (a
+// click still gives it the focus).
+void Ordem_Tab(QWidget *janela, std::initializer_list<QWidget *> ordem);
 
 // "1.234 Registro(s)"; an empty list says " Registro(s)".
 QString Texto_Registros(int quantidade);

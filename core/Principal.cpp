@@ -366,6 +366,15 @@ void PrincipalJanela::closeEvent(QCloseEvent *event)
     // every child first, each through its own closing step
     for (QMdiSubWindow *sub : m_area->subWindowList())
         sub->close();
+    // A child that kept itself open (what it holds could not be stored yet) keeps the program
+    // open with it: the user is with that window, not asked to leave.
+    for (QMdiSubWindow *sub : m_area->subWindowList()) {
+        auto *j = qobject_cast<Janela *>(sub->widget());
+        if (j && !j->fechada() && !j->ocupada()) {
+            event->ignore();
+            return;
+        }
+    }
     if (Msg::box(QStringLiteral("Deseja realmente sair do sistema ?"), Msg::YesNo, Msg::Question, Titulo(), Msg::AnsYes)
         == Msg::AnsYes) {
         event->accept();

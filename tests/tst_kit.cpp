@@ -1,5 +1,5 @@
 // The window kit across the program: the one text order (lists, combo boxes, the TV page),
-// the first focus of every window, and the windows' access keys against the main menu's.
+// the first focus and the Tab order of every window, and the keyboard against the main menu.
 #include "ExpWeb.h"
 #include "Funcoes.h"
 #include "JanelasExchange.h"
@@ -61,8 +61,8 @@ private slots:
     void ordemDasColunas_data();
     void ordemDasColunas();
     void ordemIgualAoColador();
-    void primeiroFoco_data();
-    void primeiroFoco();
+    void ordemTab_data();
+    void ordemTab();
     void teclasDaJanela();
     void qrCodeFicaEmSeuLugar();
 };
@@ -166,40 +166,56 @@ void TstKit::ordemIgualAoColador()
     }
 }
 
-void TstKit::primeiroFoco_data()
+// Every window opens with the focus on the first control of its Tab order, and Tab goes round
+// that order and back to the first. Where the window's order is given whole, the round is
+// exactly that order (read-only boxes in their places, nothing else); otherwise only its
+// beginning is given. A group of options is one stop, at its chosen option; hidden and
+// disabled controls are no stop.
+void TstKit::ordemTab_data()
 {
     QTest::addColumn<QString>("janela");
-    QTest::addColumn<QString>("foco");
-    QTest::newRow("Parametr") << "Parametr" << "TxtRazao";
-    QTest::newRow("Impressoras") << "Impressoras" << "CboPrinters";
-    QTest::newRow("LivroCaixa") << "LivroCaixa" << "TxtDia";
-    QTest::newRow("Descricoes") << "Descricoes" << "TxtDescricao";
-    QTest::newRow("ImpLivroCx") << "ImpLivroCx" << "TxtSalAnt";
-    QTest::newRow("Dizimistas") << "Dizimistas" << "CboMesAno";
-    QTest::newRow("Recibo") << "Recibo" << "CboRecibo";
-    QTest::newRow("Envelope") << "Envelope" << "TxtAno";
-    QTest::newRow("Avisos") << "Avisos" << "LstAvisos";
-    QTest::newRow("Agenda") << "Agenda" << "TxtDia";
-    QTest::newRow("Departamentos") << "Departamentos" << "TxtDepto";
-    QTest::newRow("Igrejas") << "Igrejas" << "TxtDescricao";
-    QTest::newRow("Remessas") << "Remessas" << "TxtDia";
-    QTest::newRow("TotaisIgrejas") << "TotaisIgrejas" << "CboIgreja";
-    QTest::newRow("Movto_Deptos") << "Movto_Deptos" << "CboDepto";
-    QTest::newRow("ImpDeptos") << "ImpDeptos" << "CboDepto";
-    QTest::newRow("Transmit") << "Transmit" << "TxtAnoI";
-    QTest::newRow("ExpWeb") << "ExpWeb" << "CboMesAno";
-    QTest::newRow("Backup") << "Backup" << "LstBackup";
-    QTest::newRow("ExpTarvex") << "ExpTarvex" << "CboMesAno";
-    QTest::newRow("Atualizacoes") << "Atualizacoes" << "ChkAtualiza_1";
-    QTest::newRow("ExpTermo") << "ExpTermo" << "CboMesAno";
-    QTest::newRow("Sobre") << "Sobre" << "CmdAcesse";
+    QTest::addColumn<QStringList>("ordem");
+    QTest::addColumn<bool>("inteira");
+    const auto linha = [](const char *janela, const QStringList &ordem, bool inteira) {
+        QTest::newRow(janela) << QString::fromLatin1(janela) << ordem << inteira;
+    };
+    linha("Parametr", {"TxtRazao", "TxtCodigo", "CboTipo", "TxtSetor", "TxtCongregacao", "CboMes", "TxtAno", "TxtBanco",
+                       "TxtAgencia", "TxtConta", "CmdGrava"}, true);
+    linha("Impressoras", {"CboPrinters"}, false);
+    linha("LivroCaixa", {"TxtDia", "CboHistorico", "TxtValor", "CmdEnvia", "LstLivroCx"}, true);
+    linha("Descricoes", {"TxtDescricao", "TxtRI", "CboCargo", "CmdEnvia", "LstDescricao", "OptOfertas", "OptDizimos",
+                         "OptSaidas", "ChkCargos"}, true);
+    linha("ImpLivroCx", {"TxtSalAnt"}, false);
+    linha("Dizimistas", {"CboMesAno"}, false);
+    linha("Recibo", {"CboRecibo", "TxtCodIgreja", "TxtTotal", "TxtEu", "TxtCpf", "TxtCongregacao", "CboTexto1", "Txt1Valor",
+                     "CboTexto2", "Txt2Valor", "CboTexto3", "Txt3Valor", "CboTexto4", "Txt4Valor", "TxtDia", "TxtMes",
+                     "TxtAno", "CmdImprime", "CmdNovo", "CmdCopia", "CmdGrava"}, true);
+    linha("Envelope", {"LstEnvelope", "TxtAno", "ChkMarca", "OptAmarelo", "OptPardo", "OptTirinha", "TxtLeft", "TxtTop",
+                       "CmdImprime", "ChkDesmarca"}, true);
+    linha("Avisos", {"LstAvisos"}, false);
+    linha("Agenda", {"TxtDia"}, false);
+    linha("Departamentos", {"TxtDepto"}, false);
+    linha("Igrejas", {"TxtDescricao", "TxtCodigo", "CboTipo"}, false);
+    linha("Remessas", {"TxtDia"}, false);
+    linha("TotaisIgrejas", {"CboIgreja", "TxtEntradas", "TxtSaidas", "TxtAluguel", "TxtAgua", "TxtLuz", "TxtPrebenda",
+                            "CmdEnvia", "LstIgrejas"}, true);
+    linha("Movto_Deptos", {"CboDepto", "TxtDia", "CboHistorico", "TxtValor", "CmdEnvia", "LstDeptos", "TxtEntradas",
+                           "TxtSaidas", "TxtSaldo", "CboMesAno", "OptEntrada", "OptSaida"}, true);
+    linha("ImpDeptos", {"CboDepto"}, false);
+    linha("Transmit", {"TxtAnoI"}, false);
+    linha("ExpWeb", {"CboMesAno"}, false);
+    linha("Backup", {"LstBackup"}, false);
+    linha("ExpTarvex", {"CboMesAno"}, false);
+    linha("Atualizacoes", {"ChkAtualiza_1"}, false);
+    linha("ExpTermo", {"CboMesAno"}, false);
+    linha("Sobre", {"CmdAcesse"}, false);
 }
 
-void TstKit::primeiroFoco()
+void TstKit::ordemTab()
 {
-
     QFETCH(QString, janela);
-    QFETCH(QString, foco);
+    QFETCH(QStringList, ordem);
+    QFETCH(bool, inteira);
     ProgramaTeste t;
     prepara(t);
     registra();
@@ -207,11 +223,35 @@ void TstKit::primeiroFoco()
     principal.MDIForm_Load();
     principal.show();
     QVERIFY(QTest::qWaitForWindowActive(&principal));
-    QVERIFY(principal.Abre(janela));
+    QWidget *j = principal.Abre(janela);
+    QVERIFY(j);
     QApplication::processEvents();
-    QWidget *f = QApplication::focusWidget();
-    QVERIFY(f);
-    QCOMPARE(f->objectName(), foco);
+
+    QStringList paradas; // the stops of the order as the window is now
+    for (const QString &nome : ordem) {
+        auto *w = j->findChild<QWidget *>(nome);
+        QVERIFY2(w, qPrintable(nome));
+        auto *opcao = qobject_cast<QRadioButton *>(w);
+        if (w->isVisible() && w->isEnabled() && (!opcao || opcao->isChecked()))
+            paradas << nome;
+    }
+    QWidget *primeiro = QApplication::focusWidget();
+    QVERIFY(primeiro);
+    QCOMPARE(primeiro->objectName(), paradas.first());
+    QStringList volta{primeiro->objectName()};
+    for (int i = 0; i < 40; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget *f = QApplication::focusWidget();
+        QVERIFY(f);
+        if (f == primeiro)
+            break;
+        volta << f->objectName();
+    }
+    QVERIFY2(QApplication::focusWidget() == primeiro, qPrintable(QStringLiteral("no way back: ") + volta.join(u',')));
+    if (inteira)
+        QCOMPARE(volta, paradas);
+    else
+        QCOMPARE(volta.mid(0, paradas.size()), paradas);
 }
 
 // Alt with an access key of the active window goes to the window's control, not to the menu.
