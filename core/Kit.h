@@ -35,6 +35,7 @@ class QGroupBox;
 class QIcon;
 class QLabel;
 class QLineEdit;
+class QMenuBar;
 class QPushButton;
 class QRadioButton;
 class QTimer;
@@ -51,10 +52,17 @@ inline void geo(QWidget *w, int l, int t, int largura, int altura) { w->setGeome
 // ---- keyboard
 
 // Enter and Return on a focused push button click it, as Space does, in every window and
-// dialog of the program; and while a feature window has the focus, Alt with a letter that one
-// of its buttons or captions underlines goes to that control, not to the main menu.
+// dialog of the program; while a feature window has the focus, Alt with a letter that one of
+// its buttons or captions underlines goes to that control, not to the main menu; Ctrl+F4
+// closes the active child window through its closing step; and Alt with a character that no
+// control and no menu takes types nothing into a box.
 // Installed once; every feature window calls it when it is built.
 void Teclado_Botoes();
+// The main menu bar: a letter that several of its entries underline ("&Bases de Apoio" and
+// "So&bre o Sistema") moves between them on each Alt with that letter, whichever window is
+// active: a menu opens, a command is highlighted and runs only on Enter (Escape, a click or
+// another key takes the highlight off); no shared letter runs a command by itself.
+void Letras_Comuns(QMenuBar *barra);
 
 // ---- key filters
 

@@ -220,6 +220,7 @@ void PrincipalJanela::montaMenu()
     m_usu = bar->addAction(QStringLiteral("USUÁRIO:"));
     m_usu->setObjectName(QStringLiteral("Usu"));
     connect(m_usu, &QAction::triggered, this, &PrincipalJanela::Usu_Click);
+    Kit::Letras_Comuns(bar);
 }
 
 QAction *PrincipalJanela::item(const QString &nome) const

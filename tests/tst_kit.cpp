@@ -17,6 +17,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMdiSubWindow>
 #include <QRadioButton>
 #include <QRandomGenerator>
 #include <QtTest>
@@ -64,6 +65,10 @@ private slots:
     void ordemTab_data();
     void ordemTab();
     void teclasDaJanela();
+    void letraComumDoMenu();
+    void altNaoDigita_data();
+    void altNaoDigita();
+    void ctrlF4Fecha();
     void qrCodeFicaEmSeuLugar();
 };
 
@@ -290,6 +295,149 @@ void TstKit::teclasDaJanela()
     QTest::keyClick(&principal, Qt::Key_D, Qt::AltModifier);
     QVERIFY(principal.menuBar()->activeAction());
     QCOMPARE(principal.menuBar()->activeAction()->text(), QStringLiteral("&Dados"));
+}
+
+namespace {
+
+// Where a key of the user goes: the open menu, or the focused control.
+QWidget *alvoDaTecla(QWidget *principal)
+{
+    if (QWidget *popup = QApplication::activePopupWidget())
+        return popup;
+    return QApplication::focusWidget() ? QApplication::focusWidget() : principal;
+}
+
+} // namespace
+
+// "&Bases de Apoio" and "So&bre o Sistema" share B: each Alt+B moves to the next of them (the
+// menu opens, the command is highlighted) and none runs by itself, whichever window is active;
+// Enter runs the highlighted command, Escape takes the highlight off.
+void TstKit::letraComumDoMenu()
+{
+    ProgramaTeste t;
+    prepara(t);
+    registra();
+    PrincipalJanela principal;
+    principal.MDIForm_Load();
+    principal.show();
+    QVERIFY(QTest::qWaitForWindowActive(&principal));
+    QMenuBar *barra = principal.menuBar();
+    auto *menuBases = principal.findChild<QMenu *>(QStringLiteral("Cad_Apoio"));
+    QVERIFY(menuBases);
+    QAction *bases = menuBases->menuAction();
+    QAction *sobre = principal.item(QStringLiteral("Sobre_Sis"));
+    const auto tecla = [&](int k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        QTest::keyClick(alvoDaTecla(&principal), Qt::Key(k), m);
+        QApplication::processEvents();
+    };
+    for (const char *janela : {"", "LivroCaixa", "Recibo", "Movto_Deptos"}) {
+        if (*janela)
+            QVERIFY(principal.Abre(QString::fromLatin1(janela)));
+        QApplication::processEvents();
+        QWidget *foco = QApplication::focusWidget();
+        for (int volta = 0; volta < 2; ++volta) {
+            tecla(Qt::Key_B, Qt::AltModifier);
+            QCOMPARE(barra->activeAction(), bases);
+            QTRY_VERIFY(menuBases->isVisible());
+            QCOMPARE(menuBases->activeAction(), principal.item(QStringLiteral("Par_Sis")));
+            tecla(Qt::Key_B, Qt::AltModifier);
+            QCOMPARE(barra->activeAction(), sobre);
+            QTRY_VERIFY(!menuBases->isVisible());
+        }
+        QVERIFY(!principal.Janela_Aberta(QStringLiteral("Sobre")));
+        QVERIFY(!principal.Janela_Aberta(QStringLiteral("Atualizacoes")));
+        tecla(Qt::Key_Escape);
+        QVERIFY(!barra->activeAction());
+        QCOMPARE(QApplication::focusWidget(), foco);
+        QVERIFY(!principal.Janela_Aberta(QStringLiteral("Sobre")));
+    }
+    // Enter runs the command the letter highlighted
+    tecla(Qt::Key_B, Qt::AltModifier);
+    tecla(Qt::Key_B, Qt::AltModifier);
+    tecla(Qt::Key_Return);
+    QVERIFY(principal.Janela_Aberta(QStringLiteral("Sobre")));
+    QVERIFY(!barra->activeAction());
+    // a letter of one entry alone opens it at once, as before
+    tecla(Qt::Key_D, Qt::AltModifier);
+    QCOMPARE(barra->activeAction(), principal.findChild<QMenu *>(QStringLiteral("Expor"))->menuAction());
+}
+
+// Alt with a letter that no control of the active window and no menu underlines types nothing,
+// in a box with a key filter, in one with only a length, and in a list box of choices; a key
+// with AltGr still types.
+void TstKit::altNaoDigita_data()
+{
+    QTest::addColumn<QString>("janela");
+    QTest::addColumn<QString>("caixa");
+    QTest::addColumn<int>("modificadores");
+    QTest::addColumn<QString>("esperado");
+    QTest::newRow("cash-book description") << "LivroCaixa" << "CboHistorico" << int(Qt::AltModifier) << "";
+    QTest::newRow("with Shift too") << "LivroCaixa" << "CboHistorico" << int(Qt::AltModifier | Qt::ShiftModifier) << "";
+    QTest::newRow("envelope year") << "Envelope" << "TxtAno" << int(Qt::AltModifier) << "2026";
+    QTest::newRow("department list") << "Movto_Deptos" << "CboDepto" << int(Qt::AltModifier) << "";
+    QTest::newRow("AltGr types") << "LivroCaixa" << "CboHistorico" << int(Qt::GroupSwitchModifier) << "X";
+}
+
+void TstKit::altNaoDigita()
+{
+    QFETCH(QString, janela);
+    QFETCH(QString, caixa);
+    QFETCH(int, modificadores);
+    QFETCH(QString, esperado);
+    ProgramaTeste t;
+    prepara(t);
+    registra();
+    Executa_SQL(QStringLiteral("INSERT INTO Departamentos VALUES (1, 12, 'ALFA'), (2, 12, 'XAVANTES')"));
+    PrincipalJanela principal;
+    principal.MDIForm_Load();
+    principal.show();
+    QVERIFY(QTest::qWaitForWindowActive(&principal));
+    QWidget *j = principal.Abre(janela);
+    QVERIFY(j);
+    auto *w = j->findChild<QWidget *>(caixa);
+    QVERIFY(w);
+    w->setFocus();
+    QApplication::processEvents();
+    if (auto *e = qobject_cast<QLineEdit *>(w))
+        e->end(false);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_X, Qt::KeyboardModifiers(modificadores));
+    QCOMPARE(Kit::Texto_Da_Caixa(w), esperado);
+    QVERIFY(!principal.menuBar()->activeAction());
+}
+
+// Ctrl+F4 closes the active child window through its closing step, also where the platform
+// binds the child windows' Close to another key (Ctrl+W on X11, as here made).
+void TstKit::ctrlF4Fecha()
+{
+    ProgramaTeste t;
+    prepara(t);
+    registra();
+    PrincipalJanela principal;
+    principal.MDIForm_Load();
+    principal.show();
+    QVERIFY(QTest::qWaitForWindowActive(&principal));
+    for (const char *nome : {"Parametr", "Movto_Deptos"}) {
+        QWidget *j = principal.Abre(QString::fromLatin1(nome));
+        QVERIFY(j);
+        auto *sub = qobject_cast<QMdiSubWindow *>(j->parentWidget());
+        for (QAction *a : sub->systemMenu()->actions())
+            if (a->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_F4)))
+                a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
+        QApplication::processEvents();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4, Qt::ControlModifier);
+        QApplication::processEvents();
+        QVERIFY2(!principal.Janela_Aberta(QString::fromLatin1(nome)), nome);
+    }
+    // through the closing step: the parameters ask about what was typed
+    auto *param = principal.Abre(QStringLiteral("Parametr"));
+    QVERIFY(param);
+    QApplication::processEvents();
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("x"));
+    t.dialogos().answers = {Msg::AnsNo};
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4, Qt::ControlModifier);
+    QApplication::processEvents();
+    QCOMPARE(t.dialogos().last().prompt, QStringLiteral("Deseja Salvar Parâmetros ?"));
+    QVERIFY(!principal.Janela_Aberta(QStringLiteral("Parametr")));
 }
 
 // A window that closes hands the activation to the window under it, never to the QR code.
