@@ -983,6 +983,13 @@ SeletorPasta::SeletorPasta(QWidget *pai, const QString &nome, int l, int t, int 
         m_pasta = p;
         emit pastaMudou(m_pasta);
     });
+    connect(this, &SeletorPasta::pastaMudou, this, &SeletorPasta::pastaEscolhida);
+    const auto escolhe = [this](const QModelIndex &i) {
+        if (i.isValid() && m_modelo->filePath(i) == m_pasta)
+            emit pastaEscolhida(m_pasta);
+    };
+    connect(m_arvore, &QTreeView::clicked, this, escolhe);
+    connect(m_arvore, &QTreeView::activated, this, escolhe);
 }
 
 QString SeletorPasta::pasta() const

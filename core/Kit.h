@@ -271,6 +271,9 @@ public:
 
 signals:
     void pastaMudou(const QString &pasta);
+    // A folder chosen in the view: every change, and a click on (or Enter in) the folder that
+    // is already the chosen one.
+    void pastaEscolhida(const QString &pasta);
 
 private:
     QTreeView *m_arvore;
