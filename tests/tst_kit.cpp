@@ -32,14 +32,6 @@ QStringList embaralhados()
     return {kNomes[6], kNomes[3], kNomes[7], kNomes[0], kNomes[5], kNomes[2], kNomes[4], kNomes[1]};
 }
 
-void prepara(ProgramaTeste &t)
-{
-    Grava_Ini_Padrao(Caminho_Ini());
-    t.gravaParametros(12, QStringLiteral("S"), 3, 2026);
-    Carrega_Parametros();
-    Usuario = QStringLiteral("ANA");
-}
-
 void registra()
 {
     static bool feito = false;
@@ -51,6 +43,24 @@ void registra()
     Registra_Janelas_Tithes();
     Registra_Janelas_Sector();
     Registra_Janelas_Exchange();
+}
+
+// A program folder with a sector's parameters and a user, and every window registered.
+void prepara(ProgramaTeste &t)
+{
+    Grava_Ini_Padrao(Caminho_Ini());
+    t.gravaParametros(12, QStringLiteral("S"), 3, 2026);
+    Carrega_Parametros();
+    Usuario = QStringLiteral("ANA");
+    registra();
+}
+
+// The main window loaded, shown and active.
+bool mostra(PrincipalJanela &principal)
+{
+    principal.MDIForm_Load();
+    principal.show();
+    return QTest::qWaitForWindowActive(&principal);
 }
 
 } // namespace
@@ -223,11 +233,8 @@ void TstKit::ordemTab()
     QFETCH(bool, inteira);
     ProgramaTeste t;
     prepara(t);
-    registra();
     PrincipalJanela principal;
-    principal.MDIForm_Load();
-    principal.show();
-    QVERIFY(QTest::qWaitForWindowActive(&principal));
+    QVERIFY(mostra(principal));
     QWidget *j = principal.Abre(janela);
     QVERIFY(j);
     QApplication::processEvents();
@@ -264,11 +271,8 @@ void TstKit::teclasDaJanela()
 {
     ProgramaTeste t;
     prepara(t);
-    registra();
     PrincipalJanela principal;
-    principal.MDIForm_Load();
-    principal.show();
-    QVERIFY(QTest::qWaitForWindowActive(&principal));
+    QVERIFY(mostra(principal));
     const auto opcao = [](QWidget *w, const char *nome) { return w->findChild<QRadioButton *>(QLatin1String(nome)); };
     QWidget *livro = principal.Abre(QStringLiteral("LivroCaixa"));
     QVERIFY(livro);
@@ -316,11 +320,8 @@ void TstKit::letraComumDoMenu()
 {
     ProgramaTeste t;
     prepara(t);
-    registra();
     PrincipalJanela principal;
-    principal.MDIForm_Load();
-    principal.show();
-    QVERIFY(QTest::qWaitForWindowActive(&principal));
+    QVERIFY(mostra(principal));
     QMenuBar *barra = principal.menuBar();
     auto *menuBases = principal.findChild<QMenu *>(QStringLiteral("Cad_Apoio"));
     QVERIFY(menuBases);
@@ -386,12 +387,9 @@ void TstKit::altNaoDigita()
     QFETCH(QString, esperado);
     ProgramaTeste t;
     prepara(t);
-    registra();
     Executa_SQL(QStringLiteral("INSERT INTO Departamentos VALUES (1, 12, 'ALFA'), (2, 12, 'XAVANTES')"));
     PrincipalJanela principal;
-    principal.MDIForm_Load();
-    principal.show();
-    QVERIFY(QTest::qWaitForWindowActive(&principal));
+    QVERIFY(mostra(principal));
     QWidget *j = principal.Abre(janela);
     QVERIFY(j);
     auto *w = j->findChild<QWidget *>(caixa);
@@ -411,11 +409,8 @@ void TstKit::ctrlF4Fecha()
 {
     ProgramaTeste t;
     prepara(t);
-    registra();
     PrincipalJanela principal;
-    principal.MDIForm_Load();
-    principal.show();
-    QVERIFY(QTest::qWaitForWindowActive(&principal));
+    QVERIFY(mostra(principal));
     for (const char *nome : {"Parametr", "Movto_Deptos"}) {
         QWidget *j = principal.Abre(QString::fromLatin1(nome));
         QVERIFY(j);
@@ -445,11 +440,8 @@ void TstKit::qrCodeFicaEmSeuLugar()
 {
     ProgramaTeste t;
     prepara(t);
-    registra();
     PrincipalJanela principal;
-    principal.MDIForm_Load();
-    principal.show();
-    QVERIFY(QTest::qWaitForWindowActive(&principal));
+    QVERIFY(mostra(principal));
     principal.Posiciona_QRCode();
     QWidget *livro = principal.Abre(QStringLiteral("LivroCaixa"));
     QWidget *desc = principal.Abre(QStringLiteral("Descricoes"));
