@@ -197,9 +197,12 @@ private:
             if (texto.isEmpty())
                 return false; // arrows, Delete, function keys: no key-press
             // Ctrl and Ctrl+Shift are the box's own commands (copy, select all, undo), not
-            // typing; Alt, Meta and AltGr (Ctrl+Alt) type.
+            // typing; Alt with a character is an access key and types nothing; Meta and AltGr
+            // (Ctrl+Alt) type.
             if (mods == Qt::ControlModifier || mods == (Qt::ControlModifier | Qt::ShiftModifier))
                 return false;
+            if (Tecla_De_Acesso(ke))
+                return true;
             if (texto.size() > 1) {
                 insere(texto);
                 return true;
@@ -213,7 +216,7 @@ private:
         if (result == 0 || !cabe(result))
             return true;
         // An unchanged key typed with no modifier goes on as it came; a typed character with
-        // Alt or Meta is typed plain, so that no shortcut takes it on the way.
+        // Meta is typed plain, so that no shortcut takes it on the way.
         if (result == code && (code < 32 || mods == Qt::NoModifier || mods == Qt::ShiftModifier))
             return false;
         entrega(result);
@@ -385,6 +388,13 @@ void Instala_KeyPress(QWidget *ctl, std::function<int(int)> keyPress)
         c->installEventFilter(f);
     } else
         ctl->installEventFilter(f);
+}
+
+bool Tecla_De_Acesso(const QKeyEvent *ke)
+{
+    const Qt::KeyboardModifiers mods = ke->modifiers() & ~(Qt::KeypadModifier | Qt::GroupSwitchModifier);
+    return (mods == Qt::AltModifier || mods == (Qt::AltModifier | Qt::ShiftModifier)) && !ke->text().isEmpty()
+        && ke->text().at(0).isPrint();
 }
 
 void Limita_Digitacao(QWidget *ctl, int limite)

@@ -18,6 +18,7 @@
 
 class QComboBox;
 class QFont;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QWidget;
@@ -155,6 +156,9 @@ void Instala_KeyPress(QWidget *ctl, std::function<int(int)> keyPress);
 // limit); text set by the program is never cut. Keys go through the box's handler first, if
 // it has one.
 void Limita_Digitacao(QWidget *ctl, int limite);
+// Alt (with or without Shift) and a character: an access key, never typing. AltGr, and Ctrl
+// with Alt where a layout makes AltGr of them, type.
+bool Tecla_De_Acesso(const QKeyEvent *ke);
 
 // ---- window, list and printing routines
 

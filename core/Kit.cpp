@@ -27,7 +27,10 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -66,8 +69,17 @@ protected:
     }
 };
 
-// The access keys of the active feature window win over the main menu's: Alt with a letter
-// that one of the window's buttons or captions underlines goes to that control.
+// The menu bar whose shared letters the kit drives, and the command of it that such a letter
+// highlighted last.
+QPointer<QMenuBar> g_barra;
+QPointer<QAction> g_destacada;
+QPointer<QWidget> g_focoAntes; // where the focus was when the letter first came
+
+// The keys of the program's windows, before any shortcut: the access keys of the active feature
+// window win over the main menu's (Alt with a letter that one of the window's buttons or
+// captions underlines goes to that control); a letter that several entries of the menu bar
+// underline moves between them; Ctrl+F4 closes the active child window; and Alt with a
+// character that nothing takes types nothing.
 class TeclasDaJanela : public QObject {
 public:
     using QObject::QObject;
@@ -75,25 +87,149 @@ public:
 protected:
     bool eventFilter(QObject *obj, QEvent *event) override
     {
-        if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
+        const QEvent::Type tipo = event->type();
+        if (tipo == QEvent::MouseButtonPress && g_destacada)
+            apagaDestaque(); // a click ends the highlight and goes on
+        if ((tipo != QEvent::ShortcutOverride && tipo != QEvent::KeyPress) || !obj->isWidgetType())
             return false;
         auto *ke = static_cast<QKeyEvent *>(event);
-        if ((ke->modifiers() & ~Qt::KeypadModifier) != Qt::AltModifier || !obj->isWidgetType())
-            return false;
-        QWidget *alvo = controleDaTecla(static_cast<QWidget *>(obj), ke->key());
-        if (!alvo)
-            return false;
-        if (event->type() == QEvent::ShortcutOverride) {
-            // The key then comes to the focused control as a key press, not to the menu.
+        auto *w = static_cast<QWidget *>(obj);
+        const Qt::KeyboardModifiers mods = ke->modifiers() & ~Qt::KeypadModifier;
+        // The key is taken: its shortcut override is accepted, so that it comes as a key press,
+        // and the press acts.
+        const auto toma = [&](const std::function<void()> &acao) {
             ke->accept();
+            if (tipo == QEvent::KeyPress && !ke->isAutoRepeat())
+                acao();
             return true;
+        };
+
+        // Ctrl+F4 closes the active child window through its closing step, on every platform
+        // (Qt binds it only where the platform's keys are Windows' own).
+        if (mods == Qt::ControlModifier && ke->key() == Qt::Key_F4)
+            if (QMdiSubWindow *sub = filhaAtiva(w))
+                return toma([sub] { sub->close(); });
+
+        // Alt in a menu of the bar is the start of Alt with a letter: the menu stays open for it.
+        if (tipo == QEvent::KeyPress && ke->key() == Qt::Key_Alt && menuDaBarra(w))
+            return true;
+        if (mods == Qt::AltModifier) {
+            if (QWidget *alvo = controleDaTecla(w, ke->key()))
+                return toma([alvo] {
+                    apagaDestaque();
+                    aciona(alvo);
+                });
+            const QList<QAction *> entradas = entradasDaLetra(w, ke->key());
+            if (entradas.size() > 1)
+                return toma([entradas] { avanca(entradas); });
         }
-        if (!ke->isAutoRepeat())
-            aciona(alvo);
-        return true;
+
+        if (g_destacada && (!g_barra || g_barra->activeAction() != g_destacada))
+            g_destacada = nullptr; // the mouse moved on
+        if (g_destacada) {
+            if (mods == Qt::NoModifier && (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter))
+                return toma([] {
+                    const QPointer<QAction> comando = g_destacada;
+                    apagaDestaque();
+                    if (comando)
+                        comando->trigger();
+                });
+            if (mods == Qt::NoModifier && ke->key() == Qt::Key_Escape)
+                return toma([] { apagaDestaque(); });
+            if (tipo == QEvent::KeyPress && !modificadora(ke->key()))
+                apagaDestaque(); // and the key goes on
+        }
+
+        // What no control and no menu took types nothing into a box.
+        if (tipo == QEvent::KeyPress && Tecla_De_Acesso(ke) && (qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w)))
+            return true;
+        return false;
     }
 
 private:
+    static bool modificadora(int tecla)
+    {
+        return (tecla >= Qt::Key_Shift && tecla <= Qt::Key_ScrollLock) || tecla == Qt::Key_AltGr
+            || tecla == Qt::Key_Super_L || tecla == Qt::Key_Super_R;
+    }
+
+    // The child window the key is for: the one the focus is in, or the main window's active
+    // child when the focus is elsewhere in the main window. None when a dialog or a menu has
+    // the keys.
+    static QMdiSubWindow *filhaAtiva(QWidget *foco)
+    {
+        for (QWidget *w = foco; w; w = w->parentWidget()) {
+            if (auto *sub = qobject_cast<QMdiSubWindow *>(w))
+                return sub;
+            if (w->isWindow())
+                break;
+        }
+        auto *area = foco->window()->findChild<QMdiArea *>();
+        return area ? area->activeSubWindow() : nullptr;
+    }
+
+    // Whether a widget is one of the bar's menus, open.
+    static bool menuDaBarra(QWidget *w)
+    {
+        auto *menu = qobject_cast<QMenu *>(w);
+        return menu && g_barra && g_barra->actions().contains(menu->menuAction());
+    }
+
+    // The entries of the menu bar that Alt with the key names, in the bar's order; none when the
+    // key is not for the bar's window or one of its menus.
+    static QList<QAction *> entradasDaLetra(QWidget *foco, int tecla)
+    {
+        QList<QAction *> entradas;
+        if (!g_barra || !g_barra->isVisible())
+            return entradas;
+        if (foco->window() != g_barra->window() && !menuDaBarra(foco))
+            return entradas;
+        const QKeySequence procurada(QKeyCombination(Qt::AltModifier, Qt::Key(tecla)));
+        for (QAction *a : g_barra->actions())
+            if (a->isVisible() && a->isEnabled() && QKeySequence::mnemonic(a->text()) == procurada)
+                entradas << a;
+        return entradas;
+    }
+
+    // The next entry of a shared letter: a menu opens with its first item highlighted; a
+    // command is highlighted, and runs only on Enter.
+    static void avanca(const QList<QAction *> &entradas)
+    {
+        const int atual = entradas.indexOf(g_barra->activeAction());
+        if (atual < 0)
+            g_focoAntes = QApplication::focusWidget();
+        QAction *proxima = entradas.at((atual + 1) % entradas.size());
+        g_destacada = nullptr;
+        g_barra->setActiveAction(proxima);
+        if (QMenu *menu = proxima->menu()) {
+            for (QAction *a : menu->actions())
+                if (a->isVisible() && a->isEnabled() && !a->isSeparator()) {
+                    menu->setActiveAction(a);
+                    break;
+                }
+        } else {
+            g_destacada = proxima;
+        }
+    }
+
+    // Takes the highlight off the command, leaving the bar as a click elsewhere leaves it.
+    static void apagaDestaque()
+    {
+        const bool destacada = g_destacada && g_barra && g_barra->activeAction() == g_destacada;
+        g_destacada = nullptr;
+        if (destacada) {
+            QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QCoreApplication::sendEvent(g_barra, &esc);
+        }
+        // The bar took the focus when its menu closed: it goes back where it was.
+        if (g_barra && g_barra->hasFocus()) {
+            if (g_focoAntes && g_focoAntes->window() == g_barra->window())
+                g_focoAntes->setFocus(Qt::OtherFocusReason);
+            else
+                g_barra->clearFocus();
+        }
+    }
+
     static QWidget *controleDaTecla(QWidget *foco, int tecla)
     {
         // The feature window the focus is in; a dialog of its own is none.
@@ -125,6 +261,12 @@ private:
 };
 
 } // namespace
+
+void Letras_Comuns(QMenuBar *barra)
+{
+    Teclado_Botoes();
+    g_barra = barra;
+}
 
 void Teclado_Botoes()
 {
@@ -468,6 +610,29 @@ void Foco_Ao_Ativar(QWidget *janela, QWidget *campo)
 {
     if (auto *sub = qobject_cast<QMdiSubWindow *>(janela->parentWidget()))
         QObject::connect(sub, &QMdiSubWindow::aboutToActivate, campo, [campo] { campo->setFocus(); });
+}
+
+void Ordem_Tab(QWidget *janela, std::initializer_list<QWidget *> ordem)
+{
+    const auto naOrdem = [&](const QWidget *w) {
+        for (; w && w != janela; w = w->parentWidget())
+            if (std::find(ordem.begin(), ordem.end(), w) != ordem.end())
+                return true;
+        return false;
+    };
+    for (QWidget *w : janela->findChildren<QWidget *>())
+        if ((w->focusPolicy() & Qt::TabFocus) && !naOrdem(w))
+            w->setFocusPolicy((w->focusPolicy() & Qt::ClickFocus) ? Qt::ClickFocus : Qt::NoFocus);
+    QWidget *antes = nullptr;
+    for (QWidget *w : ordem) {
+        if (!(w->focusPolicy() & Qt::TabFocus))
+            w->setFocusPolicy(Qt::StrongFocus);
+        if (antes)
+            QWidget::setTabOrder(antes, w);
+        antes = w;
+    }
+    if (ordem.size() > 0)
+        (*ordem.begin())->setFocus();
 }
 
 void AoSair(QWidget *w, std::function<void()> passo)
@@ -849,6 +1014,13 @@ SeletorPasta::SeletorPasta(QWidget *pai, const QString &nome, int l, int t, int 
         m_pasta = p;
         emit pastaMudou(m_pasta);
     });
+    connect(this, &SeletorPasta::pastaMudou, this, &SeletorPasta::pastaEscolhida);
+    const auto escolhe = [this](const QModelIndex &i) {
+        if (i.isValid() && m_modelo->filePath(i) == m_pasta)
+            emit pastaEscolhida(m_pasta);
+    };
+    connect(m_arvore, &QTreeView::clicked, this, escolhe);
+    connect(m_arvore, &QTreeView::activated, this, escolhe);
 }
 
 QString SeletorPasta::pasta() const

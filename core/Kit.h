@@ -24,6 +24,7 @@
 #include <QVector>
 
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <utility>
 
@@ -34,6 +35,7 @@ class QGroupBox;
 class QIcon;
 class QLabel;
 class QLineEdit;
+class QMenuBar;
 class QPushButton;
 class QRadioButton;
 class QTimer;
@@ -50,10 +52,17 @@ inline void geo(QWidget *w, int l, int t, int largura, int altura) { w->setGeome
 // ---- keyboard
 
 // Enter and Return on a focused push button click it, as Space does, in every window and
-// dialog of the program; and while a feature window has the focus, Alt with a letter that one
-// of its buttons or captions underlines goes to that control, not to the main menu.
+// dialog of the program; while a feature window has the focus, Alt with a letter that one of
+// its buttons or captions underlines goes to that control, not to the main menu; Ctrl+F4
+// closes the active child window through its closing step; and Alt with a character that no
+// control and no menu takes types nothing into a box.
 // Installed once; every feature window calls it when it is built.
 void Teclado_Botoes();
+// The main menu bar: a letter that several of its entries underline ("&Bases de Apoio" and
+// "So&bre o Sistema") moves between them on each Alt with that letter, whichever window is
+// active: a menu opens, a command is highlighted and runs only on Enter (Escape, a click or
+// another key takes the highlight off); no shared letter runs a command by itself.
+void Letras_Comuns(QMenuBar *barra);
 
 // ---- key filters
 
@@ -132,6 +141,11 @@ void AoSair(QWidget *w, std::function<void()> passo);
 // Every activation of a feature window (its frame in the main window) puts the focus in
 // that control again.
 void Foco_Ao_Ativar(QWidget *janela, QWidget *campo);
+// The Tab order of a window, given whole: Tab goes round these controls in this order, a
+// read-only box among them too (its text can then be selected and copied), and the window
+// opens with the focus on the first. Any other control of the window is no stop of Tab (a
+// click still gives it the focus).
+void Ordem_Tab(QWidget *janela, std::initializer_list<QWidget *> ordem);
 
 // "1.234 Registro(s)"; an empty list says " Registro(s)".
 QString Texto_Registros(int quantidade);
@@ -263,6 +277,9 @@ public:
 
 signals:
     void pastaMudou(const QString &pasta);
+    // A folder chosen in the view: every change, and a click on (or Enter in) the folder that
+    // is already the chosen one.
+    void pastaEscolhida(const QString &pasta);
 
 private:
     QTreeView *m_arvore;

@@ -248,6 +248,7 @@ void PrincipalJanela::montaMenu()
     m_usu = bar->addAction(QStringLiteral("USUÁRIO:"));
     m_usu->setObjectName(QStringLiteral("Usu"));
     connect(m_usu, &QAction::triggered, this, &PrincipalJanela::Usu_Click);
+    Kit::Letras_Comuns(bar);
 }
 
 QAction *PrincipalJanela::item(const QString &nome) const
@@ -394,6 +395,15 @@ void PrincipalJanela::closeEvent(QCloseEvent *event)
     // every child first, each through its own closing step
     for (QMdiSubWindow *sub : m_area->subWindowList())
         sub->close();
+    // A child that kept itself open (what it holds could not be stored yet) keeps the program
+    // open with it: the user is with that window, not asked to leave.
+    for (QMdiSubWindow *sub : m_area->subWindowList()) {
+        auto *j = qobject_cast<Janela *>(sub->widget());
+        if (j && !j->fechada() && !j->ocupada()) {
+            event->ignore();
+            return;
+        }
+    }
     if (Msg::box(QStringLiteral("Deseja realmente sair do sistema ?"), Msg::YesNo, Msg::Question, Titulo(), Msg::AnsYes)
         == Msg::AnsYes) {
         event->accept();

@@ -126,9 +126,10 @@ void ExpWeb::Form_Load()
         Centraliza_Form(this, p, QString());
     Tenta([&] { Mostra_Periodo(CboMesAno); });
     Carrega_Lancamentos();
-    // The folder list starts at the program's current folder; TxtArq follows its changes.
+    // The folder list starts at the program's current folder; TxtArq shows every folder chosen
+    // in it from then on, the one it starts at too once it is clicked.
     Dir_Termo->definePasta(QDir::currentPath());
-    connect(Dir_Termo, &Kit::SeletorPasta::pastaMudou, TxtArq,
+    connect(Dir_Termo, &Kit::SeletorPasta::pastaEscolhida, TxtArq,
             [this](const QString &p) { TxtArq->setText(QDir::toNativeSeparators(p)); });
 }
 

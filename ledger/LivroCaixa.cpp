@@ -139,23 +139,20 @@ void LivroCaixa::monta()
     }
     Kit::geo(LstResumo, 90, 1050, 5700, 4905);
     // The summary covers the right part of the window when open; the button that opens and
-    // closes it stays above it, within reach of the mouse and the keyboard.
+    // closes it stays above it, within reach of the mouse.
     FraResumo->raise();
     CmdOk->raise();
     // Out of the window while closed, and out of the Tab order with it.
     FraResumo->hide();
 
-    setTabOrder(TxtDia, CboHistorico);
-    setTabOrder(CboHistorico, TxtValor);
-    setTabOrder(TxtValor, CmdEnvia);
-    setTabOrder(CmdEnvia, LstLivroCx);
+    // Tab: day, description, value, save, list; the kinds have their access keys.
+    Kit::Ordem_Tab(this, {TxtDia, CboHistorico, TxtValor, CmdEnvia, LstLivroCx});
     Kit::AoSair(TxtDia, [this] { TxtDia_LostFocus(); });
     Kit::AoSair(CboHistorico, [this] { CboHistorico_LostFocus(); });
     Kit::AoSair(TxtValor, [this] { TxtValor_LostFocus(); });
 
     Timer = new Kit::Pisca(this, [this](bool) { Timer_Timer(); });
     Timer->setObjectName(QStringLiteral("Timer"));
-    TxtDia->setFocus(); // tab 0: the window opens with the focus on the day
 }
 
 bool LivroCaixa::eventFilter(QObject *obj, QEvent *event)

@@ -131,7 +131,11 @@ QString Msg::WidgetService::input(const Request &request)
     dialog.setWindowTitle(request.title);
     dialog.setLabelText(shown(request.prompt));
     dialog.setTextValue(request.defaultText);
-    dialog.setMinimumWidth(titleWidth(dialog, request.title));
+    dialog.setCancelButtonText(QStringLiteral("Cancelar"));
+    // The dialog's layout sets its least width (a minimum width of the dialog itself gives way
+    // to it): the room for the whole title goes into the layout, as in the message boxes.
+    if (QLayout *layout = dialog.layout())
+        layout->addItem(new QSpacerItem(titleWidth(dialog, request.title), 0, QSizePolicy::Minimum, QSizePolicy::Fixed));
     return dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
 }
 

@@ -20,7 +20,6 @@ Movto_Deptos::Movto_Deptos() : JanelaRegistro(QStringLiteral("Movto_Deptos"))
     Painel(this, QStringLiteral(" Lançamento de Departamentos"), 13650, 8100);
     Label11 = Rotulo(this, QStringLiteral("Label11"), QStringLiteral("Mês de Referência"), 150, 60, 2900);
     CboMesAno = Combo(this, QStringLiteral("CboMesAno"), 150, 360, 2900, 405);
-    CboMesAno->setFocusPolicy(Qt::NoFocus);
     Label13 = Rotulo(this, QStringLiteral("Label13"), QStringLiteral("Departamento"), 3200, 60, 4000);
     CboDepto = Combo(this, QStringLiteral("CboDepto"), 3200, 360, 5200, 405);
     connect(CboDepto, &QComboBox::activated, this, [this] { CboDepto_Click(); });
@@ -77,14 +76,9 @@ Movto_Deptos::Movto_Deptos() : JanelaRegistro(QStringLiteral("Movto_Deptos"))
 
     Timer = new Pisca(this, [this](bool) { Timer_Timer(); });
 
-    setTabOrder(CboDepto, TxtDia);
-    setTabOrder(TxtDia, CboHistorico);
-    setTabOrder(CboHistorico, TxtValor);
-    setTabOrder(TxtValor, CmdEnvia);
-    setTabOrder(CmdEnvia, lista);
-    setTabOrder(lista, OptEntrada);
-    setTabOrder(OptEntrada, OptSaida);
-    CboDepto->setFocus();
+    // The totals and the month box are read only and stops of Tab, after the list.
+    Ordem_Tab(this, {CboDepto, TxtDia, CboHistorico, TxtValor, CmdEnvia, lista, TxtEntradas, TxtSaidas, TxtSaldo,
+                     CboMesAno, OptEntrada, OptSaida});
 }
 
 void Movto_Deptos::Cor(QWidget *w, const QColor &cor)

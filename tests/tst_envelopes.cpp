@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -101,6 +102,7 @@ private slots:
     void lote();
     void perguntaDeLote_data();
     void perguntaDeLote();
+    void caixaDoLoteLarga();
     void nadaMarcado();
     void amarelo_data();
     void amarelo();
@@ -204,6 +206,33 @@ void TstEnvelopes::perguntaDeLote()
     QVERIFY(p.isInput);
     if (!erros.isEmpty())
         QCOMPARE(t.dialogos().asked[1].title, QStringLiteral("<<< Ocorrência de Erro 13 >>>"));
+}
+
+// The real input box of the batch question is wide enough for its whole title: the title in the
+// bold face of a title bar, beside the bar's icon and its three buttons (some 100 pixels).
+void TstEnvelopes::caixaDoLoteLarga()
+{
+    const QString titulo = QStringLiteral("Impressão de Envelopes");
+    int largura = 0, necessaria = 0;
+    QTimer::singleShot(0, [&] {
+        auto *d = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+        QVERIFY(d);
+        QFont negrito = d->font();
+        negrito.setBold(true);
+        necessaria = QFontMetrics(negrito).horizontalAdvance(titulo) + 100;
+        largura = d->width();
+        QCOMPARE(d->windowTitle(), titulo);
+        d->reject();
+    });
+    Msg::WidgetService real;
+    Msg::Request r;
+    r.prompt = QStringLiteral("9999 - Cancela a Impressão\rQuantas impressões por vez ?: ");
+    r.title = titulo;
+    r.isInput = true;
+    r.defaultText = QStringLiteral("10");
+    QCOMPARE(real.input(r), QString());
+    QVERIFY(necessaria > 100);
+    QVERIFY2(largura >= necessaria, qPrintable(QStringLiteral("%1 < %2").arg(largura).arg(necessaria)));
 }
 
 void TstEnvelopes::nadaMarcado()

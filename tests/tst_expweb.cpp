@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTreeView>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -22,6 +23,7 @@ private slots:
     void pageOfThreeTithers();
     void namesAreEscaped();
     void emptyMonth();
+    void chosenFolderShown();
 
 private:
     std::unique_ptr<ProgramaTeste> m_p;
@@ -141,6 +143,32 @@ void TstExpWeb::emptyMonth()
     QCOMPARE(m_p->dialogos().last().prompt, QStringLiteral("Não há dados para Salvar"));
     QCOMPARE(m_p->dialogos().last().icon, Msg::Information);
     QVERIFY(QDir(pasta).entryList(QDir::Files).isEmpty());
+}
+
+// "Local Selecionado" shows the folder the page goes to after every choice of a folder in the
+// list, one click on the folder the list opened with included; the page goes there.
+void TstExpWeb::chosenFolderShown()
+{
+    dizimo(1, 5, QStringLiteral("JOSE DA SILVA RI:00001234 PR"));
+    const QString pasta = m_p->arquivo(QStringLiteral("tv"));
+    QDir().mkdir(pasta);
+    const QString antes = QDir::currentPath();
+    QDir::setCurrent(pasta); // the folder the list opens with
+    ExpWeb w;
+    w.show();
+    w.carrega();
+    QDir::setCurrent(antes);
+    w.CmdGrava->click();
+    QVERIFY(w.TxtArq->text().isEmpty());
+    QTreeView *arvore = w.Dir_Termo->arvore();
+    const QModelIndex atual = arvore->currentIndex();
+    QVERIFY(atual.isValid());
+    arvore->scrollTo(atual);
+    QTRY_VERIFY(arvore->visualRect(atual).isValid());
+    QTest::mouseClick(arvore->viewport(), Qt::LeftButton, {}, arvore->visualRect(atual).center());
+    QCOMPARE(w.TxtArq->text(), QDir::toNativeSeparators(pasta));
+    w.Cmd_Transp->click();
+    QVERIFY(QFile::exists(QDir(pasta).filePath(QStringLiteral("0123-032024.html"))));
 }
 
 QTEST_MAIN(TstExpWeb)

@@ -93,7 +93,8 @@ void TstFiltros::typedKeys()
 }
 
 // Text that arrives in one piece (a paste by keyboard or menu, an input method's commit, a key
-// with Alt or AltGr) goes through the box's filter character by character, as if typed.
+// with AltGr) goes through the box's filter character by character, as if typed; a key with
+// Alt is an access key and types nothing.
 void TstFiltros::textoInteiro_data()
 {
     QTest::addColumn<QString>("filtro"); // a mode, "M" + a cap (a combo box), or "CPF"
@@ -116,7 +117,7 @@ void TstFiltros::textoInteiro_data()
     QTest::newRow("M dead tilde") << "M" << "JO" << "ime" << "ã" << "JOÃ" << true;
     QTest::newRow("V input method") << "V" << "" << "ime" << "1.5x" << "1,5" << true;
     QTest::newRow("I input method") << "I" << "" << "ime" << "é" << "" << true;
-    QTest::newRow("M with Alt") << "M" << "" << "alt" << "a" << "A" << true;
+    QTest::newRow("M with Alt") << "M" << "" << "alt" << "a" << "" << false;
     QTest::newRow("I with AltGr") << "I" << "" << "altgr" << "/" << "" << true;
     QTest::newRow("cap 46") << "M46" << a45 << "ctrl+v" << "bcd" << a45 + "B" << true;
     QTest::newRow("cap 49 (48 and less typed)") << "M49" << a47 << "ctrl+v" << "xyz" << a47 + "XY" << true;

@@ -1,5 +1,5 @@
 // The window kit across the program: the one text order (lists, combo boxes, the TV page),
-// the first focus of every window, and the windows' access keys against the main menu's.
+// the first focus and the Tab order of every window, and the keyboard against the main menu.
 #include "ExpWeb.h"
 #include "Funcoes.h"
 #include "JanelasExchange.h"
@@ -17,6 +17,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMdiSubWindow>
 #include <QRadioButton>
 #include <QRandomGenerator>
 #include <QtTest>
@@ -29,14 +30,6 @@ const QStringList kNomes = {"ÁLVARO", "ÂNGELA", "BRUNO", "ÉRICA", "JOÃO", "J
 QStringList embaralhados()
 {
     return {kNomes[6], kNomes[3], kNomes[7], kNomes[0], kNomes[5], kNomes[2], kNomes[4], kNomes[1]};
-}
-
-void prepara(ProgramaTeste &t)
-{
-    Grava_Ini_Padrao(Caminho_Ini());
-    t.gravaParametros(12, QStringLiteral("S"), 3, 2026);
-    Carrega_Parametros();
-    Usuario = QStringLiteral("ANA");
 }
 
 void registra()
@@ -83,6 +76,24 @@ protected:
     bool Dados_Em_Edicao() const override { return !campo.isEmpty(); }
 };
 
+// A program folder with a sector's parameters and a user, and every window registered.
+void prepara(ProgramaTeste &t)
+{
+    Grava_Ini_Padrao(Caminho_Ini());
+    t.gravaParametros(12, QStringLiteral("S"), 3, 2026);
+    Carrega_Parametros();
+    Usuario = QStringLiteral("ANA");
+    registra();
+}
+
+// The main window loaded, shown and active.
+bool mostra(PrincipalJanela &principal)
+{
+    principal.MDIForm_Load();
+    principal.show();
+    return QTest::qWaitForWindowActive(&principal);
+}
+
 } // namespace
 
 class TstKit : public QObject {
@@ -92,9 +103,13 @@ private slots:
     void ordemDasColunas_data();
     void ordemDasColunas();
     void ordemIgualAoColador();
-    void primeiroFoco_data();
-    void primeiroFoco();
+    void ordemTab_data();
+    void ordemTab();
     void teclasDaJanela();
+    void letraComumDoMenu();
+    void altNaoDigita_data();
+    void altNaoDigita();
+    void ctrlF4Fecha();
     void qrCodeFicaEmSeuLugar();
     void listaLidaDuranteAPergunta();
 };
@@ -198,52 +213,89 @@ void TstKit::ordemIgualAoColador()
     }
 }
 
-void TstKit::primeiroFoco_data()
+// Every window opens with the focus on the first control of its Tab order, and Tab goes round
+// that order and back to the first. Where the window's order is given whole, the round is
+// exactly that order (read-only boxes in their places, nothing else); otherwise only its
+// beginning is given. A group of options is one stop, at its chosen option; hidden and
+// disabled controls are no stop.
+void TstKit::ordemTab_data()
 {
     QTest::addColumn<QString>("janela");
-    QTest::addColumn<QString>("foco");
-    QTest::newRow("Parametr") << "Parametr" << "TxtRazao";
-    QTest::newRow("Impressoras") << "Impressoras" << "CboPrinters";
-    QTest::newRow("LivroCaixa") << "LivroCaixa" << "TxtDia";
-    QTest::newRow("Descricoes") << "Descricoes" << "TxtDescricao";
-    QTest::newRow("ImpLivroCx") << "ImpLivroCx" << "TxtSalAnt";
-    QTest::newRow("Dizimistas") << "Dizimistas" << "CboMesAno";
-    QTest::newRow("Recibo") << "Recibo" << "CboRecibo";
-    QTest::newRow("Envelope") << "Envelope" << "TxtAno";
-    QTest::newRow("Avisos") << "Avisos" << "LstAvisos";
-    QTest::newRow("Agenda") << "Agenda" << "TxtDia";
-    QTest::newRow("Departamentos") << "Departamentos" << "TxtDepto";
-    QTest::newRow("Igrejas") << "Igrejas" << "TxtDescricao";
-    QTest::newRow("Remessas") << "Remessas" << "TxtDia";
-    QTest::newRow("TotaisIgrejas") << "TotaisIgrejas" << "CboIgreja";
-    QTest::newRow("Movto_Deptos") << "Movto_Deptos" << "CboDepto";
-    QTest::newRow("ImpDeptos") << "ImpDeptos" << "CboDepto";
-    QTest::newRow("Transmit") << "Transmit" << "TxtAnoI";
-    QTest::newRow("ExpWeb") << "ExpWeb" << "CboMesAno";
-    QTest::newRow("Backup") << "Backup" << "LstBackup";
-    QTest::newRow("ExpTarvex") << "ExpTarvex" << "CboMesAno";
-    QTest::newRow("Atualizacoes") << "Atualizacoes" << "ChkAtualiza_1";
-    QTest::newRow("ExpTermo") << "ExpTermo" << "CboMesAno";
-    QTest::newRow("Sobre") << "Sobre" << "CmdAcesse";
+    QTest::addColumn<QStringList>("ordem");
+    QTest::addColumn<bool>("inteira");
+    const auto linha = [](const char *janela, const QStringList &ordem, bool inteira) {
+        QTest::newRow(janela) << QString::fromLatin1(janela) << ordem << inteira;
+    };
+    linha("Parametr", {"TxtRazao", "TxtCodigo", "CboTipo", "TxtSetor", "TxtCongregacao", "CboMes", "TxtAno", "TxtBanco",
+                       "TxtAgencia", "TxtConta", "CmdGrava"}, true);
+    linha("Impressoras", {"CboPrinters"}, false);
+    linha("LivroCaixa", {"TxtDia", "CboHistorico", "TxtValor", "CmdEnvia", "LstLivroCx"}, true);
+    linha("Descricoes", {"TxtDescricao", "TxtRI", "CboCargo", "CmdEnvia", "LstDescricao", "OptOfertas", "OptDizimos",
+                         "OptSaidas", "ChkCargos"}, true);
+    linha("ImpLivroCx", {"TxtSalAnt"}, false);
+    linha("Dizimistas", {"CboMesAno"}, false);
+    linha("Recibo", {"CboRecibo", "TxtCodIgreja", "TxtTotal", "TxtEu", "TxtCpf", "TxtCongregacao", "CboTexto1", "Txt1Valor",
+                     "CboTexto2", "Txt2Valor", "CboTexto3", "Txt3Valor", "CboTexto4", "Txt4Valor", "TxtDia", "TxtMes",
+                     "TxtAno", "CmdImprime", "CmdNovo", "CmdCopia", "CmdGrava"}, true);
+    linha("Envelope", {"LstEnvelope", "TxtAno", "ChkMarca", "OptAmarelo", "OptPardo", "OptTirinha", "TxtLeft", "TxtTop",
+                       "CmdImprime", "ChkDesmarca"}, true);
+    linha("Avisos", {"LstAvisos"}, false);
+    linha("Agenda", {"TxtDia"}, false);
+    linha("Departamentos", {"TxtDepto"}, false);
+    linha("Igrejas", {"TxtDescricao", "TxtCodigo", "CboTipo"}, false);
+    linha("Remessas", {"TxtDia"}, false);
+    linha("TotaisIgrejas", {"CboIgreja", "TxtEntradas", "TxtSaidas", "TxtAluguel", "TxtAgua", "TxtLuz", "TxtPrebenda",
+                            "CmdEnvia", "LstIgrejas"}, true);
+    linha("Movto_Deptos", {"CboDepto", "TxtDia", "CboHistorico", "TxtValor", "CmdEnvia", "LstDeptos", "TxtEntradas",
+                           "TxtSaidas", "TxtSaldo", "CboMesAno", "OptEntrada", "OptSaida"}, true);
+    linha("ImpDeptos", {"CboDepto"}, false);
+    linha("Transmit", {"TxtAnoI"}, false);
+    linha("ExpWeb", {"CboMesAno"}, false);
+    linha("Backup", {"LstBackup"}, false);
+    linha("ExpTarvex", {"CboMesAno"}, false);
+    linha("Atualizacoes", {"ChkAtualiza_1"}, false);
+    linha("ExpTermo", {"CboMesAno"}, false);
+    linha("Sobre", {"CmdAcesse"}, false);
 }
 
-void TstKit::primeiroFoco()
+void TstKit::ordemTab()
 {
-
     QFETCH(QString, janela);
-    QFETCH(QString, foco);
+    QFETCH(QStringList, ordem);
+    QFETCH(bool, inteira);
     ProgramaTeste t;
     prepara(t);
-    registra();
     PrincipalJanela principal;
-    principal.MDIForm_Load();
-    principal.show();
-    QVERIFY(QTest::qWaitForWindowActive(&principal));
-    QVERIFY(principal.Abre(janela));
+    QVERIFY(mostra(principal));
+    QWidget *j = principal.Abre(janela);
+    QVERIFY(j);
     QApplication::processEvents();
-    QWidget *f = QApplication::focusWidget();
-    QVERIFY(f);
-    QCOMPARE(f->objectName(), foco);
+
+    QStringList paradas; // the stops of the order as the window is now
+    for (const QString &nome : ordem) {
+        auto *w = j->findChild<QWidget *>(nome);
+        QVERIFY2(w, qPrintable(nome));
+        auto *opcao = qobject_cast<QRadioButton *>(w);
+        if (w->isVisible() && w->isEnabled() && (!opcao || opcao->isChecked()))
+            paradas << nome;
+    }
+    QWidget *primeiro = QApplication::focusWidget();
+    QVERIFY(primeiro);
+    QCOMPARE(primeiro->objectName(), paradas.first());
+    QStringList volta{primeiro->objectName()};
+    for (int i = 0; i < 40; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget *f = QApplication::focusWidget();
+        QVERIFY(f);
+        if (f == primeiro)
+            break;
+        volta << f->objectName();
+    }
+    QVERIFY2(QApplication::focusWidget() == primeiro, qPrintable(QStringLiteral("no way back: ") + volta.join(u',')));
+    if (inteira)
+        QCOMPARE(volta, paradas);
+    else
+        QCOMPARE(volta.mid(0, paradas.size()), paradas);
 }
 
 // Alt with an access key of the active window goes to the window's control, not to the menu.
@@ -251,11 +303,8 @@ void TstKit::teclasDaJanela()
 {
     ProgramaTeste t;
     prepara(t);
-    registra();
     PrincipalJanela principal;
-    principal.MDIForm_Load();
-    principal.show();
-    QVERIFY(QTest::qWaitForWindowActive(&principal));
+    QVERIFY(mostra(principal));
     const auto opcao = [](QWidget *w, const char *nome) { return w->findChild<QRadioButton *>(QLatin1String(nome)); };
     QWidget *livro = principal.Abre(QStringLiteral("LivroCaixa"));
     QVERIFY(livro);
@@ -284,16 +333,147 @@ void TstKit::teclasDaJanela()
     QCOMPARE(principal.menuBar()->activeAction()->text(), QStringLiteral("&Dados"));
 }
 
+namespace {
+
+// Where a key of the user goes: the open menu, or the focused control.
+QWidget *alvoDaTecla(QWidget *principal)
+{
+    if (QWidget *popup = QApplication::activePopupWidget())
+        return popup;
+    return QApplication::focusWidget() ? QApplication::focusWidget() : principal;
+}
+
+} // namespace
+
+// "&Bases de Apoio" and "So&bre o Sistema" share B: each Alt+B moves to the next of them (the
+// menu opens, the command is highlighted) and none runs by itself, whichever window is active;
+// Enter runs the highlighted command, Escape takes the highlight off.
+void TstKit::letraComumDoMenu()
+{
+    ProgramaTeste t;
+    prepara(t);
+    PrincipalJanela principal;
+    QVERIFY(mostra(principal));
+    QMenuBar *barra = principal.menuBar();
+    auto *menuBases = principal.findChild<QMenu *>(QStringLiteral("Cad_Apoio"));
+    QVERIFY(menuBases);
+    QAction *bases = menuBases->menuAction();
+    QAction *sobre = principal.item(QStringLiteral("Sobre_Sis"));
+    const auto tecla = [&](int k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        QTest::keyClick(alvoDaTecla(&principal), Qt::Key(k), m);
+        QApplication::processEvents();
+    };
+    for (const char *janela : {"", "LivroCaixa", "Recibo", "Movto_Deptos"}) {
+        if (*janela)
+            QVERIFY(principal.Abre(QString::fromLatin1(janela)));
+        QApplication::processEvents();
+        QWidget *foco = QApplication::focusWidget();
+        for (int volta = 0; volta < 2; ++volta) {
+            tecla(Qt::Key_B, Qt::AltModifier);
+            QCOMPARE(barra->activeAction(), bases);
+            QTRY_VERIFY(menuBases->isVisible());
+            QCOMPARE(menuBases->activeAction(), principal.item(QStringLiteral("Par_Sis")));
+            tecla(Qt::Key_B, Qt::AltModifier);
+            QCOMPARE(barra->activeAction(), sobre);
+            QTRY_VERIFY(!menuBases->isVisible());
+        }
+        QVERIFY(!principal.Janela_Aberta(QStringLiteral("Sobre")));
+        QVERIFY(!principal.Janela_Aberta(QStringLiteral("Atualizacoes")));
+        tecla(Qt::Key_Escape);
+        QVERIFY(!barra->activeAction());
+        QCOMPARE(QApplication::focusWidget(), foco);
+        QVERIFY(!principal.Janela_Aberta(QStringLiteral("Sobre")));
+    }
+    // Enter runs the command the letter highlighted
+    tecla(Qt::Key_B, Qt::AltModifier);
+    tecla(Qt::Key_B, Qt::AltModifier);
+    tecla(Qt::Key_Return);
+    QVERIFY(principal.Janela_Aberta(QStringLiteral("Sobre")));
+    QVERIFY(!barra->activeAction());
+    // a letter of one entry alone opens it at once, as before
+    tecla(Qt::Key_D, Qt::AltModifier);
+    QCOMPARE(barra->activeAction(), principal.findChild<QMenu *>(QStringLiteral("Expor"))->menuAction());
+}
+
+// Alt with a letter that no control of the active window and no menu underlines types nothing,
+// in a box with a key filter, in one with only a length, and in a list box of choices; a key
+// with AltGr still types.
+void TstKit::altNaoDigita_data()
+{
+    QTest::addColumn<QString>("janela");
+    QTest::addColumn<QString>("caixa");
+    QTest::addColumn<int>("modificadores");
+    QTest::addColumn<QString>("esperado");
+    QTest::newRow("cash-book description") << "LivroCaixa" << "CboHistorico" << int(Qt::AltModifier) << "";
+    QTest::newRow("with Shift too") << "LivroCaixa" << "CboHistorico" << int(Qt::AltModifier | Qt::ShiftModifier) << "";
+    QTest::newRow("envelope year") << "Envelope" << "TxtAno" << int(Qt::AltModifier) << "2026";
+    QTest::newRow("department list") << "Movto_Deptos" << "CboDepto" << int(Qt::AltModifier) << "";
+    QTest::newRow("AltGr types") << "LivroCaixa" << "CboHistorico" << int(Qt::GroupSwitchModifier) << "X";
+}
+
+void TstKit::altNaoDigita()
+{
+    QFETCH(QString, janela);
+    QFETCH(QString, caixa);
+    QFETCH(int, modificadores);
+    QFETCH(QString, esperado);
+    ProgramaTeste t;
+    prepara(t);
+    Executa_SQL(QStringLiteral("INSERT INTO Departamentos VALUES (1, 12, 'ALFA'), (2, 12, 'XAVANTES')"));
+    PrincipalJanela principal;
+    QVERIFY(mostra(principal));
+    QWidget *j = principal.Abre(janela);
+    QVERIFY(j);
+    auto *w = j->findChild<QWidget *>(caixa);
+    QVERIFY(w);
+    w->setFocus();
+    QApplication::processEvents();
+    if (auto *e = qobject_cast<QLineEdit *>(w))
+        e->end(false);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_X, Qt::KeyboardModifiers(modificadores));
+    QCOMPARE(Kit::Texto_Da_Caixa(w), esperado);
+    QVERIFY(!principal.menuBar()->activeAction());
+}
+
+// Ctrl+F4 closes the active child window through its closing step, also where the platform
+// binds the child windows' Close to another key (Ctrl+W on X11, as here made).
+void TstKit::ctrlF4Fecha()
+{
+    ProgramaTeste t;
+    prepara(t);
+    PrincipalJanela principal;
+    QVERIFY(mostra(principal));
+    for (const char *nome : {"Parametr", "Movto_Deptos"}) {
+        QWidget *j = principal.Abre(QString::fromLatin1(nome));
+        QVERIFY(j);
+        auto *sub = qobject_cast<QMdiSubWindow *>(j->parentWidget());
+        for (QAction *a : sub->systemMenu()->actions())
+            if (a->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_F4)))
+                a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
+        QApplication::processEvents();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4, Qt::ControlModifier);
+        QApplication::processEvents();
+        QVERIFY2(!principal.Janela_Aberta(QString::fromLatin1(nome)), nome);
+    }
+    // through the closing step: the parameters ask about what was typed
+    auto *param = principal.Abre(QStringLiteral("Parametr"));
+    QVERIFY(param);
+    QApplication::processEvents();
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("x"));
+    t.dialogos().answers = {Msg::AnsNo};
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4, Qt::ControlModifier);
+    QApplication::processEvents();
+    QCOMPARE(t.dialogos().last().prompt, QStringLiteral("Deseja Salvar Parâmetros ?"));
+    QVERIFY(!principal.Janela_Aberta(QStringLiteral("Parametr")));
+}
+
 // A window that closes hands the activation to the window under it, never to the QR code.
 void TstKit::qrCodeFicaEmSeuLugar()
 {
     ProgramaTeste t;
     prepara(t);
-    registra();
     PrincipalJanela principal;
-    principal.MDIForm_Load();
-    principal.show();
-    QVERIFY(QTest::qWaitForWindowActive(&principal));
+    QVERIFY(mostra(principal));
     principal.Posiciona_QRCode();
     QWidget *livro = principal.Abre(QStringLiteral("LivroCaixa"));
     QWidget *desc = principal.Abre(QStringLiteral("Descricoes"));

@@ -2,6 +2,8 @@
 // the picture of the blank receipt form (recorder and one PDF).
 #include "Clock.h"
 #include "Funcoes.h"
+#include "JanelasTithes.h"
+#include "Principal.h"
 #include "PrintJob.h"
 #include "Recibo.h"
 #include "Recibos.h"
@@ -11,6 +13,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QtTest>
@@ -69,6 +72,8 @@ private slots:
     void janelaNovoGravaCopia();
     void janelaSemParametros();
     void valorRecusadoAoSair();
+    void fechaComCaixaRecusada_data();
+    void fechaComCaixaRecusada();
 };
 
 void TstRecibo::valores()
@@ -503,6 +508,91 @@ void TstRecibo::valorRecusadoAoSair()
         antes = b->geometry();
     }
     delete w;
+}
+
+// Closing the window, or the program, with a box the table cannot take: the box's message, the
+// focus back in that box and the window open, never the common error dialog; once the box is
+// mended the close stores the receipt as typed.
+void TstRecibo::fechaComCaixaRecusada_data()
+{
+    QTest::addColumn<QString>("caixa");
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<QString>("mensagem");
+    QTest::addColumn<QString>("emenda");
+    QTest::newRow("negative amount") << "Txt2Valor" << "-5" << "Informe Valor do item 2 corretamente." << "5";
+    QTest::newRow("two commas") << "Txt3Valor" << "1,2,3" << "Informe Valor do item 3 corretamente." << "";
+    QTest::newRow("no day") << "TxtDia" << "" << "Informe Dia corretamente." << "10";
+    QTest::newRow("no month name") << "TxtMes" << "MARCO" << "Informe Mês corretamente." << "ABRIL";
+}
+
+void TstRecibo::fechaComCaixaRecusada()
+{
+    QFETCH(QString, caixa);
+    QFETCH(QString, texto);
+    QFETCH(QString, mensagem);
+    QFETCH(QString, emenda);
+    ProgramaTeste t(true, QDateTime(QDate(2026, 4, 10), QTime(9, 0)));
+    preparaParam(t);
+    static bool registrado = false;
+    if (!registrado) {
+        Registra_Janelas_Tithes();
+        registrado = true;
+    }
+    int encerrado = 0;
+    Define_Encerramento([&] { ++encerrado; });
+    PrincipalJanela principal;
+    principal.show();
+    QVERIFY(QTest::qWaitForWindowActive(&principal));
+    auto *w = qobject_cast<Recibo *>(principal.Abre(QStringLiteral("Recibo")));
+    QVERIFY(w);
+    auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget());
+    QVERIFY(sub);
+    w->CmdNovo_Click();
+    QTest::keyClicks(controle<QLineEdit>(w, "TxtEu"), QStringLiteral("pedro"));
+    auto *v1 = controle<QLineEdit>(w, "Txt1Valor");
+    v1->setFocus();
+    QTest::keyClicks(v1, QStringLiteral("10"));
+    auto *alvo = controle<QLineEdit>(w, qPrintable(caixa));
+    alvo->setFocus();
+    alvo->selectAll();
+    if (texto.isEmpty())
+        QTest::keyClick(alvo, Qt::Key_Backspace);
+    else
+        QTest::keyClicks(alvo, texto); // the focus stays in the box: the close comes first
+    QCOMPARE(alvo->text(), texto);
+    QCOMPARE(QApplication::focusWidget(), alvo);
+    const auto recibos = [] {
+        return Abre_Consulta(QStringLiteral("SELECT COUNT(*) AS n FROM Recibos")).integer(QStringLiteral("n"));
+    };
+
+    for (const bool programa : {false, true}) {
+        t.dialogos().asked.clear();
+        t.dialogos().answers = {Msg::AnsNo}; // an error dialog would not be answered Yes for ever
+        alvo->deselect();
+        if (programa)
+            QVERIFY(!principal.close());
+        else
+            QVERIFY(!sub->close());
+        QApplication::processEvents();
+        QCOMPARE(t.dialogos().asked.size(), 1); // no error dialog, no question to leave
+        QCOMPARE(t.dialogos().last().prompt, mensagem);
+        QVERIFY(w->isVisible());
+        QCOMPARE(QApplication::focusWidget(), alvo);
+        QCOMPARE(alvo->selectedText(), alvo->text());
+        QCOMPARE(recibos(), 0);
+        QCOMPARE(encerrado, 0);
+    }
+
+    alvo->setText(emenda);
+    t.dialogos().asked.clear();
+    QVERIFY(sub->close());
+    QVERIFY(t.dialogos().asked.isEmpty());
+    RecordSet rs = Abre_Consulta(QStringLiteral("SELECT eu, Valor1, Dia, Mes FROM Recibos"));
+    QCOMPARE(rs.recordCount(), 1);
+    QCOMPARE(rs.text(QStringLiteral("eu")), QStringLiteral("PEDRO"));
+    QCOMPARE(rs.integer(QStringLiteral("Valor1")), 1000);
+    QCOMPARE(rs.integer(QStringLiteral("Mes")), 4);
+    Define_Encerramento({});
 }
 
 QTEST_MAIN(TstRecibo)

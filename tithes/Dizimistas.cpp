@@ -37,7 +37,6 @@ Dizimistas::Dizimistas() : Janela(QStringLiteral("Dizimistas"))
     Kit::Rotulo(this, QStringLiteral("Label1"), QStringLiteral("Mês de Referência"), 120, 90, 3000);
     CboMesAno = Kit::Combo(this, QStringLiteral("CboMesAno"), 120, 390, 3300, 405, true);
     CboMesAno->lineEdit()->setReadOnly(true);
-    CboMesAno->setFocusPolicy(Qt::NoFocus);
 
     ChkCargo = Kit::Marca(this, QStringLiteral("ChkCargo"), QStringLiteral("Mostra Cargo"), 3800, 420, 2200, 360);
     connect(ChkCargo, &QCheckBox::toggled, this, [this] { ChkCargo_Click(); });
@@ -56,9 +55,8 @@ Dizimistas::Dizimistas() : Janela(QStringLiteral("Dizimistas"))
     LblOrv = Kit::Rotulo_Tamanho(this, QStringLiteral("LblOrv"), QStringLiteral("Orvalen Zuvururu"), 8700, 7080, 1680, 255, 7.5);
     LblOrv->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
-    setTabOrder(ChkCargo, CmdImprime);
-    setTabOrder(CmdImprime, CmdMes);
-    setTabOrder(CmdMes, LstDizimistas);
+    // The month box opens the round of Tab and Tab comes back to it.
+    Kit::Ordem_Tab(this, {CboMesAno, ChkCargo, CmdImprime, CmdMes, LstDizimistas});
 }
 
 void Dizimistas::Form_Load()

@@ -60,10 +60,9 @@ Envelope::Envelope() : Janela(QStringLiteral("Envelope"))
     LblOrv = Kit::Rotulo_Tamanho(this, QStringLiteral("LblOrv"), QStringLiteral("Orvalen Zuvururu"), 9400, 6960, 1760, 255, 7.5);
     LblOrv->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
-    QWidget *ordem[] = {LstEnvelope, TxtAno, ChkMarca, OptAmarelo, OptPardo, OptTirinha, TxtLeft, TxtTop, CmdImprime,
-                        ChkDesmarca};
-    for (size_t i = 1; i < std::size(ordem); ++i)
-        setTabOrder(ordem[i - 1], ordem[i]);
+    // The window opens in the list of tithers.
+    Kit::Ordem_Tab(this, {LstEnvelope, TxtAno, ChkMarca, OptAmarelo, OptPardo, OptTirinha, TxtLeft, TxtTop, CmdImprime,
+                          ChkDesmarca});
 
     connect(ChkMarca, &QCheckBox::clicked, this, [this] { ChkMarca_Click(); });
     connect(CmdImprime, &QPushButton::clicked, this, [this] { CmdImprime_Click(); });

@@ -127,12 +127,11 @@ Recibo::Recibo() : Janela(QStringLiteral("Recibo"))
     LblOrv = Kit::Rotulo_Tamanho(this, QStringLiteral("LblOrv"), QStringLiteral("Orvalen Zuvururu"), 9800, 6690, 1780, 270, 7.5);
     LblOrv->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
-    QWidget *ordem[] = {CboRecibo,   TxtCodIgreja, TxtTotal,    TxtEu,       TxtCpf,      TxtCongregacao,
-                        CboTexto[0], TxtValor[0],  CboTexto[1], TxtValor[1], CboTexto[2], TxtValor[2],
-                        CboTexto[3], TxtValor[3],  TxtDia,      TxtMes,      TxtAno,      CmdImprime,
-                        CmdNovo,     CmdCopia,     CmdGrava};
-    for (size_t i = 1; i < std::size(ordem); ++i)
-        setTabOrder(ordem[i - 1], ordem[i]);
+    // The total is read only and a stop of Tab, so that it can be selected and copied.
+    Kit::Ordem_Tab(this, {CboRecibo,   TxtCodIgreja, TxtTotal,    TxtEu,       TxtCpf,      TxtCongregacao,
+                          CboTexto[0], TxtValor[0],  CboTexto[1], TxtValor[1], CboTexto[2], TxtValor[2],
+                          CboTexto[3], TxtValor[3],  TxtDia,      TxtMes,      TxtAno,      CmdImprime,
+                          CmdNovo,     CmdCopia,     CmdGrava});
 
     connect(CboRecibo, &QComboBox::currentIndexChanged, this, [this] { CboRecibo_Click(); });
     connect(CmdNovo, &QPushButton::clicked, this, [this] { CmdNovo_Click(); });
@@ -389,11 +388,27 @@ bool Recibo::eventFilter(QObject *obj, QEvent *event)
 
 void Recibo::Form_Unload(bool &cancel)
 {
-    Q_UNUSED(cancel);
     // The receipt shown is kept as it is when the window closes.
-    if (CboRecibo->currentIndex() >= 0 && Vb::toDouble(TxtCodIgreja->text()) > 0) {
-        const CamposRecibo c = Campos();
-        Ampulheta ampulheta;
-        Tenta([&] { Salva_Recibo(c); });
+    if (CboRecibo->currentIndex() < 0 || Vb::toDouble(TxtCodIgreja->text()) <= 0)
+        return;
+    if (m_recusando) {
+        cancel = true; // an amount box just left is being refused: the window stays with it
+        return;
     }
+    const CamposRecibo c = Campos();
+    // A box the table cannot take keeps the window open, with the focus back in that box, as
+    // leaving an amount box does: the receipt is not lost.
+    if (const std::optional<CaixaRecusada> r = Caixa_Recusada(c)) {
+        Informa(r->mensagem);
+        QLineEdit *caixa = r->caixa == CaixaRecusada::Valor ? TxtValor[r->item]
+            : r->caixa == CaixaRecusada::Dia                ? TxtDia
+            : r->caixa == CaixaRecusada::Mes                ? TxtMes
+                                                            : TxtAno;
+        caixa->setFocus(Qt::OtherFocusReason);
+        caixa->selectAll();
+        cancel = true;
+        return;
+    }
+    Ampulheta ampulheta;
+    Tenta([&] { Salva_Recibo(c); });
 }

@@ -94,6 +94,22 @@ CamposRecibo Campos_Novos(const QDate &hoje)
     return c;
 }
 
+std::optional<CaixaRecusada> Caixa_Recusada(const CamposRecibo &c)
+{
+    // The date and the amounts go into the table as numbers.
+    const QString dia = QStringLiteral("Informe Dia corretamente.");
+    if (!Inteiro(c.dia))
+        return CaixaRecusada{CaixaRecusada::Dia, 0, dia};
+    if (Nome_Mes(0, c.mes).isEmpty())
+        return CaixaRecusada{CaixaRecusada::Mes, 0, QStringLiteral("Informe Mês corretamente.")};
+    if (!Inteiro(c.ano))
+        return CaixaRecusada{CaixaRecusada::Ano, 0, QStringLiteral("Informe Ano corretamente.")};
+    for (int i = 0; i < 4; ++i)
+        if (!Valor_Recibo(c.valor[i]))
+            return CaixaRecusada{CaixaRecusada::Valor, i, QStringLiteral("Informe Valor do item %1 corretamente.").arg(i + 1)};
+    return std::nullopt;
+}
+
 bool Confere_Recibo(const CamposRecibo &c)
 {
     if (!c.escolhido) {
@@ -112,32 +128,21 @@ bool Confere_Recibo(const CamposRecibo &c)
         Informa(QStringLiteral("Informe corretamente o Nome da Igreja que paga."));
         return false;
     }
-    // The date and the amounts go into the table as numbers: what is no date or no amount is
-    // refused here, not by the save.
-    const std::optional<int> dia = Inteiro(c.dia);
-    const QString mes = Nome_Mes(0, c.mes);
-    const std::optional<int> ano = Inteiro(c.ano);
-    if (!dia || *dia < 1 || *dia > 31) {
+    // What is no date or no amount is refused here, not by the save; and so is a date that
+    // does not exist.
+    if (const std::optional<CaixaRecusada> r = Caixa_Recusada(c)) {
+        Informa(r->mensagem);
+        return false;
+    }
+    const int dia = *Inteiro(c.dia);
+    const int ano = *Inteiro(c.ano);
+    if (dia < 1 || dia > 31 || dia > Ultimo_Dia(Nome_Mes(0, c.mes).toInt(), qBound(1, ano, 9999))) {
         Informa(QStringLiteral("Informe Dia corretamente."));
         return false;
     }
-    if (mes.isEmpty()) {
-        Informa(QStringLiteral("Informe Mês corretamente."));
-        return false;
-    }
-    if (!ano || *ano < 1 || *ano > 9999) {
+    if (ano < 1 || ano > 9999) {
         Informa(QStringLiteral("Informe Ano corretamente."));
         return false;
-    }
-    if (*dia > Ultimo_Dia(mes.toInt(), *ano)) {
-        Informa(QStringLiteral("Informe Dia corretamente."));
-        return false;
-    }
-    for (int i = 0; i < 4; ++i) {
-        if (!Valor_Recibo(c.valor[i])) {
-            Informa(QStringLiteral("Informe Valor do item %1 corretamente.").arg(i + 1));
-            return false;
-        }
     }
     QString cpf = c.cpf;
     if (!Valida_CPF(cpf)

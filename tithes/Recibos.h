@@ -46,6 +46,16 @@ QString Total_Recibo(const QString (&valores)[4]);
 CamposRecibo Campos_Gravados(const RecordSet &rs);
 CamposRecibo Campos_Novos(const QDate &hoje);
 
+// The first box whose text the table cannot take: a day or a year that is no whole number, a
+// month that is no month's name, an amount box that holds no amount; with the message that
+// names it. Nothing when every box can be stored.
+struct CaixaRecusada {
+    enum Caixa { Dia, Mes, Ano, Valor } caixa;
+    int item; // the amount box, 0 to 3
+    QString mensagem;
+};
+std::optional<CaixaRecusada> Caixa_Recusada(const CamposRecibo &c);
+
 // The checks of the save and print buttons, in order; a failure is told to the user (the
 // CPF question may be answered Yes). False when the receipt must not be saved.
 bool Confere_Recibo(const CamposRecibo &c);
