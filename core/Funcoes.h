@@ -178,12 +178,20 @@ QList<QWidget *> Janelas_Abertas();
 void Fecha_Outros_Forms(const QString &exceto);
 bool Abre_Link(const QString &caminho);
 void Imprime_Texto(double x, double y, const QString &texto, std::optional<double> tamanho = std::nullopt);
+// An amount right-aligned in a column of largura characters that begins at x (blanks before
+// it up to the width); a wider amount is printed whole and ends where the column ends, growing
+// to the left: a figure is never cut.
+void Imprime_Valor(double x, double y, const QString &valor, int largura, std::optional<double> tamanho = std::nullopt);
 // One printout on the printer of this run: the body draws the document under the common error
 // handling (Yes runs it again from its start) and holds the printer until the document ends
-// (PrintSession). A printout asked for while another one is printing (a run that gives the
-// screen a turn between its lines) is refused with a message, and the running one goes on
-// untouched. False when refused, or when the user gave up at an error.
-bool Imprime_Documento(const std::function<void()> &corpo);
+// (PrintSession); nome is the document's name in the printer's queue ("Recibo 000012"). A
+// printout asked for while another one is printing (a run that gives the screen a turn between
+// its lines) is refused with a message, and the running one goes on untouched. A document
+// written to a file (the PDF printer) names its file on the main window's status line. False
+// when refused, or when the user gave up at an error.
+bool Imprime_Documento(const QString &nome, const std::function<void()> &corpo);
+// The working month as a printout's name gives it: "03/2026".
+QString Mes_Ano_Documento();
 // The message of a printout refused because another one is printing.
 extern const char *const Impressao_Em_Andamento;
 

@@ -1,14 +1,11 @@
 #include "Impressoras.h"
 #include "Kit.h"
 
-#include "Clock.h"
 #include "DialogService.h"
 #include "Funcoes.h"
 #include "PrintJob.h"
-#include "ProgramFolder.h"
 
 #include <QComboBox>
-#include <QFile>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QPrinterInfo>
@@ -34,13 +31,7 @@ bool Define_Impressora(const QString &nome)
     if (!Printer().inUse())
         Printer().killDoc();
     if (nome == Nome_Impressora_Pdf()) {
-        Printer().setFactory([] {
-            const QString stamp = Clock::now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-            QString path = ProgramFolder::file(QStringLiteral("Impressao-%1.pdf").arg(stamp));
-            for (int n = 2; QFile::exists(path); ++n)
-                path = ProgramFolder::file(QStringLiteral("Impressao-%1-%2.pdf").arg(stamp).arg(n));
-            return std::unique_ptr<PrintBackend>(QtPrinterBackend::forPdf(path));
-        });
+        Printer().setFactory([] { return std::unique_ptr<PrintBackend>(QtPrinterBackend::forProgramFolderPdf()); });
     } else {
         Printer().setFactory([nome] { return std::unique_ptr<PrintBackend>(QtPrinterBackend::forPrinter(nome)); });
     }

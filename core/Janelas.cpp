@@ -11,11 +11,14 @@
 #include <QThread>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QRadioButton>
+#include <QStatusBar>
 #include <QUrl>
 
 namespace {
@@ -202,21 +205,32 @@ bool Abre_Link(const QString &caminho)
 
 const char *const Impressao_Em_Andamento = "Há uma impressão em andamento.\rAguarde o seu término e imprima de novo.";
 
-bool Imprime_Documento(const std::function<void()> &corpo)
+bool Imprime_Documento(const QString &nome, const std::function<void()> &corpo)
 {
     bool recusada = false;
+    QString arquivo;
     const bool feita = Tenta([&] {
         if (Printer().inUse()) {
             recusada = true;
             return;
         }
-        PrintSession impressao(Printer());
+        PrintSession impressao(Printer(), nome);
         corpo();
         impressao.finish();
+        arquivo = Printer().lastFile();
     });
     if (recusada)
         Msg::box(QString::fromUtf8(Impressao_Em_Andamento), Msg::Ok, Msg::Exclamation, Titulo());
+    if (feita && !arquivo.isEmpty())
+        if (auto *principal = qobject_cast<QMainWindow *>(Principal()))
+            principal->statusBar()->showMessage(QStringLiteral("Impressão gravada no arquivo ")
+                                                + QDir::toNativeSeparators(arquivo));
     return feita && !recusada;
+}
+
+QString Mes_Ano_Documento()
+{
+    return QStringLiteral("%1/%2").arg(Param(9).trimmed().toInt(), 2, 10, QLatin1Char('0')).arg(Param(10).trimmed());
 }
 
 void Imprime_Texto(double x, double y, const QString &texto, std::optional<double> tamanho)
@@ -227,6 +241,16 @@ void Imprime_Texto(double x, double y, const QString &texto, std::optional<doubl
     p.setCurrentX(x);
     p.setCurrentY(y);
     p.print(texto);
+}
+
+void Imprime_Valor(double x, double y, const QString &valor, int largura, std::optional<double> tamanho)
+{
+    PrintJob &p = Printer();
+    if (tamanho)
+        p.setFontSize(*tamanho);
+    const QString texto = valor.rightJustified(largura, QLatin1Char(' '));
+    const double alem = texto.size() > largura ? p.textWidth(texto.left(texto.size() - largura)) : 0.0;
+    Imprime_Texto(x - alem, y, texto);
 }
 
 namespace {

@@ -219,6 +219,11 @@ ImpressaoLivroCaixa::ImpressaoLivroCaixa(QVector<LinhaFechamento> linhas, Money 
 {
 }
 
+QString ImpressaoLivroCaixa::Nome_Documento() const
+{
+    return QStringLiteral("Fechamento ") + Mes_Ano_Documento();
+}
+
 void ImpressaoLivroCaixa::Prepara()
 {
     m_remessas = Valor_Remessa();
@@ -259,8 +264,8 @@ void ImpressaoLivroCaixa::Imprime_Corpo()
         } else if (tipo == QLatin1String("I")) {
             Imprime_Texto(12, Lin(), dia);
             Imprime_Texto(24, Lin(), descricao);
-            Imprime_Texto(144, Lin(), Valor12(l.entrada));
-            Imprime_Texto(172, Lin(), Valor12(l.saida));
+            Imprime_Valor12(144, Lin(), l.entrada);
+            Imprime_Valor12(172, Lin(), l.saida);
             somaEntradasSetor += l.entrada;
             totalSecao += l.entrada - l.saida;
             m_totEnt += l.entrada;
@@ -298,23 +303,23 @@ void ImpressaoLivroCaixa::Fecha_Setor(Money somaBases, Money somaEntradasSetor)
     const Money base = somaBases + (m_totEnt - somaEntradasSetor);
     const Money devida = base.timesPercent(60);
     Imprime_Texto(45, Lin(), QStringLiteral("BASE DE REMESSA R$ ") + base.format());
-    Imprime_Texto(172, 232, Valor12(devida));
-    Imprime_Texto(172, 238, Valor12(m_remessas));
-    Imprime_Texto(144, 244, Valor12(m_saldoAnterior));
-    Imprime_Texto(144, 250, Valor12(m_saldoAnterior + ((m_totEnt - m_totSai) - devida + m_remessas)));
+    Imprime_Valor12(172, 232, devida);
+    Imprime_Valor12(172, 238, m_remessas);
+    Imprime_Valor12(144, 244, m_saldoAnterior);
+    Imprime_Valor12(144, 250, m_saldoAnterior + ((m_totEnt - m_totSai) - devida + m_remessas));
 }
 
 void ImpressaoLivroCaixa::Fecha_Sem_Setor()
 {
-    Imprime_Texto(172, 238, Valor12(m_remessas));
-    Imprime_Texto(144, 244, Valor12(m_saldoAnterior));
-    Imprime_Texto(144, 250, Valor12(m_saldoAnterior + ((m_totEnt - m_totSai) - m_remessas)));
+    Imprime_Valor12(172, 238, m_remessas);
+    Imprime_Valor12(144, 244, m_saldoAnterior);
+    Imprime_Valor12(144, 250, m_saldoAnterior + ((m_totEnt - m_totSai) - m_remessas));
 }
 
 void ImpressaoLivroCaixa::Imprime_Rodape()
 {
-    Imprime_Texto(144, 220, Valor12(m_totEnt));
-    Imprime_Texto(172, 226, Valor12(m_totSai));
+    Imprime_Valor12(144, 220, m_totEnt);
+    Imprime_Valor12(172, 226, m_totSai);
     const QDate hoje = Clock::today();
     Imprime_Texto(14, 264, hoje.toString(QStringLiteral("dd")));
     Imprime_Texto(32, 264, hoje.toString(QStringLiteral("MM")));

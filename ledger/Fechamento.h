@@ -70,6 +70,7 @@ public:
     ImpressaoLivroCaixa(QVector<LinhaFechamento> linhas, Money saldoAnterior);
 
 protected:
+    QString Nome_Documento() const override;
     void Prepara() override;
     void Imprime_Cabec(int pag) override;
     void Imprime_Corpo() override;

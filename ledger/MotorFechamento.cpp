@@ -38,9 +38,9 @@ double MotorFechamento::Deslocamento(const QString &texto)
     return double(float(Val(texto)));
 }
 
-QString MotorFechamento::Valor12(Money valor)
+void MotorFechamento::Imprime_Valor12(double x, double y, Money valor)
 {
-    return Alinha_Texto(valor.format(), 12, QStringLiteral("D"));
+    Imprime_Valor(x, y, valor.format(), 12);
 }
 
 bool MotorFechamento::Imprime_Mov_Mensal(const QString &txtTop, const QString &txtLeft)
@@ -49,7 +49,7 @@ bool MotorFechamento::Imprime_Mov_Mensal(const QString &txtTop, const QString &t
     GuardaImpressora guarda;
     const double top = Deslocamento(txtTop);
     const double left = Deslocamento(txtLeft);
-    return Imprime_Documento([&] {
+    return Imprime_Documento(Nome_Documento(), [&] {
         PrintJob &p = Printer();
         p.setFontName(QStringLiteral("Courier New"));
         p.setBold(false);
@@ -103,8 +103,8 @@ void MotorFechamento::Imprime_Transporte()
     Imprime_Texto(12, m_lin, QStringLiteral("--"));
     Imprime_Texto(25, m_lin,
                   QStringLiteral("TRANSPORTE DE SALDO DA PÁGINA %1").arg(m_pag - 1, 2, 10, QLatin1Char('0')));
-    Imprime_Texto(144, m_lin, Valor12(m_totEnt));
-    Imprime_Texto(172, m_lin, Valor12(m_totSai));
+    Imprime_Valor12(144, m_lin, m_totEnt);
+    Imprime_Valor12(172, m_lin, m_totSai);
 }
 
 void MotorFechamento::Imprime_Linha(const QString &dia, const QString &descricao, bool saida, Money valor)
@@ -113,9 +113,9 @@ void MotorFechamento::Imprime_Linha(const QString &dia, const QString &descricao
     Imprime_Texto(24, m_lin, descricao);
     if (saida) {
         Imprime_Texto(158, m_lin, QStringLiteral("----"));
-        Imprime_Texto(172, m_lin, Valor12(valor));
+        Imprime_Valor12(172, m_lin, valor);
     } else {
-        Imprime_Texto(144, m_lin, Valor12(valor));
+        Imprime_Valor12(144, m_lin, valor);
         Imprime_Texto(186, m_lin, QStringLiteral("----"));
     }
 }

@@ -27,8 +27,9 @@ public:
     // The offset of a box: its leading number, the point as decimal separator; 0 without one
     // ("3" 3, "2.5" 2.5, "2,5" 2, "x" 0).
     static double Deslocamento(const QString &texto);
-    // An amount "#,##0.00" right-aligned in 12.
-    static QString Valor12(Money valor);
+    // An amount "#,##0.00" right-aligned in 12 columns from x; a wider one whole, growing to
+    // the left.
+    static void Imprime_Valor12(double x, double y, Money valor);
 
     int Pag() const { return m_pag; }
     double Lin() const { return m_lin; }
@@ -36,6 +37,8 @@ public:
     Money TotSai() const { return m_totSai; }
 
 protected:
+    // The document's name in the printer's queue.
+    virtual QString Nome_Documento() const = 0;
     // Reads what the print needs before the first page (raises on failure).
     virtual void Prepara() {}
     virtual void Imprime_Cabec(int pag) = 0;

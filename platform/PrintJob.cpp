@@ -14,8 +14,9 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPrinter>
-#include <QPrinterInfo>
+#include <QTemporaryDir>
 
+#include <cups/cups.h>
 #include <zint.h>
 
 #include <cerrno>
@@ -160,14 +161,14 @@ void PrintJob::ensureStarted()
     std::unique_ptr<PrintBackend> b;
     if (m_factory) {
         b = m_factory();
-    } else if (!QPrinterInfo::defaultPrinter().isNull()) {
-        b = QtPrinterBackend::forPrinter(QString());
+    } else if (const QString padrao = QtPrinterBackend::defaultPrinter(); !padrao.isEmpty()) {
+        b = QtPrinterBackend::forPrinter(padrao);
     } else {
-        b = QtPrinterBackend::forPdf(pdfJobPath());
+        b = QtPrinterBackend::forProgramFolderPdf();
     }
     if (!b)
         throw OrvError(482, QStringLiteral("No printer."));
-    b->begin();
+    b->begin(m_documentName);
     m_backend = std::move(b);
     m_page = 1;
 }
@@ -240,7 +241,9 @@ void PrintJob::endDoc()
     std::unique_ptr<PrintBackend> b = std::move(m_backend);
     m_page = 0;
     m_x = m_y = 0;
+    m_lastFile.clear();
     b->end();
+    m_lastFile = b->outputFile();
 }
 
 void PrintJob::killDoc()
@@ -266,12 +269,13 @@ double PrintJob::textHeight()
     return m_backend ? m_backend->textHeight(font()) : metricHeight(font());
 }
 
-PrintSession::PrintSession(PrintJob &job) : m_job(job)
+PrintSession::PrintSession(PrintJob &job, const QString &documentName) : m_job(job)
 {
     if (m_job.m_inUse)
         throw Busy{};
     m_job.killDoc(); // nothing of an earlier job goes into this one
     m_job.m_inUse = true;
+    m_job.m_documentName = documentName;
 }
 
 PrintSession::~PrintSession()
@@ -279,6 +283,7 @@ PrintSession::~PrintSession()
     if (!m_finished)
         m_job.killDoc();
     m_job.m_inUse = false;
+    m_job.m_documentName.clear();
 }
 
 void PrintSession::finish()
@@ -295,10 +300,12 @@ PrintJob &Printer()
 
 // ---- recorder
 
-void RecorderBackend::begin()
+void RecorderBackend::begin(const QString &documentName)
 {
     m_page = 1;
-    items->append({Item::Begin, m_page});
+    Item it{Item::Begin, m_page};
+    it.text = documentName;
+    items->append(it);
 }
 
 void RecorderBackend::newPage()
@@ -352,11 +359,58 @@ void RecorderBackend::abort()
 
 // ---- Qt printer
 
+namespace {
+
+// An installed printer as the print system knows it, looked up by the name it lists
+// ("name" or "name/instance"); null when there is no such printer (or no print system).
+struct Destino {
+    explicit Destino(const QString &nome)
+    {
+        const QByteArray todo = nome.toUtf8();
+        const qsizetype barra = todo.indexOf('/');
+        fila = barra < 0 ? todo : todo.left(barra);
+        const QByteArray instancia = barra < 0 ? QByteArray() : todo.mid(barra + 1);
+        dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, fila.constData(), instancia.isEmpty() ? nullptr : instancia.constData());
+    }
+    ~Destino()
+    {
+        if (dest)
+            cupsFreeDests(1, dest);
+    }
+    Destino(const Destino &) = delete;
+    Destino &operator=(const Destino &) = delete;
+
+    QByteArray fila; // the queue: the name without its instance
+    cups_dest_t *dest = nullptr;
+};
+
+QString textoCups()
+{
+    return QString::fromUtf8(cupsLastErrorString());
+}
+
+// The printer is not there: removed, or the print system does not answer.
+OrvError semImpressora(const QString &nome)
+{
+    const ipp_status_t erro = cupsLastError();
+    if (erro == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE || erro == IPP_STATUS_ERROR_INTERNAL)
+        return OrvError(484, QStringLiteral("CUPS: %1").arg(textoCups()),
+                        QStringLiteral("O sistema de impressão não responde (%1).").arg(textoCups()));
+    return OrvError(482, QStringLiteral("CUPS: no printer %1: %2").arg(nome, textoCups()),
+                    QStringLiteral("A impressora %1 não está mais instalada neste computador.").arg(nome));
+}
+
+} // namespace
+
 struct QtPrinterBackend::Impl {
     QPrinter printer{QPrinter::HighResolution};
     QPainter painter;
     QString finalPath; // PDF only
     QString partPath;
+    bool written = false;
+    QString queue; // a printer: its name, and the folder its document is drawn in
+    std::unique_ptr<QTemporaryDir> spool;
+    QString documentName;
     double dotsPerMm = 1;
 };
 
@@ -371,8 +425,9 @@ QtPrinterBackend::~QtPrinterBackend()
 std::unique_ptr<QtPrinterBackend> QtPrinterBackend::forPrinter(const QString &printerName)
 {
     std::unique_ptr<QtPrinterBackend> b(new QtPrinterBackend);
-    if (!printerName.isEmpty())
-        b->d->printer.setPrinterName(printerName);
+    b->d->queue = printerName;
+    b->d->printer.setOutputFormat(QPrinter::PdfFormat);
+    b->d->printer.setCreator(QStringLiteral("OrvLumedra"));
     return b;
 }
 
@@ -387,9 +442,38 @@ std::unique_ptr<QtPrinterBackend> QtPrinterBackend::forPdf(const QString &pdfPat
     return b;
 }
 
-void QtPrinterBackend::begin()
+std::unique_ptr<QtPrinterBackend> QtPrinterBackend::forProgramFolderPdf()
+{
+    return forPdf(pdfJobPath());
+}
+
+QString QtPrinterBackend::defaultPrinter()
+{
+    cups_dest_t *dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
+    if (!dest)
+        return QString();
+    QString nome = QString::fromUtf8(dest->name);
+    if (dest->instance)
+        nome += QLatin1Char('/') + QString::fromUtf8(dest->instance);
+    cupsFreeDests(1, dest);
+    return nome;
+}
+
+void QtPrinterBackend::begin(const QString &documentName)
 {
     QPrinter &p = d->printer;
+    d->documentName = documentName;
+    if (!d->queue.isEmpty()) {
+        // The printer chosen is looked up now: one removed meanwhile is said, and the
+        // document goes nowhere else.
+        if (!Destino(d->queue).dest)
+            throw semImpressora(d->queue);
+        d->spool = std::make_unique<QTemporaryDir>();
+        if (!d->spool->isValid())
+            throw OrvError(75, QStringLiteral("Cannot create a temporary folder: %1").arg(d->spool->errorString()));
+        p.setOutputFileName(d->spool->filePath(QStringLiteral("documento.pdf")));
+    }
+    p.setDocName(documentName);
     p.setPageSize(QPageSize(QPageSize::A4));
     p.setPageOrientation(QPageLayout::Portrait);
     p.setFullPage(true);
@@ -454,21 +538,63 @@ void QtPrinterBackend::end()
 {
     if (!d->painter.end())
         throw OrvError(484, QStringLiteral("The printer could not finish the document."));
-    if (!d->finalPath.isEmpty()) {
-        if (std::rename(QFile::encodeName(d->partPath).constData(), QFile::encodeName(d->finalPath).constData()) != 0) {
-            const int e = errno;
-            throw FileFailure(e, QStringLiteral("Não foi possível gravar o arquivo"), d->finalPath, FileError::MissingFolder);
-        }
+    if (!d->queue.isEmpty()) {
+        submit();
+        d->spool.reset();
+        return;
+    }
+    if (std::rename(QFile::encodeName(d->partPath).constData(), QFile::encodeName(d->finalPath).constData()) != 0) {
+        const int e = errno;
+        throw FileFailure(e, QStringLiteral("Não foi possível gravar o arquivo"), d->finalPath, FileError::MissingFolder);
+    }
+    d->written = true;
+}
+
+// The finished document goes to the printer's queue under its name, A4; the print system's
+// answer is read. A queue that holds the job (a stopped printer) has taken it.
+void QtPrinterBackend::submit()
+{
+    const Destino destino(d->queue);
+    if (!destino.dest)
+        throw semImpressora(d->queue);
+    cups_option_t *opcoes = nullptr;
+    const int n = cupsAddOption("media", "A4", 0, &opcoes);
+    const int trabalho = cupsPrintFile2(CUPS_HTTP_DEFAULT, destino.fila.constData(),
+                                        QFile::encodeName(d->printer.outputFileName()).constData(),
+                                        d->documentName.toUtf8().constData(), n, opcoes);
+    cupsFreeOptions(n, opcoes);
+    if (trabalho > 0)
+        return;
+    switch (cupsLastError()) {
+    case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS:
+        throw OrvError(482, QStringLiteral("CUPS: %1").arg(textoCups()),
+                       QStringLiteral("A impressora %1 não está aceitando trabalhos: o documento \"%2\" foi recusado.")
+                           .arg(d->queue, d->documentName));
+    case IPP_STATUS_ERROR_NOT_FOUND:
+        throw semImpressora(d->queue);
+    default:
+        throw OrvError(484, QStringLiteral("CUPS: %1").arg(textoCups()),
+                       QStringLiteral("O sistema de impressão não aceitou o documento \"%1\" (%2).")
+                           .arg(d->documentName, textoCups()));
     }
 }
 
 void QtPrinterBackend::abort()
 {
-    d->printer.abort();
-    if (d->painter.isActive())
+    // Nothing of the document is handed over: a printer's drawing is thrown away with its
+    // folder, a PDF's with its temporary file.
+    if (d->painter.isActive()) {
+        d->printer.abort();
         d->painter.end();
+    }
+    d->spool.reset();
     if (!d->partPath.isEmpty())
         QFile::remove(d->partPath);
+}
+
+QString QtPrinterBackend::outputFile() const
+{
+    return d->written ? d->finalPath : QString();
 }
 
 double QtPrinterBackend::textWidth(const QString &text, const QFont &font)

@@ -13,7 +13,8 @@
 class PrintBackend {
 public:
     virtual ~PrintBackend() = default;
-    virtual void begin() = 0;
+    // documentName: the job's name in the printer's queue (the title of a PDF file).
+    virtual void begin(const QString &documentName) = 0;
     virtual void newPage() = 0;
     // (x, y) in millimetres from the paper's top left corner; y is the top of the text.
     virtual void drawText(double x, double y, const QString &text, const QFont &font) = 0;
@@ -22,8 +23,12 @@ public:
     // The bars of a barcode, each a filled rectangle in millimetres of the paper; data is
     // what the bars encode.
     virtual void drawBars(const QVector<QRectF> &bars, const QString &data);
+    // Hands the finished document over (to the print system, or to its file).
     virtual void end() = 0;
+    // Drops the document: nothing of it is printed or kept.
     virtual void abort() = 0;
+    // The file a finished document was written to, when it went to a file.
+    virtual QString outputFile() const { return QString(); }
     // Text metrics in millimetres.
     virtual double textWidth(const QString &text, const QFont &font);
     virtual double textHeight(const QFont &font);
@@ -70,6 +75,11 @@ public:
     void killDoc();
 
     bool started() const { return m_backend != nullptr; }
+    // The name the next document carries in the printer's queue.
+    void setDocumentName(const QString &name) { m_documentName = name; }
+    QString documentName() const { return m_documentName; }
+    // The file the last finished document was written to (the PDF printer), else empty.
+    QString lastFile() const { return m_lastFile; }
     // A printout holds the job (PrintSession) from its start to its end.
     bool inUse() const { return m_inUse; }
     int page() const { return m_page; }
@@ -87,6 +97,8 @@ private:
     template <typename F> void guarded(F &&f);
 
     bool m_inUse = false;
+    QString m_documentName;
+    QString m_lastFile;
     Factory m_factory;
     std::unique_ptr<PrintBackend> m_backend;
     double m_top = 0, m_left = 0;
@@ -110,13 +122,14 @@ private:
 // ends the document; a hold that goes unfinished (a failure, an error) aborts it, so no job is
 // ever left open. Only one printout holds the job at a time: a run that gives the screen a
 // turn between its lines keeps its document whole whatever another window asks meanwhile,
-// and taking a job that is held is refused (Busy) without touching it.
+// and taking a job that is held is refused (Busy) without touching it. The document carries
+// the session's name in the printer's queue.
 class PrintSession {
 public:
     struct Busy : std::runtime_error {
         Busy() : std::runtime_error("the printer is in use by another printout") {}
     };
-    explicit PrintSession(PrintJob &job);
+    explicit PrintSession(PrintJob &job, const QString &documentName = QString());
     ~PrintSession();
     PrintSession(const PrintSession &) = delete;
     PrintSession &operator=(const PrintSession &) = delete;
@@ -150,7 +163,8 @@ public:
     };
     std::shared_ptr<QVector<Item>> items = std::make_shared<QVector<Item>>();
 
-    void begin() override;
+    // A Begin item whose text is the document's name.
+    void begin(const QString &documentName) override;
     void newPage() override;
     void drawText(double x, double y, const QString &text, const QFont &font) override;
     void drawImage(double x, double y, double w, double h, const QImage &image, const QString &source) override;
@@ -164,16 +178,26 @@ private:
     int m_page = 0;
 };
 
-// A real printer through CUPS, or a PDF file (written under a temporary name and renamed
-// when the document ends).
+// A printer of the print system (CUPS), or a PDF file. Both draw the same PDF pages.
+// A printer's document is drawn into a temporary file and handed to the print system only when
+// it ends, under the document's name: an aborted document never reaches the printer. The
+// printer is looked up when the document begins (482 when it is gone), and the print system's
+// answer to the submission is read (482 when the queue refuses jobs, 484 on any other
+// failure); a stopped queue that holds the job is no failure. A PDF file is written under a
+// temporary name and renamed when the document ends.
 class QtPrinterBackend : public PrintBackend {
 public:
-    // printerName empty: the system's default printer.
+    // An installed printer by its name as the print system lists it ("name" or
+    // "name/instance").
     static std::unique_ptr<QtPrinterBackend> forPrinter(const QString &printerName);
     static std::unique_ptr<QtPrinterBackend> forPdf(const QString &pdfPath);
+    // The PDF printer: a new file "Impressao-<date>-<time>.pdf" in the program folder.
+    static std::unique_ptr<QtPrinterBackend> forProgramFolderPdf();
+    // The system's default printer, or empty when there is none.
+    static QString defaultPrinter();
     ~QtPrinterBackend() override;
 
-    void begin() override;
+    void begin(const QString &documentName) override;
     void newPage() override;
     void drawText(double x, double y, const QString &text, const QFont &font) override;
     void drawImage(double x, double y, double w, double h, const QImage &image, const QString &source) override;
@@ -181,11 +205,13 @@ public:
     void drawBars(const QVector<QRectF> &bars, const QString &data) override;
     void end() override;
     void abort() override;
+    QString outputFile() const override;
     double textWidth(const QString &text, const QFont &font) override;
     double textHeight(const QFont &font) override;
 
 private:
     QtPrinterBackend();
+    void submit();
     struct Impl;
     std::unique_ptr<Impl> d;
 };

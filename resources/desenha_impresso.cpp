@@ -20,13 +20,21 @@ constexpr double kAltura = 280.0;
 constexpr double kEsq = 9.0;      // left and right borders of the form
 constexpr double kDir = 204.0;
 // Body columns: day "00" at 12, description (48 columns) at 24, income at 144 and expense
-// at 172, each right-aligned in 12 columns of 2.54 mm.
+// at 172, each right-aligned in 12 columns of 2.54 mm. An entry's amount has at most ten
+// characters, so it starts right of its column's rule; the first line position (a section
+// title on the first page, the carried-forward totals on the others, which may be wider) has
+// no column rules at all.
 constexpr double kColHist = 22.0;
 constexpr double kColEnt = 147.5;
 constexpr double kColSai = 175.8;
 constexpr double kPrimeira = 48.0;
 constexpr double kPasso = 5.94;
 constexpr int kLinhas = 29;
+// The closing boxes hold an amount of up to 14 characters right-aligned in 12 from 144 (income)
+// or 172 (expense): a sum wider than 12 grows to the left.
+constexpr double kCaracter = 2.54;
+constexpr double kCaixaEnt = 144.0 - 2 * kCaracter - 0.92;  // 138.0
+constexpr double kCaixaSai = 172.0 - 2 * kCaracter - 0.92;  // 166.0
 
 void desenha(Folha &f)
 {
@@ -72,8 +80,9 @@ void desenha(Folha &f)
         f.linha(kEsq, y, kDir, y, 0.15, kFino);
     }
     f.caixa(kEsq, c2, kDir, fimCorpo, 0.45);
+    const double segunda = kPrimeira - 0.9 + kPasso; // where the second line position begins
     for (double x : {kColHist, kColEnt, kColSai})
-        f.linha(x, c2, x, fimCorpo, 0.25);
+        f.linha(x, segunda, x, fimCorpo, 0.25);
 
     // Closing boxes, 6 mm apart from 220: income (144), expense (172), 60 % of the base
     // (172), remittances (172), previous balance (144), final balance (144).
@@ -92,12 +101,12 @@ void desenha(Folha &f)
     const double q0 = 219.4;
     for (int i = 0; i < 6; ++i) {
         const double y1 = q0 + i * 6.0, y2 = y1 + 6.0;
-        const double x1 = quadros[i].saida ? kColSai : kColEnt;
+        const double x1 = quadros[i].saida ? kCaixaSai : kCaixaEnt;
         const double x2 = quadros[i].saida ? kDir : kColSai;
         f.caixa(x1, y1, x2, y2, 0.4);
-        f.rotulo(QRectF(60, y1, kColEnt - 2.5 - 60, 6.0), QString::fromUtf8(quadros[i].texto), 7,
+        f.rotulo(QRectF(60, y1, kCaixaEnt - 2.5 - 60, 6.0), QString::fromUtf8(quadros[i].texto), 7,
                  Qt::AlignRight | Qt::AlignVCenter);
-        f.linha(kColEnt - 2.0, y1 + 3.0, x1, y1 + 3.0, 0.15, kFino);
+        f.linha(kCaixaEnt - 2.0, y1 + 3.0, x1, y1 + 3.0, 0.15, kFino);
     }
     f.linha(kEsq, q0, kDir, q0, 0.45);
     f.rotulo(QRectF(kEsq + 1, q0 + 1, 48, 5), QStringLiteral("RESUMO DO MÊS"), 8, Qt::AlignLeft | Qt::AlignVCenter);

@@ -43,14 +43,16 @@ void desenha(Folha &f)
     f.rotulo(QRectF(120, 12, kDir - 5 - 120, 10), QStringLiteral("Tesouraria da Congregação"), 9,
              Qt::AlignRight | Qt::AlignVCenter, false);
 
-    // Number (46), code (108) and total (156) on the line at 44.5.
+    // Number (46), code (108) and total (156) on the line at 44.5. The total of four amounts of
+    // up to 12 characters has up to 13 (39.999.999,96): right-aligned in 12 from 156, a wider
+    // one grows to the left, so its box holds 13.
     const double y1 = 44.5;
     f.rotulo(QRectF(kEsq + 3, y1 - 1, 42.5 - kEsq - 3, 7.2), QStringLiteral("RECIBO Nº"), 9, dir);
     campo(Campo(46, y1, 6));
     f.rotulo(QRectF(80, y1 - 1, 26, 7.2), QStringLiteral("CÓDIGO"), 9, dir);
     campo(Campo(108, y1, 4));
-    f.rotulo(QRectF(130, y1 - 1, 24, 7.2), QStringLiteral("VALOR R$"), 9, dir);
-    const QRectF total = Campo(156, y1, 12);
+    f.rotulo(QRectF(126, y1 - 1, 24, 7.2), QStringLiteral("VALOR R$"), 9, dir);
+    const QRectF total = Campo(156 - kCaractere, y1, 13);
     f.caixa(total.left(), total.top(), total.right(), total.bottom(), 0.5, kFundo);
 
     // Payee (25) and CPF (150) at 54.5.

@@ -8,21 +8,22 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # What the program needs to build and run: compilers and build tools, the libraries and
-# their headers, the ODBC driver of the central database, the fonts of the screens and forms.
+# their headers (CUPS's for the printers), the ODBC driver of the central database, the fonts
+# of the screens and forms.
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libqt6sql6-sqlite libqt6sql6-odbc libgl-dev
   unixodbc unixodbc-dev odbc-mariadb
   libqrencode-dev libsodium-dev libzint-dev
-  libzip-dev libpugixml-dev libsqlite3-dev
+  libzip-dev libpugixml-dev libsqlite3-dev libcups2-dev
   fonts-liberation fonts-crosextra-carlito fonts-dejavu-core
 )
 
-# What only the tests use: a MariaDB server of their own, PDF readers, a virtual screen, a
-# barcode reader, and the writer and the two readers of the statement workbooks (libxlsxwriter,
-# openpyxl, LibreOffice Calc).
+# What only the tests use: a MariaDB server and a CUPS scheduler of their own, PDF readers, a
+# virtual screen, a barcode reader, and the writer and the two readers of the statement
+# workbooks (libxlsxwriter, openpyxl, LibreOffice Calc).
 TEST_PACKAGES=(
-  mariadb-server mariadb-client
+  mariadb-server mariadb-client cups
   poppler-utils xvfb xauth sqlite3 zbar-tools
   libxlsxwriter-dev python3-openpyxl libreoffice-calc-nogui
 )
@@ -65,11 +66,20 @@ cmake --build build -j"$(nproc)"
 echo "== pasta do programa: build/programa"
 build/platform/orv-criabase build/programa/OrvLumedra.orv
 # The picture of the blank closing form (kept when the folder already has one, unless it is
-# our earlier drawing, whose "ANO" label ran into the department closing's year).
-if [ -e build/programa/impresso.orv ] &&
-   [ "$(sha256sum <build/programa/impresso.orv | cut -d' ' -f1)" = 939f9ed73dcca1d51a66d07431dfaffe8b2b71b94da6f2e9962693b3f4a56d35 ]; then
-  cp resources/impresso.png build/programa/impresso.orv
+# one of our earlier drawings: the first one's "ANO" label ran into the department closing's
+# year, and in both the amounts of a million or more crossed the left border of their boxes).
+if [ -e build/programa/impresso.orv ]; then
+  case "$(sha256sum <build/programa/impresso.orv | cut -d' ' -f1)" in
+    939f9ed73dcca1d51a66d07431dfaffe8b2b71b94da6f2e9962693b3f4a56d35 | \
+    64299f59066b77150cbba232d86ca6ae28f939e88eb7c51679fc7d6b24cf91ee)
+      cp resources/impresso.png build/programa/impresso.orv ;;
+  esac
 fi
 [ -e build/programa/impresso.orv ] || cp resources/impresso.png build/programa/impresso.orv
-# The picture of the blank receipt form (kept when the folder already has one).
+# The picture of the blank receipt form (kept when the folder already has one, unless it is our
+# earlier drawing, whose total box held 12 characters where a total may have 13).
+if [ -e build/programa/recibo.orv ] &&
+   [ "$(sha256sum <build/programa/recibo.orv | cut -d' ' -f1)" = d72deea0ec908355a78c894501f844601b439637d913e3c565dbfc1cbd6a9ac5 ]; then
+  cp resources/recibo.png build/programa/recibo.orv
+fi
 [ -e build/programa/recibo.orv ] || cp resources/recibo.png build/programa/recibo.orv

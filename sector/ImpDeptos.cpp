@@ -38,6 +38,11 @@ ImpressaoDeptos::ImpressaoDeptos(QVector<Movimento> movimentos, qint64 codDepto,
 {
 }
 
+QString ImpressaoDeptos::Nome_Documento() const
+{
+    return QStringLiteral("Fechamento ") + m_nome + QLatin1Char(' ') + Mes_Ano_Documento();
+}
+
 void ImpressaoDeptos::Prepara()
 {
     // Without a readable picture of the form there is no closing to print.
@@ -77,9 +82,9 @@ void ImpressaoDeptos::Imprime_Corpo()
 void ImpressaoDeptos::Imprime_Rodape()
 {
     const QDate hoje = Clock::today();
-    Imprime_Texto(144, 220, Valor12(m_totEnt));
-    Imprime_Texto(172, 226, Valor12(m_totSai));
-    Imprime_Texto(144, 250, Valor12(m_totEnt - m_totSai));
+    Imprime_Valor12(144, 220, m_totEnt);
+    Imprime_Valor12(172, 226, m_totSai);
+    Imprime_Valor12(144, 250, m_totEnt - m_totSai);
     Imprime_Texto(14, 264, hoje.toString(QStringLiteral("dd")));
     Imprime_Texto(32, 264, hoje.toString(QStringLiteral("MM")));
     Imprime_Texto(48, 264, hoje.toString(QStringLiteral("yyyy")));

@@ -20,6 +20,7 @@ public:
     ImpressaoDeptos(QVector<Movimento> movimentos, qint64 codDepto, QString nomeDepto);
 
 protected:
+    QString Nome_Documento() const override;
     void Prepara() override;
     void Imprime_Cabec(int pag) override;
     void Imprime_Corpo() override;

@@ -481,6 +481,7 @@ void TstDizimistas::janela()
     QCOMPARE(w->findChild<QLabel *>(QStringLiteral("LblRegs"))->text(), QStringLiteral("3 Registro(s)"));
 
     w->CmdImprime_Click();
+    QCOMPARE(t.impressos().first().text, QStringLiteral("Dizimistas 03/2026")); // the job's name in the queue
     QStringList tx = textos(t.impressos());
     QVERIFY(tx.contains(QStringLiteral("1 7.00 23.00 ")
                         + Alinha_Texto(QStringLiteral("Relação de Dizimistas do Mês de MARÇO / 2026"), 78, QStringLiteral("C"))));
@@ -491,6 +492,7 @@ void TstDizimistas::janela()
     w->CmdMes_Click();
     QCOMPARE(lista->count(), 3); // the register
     QCOMPARE(w->findChild<QLabel *>(QStringLiteral("LblRegs"))->text(), QStringLiteral("3 Registros"));
+    QCOMPARE(t.impressos().first().text, QStringLiteral("Dizimistas 2026"));
     tx = textos(t.impressos());
     QVERIFY(tx.contains(QStringLiteral("1 7.00 34.80 .   CARLA                    ") + QStringLiteral("  OK") + QStringLiteral("  --").repeated(11)));
     QVERIFY(tx.contains(QStringLiteral("1 7.00 39.60 MB. ANA                      ") + QStringLiteral("  --  --  OK") + QStringLiteral("  --").repeated(9)));

@@ -301,6 +301,7 @@ void TstEnvelopes::amarelo()
     QCOMPARE(textos(t.impressos()), esperado);
     // the barcode of the RI alone, after the texts, at (30, 80) and 17 mm tall, then the end
     const QVector<Item> &it = t.impressos();
+    QCOMPARE(it.first().text, QStringLiteral("Envelope ") + nome); // the job's name in the queue
     const Item &barras = it[it.size() - 2];
     QCOMPARE(barras.kind, Item::Barcode);
     QCOMPARE(barras.text, QStringLiteral("00012345"));
@@ -434,6 +435,7 @@ void TstEnvelopes::tirinhas()
                        QStringLiteral("%1").arg(i + 1, 8, 10, QLatin1Char('0')));
         run(l, QStringLiteral("0"), QStringLiteral("0"), desmarcar).Imprime_Tirinha();
         QCOMPARE(trabalhos(t.impressos()), 1);
+        QCOMPARE(t.impressos().first().text, QStringLiteral("Tirinhas de envelopes"));
         int novasPaginas = 0;
         for (const Item &i : t.impressos())
             novasPaginas += i.kind == Item::NewPage;

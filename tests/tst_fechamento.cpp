@@ -137,6 +137,8 @@ private slots:
     void impressoAusente();
     void falhaNoMeioAbortaOTrabalho();
     void pdf();
+    void somaLarga();
+    void valoresNasCaixas();
     void pelaJanelaPrincipal();
 };
 
@@ -364,6 +366,7 @@ void TstFechamento::mesVazio()
     QVERIFY(imprime({}, R("100,00")));
     const auto &it = t.impressos();
     QCOMPARE(it.first().kind, Item::Begin);
+    QCOMPARE(it.first().text, QStringLiteral("Fechamento 03/2026")); // the job's name in the queue
     QCOMPARE(it[1].kind, Item::Image);
     QCOMPARE(it.last().kind, Item::End);
     QCOMPARE(textos(it), (QStringList{
@@ -687,6 +690,51 @@ void TstFechamento::pdf()
         QVERIFY2(!tinta, qPrintable(QStringLiteral("%1 over the form at %2, %3").arg(p.texto).arg(tinta->x()).arg(tinta->y())));
     }
     QCOMPARE(cabecalho.size(), 7); // control number, sector (two words), congregation, month, year, page
+}
+
+// A sum wider than its twelve columns prints whole, growing to the left.
+void TstFechamento::somaLarga()
+{
+    ProgramaTeste t;
+    copiaImpresso(t);
+    preparaMes(t, QStringLiteral("C"));
+    QVector<LinhaFechamento> linhas;
+    for (int i = 1; i <= 11; ++i)
+        linhas << Linha_Fechamento(QStringLiteral("O"), i, QStringLiteral("CULTO"), R("999.999,99"));
+    linhas << Linha_Fechamento(QStringLiteral("O"), 12, QStringLiteral("CULTO"), R("247,00"));
+    QVERIFY(imprime(linhas, R("0,00")));
+    const QStringList p = textos(t.impressos());
+    // one character of 2.54 mm further left, so that it ends where the column ends
+    QVERIFY(p.contains(QStringLiteral("1 141.46 220.00 11.000.246,89")));
+    QVERIFY(p.contains(QStringLiteral("1 141.46 250.00 11.000.246,89")));
+    QVERIFY(p.contains(QStringLiteral("1 144.00 244.00         0,00")));
+}
+
+// Amounts of eleven to thirteen characters in the closing boxes and on the carried-forward
+// line, read back from the PDF: each lies whole inside its box of the form.
+void TstFechamento::valoresNasCaixas()
+{
+    ProgramaTeste t;
+    copiaImpresso(t);
+    preparaMes(t);
+    remessa(1, R("2.000.000,50"));
+    QVector<LinhaFechamento> linhas;
+    for (int i = 1; i <= 30; ++i)
+        linhas << Linha_Fechamento(QStringLiteral("O"), (i - 1) % 28 + 1, QStringLiteral("CULTO %1").arg(i), R("400.000,00"));
+    linhas << Linha_Fechamento(QStringLiteral("S"), 5, QStringLiteral("CONTA DE LUZ CT:7"), R("9.999,99"));
+    linhas << Linha_Igreja_Setor({QStringLiteral("VILA NOVA"), 7, 1, R("800.000,00"), R("100,00")});
+    const QString pdf = t.arquivo(QStringLiteral("fechamento.pdf"));
+    Printer().setFactory([pdf] { return QtPrinterBackend::forPdf(pdf); });
+    QVERIFY(imprime(linhas, R("-364.089,07")));
+    const QImage figura(QStringLiteral(ORV_SOURCE_DIR "/resources/impresso.png"));
+    QVERIFY(!figura.isNull());
+    const ValoresNaFolha folha = Valores_Na_Folha(pdf, 2, figura);
+    QVERIFY2(folha.falhas.isEmpty(), qPrintable(folha.falhas.join(QLatin1Char('\n'))));
+    // page 1: the footer of 28 offerings; page 2: the line carried forward, the footer and the
+    // boxes: 60 % of a base of 12.800.000,00, the remittances, the previous and final balances
+    for (const char *esperado : {"1 11.200.000,00", "2 11.200.000,00", "2 12.800.000,00", "2 10.099,99", "2 7.680.000,00",
+                                 "2 2.000.000,50", "2 -364.089,07", "2 6.745.811,44"})
+        QVERIFY2(folha.valores.contains(QString::fromUtf8(esperado)), esperado);
 }
 
 // As a treasurer does it: the menu item, the PDF printer, the previous balance, the button.

@@ -76,6 +76,7 @@ private slots:
     void saldoNegativo();
     void semFigura();
     void pdf();
+    void valoresNasCaixas();
 };
 
 void TstImpDeptos::mesVazio()
@@ -96,6 +97,7 @@ void TstImpDeptos::mesVazio()
     QCOMPARE(t.dialogos().last().defaultButton, Msg::AnsYes);
     const auto &it = t.impressos();
     QCOMPARE(it.first().kind, Item::Begin);
+    QCOMPARE(it.first().text, QStringLiteral("Fechamento JOVENS 03/2026")); // the job's name in the queue
     QCOMPARE(it[1].kind, Item::Image);
     QCOMPARE(it.last().kind, Item::End);
     QCOMPARE(textos(it), QStringList({
@@ -298,6 +300,34 @@ void TstImpDeptos::pdf()
                                          QStringLiteral("DEPARTAMENTO:JOVENS"), QStringLiteral("MARÇO"),
                                          QStringLiteral("SETOR")}));
     }
+}
+
+// Running totals and a balance of eleven and twelve characters, read back from the PDF: each
+// lies whole inside its box of the form, the carried-forward line included.
+void TstImpDeptos::valoresNasCaixas()
+{
+    ProgramaTeste t;
+    prepara(t);
+    Executa_SQL(QStringLiteral("INSERT INTO Departamentos VALUES (4, 12, 'JOVENS')"));
+    Na_Transacao([&](LocalDatabase &db) {
+        for (int i = 1; i <= 30; ++i)
+            db.execute(QStringLiteral("INSERT INTO LancDeptos VALUES (?, 12, 2026, 3, 4, ?, 'E', ?, 3500000)"),
+                       {i, (i - 1) % 28 + 1, QStringLiteral("CULTO %1").arg(i, 3, 10, QLatin1Char('0'))});
+        for (int i = 31; i <= 32; ++i)
+            db.execute(QStringLiteral("INSERT INTO LancDeptos VALUES (?, 12, 2026, 3, 4, 28, 'S', 'OBRA', 99999999)"), {i});
+    });
+    const QString pdf = t.arquivo(QStringLiteral("deptos.pdf"));
+    Printer().setFactory([pdf] { return QtPrinterBackend::forPdf(pdf); });
+    ImpDeptos w;
+    w.carrega();
+    imprime(t, w);
+    const QImage figura(QStringLiteral(ORV_SOURCE_DIR "/resources/impresso.png"));
+    QVERIFY(!figura.isNull());
+    const ValoresNaFolha folha = Valores_Na_Folha(pdf, 2, figura);
+    QVERIFY2(folha.falhas.isEmpty(), qPrintable(folha.falhas.join(QLatin1Char('\n'))));
+    // page 1: 29 entries; page 2: carried forward, then the month's totals and balance
+    for (const char *esperado : {"1 1.015.000,00", "2 1.015.000,00", "2 1.050.000,00", "2 1.999.999,98", "2 -949.999,98"})
+        QVERIFY2(folha.valores.contains(QString::fromUtf8(esperado)), esperado);
 }
 
 QTEST_MAIN(TstImpDeptos)

@@ -66,6 +66,7 @@ private slots:
     void conferencias();
     void parametrosESalva();
     void textosImpressos();
+    void totalLargo();
     void impressoAusente();
     void pdf();
     void janelaNovoGravaCopia();
@@ -241,6 +242,28 @@ void TstRecibo::textosImpressos()
 }
 
 // Error 53 for a missing picture: Yes loads it again (now there) and prints; No prints nothing.
+// The widest total, four items of 9.999.999,99, prints whole, growing to the left of its
+// twelve columns; the job carries the receipt's number.
+void TstRecibo::totalLargo()
+{
+    ProgramaTeste t;
+    copiaRecibo(t);
+    CamposRecibo c = completo();
+    for (QString &v : c.valor)
+        v = QStringLiteral("9.999.999,99");
+    c.total = Total_Recibo(c.valor);
+    QVERIFY(Imprime_Recibo(c));
+    QStringList valores;
+    for (const Item &i : t.impressos())
+        if (i.kind == Item::Text && i.x > 150 && i.y > 40 && i.y < 100)
+            valores << QStringLiteral("%1 %2 [%3]").arg(i.x, 0, 'f', 2).arg(i.y).arg(i.text);
+    // the total one character of 14 points (2.963 mm) further left, ending where its column ends
+    QCOMPARE(valores, (QStringList{"153.04 44.5 [39.999.999,96]", "156.00 77 [9.999.999,99]", "156.00 84 [9.999.999,99]",
+                                   "156.00 91.5 [9.999.999,99]", "156.00 99 [9.999.999,99]"}));
+    QCOMPARE(t.impressos().first().kind, Item::Begin);
+    QCOMPARE(t.impressos().first().text, QStringLiteral("Recibo 000007"));
+}
+
 void TstRecibo::impressoAusente()
 {
     ProgramaTeste t;

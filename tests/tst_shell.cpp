@@ -7,6 +7,7 @@
 #include "Janela.h"
 #include "Login.h"
 #include "MariaDbServer.h"
+#include "OrvError.h"
 #include "Parametr.h"
 #include "Principal.h"
 #include "QRCode.h"
@@ -22,6 +23,7 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QStatusBar>
 #include <QtTest>
 
 namespace {
@@ -62,6 +64,7 @@ private slots:
     void parametersWindow();
     void parametersBankLock();
     void printers();
+    void pdfNaLinhaDeStatus();
     void greeting();
 
 private:
@@ -431,6 +434,30 @@ void TstShell::printers()
     QDir pasta(t.pasta());
     QCOMPARE(pasta.entryList({QStringLiteral("Impressao-*.pdf")}).size(), 1);
     QVERIFY(!Define_Impressora(QStringLiteral("nao existe")));
+}
+
+// A printout to the PDF printer says on the main window's status line which file it went to;
+// one given up writes no file and says nothing.
+void TstShell::pdfNaLinhaDeStatus()
+{
+    ProgramaTeste t;
+    Usuario = QStringLiteral("ANA");
+    PrincipalJanela principal;
+    QVERIFY(Define_Impressora(Nome_Impressora_Pdf()));
+    t.dialogos().answers = {Msg::AnsNo};
+    QVERIFY(!Imprime_Documento(QStringLiteral("Recibo 000012"), [] {
+        Imprime_Texto(10, 10, QStringLiteral("TESTE"));
+        throw OrvError(53, QStringLiteral("File not found"));
+    }));
+    QDir pasta(t.pasta());
+    QVERIFY(pasta.entryList({QStringLiteral("Impressao-*")}).isEmpty());
+    QVERIFY(principal.statusBar()->currentMessage().isEmpty());
+
+    QVERIFY(Imprime_Documento(QStringLiteral("Recibo 000012"), [] { Imprime_Texto(10, 10, QStringLiteral("TESTE")); }));
+    const QStringList arquivos = pasta.entryList({QStringLiteral("Impressao-*")});
+    QCOMPARE(arquivos, QStringList{QStringLiteral("Impressao-20260310-100000.pdf")});
+    QCOMPARE(principal.statusBar()->currentMessage(),
+             QStringLiteral("Impressão gravada no arquivo ") + QDir::toNativeSeparators(pasta.filePath(arquivos[0])));
 }
 
 void TstShell::greeting()

@@ -169,10 +169,10 @@ bool ImpressaoEnvelopes::Algum_Marcado() const
     return false;
 }
 
-bool ImpressaoEnvelopes::Trabalho(const QString &fonte, bool negrito, std::optional<double> tamanho,
-                                  const std::function<void()> &corpo)
+bool ImpressaoEnvelopes::Trabalho(const QString &nome, const QString &fonte, bool negrito,
+                                  std::optional<double> tamanho, const std::function<void()> &corpo)
 {
-    return Imprime_Documento([&] {
+    return Imprime_Documento(nome, [&] {
         PrintJob &p = Printer();
         p.setFontName(fonte);
         p.setBold(negrito);
@@ -239,10 +239,11 @@ void ImpressaoEnvelopes::Percorre(bool amarelo)
             contador = 0;
         const DizimistaEnvelope d = Le_Linha_Envelope(m_lista.texto(i));
         bool barras = true;
+        const QString nome = QStringLiteral("Envelope ") + d.nome;
         const bool ok = amarelo
-            ? Trabalho(QStringLiteral("Courier New"), false, std::nullopt,
+            ? Trabalho(nome, QStringLiteral("Courier New"), false, std::nullopt,
                        [&] { barras = Imprime_Amarelo(d, m_ano, m_setorCongregacao, banco, pix); })
-            : Trabalho(QStringLiteral("Courier New"), true, std::nullopt,
+            : Trabalho(nome, QStringLiteral("Courier New"), true, std::nullopt,
                        [&] { Imprime_Pardo(d, m_ano, m_setorCongregacao); });
         if (!ok)
             return;
@@ -266,7 +267,7 @@ void ImpressaoEnvelopes::Imprime_Tirinha()
         marcados << m_lista.marcada(i);
     const QVector<PosicaoTirinha> posicoes = Posicoes_Tirinhas(marcados);
     QVector<int> desmarcar;
-    const bool ok = Trabalho(QStringLiteral("Calibri"), false, 10, [&] {
+    const bool ok = Trabalho(QStringLiteral("Tirinhas de envelopes"), QStringLiteral("Calibri"), false, 10, [&] {
         desmarcar.clear();
         int pagina = 1;
         for (const PosicaoTirinha &t : posicoes) {

@@ -101,7 +101,8 @@ private:
     void Envelopes(bool amarelo);
     void Percorre(bool amarelo);
     // One print job with the page set-up: false when it failed and was given up.
-    bool Trabalho(const QString &fonte, bool negrito, std::optional<double> tamanho, const std::function<void()> &corpo);
+    bool Trabalho(const QString &nome, const QString &fonte, bool negrito, std::optional<double> tamanho,
+                  const std::function<void()> &corpo);
 
     Lista m_lista;
     QString m_ano;

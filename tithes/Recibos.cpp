@@ -190,23 +190,22 @@ void Salva_Recibo(const CamposRecibo &c)
 QVector<TextoImpresso> Textos_Recibo(const CamposRecibo &c)
 {
     const auto E = [](const QString &t, int n) { return Alinha_Texto(t, n, QStringLiteral("E")); };
-    const auto D = [](const QString &t, int n) { return Alinha_Texto(t, n, QStringLiteral("D")); };
     const auto C = [](const QString &t, int n) { return Alinha_Texto(t, n, QStringLiteral("C")); };
     return {
         {46, 44.5, c.textoNumero, 14},
         {108, 44.5, c.codIgreja, std::nullopt},
-        {156, 44.5, D(c.total, 12), std::nullopt},
+        {156, 44.5, c.total, std::nullopt, 12},
         {25, 54.5, c.eu, std::nullopt},
         {150, 54.5, C(c.cpf, 17), std::nullopt},
         {17, 67.5, E(c.congregacao, 100), std::nullopt},
         {22, 77, E(c.texto[0], 50), std::nullopt},
-        {156, 77, D(c.valor[0], 12), std::nullopt},
+        {156, 77, c.valor[0], std::nullopt, 12},
         {22, 84, E(c.texto[1], 50), std::nullopt},
-        {156, 84, D(c.valor[1], 12), std::nullopt},
+        {156, 84, c.valor[1], std::nullopt, 12},
         {22, 91.5, E(c.texto[2], 50), std::nullopt},
-        {156, 91.5, D(c.valor[2], 12), std::nullopt},
+        {156, 91.5, c.valor[2], std::nullopt, 12},
         {22, 99, E(c.texto[3], 50), std::nullopt},
-        {156, 99, D(c.valor[3], 12), std::nullopt},
+        {156, 99, c.valor[3], std::nullopt, 12},
         {68, 117.5, c.dia, std::nullopt},
         {87, 117.5, C(c.mes, 13), std::nullopt},
         {136, 117.5, c.ano, std::nullopt},
@@ -218,14 +217,18 @@ bool Imprime_Recibo(const CamposRecibo &c)
 {
     Ampulheta ampulheta;
     const QVector<TextoImpresso> textos = Textos_Recibo(c);
-    return Imprime_Documento([&] {
+    return Imprime_Documento(QStringLiteral("Recibo ") + c.textoNumero, [&] {
         PrintJob &p = Printer();
         p.setFontName(QStringLiteral("Courier New"));
         p.setBold(false);
         p.setFontSize(12);
         p.setOffsets(0, 0);
         p.paintPicture(ProgramFolder::file(QStringLiteral("\\recibo.orv")), 5, 5, 200, 143);
-        for (const TextoImpresso &t : textos)
-            Imprime_Texto(t.x, t.y, t.texto, t.tamanho);
+        for (const TextoImpresso &t : textos) {
+            if (t.coluna > 0)
+                Imprime_Valor(t.x, t.y, t.texto, t.coluna, t.tamanho);
+            else
+                Imprime_Texto(t.x, t.y, t.texto, t.tamanho);
+        }
     });
 }

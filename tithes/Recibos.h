@@ -69,11 +69,13 @@ QStringList Parametros_Copia(const CamposRecibo &c, qint64 novo, const QDate &ho
 void Salva_Recibo(const CamposRecibo &c);
 
 // A text of a printout: position in millimetres, the text and its size (none: the size in
-// force).
+// force); an amount gives the width of its column, in which it is right-aligned (a wider one
+// grows to the left).
 struct TextoImpresso {
     double x, y;
     QString texto;
     std::optional<double> tamanho;
+    int coluna = 0;
 };
 // The eighteen texts of the printed receipt, in print order.
 QVector<TextoImpresso> Textos_Recibo(const CamposRecibo &c);

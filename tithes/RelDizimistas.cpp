@@ -202,10 +202,10 @@ QStringList ImpressaoDizimistas::Versiculo(bool grade)
     };
 }
 
-bool ImpressaoDizimistas::Imprime(const std::function<void()> &corpo)
+bool ImpressaoDizimistas::Imprime(const QString &nome, const std::function<void()> &corpo)
 {
     Ampulheta ampulheta;
-    return Imprime_Documento([&] {
+    return Imprime_Documento(nome, [&] {
         PrintJob &p = Printer();
         p.setFontName(QStringLiteral("Courier New"));
         p.setBold(false);
@@ -219,7 +219,7 @@ bool ImpressaoDizimistas::Imprime(const std::function<void()> &corpo)
 
 bool ImpressaoDizimistas::Imprime_Dizimistas(const QStringList &linhas)
 {
-    return Imprime([&] {
+    return Imprime(QStringLiteral("Dizimistas ") + Mes_Ano_Documento(), [&] {
         Imprime_Cabec(m_pag);
         Imprime_Corpo(linhas);
         Imprime_Rodape();
@@ -229,7 +229,7 @@ bool ImpressaoDizimistas::Imprime_Dizimistas(const QStringList &linhas)
 bool ImpressaoDizimistas::Imprime_Por_Mes(const QStringList &registro, const std::function<QString(const QString &)> &grade,
                                           const std::function<void(int)> &progresso)
 {
-    return Imprime([&] {
+    return Imprime(QStringLiteral("Dizimistas ") + Param(10).trimmed(), [&] {
         Imprime_Cabec_Mes(m_pag);
         Imprime_Corpo_Mes(registro, grade, progresso);
         Imprime_Rodape();

@@ -95,7 +95,7 @@ public:
     static QStringList Versiculo(bool grade);
 
 private:
-    bool Imprime(const std::function<void()> &corpo);
+    bool Imprime(const QString &nome, const std::function<void()> &corpo);
     void Imprime_Cabec(int pag);
     void Imprime_Cabec_Mes(int pag);
     void Imprime_Cabec_Comum(int pag, const QString &titulo);

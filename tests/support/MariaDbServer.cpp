@@ -1,25 +1,16 @@
 #include "MariaDbServer.h"
 
 #include "Settings.h"
+#include "TestSupport.h"
 
 #include <QDir>
 #include <QFile>
-#include <QTcpServer>
-#include <QTcpSocket>
-#include <QThread>
 
 #ifndef ORV_SOURCE_DIR
 #error ORV_SOURCE_DIR must name the source folder
 #endif
 
 namespace {
-
-int freePort()
-{
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    return s.serverPort();
-}
 
 QString socketPath(const QTemporaryDir &dir)
 {
@@ -32,13 +23,7 @@ MariaDbServer::MariaDbServer() = default;
 
 MariaDbServer::~MariaDbServer()
 {
-    if (m_server.state() != QProcess::NotRunning) {
-        m_server.terminate();
-        if (!m_server.waitForFinished(15000)) {
-            m_server.kill();
-            m_server.waitForFinished(5000);
-        }
-    }
+    Para_Servidor(m_server);
 }
 
 bool MariaDbServer::start(QString *error)
@@ -60,7 +45,7 @@ bool MariaDbServer::start(QString *error)
                    QStringLiteral("--tmpdir=") + tmp});
     if (!install.waitForFinished(120000) || install.exitCode() != 0)
         return fail(QStringLiteral("mariadb-install-db: ") + QString::fromLocal8Bit(install.readAllStandardError()));
-    m_port = freePort();
+    m_port = Porta_Livre();
     if (!launch(error))
         return false;
     QFile fixture(QStringLiteral(ORV_SOURCE_DIR "/tests/fixtures/tarvex.sql"));
@@ -121,29 +106,13 @@ bool MariaDbServer::launch(QString *error)
                     QStringLiteral("--character-set-server=utf8mb4"), QStringLiteral("--collation-server=utf8mb4_general_ci")});
     if (!m_server.waitForStarted(10000))
         return fail(QStringLiteral("mariadbd did not start"));
-    bool up = false;
-    for (int i = 0; i < 300 && !up; ++i) {
-        QTcpSocket s;
-        s.connectToHost(QStringLiteral("127.0.0.1"), quint16(m_port));
-        up = s.waitForConnected(200);
-        if (!up) {
-            if (m_server.state() == QProcess::NotRunning)
-                return fail(QStringLiteral("mariadbd ended: ") + QString::fromLocal8Bit(m_server.readAll()));
-            QThread::msleep(100);
-        }
-    }
-    if (!up)
-        return fail(QStringLiteral("mariadbd did not listen"));
-    return true;
+    QString motivo;
+    return Espera_Servidor(m_server, m_port, &motivo) || fail(motivo);
 }
 
 bool MariaDbServer::restart(QString *error)
 {
-    m_server.terminate();
-    if (!m_server.waitForFinished(30000)) {
-        m_server.kill();
-        m_server.waitForFinished(5000);
-    }
+    Para_Servidor(m_server, 30000);
     return launch(error);
 }
 

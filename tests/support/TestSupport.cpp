@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 #include <sys/mount.h>
 
@@ -68,6 +70,40 @@ void ProgramaTeste::gravaParametros(int codigo, const QString &tipo, int mes, in
     Executa_SQL(QStringLiteral("INSERT INTO Parametros (Codigo, Razao, Reg_Setor, Congrega, Tipo, Mes, Ano, Banco, "
                                "Agencia, Conta, Situacao) VALUES (?, 'IGREJA', ?, ?, ?, ?, ?, 'BANCO', '0001', '123', 'A')"),
                 {codigo, setor, congrega, tipo, mes, ano});
+}
+
+int Porta_Livre()
+{
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost, 0);
+    return s.serverPort();
+}
+
+bool Espera_Servidor(QProcess &servidor, int porta, QString *motivo)
+{
+    for (int i = 0; i < 300; ++i) {
+        QTcpSocket s;
+        s.connectToHost(QStringLiteral("127.0.0.1"), quint16(porta));
+        if (s.waitForConnected(200))
+            return true;
+        if (servidor.waitForFinished(100) || servidor.state() == QProcess::NotRunning) {
+            *motivo = servidor.program() + QStringLiteral(" ended: ") + QString::fromLocal8Bit(servidor.readAll());
+            return false;
+        }
+    }
+    *motivo = servidor.program() + QStringLiteral(" did not listen");
+    return false;
+}
+
+void Para_Servidor(QProcess &servidor, int espera)
+{
+    if (servidor.state() == QProcess::NotRunning)
+        return;
+    servidor.terminate();
+    if (!servidor.waitForFinished(espera)) {
+        servidor.kill();
+        servidor.waitForFinished(5000);
+    }
 }
 
 QString executa(const QString &programa, const QStringList &argumentos, int *codigo)
@@ -181,6 +217,43 @@ QVector<PalavraPdf> Palavras_Pdf(const QString &pdf, int pagina)
         const QPointF a(m.captured(1).toDouble() * mm, m.captured(2).toDouble() * mm);
         const QPointF b(m.captured(3).toDouble() * mm, m.captured(4).toDouble() * mm);
         out.append({m.captured(5), QRectF(a, b)});
+    }
+    return out;
+}
+
+ValoresNaFolha Valores_Na_Folha(const QString &pdf, int paginas, const QImage &figura)
+{
+    static const QRegularExpression valor(QStringLiteral("^-?[0-9]{1,3}(\\.[0-9]{3})*,[0-9]{2}$"));
+    ValoresNaFolha out;
+    for (int pagina = 1; pagina <= paginas; ++pagina) {
+        for (const PalavraPdf &p : Palavras_Pdf(pdf, pagina)) {
+            if (!valor.match(p.texto).hasMatch())
+                continue;
+            out.valores << QStringLiteral("%1 %2").arg(pagina).arg(p.texto);
+            QString falha;
+            if (const auto tinta = Tinta_Na_Figura(figura, p.caixa)) {
+                falha = QStringLiteral("a line of the form at %1, %2").arg(tinta->x()).arg(tinta->y());
+            } else if (p.caixa.top() > 219) {
+                // The first line of the form left and right of it, along its middle, must be a
+                // border that runs past its top and its bottom.
+                const double meio = p.caixa.center().y();
+                auto borda = [&](double passo) {
+                    for (double x = passo < 0 ? p.caixa.left() : p.caixa.right(); qAbs(x - p.caixa.center().x()) < 60; x += passo) {
+                        if (!Tinta_Na_Figura(figura, QRectF(x, meio, 0.01, 0.01)))
+                            continue;
+                        const QRectF linha(x - 0.3, 0, 0.6, 0.01);
+                        return Tinta_Na_Figura(figura, linha.translated(0, p.caixa.top())).has_value()
+                            && Tinta_Na_Figura(figura, linha.translated(0, p.caixa.bottom())).has_value();
+                    }
+                    return false;
+                };
+                if (!borda(-0.1) || !borda(0.1))
+                    falha = QStringLiteral("no box around it");
+            }
+            if (!falha.isEmpty())
+                out.falhas << QStringLiteral("page %1, %2 at %3, %4: %5")
+                                  .arg(pagina).arg(p.texto).arg(p.caixa.left()).arg(p.caixa.top()).arg(falha);
+        }
     }
     return out;
 }

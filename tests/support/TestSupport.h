@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QImage>
 #include <QPointF>
+#include <QProcess>
 #include <QRectF>
 #include <QString>
 #include <QTemporaryDir>
@@ -58,6 +59,14 @@ private:
 // with one bound text; false when the save did not reach the file.
 bool Gravacao_Interrompida(const QString &path, const QString &insert);
 
+// A free TCP port on 127.0.0.1 for a server of a test's own.
+int Porta_Livre();
+// Waits until the server just started listens on 127.0.0.1:porta (up to 30 s); false, with
+// the reason, when it ended or never listened.
+bool Espera_Servidor(QProcess &servidor, int porta, QString *motivo);
+// Stops such a server: asked to end, then killed when it has not ended within espera ms.
+void Para_Servidor(QProcess &servidor, int espera = 15000);
+
 // Damages the first page of a table of the SQLite file at path, as a failing disk would: its
 // first bytes overwritten. False when the table or the file could not be reached.
 bool Danifica_Tabela(const QString &path, const QString &tabela);
@@ -76,3 +85,14 @@ QVector<PalavraPdf> Palavras_Pdf(const QString &pdf, int pagina);
 // Where a form picture drawn at (5, 5), 200 x 280 mm, has ink inside a rectangle of the page
 // (millimetres): the first such point, or nothing when the rectangle is blank paper.
 std::optional<QPointF> Tinta_Na_Figura(const QImage &figura, const QRectF &mm);
+
+// The amounts ("#,##0.00", a sign included) on the pages of a closing printed to PDF, each
+// checked against the picture of the closing form: a line of the form under it is a fault,
+// and one in the closing boxes (from 219 mm down) must have a border on each side that runs
+// past its top and bottom. valores: "page amount"; falhas: each amount that does not lie
+// inside its box, and why.
+struct ValoresNaFolha {
+    QStringList valores;
+    QStringList falhas;
+};
+ValoresNaFolha Valores_Na_Folha(const QString &pdf, int paginas, const QImage &figura);

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QVector>
+
+// A CUPS scheduler of the tests' own on 127.0.0.1: a fresh configuration folder, a free port,
+// queues that write what they print into a file of that folder (the generic PDF printer, so
+// the file is the printed pages), and this process's print calls pointed at it. Stopped, and
+// the print calls pointed back, when the object goes.
+class CupsServer {
+public:
+    CupsServer();
+    ~CupsServer();
+
+    bool start(QString *error = nullptr);
+    int port() const { return m_port; }
+
+    // Adds an enabled queue that accepts jobs and writes each one into outputFile(name).
+    bool addQueue(const QString &name, QString *error = nullptr);
+    QString outputFile(const QString &queue) const;
+    // Runs one of CUPS's administration commands (lpadmin, cupsreject, cupsdisable, ...)
+    // against this scheduler; false on failure (error says why).
+    bool admin(const QString &program, const QStringList &args, QString *error = nullptr);
+
+    struct Job {
+        int id = 0;
+        QString queue;
+        QString title;
+        int state = 0; // IPP job state: 3 pending, 4 held, 5 processing, 9 completed, ...
+    };
+    // Every job the scheduler knows, finished ones included, oldest first.
+    QVector<Job> jobs() const;
+    // Waits until the job has one of the finished states; its last state.
+    int waitFinished(int id, int ms = 30000) const;
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_cupsd;
+    int m_port = 0;
+};
