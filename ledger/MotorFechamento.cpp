@@ -4,6 +4,8 @@
 #include "PrintJob.h"
 #include "ProgramFolder.h"
 
+#include <algorithm>
+
 namespace {
 
 // The printer's set-up as it was before the closing; given back at the end, so that the
@@ -103,7 +105,14 @@ void MotorFechamento::Imprime_Transporte()
     Imprime_Texto(12, m_lin, QStringLiteral("--"));
     Imprime_Texto(25, m_lin,
                   QStringLiteral("TRANSPORTE DE SALDO DA PÁGINA %1").arg(m_pag - 1, 2, 10, QLatin1Char('0')));
-    Imprime_Valor12(144, m_lin, m_totEnt);
+    // Both running totals share this line, and the income's twelve columns end where an expense
+    // total of twelve characters begins: the income then moves left until one blank parts the
+    // two figures, so that neither is printed over the other.
+    const double coluna = Printer().textWidth(QStringLiteral(" "));
+    const double fimEntrada = 144 + 12 * coluna;
+    const double inicioSaida = 172 + (12 - int(m_totSai.format().size())) * coluna;
+    const double recuo = std::max(0.0, fimEntrada + coluna - inicioSaida);
+    Imprime_Valor12(144 - recuo, m_lin, m_totEnt);
     Imprime_Valor12(172, m_lin, m_totSai);
 }
 

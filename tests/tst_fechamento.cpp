@@ -138,6 +138,7 @@ private slots:
     void falhaNoMeioAbortaOTrabalho();
     void pdf();
     void somaLarga();
+    void transporteSemSobreposicao();
     void valoresNasCaixas();
     void pelaJanelaPrincipal();
 };
@@ -708,6 +709,30 @@ void TstFechamento::somaLarga()
     QVERIFY(p.contains(QStringLiteral("1 141.46 220.00 11.000.246,89")));
     QVERIFY(p.contains(QStringLiteral("1 141.46 250.00 11.000.246,89")));
     QVERIFY(p.contains(QStringLiteral("1 144.00 244.00         0,00")));
+}
+
+// The carried-forward line holds both running totals. An expense total of a million or more
+// (twelve characters) begins at 172 mm, where the income's twelve columns end (144 + 12 x 2.54):
+// the income moves left until one blank parts the two, 144 - (13 x 2.54 - 28) = 138.98.
+void TstFechamento::transporteSemSobreposicao()
+{
+    ProgramaTeste t;
+    copiaImpresso(t);
+    preparaMes(t, QStringLiteral("C"));
+    QVector<LinhaFechamento> linhas;
+    for (int i = 1; i <= 2; ++i)
+        linhas << Linha_Fechamento(QStringLiteral("O"), i, QStringLiteral("CULTO"), R("999.999,99"));
+    // offerings title, 2 offerings, their total, expenses title: 24 expenses fill page 1
+    for (int i = 1; i <= 26; ++i)
+        linhas << Linha_Fechamento(QStringLiteral("S"), i, QStringLiteral("OBRA CT:7"), R("100.000,00"));
+    QVERIFY(imprime(linhas, R("0,00")));
+    const QStringList p2 = textos(t.impressos(), 2);
+    QVERIFY2(p2.contains(QStringLiteral("2 138.98 48.00 1.999.999,98")), qPrintable(p2.join(QLatin1Char('\n'))));
+    QVERIFY(p2.contains(QStringLiteral("2 172.00 48.00 2.400.000,00")));
+    // totals that do not meet keep their places
+    const QStringList p1 = textos(t.impressos(), 1);
+    QVERIFY(p1.contains(QStringLiteral("1 144.00 220.00 1.999.999,98")));
+    QVERIFY(p1.contains(QStringLiteral("1 172.00 226.00 2.400.000,00")));
 }
 
 // Amounts of eleven to thirteen characters in the closing boxes and on the carried-forward
