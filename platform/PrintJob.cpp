@@ -14,6 +14,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPrinter>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 
 #include <cups/cups.h>
@@ -400,6 +401,17 @@ OrvError semImpressora(const QString &nome)
                     QStringLiteral("A impressora %1 não está mais instalada neste computador.").arg(nome));
 }
 
+// Qt's PDF writer goes on silently when a write fails: a document is whole only when it ends
+// with its trailer. One cut short fails with its cause (a full disk, or a failed write).
+void confereDocumento(const QString &arquivo, const QString &nome)
+{
+    QFile f(arquivo);
+    if (f.open(QIODevice::ReadOnly) && f.size() > 16 && f.seek(f.size() - 16) && f.readAll().contains("%%EOF"))
+        return;
+    const int e = QStorageInfo(QFileInfo(arquivo).absolutePath()).bytesAvailable() <= 0 ? ENOSPC : EIO;
+    throw FileFailure(e, QStringLiteral("Não foi possível gravar o arquivo"), nome, FileError::MissingFolder);
+}
+
 } // namespace
 
 struct QtPrinterBackend::Impl {
@@ -539,9 +551,16 @@ void QtPrinterBackend::end()
     if (!d->painter.end())
         throw OrvError(484, QStringLiteral("The printer could not finish the document."));
     if (!d->queue.isEmpty()) {
+        confereDocumento(d->printer.outputFileName(), d->printer.outputFileName());
         submit();
         d->spool.reset();
         return;
+    }
+    try {
+        confereDocumento(d->partPath, d->finalPath);
+    } catch (...) {
+        QFile::remove(d->partPath);
+        throw;
     }
     if (std::rename(QFile::encodeName(d->partPath).constData(), QFile::encodeName(d->finalPath).constData()) != 0) {
         const int e = errno;

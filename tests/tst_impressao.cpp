@@ -18,6 +18,7 @@ private slots:
     void failedPictureAbortsTheJob();
     void pdfPage();
     void pdfOnAReadOnlyDisk();
+    void pdfOnAFullDisk();
 };
 
 void TstImpressao::imprimeTexto()
@@ -120,5 +121,31 @@ void TstImpressao::pdfOnAReadOnlyDisk()
     Printer().setFactory({});
 }
 
+// A disk that fills while the document is written: Qt's PDF writer does not say so, and the
+// file under the final name would be a document cut short.
+void TstImpressao::pdfOnAFullDisk()
+{
+    ProgramaTeste t(false);
+    TmpFs fs(QStringLiteral("size=1m,mode=0755"));
+    if (!fs.ok())
+        QSKIP("no tmpfs can be mounted here");
+    fs.fill();
+    const QString pdf = fs.file(QStringLiteral("pagina.pdf"));
+    Printer().setFactory([pdf] { return QtPrinterBackend::forPdf(pdf); });
+    try {
+        Imprime_Texto(20, 30, QStringLiteral("TESOURARIA LOCAL"), 12);
+        Printer().endDoc();
+        QFAIL("printed");
+    } catch (const OrvError &e) {
+        QCOMPARE(e.number(), 61);
+        QCOMPARE(e.detail(), QStringLiteral("Não foi possível gravar o arquivo %1: disco cheio.").arg(pdf));
+    }
+    Printer().killDoc();
+    QVERIFY(!Printer().started());
+    QCOMPARE(QDir(fs.path()).entryList(QDir::Files), QStringList{QStringLiteral("enchimento")});
+    Printer().setFactory({});
+}
+
 QTEST_MAIN(TstImpressao)
 #include "tst_impressao.moc"
+
