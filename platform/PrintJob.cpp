@@ -420,7 +420,8 @@ struct QtPrinterBackend::Impl {
     QString finalPath; // PDF only
     QString partPath;
     bool written = false;
-    QString queue; // a printer: its name, and the folder its document is drawn in
+    QString queue; // a printer: its name, its queue, and the folder its document is drawn in
+    QByteArray fila;
     std::unique_ptr<QTemporaryDir> spool;
     QString documentName;
     double dotsPerMm = 1;
@@ -478,8 +479,10 @@ void QtPrinterBackend::begin(const QString &documentName)
     if (!d->queue.isEmpty()) {
         // The printer chosen is looked up now: one removed meanwhile is said, and the
         // document goes nowhere else.
-        if (!Destino(d->queue).dest)
+        const Destino destino(d->queue);
+        if (!destino.dest)
             throw semImpressora(d->queue);
+        d->fila = destino.fila;
         d->spool = std::make_unique<QTemporaryDir>();
         if (!d->spool->isValid())
             throw OrvError(75, QStringLiteral("Cannot create a temporary folder: %1").arg(d->spool->errorString()));
@@ -570,15 +573,13 @@ void QtPrinterBackend::end()
 }
 
 // The finished document goes to the printer's queue under its name, A4; the print system's
-// answer is read. A queue that holds the job (a stopped printer) has taken it.
+// answer is read. A queue that holds the job (a stopped printer) has taken it; one removed
+// since the document began is not found.
 void QtPrinterBackend::submit()
 {
-    const Destino destino(d->queue);
-    if (!destino.dest)
-        throw semImpressora(d->queue);
     cups_option_t *opcoes = nullptr;
     const int n = cupsAddOption("media", "A4", 0, &opcoes);
-    const int trabalho = cupsPrintFile2(CUPS_HTTP_DEFAULT, destino.fila.constData(),
+    const int trabalho = cupsPrintFile2(CUPS_HTTP_DEFAULT, d->fila.constData(),
                                         QFile::encodeName(d->printer.outputFileName()).constData(),
                                         d->documentName.toUtf8().constData(), n, opcoes);
     cupsFreeOptions(n, opcoes);

@@ -75,9 +75,6 @@ public:
     void killDoc();
 
     bool started() const { return m_backend != nullptr; }
-    // The name the next document carries in the printer's queue.
-    void setDocumentName(const QString &name) { m_documentName = name; }
-    QString documentName() const { return m_documentName; }
     // The file the last finished document was written to (the PDF printer), else empty.
     QString lastFile() const { return m_lastFile; }
     // A printout holds the job (PrintSession) from its start to its end.
