@@ -48,6 +48,8 @@ private slots:
     void overwriteAndFailure();
     void validationFollowsTheMonth();
     void transmittedMonths();
+    void transmittedMonthLines_data();
+    void transmittedMonthLines();
     void checksWithoutAWindow();
     void transmittedMonthsDuringASend();
     void monthChangedDuringASend();
@@ -469,7 +471,7 @@ void TstExportacao::transmittedMonths()
     QCOMPARE(w.LstLivroCx->item(1)->text(), QStringLiteral("02/2024         0,00    1.500,00   -1.500,00    1"));
     QCOMPARE(w.LstLivroCx->item(3)->text(), QStringLiteral("04/2024 D A D O S  N Ã O  T R A N S M I T I D O S"));
     QCOMPARE(w.LstLivroCx->item(4)->text(), QStringLiteral("05/2024 D A D O S  N Ã O  T R A N S M I T I D O S"));
-    QCOMPARE(w.LstLivroCx->item(5)->text(), QStringLiteral("06/2024 1.234.567,89        0,001.234.567,89    1"));
+    QCOMPARE(w.LstLivroCx->item(5)->text(), QStringLiteral("06/2024 1.234.567,89        0,00 1.234.567,89   1"));
     QCOMPARE(w.LblRegs->text(), QStringLiteral("12 Registro(s)"));
     // the column captions stand apart, in the order of the columns
     int antes = -1;
@@ -483,6 +485,43 @@ void TstExportacao::transmittedMonths()
         QVERIFY2(inicio >= antes + 4, texto);
         antes = fim;
     }
+}
+
+void TstExportacao::transmittedMonthLines_data()
+{
+    // Columns 1-8 the month, then figures ending at columns 20, 32, 44 and 49.
+    QTest::addColumn<int>("mes");
+    QTest::addColumn<qint64>("entradas");
+    QTest::addColumn<qint64>("saidas");
+    QTest::addColumn<qint64>("registros");
+    QTest::addColumn<QString>("linha");
+    QTest::newRow("figures that fit") << 1 << qint64(12050) << qint64(1025) << qint64(3)
+                                      << "01/2024       120,50       10,25      110,25    3";
+    QTest::newRow("widest figures that fit") << 7 << qint64(0) << qint64(99999999) << qint64(9999)
+                                             << "07/2024         0,00  999.999,99 -999.999,99 9999";
+    // the expense fills its column and would touch the income: one blank after it, and the
+    // balance, wider than its column, after the expense
+    QTest::newRow("expense of a million") << 5 << qint64(0) << qint64(123456789) << qint64(1)
+                                          << "05/2024         0,00 1.234.567,89 -1.234.567,89 1";
+    QTest::newRow("balance of a million") << 6 << qint64(123456789) << qint64(0) << qint64(1)
+                                          << "06/2024 1.234.567,89        0,00 1.234.567,89   1";
+    // the income wider than its column: the expense keeps its place, there is room for it
+    QTest::newRow("income of ten million") << 9 << qint64(1234567890) << qint64(0) << qint64(2)
+                                           << "09/2024 12.345.678,90       0,00 12.345.678,90  2";
+    QTest::newRow("each pushes the next") << 11 << qint64(0) << qint64(1000000000) << qint64(40)
+                                          << "11/2024         0,00 10.000.000,00 -10.000.000,00 40";
+    QTest::newRow("a count of five digits") << 10 << qint64(1000) << qint64(0) << qint64(12345)
+                                            << "10/2024        10,00        0,00       10,00 12345";
+}
+
+void TstExportacao::transmittedMonthLines()
+{
+    QFETCH(int, mes);
+    QFETCH(qint64, entradas);
+    QFETCH(qint64, saidas);
+    QFETCH(qint64, registros);
+    QFETCH(QString, linha);
+    QCOMPARE(Linha_Mes_Transmitido(mes, 2024, Money::fromCents(entradas), Money::fromCents(saidas), registros), linha);
 }
 
 void TstExportacao::checksWithoutAWindow()
