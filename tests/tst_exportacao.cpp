@@ -8,6 +8,7 @@
 #include "Funcoes.h"
 #include "Lancamento.h"
 #include "MariaDbServer.h"
+#include "Settings.h"
 #include "TestSupport.h"
 #include "Transmissao.h"
 #include "Transmit.h"
@@ -43,6 +44,8 @@ private slots:
     void goldenRows();
     void refusals();
     void accountWithoutNumber();
+    void validationWithoutTheCentral_data();
+    void validationWithoutTheCentral();
     void cancelling();
     void retryReconnects();
     void overwriteAndFailure();
@@ -289,13 +292,14 @@ void TstExportacao::accountWithoutNumber()
     QCOMPARE(w.LstIrregulares->count(), 1);
     QCOMPARE(w.LstIrregulares->item(0)->text(),
              w.LstLivroCx->item(1)->text().left(50) + QStringLiteral(" (A conta 502 não tem número reduzido no Tarvex)"));
-    // without the central system the validation cannot tell, and says nothing of it
+    // without the central system the validation cannot tell, and says so
     Define_Tem_Internet([] { return false; });
     m_t->dialogos().asked.clear();
     w.CmdValida_Click();
     Define_Tem_Internet([] { return true; });
     QVERIFY(w.Validado);
-    QCOMPARE(w.LstIrregulares->count(), 0);
+    QCOMPARE(w.LstIrregulares->count(), 1);
+    QCOMPARE(w.LstIrregulares->item(0)->text(), QStringLiteral("Contas das Saídas não conferidas no Tarvex (sem internet)"));
     QCOMPARE(m_t->dialogos().asked.size(), 1);
     QCOMPARE(m_t->dialogos().last().prompt, QStringLiteral("Verificação de Dados Concluida"));
 
@@ -317,6 +321,67 @@ void TstExportacao::accountWithoutNumber()
     QVERIFY(rows[0].contains(QStringLiteral("ANTES")));
     QVERIFY(Mes_Transmitido()); // the month keeps its mark
     QCOMPARE(w.LblMensagem->text(), QString());
+}
+
+void TstExportacao::validationWithoutTheCentral_data()
+{
+    QTest::addColumn<QString>("falha");
+    QTest::addColumn<QString>("motivo");
+    QTest::newRow("wrong password") << "senha" << "acesso recusado";
+    QTest::newRow("no server at the port") << "porta" << "servidor inacessível";
+    QTest::newRow("no ODBC driver") << "driver" << "conector ausente";
+    QTest::newRow("host not configured") << "host" << "servidor não configurado";
+    QTest::newRow("no network") << "internet" << "sem internet";
+}
+
+void TstExportacao::validationWithoutTheCentral()
+{
+    // The central system cannot give the accounts: the pass skips that one check, says why on
+    // one line, and runs to its end with the lines' own findings.
+    QFETCH(QString, falha);
+    QFETCH(QString, motivo);
+    lanca(1, QStringLiteral("O"), 5, QStringLiteral("CULTO"), 10000);
+    lanca(2, QStringLiteral("D"), 6, QStringLiteral("JOSE RI:00000000 PR"), 5000);
+    lanca(3, QStringLiteral("S"), 7, QStringLiteral("AGUA CT:502"), 500);
+    ExpTarvex w;
+    w.carrega();
+    const QString driver = Settings::text(QStringLiteral("central/driver"));
+    if (falha == QLatin1String("senha")) {
+        Settings::setValue(QStringLiteral("central/hostA_password"), QStringLiteral("errada"));
+    } else if (falha == QLatin1String("porta")) {
+        Settings::setValue(QStringLiteral("central/hostA_port"), Porta_Livre());
+    } else if (falha == QLatin1String("driver")) {
+        Settings::setValue(QStringLiteral("central/driver"), QStringLiteral("Nenhum Driver"));
+    } else if (falha == QLatin1String("host")) {
+        // the server answers at the port of host A, but the name chosen is not host A's
+        Settings::setValue(QStringLiteral("central/hostA"), QStringLiteral("LOCALHOST"));
+        Param(11) = QStringLiteral("localhost");
+    } else {
+        Define_Tem_Internet([] { return false; });
+    }
+    m_t->dialogos().answers = {Msg::AnsNo}; // an error dialog would be given up
+    w.CmdValida_Click();
+    QStringList irregulares;
+    for (int i = 0; i < w.LstIrregulares->count(); ++i)
+        irregulares << w.LstIrregulares->item(i)->text();
+    QCOMPARE(irregulares, (QStringList{QStringLiteral("Contas das Saídas não conferidas no Tarvex (") + motivo + QLatin1Char(')'),
+                                       w.LstLivroCx->item(1)->text().left(50) + QStringLiteral(" (RI Zerado. Cadastre-o)")}));
+    QVERIFY(w.Validado);
+    QCOMPARE(m_t->dialogos().asked.size(), 1);
+    QCOMPARE(m_t->dialogos().last().prompt, QStringLiteral("Verificação de Dados Concluida"));
+
+    // the central system answers again: the send refuses the account without its number
+    m_server->useAsHostA();
+    Settings::setValue(QStringLiteral("central/driver"), driver);
+    Param(11) = QStringLiteral("127.0.0.1");
+    Define_Tem_Internet([] { return true; });
+    m_t->dialogos().asked.clear();
+    m_t->dialogos().answers.clear();
+    w.CmdExcel_Click();
+    QCOMPARE(m_t->dialogos().asked.size(), 2);
+    QVERIFY(m_t->dialogos().asked[0].prompt.startsWith(QStringLiteral("A conta 502 não tem número reduzido no Tarvex.")));
+    QCOMPARE(m_t->dialogos().last().prompt, QStringLiteral("Operação ainda Não Concluida"));
+    QVERIFY(linhasCentrais().isEmpty());
 }
 
 void TstExportacao::cancelling()
