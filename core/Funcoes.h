@@ -106,6 +106,8 @@ void Mostra_Periodo(QWidget *ctl);
 void Define_Principal(QWidget *principal);
 QWidget *Principal();
 void Habilita_Menus();
+// A message on the main window's status line (it stays until a menu's tip replaces it).
+void Mensagem_Principal(const QString &texto);
 
 // ---- error dialog
 

@@ -222,10 +222,14 @@ bool Imprime_Documento(const QString &nome, const std::function<void()> &corpo)
     if (recusada)
         Msg::box(QString::fromUtf8(Impressao_Em_Andamento), Msg::Ok, Msg::Exclamation, Titulo());
     if (feita && !arquivo.isEmpty())
-        if (auto *principal = qobject_cast<QMainWindow *>(Principal()))
-            principal->statusBar()->showMessage(QStringLiteral("Impressão gravada no arquivo ")
-                                                + QDir::toNativeSeparators(arquivo));
+        Mensagem_Principal(QStringLiteral("Impressão gravada no arquivo ") + QDir::toNativeSeparators(arquivo));
     return feita && !recusada;
+}
+
+void Mensagem_Principal(const QString &texto)
+{
+    if (auto *principal = qobject_cast<QMainWindow *>(Principal()))
+        principal->statusBar()->showMessage(texto);
 }
 
 QString Mes_Ano_Documento()

@@ -287,12 +287,13 @@ private:
     QString m_pasta;
 };
 
-// A folder view above a list of the files of the chosen folder that match the filters.
+// A folder view above a list of the files of the chosen folder that match the filters; the
+// file list's caption, when given, stands between the two.
 class SeletorArquivo : public QFrame {
     Q_OBJECT
 public:
     SeletorArquivo(QWidget *pai, const QString &nome, int l, int t, int largura, int altura,
-                   const QStringList &filtros);
+                   const QStringList &filtros, const QString &rotuloArquivos = QString());
     QString pasta() const;
     void definePasta(const QString &pasta);
     // The chosen file's full path, empty when none is chosen.

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileSystemModel>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -70,7 +71,7 @@ void SeletorPasta::ligaCaixa(QLineEdit *caixa)
 }
 
 SeletorArquivo::SeletorArquivo(QWidget *pai, const QString &nome, int l, int t, int largura, int altura,
-                               const QStringList &filtros)
+                               const QStringList &filtros, const QString &rotuloArquivos)
     : QFrame(pai), m_filtros(filtros)
 {
     setObjectName(nome);
@@ -82,6 +83,8 @@ SeletorArquivo::SeletorArquivo(QWidget *pai, const QString &nome, int l, int t, 
     lay->setContentsMargins(0, 0, 0, 0);
     lay->setSpacing(2);
     lay->addWidget(m_pastas, 1);
+    if (!rotuloArquivos.isEmpty())
+        lay->addWidget(Rotulo(this, nome + QStringLiteral("_Rotulo"), rotuloArquivos, 0, 0, largura));
     lay->addWidget(m_arquivos, 1);
     connect(m_pastas, &SeletorPasta::pastaMudou, this, [this] { atualiza(); });
     connect(m_arquivos, &QListWidget::currentTextChanged, this, [this] {

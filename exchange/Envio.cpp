@@ -166,17 +166,37 @@ ContasEnvio Busca_Contas(const QStringList &linhas)
     return out;
 }
 
-QStringList Contas_Sem_Numero(const QStringList &linhas)
+ContasConferidas Confere_Contas(const QStringList &linhas)
 {
-    if (chavesDasSaidas(linhas).isEmpty() || !Testa_Conexao(Param(11), QStringLiteral("N")))
-        return {};
-    try {
-        return Busca_Contas(linhas).semNumero;
-    } catch (const OrvError &e) {
-        if (e.number() == 91) // a host that is not one of the known ones
-            return {};
-        throw;
+    ContasConferidas c;
+    if (chavesDasSaidas(linhas).isEmpty())
+        return c;
+    if (!Tem_Internet()) {
+        c.motivo = QStringLiteral("sem internet");
+        return c;
     }
+    if (!Testa_Conexao(Param(11), QStringLiteral("N"))) {
+        c.motivo = QStringLiteral("servidor inacessível");
+        return c;
+    }
+    if (!Host_Conhecido(Param(11))) {
+        c.motivo = QStringLiteral("servidor não configurado");
+        return c;
+    }
+    try {
+        c.semNumero = Busca_Contas(linhas).semNumero;
+    } catch (const CentralConnectError &e) {
+        switch (e.cause()) {
+        case CentralConnectError::LoginRefused: c.motivo = QStringLiteral("acesso recusado"); break;
+        case CentralConnectError::Unreachable: c.motivo = QStringLiteral("servidor inacessível"); break;
+        case CentralConnectError::DriverMissing: c.motivo = QStringLiteral("conector ausente"); break;
+        case CentralConnectError::Other: c.motivo = QStringLiteral("falha na conexão"); break;
+        }
+    } catch (const OrvError &e) {
+        // 91: no connection (the host stopped answering since it was tested)
+        c.motivo = e.number() == 91 ? QStringLiteral("servidor inacessível") : QStringLiteral("falha na consulta");
+    }
+    return c;
 }
 
 std::optional<PlanoEnvio> Confere_Envio(PainelEnvio &painel, const QStringList &linhas)

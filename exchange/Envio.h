@@ -53,10 +53,16 @@ struct ContasEnvio {
 ContasEnvio Busca_Contas(const QStringList &linhas);
 
 // For the validation: the account keys of these lines that the central system holds without
-// their number, so that the validation refuses what the send would. Nothing is asked, and
-// nothing found, when no line names an account or the central system cannot be reached (the
-// send checks again and says why it cannot reach it). A failed look-up raises.
-QStringList Contas_Sem_Numero(const QStringList &linhas);
+// their number, so that the validation refuses what the send would. Nothing is asked when no
+// line names an account. When the accounts cannot be read (no network, the host does not
+// answer or is not configured, the account refused, no ODBC driver, a failed query), nothing
+// is found and motivo says why in a few words; nothing is shown or asked (the send checks
+// again and says why it cannot go on).
+struct ContasConferidas {
+    QStringList semNumero;
+    QString motivo; // empty when the accounts were read, or when there was none to read
+};
+ContasConferidas Confere_Contas(const QStringList &linhas);
 
 // What the checks found: the month's context, the accounts, and whether the month's earlier
 // rows are to be replaced.

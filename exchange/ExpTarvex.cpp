@@ -185,7 +185,7 @@ void ExpTarvex::Valida_Lancamentos()
     Mensag(QStringLiteral("Validando Dados. Aguarde..."));
     Validado = true;
     LstIrregulares->clear();
-    QStringList linhas, semNumero;
+    QStringList linhas;
     const bool ok = Tenta([&] {
         // the month as the local database holds it now
         linhas = Le_Lancamentos();
@@ -195,18 +195,24 @@ void ExpTarvex::Valida_Lancamentos()
             Calcula_Saldo();
             Conta_Regs();
         }
-    }) && Tenta([&] { semNumero = Contas_Sem_Numero(linhas); }); // accounts the send would refuse
+    });
     if (!ok) {
         Validado = false;
         Mensag(QString());
         return;
     }
+    // The accounts the send would refuse. When the central system cannot tell, the pass goes
+    // on without that check and says so; the send checks the accounts again.
+    const ContasConferidas contas = Confere_Contas(linhas);
     const int N = LstLivroCx->count();
     if (N == 0)
         LstIrregulares->addItem(QStringLiteral("Não há dados para validar"));
     const auto saldo = Money::parse(TxtSaldo->text());
     if (TxtSaldo->text().isEmpty() || !saldo || saldo->cents() < 0)
         LstIrregulares->addItem(QStringLiteral("Saldo em R$ Inválido"));
+    if (!contas.motivo.isEmpty())
+        LstIrregulares->addItem(QStringLiteral("Contas das Saídas não conferidas no Tarvex (") + contas.motivo
+                                + QLatin1Char(')'));
     const int ultimo = Ultimo_Dia(int(Vb::roundEven(Val(Param(9)))), int(Vb::roundEven(Val(Param(10)))));
     LblAndam->setText(QStringLiteral("0%"));
     LblProgresso->clear();
@@ -214,7 +220,7 @@ void ExpTarvex::Valida_Lancamentos()
         LstLivroCx->setCurrentRow(i);
         LstLivroCx->scrollToItem(LstLivroCx->item(i));
         bool bloqueia = false;
-        LstIrregulares->addItems(Irregularidades(LstLivroCx->item(i)->text(), ultimo, &bloqueia, semNumero));
+        LstIrregulares->addItems(Irregularidades(LstLivroCx->item(i)->text(), ultimo, &bloqueia, contas.semNumero));
         if (bloqueia)
             Validado = false;
         Progresso(i, N);

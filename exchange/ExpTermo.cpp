@@ -70,9 +70,8 @@ ExpTermo::ExpTermo() : Janela(QStringLiteral("ExpTermo"))
     Fra_Igrejas = Kit::Moldura(this, QStringLiteral("Fra_Igrejas"),
                                QStringLiteral("Exportação de Dados para o Termo de Constatação  "), 240, 1000, 12700, 6200);
     Kit::Rotulo(Fra_Igrejas, QStringLiteral("Label3"), QStringLiteral("Pastas"), 240, 360, 3000);
-    Kit::Rotulo(Fra_Igrejas, QStringLiteral("Label4"), QStringLiteral("Arquivo Excel do Termo de Constatação (XLS)"), 6500,
-                360, 5000);
-    File_Termo = new Kit::SeletorArquivo(Fra_Igrejas, QStringLiteral("File_Termo"), 240, 660, 12200, 4000, {});
+    File_Termo = new Kit::SeletorArquivo(Fra_Igrejas, QStringLiteral("File_Termo"), 240, 660, 12200, 4000, {},
+                                         QStringLiteral("Arquivo Excel do Termo de Constatação (XLS)"));
     Kit::Rotulo(Fra_Igrejas, QStringLiteral("Label5"), QStringLiteral("Nome / Local do Arquivo Selecionado"), 240, 4800, 5000);
     TxtArq = Kit::Caixa(Fra_Igrejas, QStringLiteral("TxtArq"), 240, 5100, 8200, 400);
     TxtArq->setReadOnly(true);
@@ -341,7 +340,9 @@ bool ExpTermo::Preenche_Planilha()
                      .arg(kLinhasRemessa)
                      .arg(deixadas),
                  Msg::Ok, Msg::Exclamation, Titulo());
+    // Where no spreadsheet program opens it, the status line still says where it is.
     Abre_Planilha(caminho);
+    Mensagem_Principal(QStringLiteral("Termo de Constatação gravado no arquivo ") + QDir::toNativeSeparators(caminho));
     Msg::box(QStringLiteral("Rotina concluida com sucesso"), Msg::Ok, Msg::Information, QStringLiteral("Atenção"));
     return true;
 }

@@ -4,6 +4,7 @@
 #include "Lancamento.h"
 #include "VbText.h"
 
+#include <algorithm>
 #include <cmath>
 
 QStringList Irregularidades(const QString &linha, int ultimoDia, bool *bloqueia, const QStringList &contasSemNumero)
@@ -155,10 +156,26 @@ QVariantList Valores_Tbllanc(const QString &linha, int numero, const ContextoEnv
 
 QString Linha_Mes_Transmitido(int mes, int ano, Money entradas, Money saidas, qint64 registros)
 {
-    const QString E = QStringLiteral("E"), D = QStringLiteral("D");
-    QString l = Alinha_Texto(QStringLiteral("%1/%2").arg(mes, 2, 10, QLatin1Char('0')).arg(ano, 4, 10, QLatin1Char('0')), 8, E);
+    const QString mesAno = QStringLiteral("%1/%2").arg(mes, 2, 10, QLatin1Char('0')).arg(ano, 4, 10, QLatin1Char('0'));
+    QString l = Alinha_Texto(mesAno, 8, QStringLiteral("E"));
     if (registros == 0)
         return l + QStringLiteral("D A D O S  N Ã O  T R A N S M I T I D O S");
-    return l + Alinha_Texto(entradas.format(), 12, D) + Alinha_Texto(saidas.format(), 12, D)
-        + Alinha_Texto((entradas - saidas).format(), 12, D) + Alinha_Texto(QString::number(registros), 5, D);
+    // Each figure ends where its column ends (columns 20, 32, 44 and 49). One that is wider
+    // than its column, or that would touch the figure before it, is shown whole a blank after
+    // that figure, and the rest of the line moves right as far as it needs: no figure is cut,
+    // and two figures never touch.
+    const struct {
+        QString texto;
+        int fim;
+    } figuras[] = {{entradas.format(), 20},
+                   {saidas.format(), 32},
+                   {(entradas - saidas).format(), 44},
+                   {QString::number(registros), 49}};
+    qsizetype fimAnterior = mesAno.size();
+    for (const auto &f : figuras) {
+        const qsizetype inicio = std::max<qsizetype>(f.fim - f.texto.size(), fimAnterior + 1);
+        l = l.leftJustified(inicio) + f.texto;
+        fimAnterior = l.size();
+    }
+    return l;
 }

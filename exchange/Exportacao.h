@@ -49,5 +49,6 @@ QStringList Colunas_Tbllanc(bool dizimo);
 QVariantList Valores_Tbllanc(const QString &linha, int numero, const ContextoEnvio &ctx, qint64 conta,
                              const QDateTime &agora);
 
-// A month of the transmitted-months list (49 columns).
+// A month of the transmitted-months list (49 columns). A figure too wide for its column, or
+// one that would touch the figure before it, is shown whole and moves the rest of the line.
 QString Linha_Mes_Transmitido(int mes, int ano, Money entradas, Money saidas, qint64 registros);

@@ -12,6 +12,7 @@
 #include <QSqlField>
 #include <QSqlRecord>
 #include <QSqlResult>
+#include <QSet>
 
 #include <sql.h>
 #include <sqlext.h>
@@ -36,6 +37,25 @@ QVariant forOdbc(const QVariant &v)
         return bytes.isNull() ? QByteArray("") : bytes; // an empty text is '', not NULL
     }
     return v;
+}
+
+// What the driver said of a failed connection: MariaDB's client error numbers for a refused
+// account and for a server that does not answer, and unixODBC's own messages (native number 0)
+// for a driver it cannot load.
+CentralConnectError connectFailure(const QSqlError &e)
+{
+    static const QSet<QString> refused{QStringLiteral("1044"), QStringLiteral("1045"), QStringLiteral("1130"),
+                                       QStringLiteral("1251"), QStringLiteral("1698")};
+    static const QSet<QString> unreachable{QStringLiteral("2002"), QStringLiteral("2003"), QStringLiteral("2005"),
+                                           QStringLiteral("2006"), QStringLiteral("2013")};
+    CentralConnectError::Cause cause = CentralConnectError::Other;
+    if (refused.contains(e.nativeErrorCode()))
+        cause = CentralConnectError::LoginRefused;
+    else if (unreachable.contains(e.nativeErrorCode()))
+        cause = CentralConnectError::Unreachable;
+    else if (e.databaseText().contains(QLatin1String("[Driver Manager]")))
+        cause = CentralConnectError::DriverMissing;
+    return CentralConnectError(cause, odbcFailure(3151, e, QStringLiteral("ODBC--connection failed")).description());
 }
 
 OrvError readFailure(const char *what)
@@ -153,12 +173,13 @@ std::unique_ptr<CentralDatabase> CentralDatabase::connect(const QString &connect
     std::unique_ptr<CentralDatabase> db(new CentralDatabase(name));
     QSqlDatabase h = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name);
     if (!h.isValid())
-        throw OrvError(3151, QStringLiteral("ODBC--connection failed: the ODBC driver of Qt is missing."));
+        throw CentralConnectError(CentralConnectError::DriverMissing,
+                                  QStringLiteral("ODBC--connection failed: the ODBC driver of Qt is missing."));
     h.setDatabaseName(cs);
     if (readOnly)
         h.setConnectOptions(QStringLiteral("SQL_ATTR_ACCESS_MODE=SQL_MODE_READ_ONLY"));
     if (!h.open())
-        throw odbcFailure(3151, h.lastError(), QStringLiteral("ODBC--connection failed"));
+        throw connectFailure(h.lastError());
     return db;
 }
 

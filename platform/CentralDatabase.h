@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OrvError.h"
 #include "RecordSet.h"
 
 #include <QString>
@@ -7,10 +8,27 @@
 #include <map>
 #include <memory>
 
+// A failed connection (error 3151), with its cause as far as the driver tells it.
+class CentralConnectError : public OrvError {
+public:
+    enum Cause {
+        LoginRefused,  // the server answered and refused the account (user, password, database)
+        Unreachable,   // no server answered at the host and port
+        DriverMissing, // the ODBC driver (or Qt's ODBC plugin) could not be loaded
+        Other
+    };
+    CentralConnectError(Cause cause, const QString &description) : OrvError(3151, description), m_cause(cause) {}
+    Cause cause() const { return m_cause; }
+
+private:
+    Cause m_cause;
+};
+
 // A connection to the central MariaDB/MySQL database through ODBC (unixODBC with MariaDB's
 // Connector/ODBC). Every value is bound at one place, where Qt's ODBC driver traps are dealt
 // with: text travels as UTF-8 bytes (a QString would arrive with a trailing NUL), numbers and
-// dates as their own types. A failed connection is error 3151, a failed statement 3146.
+// dates as their own types. A failed connection is error 3151 (CentralConnectError), a failed
+// statement 3146.
 class CentralDatabase {
 public:
     // connectString as the program builds it ("Driver={...};Server=...;...;Option=3;"); the

@@ -17,6 +17,8 @@ private slots:
     void messages();
     void unknownHosts();
     void connectString();
+    void connectionFailures_data();
+    void connectionFailures();
     void campos();
 
 private:
@@ -136,6 +138,40 @@ void TstCentral::unknownHosts()
     } catch (const OrvError &e) {
         QCOMPARE(e.number(), 3151);
         QVERIFY(!e.description().contains(QStringLiteral("errada")));
+    }
+}
+
+void TstCentral::connectionFailures_data()
+{
+    QTest::addColumn<QString>("falha");
+    QTest::addColumn<int>("causa");
+    QTest::newRow("wrong password") << "senha" << int(CentralConnectError::LoginRefused);
+    QTest::newRow("database not granted") << "base" << int(CentralConnectError::LoginRefused);
+    QTest::newRow("no server at the port") << "porta" << int(CentralConnectError::Unreachable);
+    QTest::newRow("no such ODBC driver") << "driver" << int(CentralConnectError::DriverMissing);
+}
+
+void TstCentral::connectionFailures()
+{
+    // A failed connection is 3151 with its cause, as the driver tells it.
+    QFETCH(QString, falha);
+    QFETCH(int, causa);
+    ProgramaTeste t(false);
+    HostCentral h{QStringLiteral("127.0.0.1"), m_server->user(), m_server->password(), m_server->database(), m_server->port()};
+    if (falha == QLatin1String("senha"))
+        h.password = QStringLiteral("errada");
+    else if (falha == QLatin1String("base"))
+        h.database = QStringLiteral("outra");
+    else if (falha == QLatin1String("porta"))
+        h.port = Porta_Livre();
+    else
+        Settings::setValue(QStringLiteral("central/driver"), QStringLiteral("Nenhum Driver"));
+    try {
+        CentralDatabase::connect(String_Conexao(h), true);
+        QFAIL("connected");
+    } catch (const CentralConnectError &e) {
+        QCOMPARE(e.number(), 3151);
+        QCOMPARE(int(e.cause()), causa);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "Funcoes.h"
 #include "Lancamento.h"
 #include "MariaDbServer.h"
+#include "Settings.h"
 #include "TestSupport.h"
 #include "Transmissao.h"
 #include "Transmit.h"
@@ -43,11 +44,15 @@ private slots:
     void goldenRows();
     void refusals();
     void accountWithoutNumber();
+    void validationWithoutTheCentral_data();
+    void validationWithoutTheCentral();
     void cancelling();
     void retryReconnects();
     void overwriteAndFailure();
     void validationFollowsTheMonth();
     void transmittedMonths();
+    void transmittedMonthLines_data();
+    void transmittedMonthLines();
     void checksWithoutAWindow();
     void transmittedMonthsDuringASend();
     void monthChangedDuringASend();
@@ -287,13 +292,14 @@ void TstExportacao::accountWithoutNumber()
     QCOMPARE(w.LstIrregulares->count(), 1);
     QCOMPARE(w.LstIrregulares->item(0)->text(),
              w.LstLivroCx->item(1)->text().left(50) + QStringLiteral(" (A conta 502 não tem número reduzido no Tarvex)"));
-    // without the central system the validation cannot tell, and says nothing of it
+    // without the central system the validation cannot tell, and says so
     Define_Tem_Internet([] { return false; });
     m_t->dialogos().asked.clear();
     w.CmdValida_Click();
     Define_Tem_Internet([] { return true; });
     QVERIFY(w.Validado);
-    QCOMPARE(w.LstIrregulares->count(), 0);
+    QCOMPARE(w.LstIrregulares->count(), 1);
+    QCOMPARE(w.LstIrregulares->item(0)->text(), QStringLiteral("Contas das Saídas não conferidas no Tarvex (sem internet)"));
     QCOMPARE(m_t->dialogos().asked.size(), 1);
     QCOMPARE(m_t->dialogos().last().prompt, QStringLiteral("Verificação de Dados Concluida"));
 
@@ -315,6 +321,67 @@ void TstExportacao::accountWithoutNumber()
     QVERIFY(rows[0].contains(QStringLiteral("ANTES")));
     QVERIFY(Mes_Transmitido()); // the month keeps its mark
     QCOMPARE(w.LblMensagem->text(), QString());
+}
+
+void TstExportacao::validationWithoutTheCentral_data()
+{
+    QTest::addColumn<QString>("falha");
+    QTest::addColumn<QString>("motivo");
+    QTest::newRow("wrong password") << "senha" << "acesso recusado";
+    QTest::newRow("no server at the port") << "porta" << "servidor inacessível";
+    QTest::newRow("no ODBC driver") << "driver" << "conector ausente";
+    QTest::newRow("host not configured") << "host" << "servidor não configurado";
+    QTest::newRow("no network") << "internet" << "sem internet";
+}
+
+void TstExportacao::validationWithoutTheCentral()
+{
+    // The central system cannot give the accounts: the pass skips that one check, says why on
+    // one line, and runs to its end with the lines' own findings.
+    QFETCH(QString, falha);
+    QFETCH(QString, motivo);
+    lanca(1, QStringLiteral("O"), 5, QStringLiteral("CULTO"), 10000);
+    lanca(2, QStringLiteral("D"), 6, QStringLiteral("JOSE RI:00000000 PR"), 5000);
+    lanca(3, QStringLiteral("S"), 7, QStringLiteral("AGUA CT:502"), 500);
+    ExpTarvex w;
+    w.carrega();
+    const QString driver = Settings::text(QStringLiteral("central/driver"));
+    if (falha == QLatin1String("senha")) {
+        Settings::setValue(QStringLiteral("central/hostA_password"), QStringLiteral("errada"));
+    } else if (falha == QLatin1String("porta")) {
+        Settings::setValue(QStringLiteral("central/hostA_port"), Porta_Livre());
+    } else if (falha == QLatin1String("driver")) {
+        Settings::setValue(QStringLiteral("central/driver"), QStringLiteral("Nenhum Driver"));
+    } else if (falha == QLatin1String("host")) {
+        // the server answers at the port of host A, but the name chosen is not host A's
+        Settings::setValue(QStringLiteral("central/hostA"), QStringLiteral("LOCALHOST"));
+        Param(11) = QStringLiteral("localhost");
+    } else {
+        Define_Tem_Internet([] { return false; });
+    }
+    m_t->dialogos().answers = {Msg::AnsNo}; // an error dialog would be given up
+    w.CmdValida_Click();
+    QStringList irregulares;
+    for (int i = 0; i < w.LstIrregulares->count(); ++i)
+        irregulares << w.LstIrregulares->item(i)->text();
+    QCOMPARE(irregulares, (QStringList{QStringLiteral("Contas das Saídas não conferidas no Tarvex (") + motivo + QLatin1Char(')'),
+                                       w.LstLivroCx->item(1)->text().left(50) + QStringLiteral(" (RI Zerado. Cadastre-o)")}));
+    QVERIFY(w.Validado);
+    QCOMPARE(m_t->dialogos().asked.size(), 1);
+    QCOMPARE(m_t->dialogos().last().prompt, QStringLiteral("Verificação de Dados Concluida"));
+
+    // the central system answers again: the send refuses the account without its number
+    m_server->useAsHostA();
+    Settings::setValue(QStringLiteral("central/driver"), driver);
+    Param(11) = QStringLiteral("127.0.0.1");
+    Define_Tem_Internet([] { return true; });
+    m_t->dialogos().asked.clear();
+    m_t->dialogos().answers.clear();
+    w.CmdExcel_Click();
+    QCOMPARE(m_t->dialogos().asked.size(), 2);
+    QVERIFY(m_t->dialogos().asked[0].prompt.startsWith(QStringLiteral("A conta 502 não tem número reduzido no Tarvex.")));
+    QCOMPARE(m_t->dialogos().last().prompt, QStringLiteral("Operação ainda Não Concluida"));
+    QVERIFY(linhasCentrais().isEmpty());
 }
 
 void TstExportacao::cancelling()
@@ -469,7 +536,7 @@ void TstExportacao::transmittedMonths()
     QCOMPARE(w.LstLivroCx->item(1)->text(), QStringLiteral("02/2024         0,00    1.500,00   -1.500,00    1"));
     QCOMPARE(w.LstLivroCx->item(3)->text(), QStringLiteral("04/2024 D A D O S  N Ã O  T R A N S M I T I D O S"));
     QCOMPARE(w.LstLivroCx->item(4)->text(), QStringLiteral("05/2024 D A D O S  N Ã O  T R A N S M I T I D O S"));
-    QCOMPARE(w.LstLivroCx->item(5)->text(), QStringLiteral("06/2024 1.234.567,89        0,001.234.567,89    1"));
+    QCOMPARE(w.LstLivroCx->item(5)->text(), QStringLiteral("06/2024 1.234.567,89        0,00 1.234.567,89   1"));
     QCOMPARE(w.LblRegs->text(), QStringLiteral("12 Registro(s)"));
     // the column captions stand apart, in the order of the columns
     int antes = -1;
@@ -483,6 +550,43 @@ void TstExportacao::transmittedMonths()
         QVERIFY2(inicio >= antes + 4, texto);
         antes = fim;
     }
+}
+
+void TstExportacao::transmittedMonthLines_data()
+{
+    // Columns 1-8 the month, then figures ending at columns 20, 32, 44 and 49.
+    QTest::addColumn<int>("mes");
+    QTest::addColumn<qint64>("entradas");
+    QTest::addColumn<qint64>("saidas");
+    QTest::addColumn<qint64>("registros");
+    QTest::addColumn<QString>("linha");
+    QTest::newRow("figures that fit") << 1 << qint64(12050) << qint64(1025) << qint64(3)
+                                      << "01/2024       120,50       10,25      110,25    3";
+    QTest::newRow("widest figures that fit") << 7 << qint64(0) << qint64(99999999) << qint64(9999)
+                                             << "07/2024         0,00  999.999,99 -999.999,99 9999";
+    // the expense fills its column and would touch the income: one blank after it, and the
+    // balance, wider than its column, after the expense
+    QTest::newRow("expense of a million") << 5 << qint64(0) << qint64(123456789) << qint64(1)
+                                          << "05/2024         0,00 1.234.567,89 -1.234.567,89 1";
+    QTest::newRow("balance of a million") << 6 << qint64(123456789) << qint64(0) << qint64(1)
+                                          << "06/2024 1.234.567,89        0,00 1.234.567,89   1";
+    // the income wider than its column: the expense keeps its place, there is room for it
+    QTest::newRow("income of ten million") << 9 << qint64(1234567890) << qint64(0) << qint64(2)
+                                           << "09/2024 12.345.678,90       0,00 12.345.678,90  2";
+    QTest::newRow("each pushes the next") << 11 << qint64(0) << qint64(1000000000) << qint64(40)
+                                          << "11/2024         0,00 10.000.000,00 -10.000.000,00 40";
+    QTest::newRow("a count of five digits") << 10 << qint64(1000) << qint64(0) << qint64(12345)
+                                            << "10/2024        10,00        0,00       10,00 12345";
+}
+
+void TstExportacao::transmittedMonthLines()
+{
+    QFETCH(int, mes);
+    QFETCH(qint64, entradas);
+    QFETCH(qint64, saidas);
+    QFETCH(qint64, registros);
+    QFETCH(QString, linha);
+    QCOMPARE(Linha_Mes_Transmitido(mes, 2024, Money::fromCents(entradas), Money::fromCents(saidas), registros), linha);
 }
 
 void TstExportacao::checksWithoutAWindow()

@@ -16,8 +16,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -31,6 +33,7 @@ private slots:
     void congregationOnlyAndNegativeBalance();
     void fillWritesTheMonth();
     void fillTwiceKeepsOneOwnRow();
+    void fileListCaptionAndStatusLine();
     void boxesAndRemittances_data();
     void boxesAndRemittances();
     void refusals_data();
@@ -308,6 +311,38 @@ void TstExpTermo::fillTwiceKeepsOneOwnRow()
     Workbook wb(m_termo);
     QCOMPARE(wb.cell(QStringLiteral("03"), QStringLiteral("E6")).number, 1700.0);
     QCOMPARE(wb.cell(QStringLiteral("03"), QStringLiteral("F6")).number, 7.0);
+}
+
+void TstExpTermo::fileListCaptionAndStatusLine()
+{
+    prepara();
+    QMainWindow principal;
+    Define_Principal(&principal);
+    struct Volta {
+        ~Volta() { Define_Principal(nullptr); }
+    } volta;
+    bool ok = false;
+    auto w = preenche({QStringLiteral("1"), QStringLiteral("2")}, &ok);
+    QVERIFY(ok);
+    // the main window's status line says where the filled workbook is, whether or not a
+    // spreadsheet program opened it
+    QCOMPARE(principal.statusBar()->currentMessage(),
+             QStringLiteral("Termo de Constatação gravado no arquivo ") + QDir::toNativeSeparators(m_termo));
+
+    // the file list's caption stands over the file list, below the folders
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    QLabel *rotulo = nullptr;
+    for (QLabel *l : w->Fra_Igrejas->findChildren<QLabel *>())
+        if (l->text() == QStringLiteral("Arquivo Excel do Termo de Constatação (XLS)"))
+            rotulo = l;
+    QVERIFY(rotulo && rotulo->isVisible());
+    const auto no_quadro = [&](const QWidget *c) { return QRect(c->mapTo(w->Fra_Igrejas, QPoint()), c->size()); };
+    const QRect r = no_quadro(rotulo), pastas = no_quadro(w->File_Termo->pastas()),
+                arquivos = no_quadro(w->File_Termo->arquivos());
+    QVERIFY(r.top() > pastas.bottom());
+    QVERIFY(r.bottom() < arquivos.top());
+    QCOMPARE(r.left(), arquivos.left());
 }
 
 void TstExpTermo::boxesAndRemittances_data()
