@@ -198,10 +198,13 @@ void ImpressaoEnvelopes::Envelopes(bool amarelo)
     if (!Algum_Marcado())
         return;
     m_semBarras.clear();
+    // A run to files names them all once, at its end.
+    LoteImpressao lote;
     {
         Ampulheta ampulheta;
         Percorre(amarelo);
     }
+    lote.informa();
     // However the run ended, the envelopes that went out without their bars are named once.
     if (!m_semBarras.isEmpty())
         Msg::box(QStringLiteral("Envelope(s) impresso(s) sem o código de barras, pois o RI tem caractere que o código "
