@@ -242,7 +242,7 @@ void ImpressaoEnvelopes::Percorre(bool amarelo)
             contador = 0;
         const DizimistaEnvelope d = Le_Linha_Envelope(m_lista.texto(i));
         bool barras = true;
-        const QString nome = QStringLiteral("Envelope ") + d.nome;
+        const QString nome = (amarelo ? QStringLiteral("Envelope amarelo ") : QStringLiteral("Envelope pardo ")) + d.nome;
         const bool ok = amarelo
             ? Trabalho(nome, QStringLiteral("Courier New"), false, std::nullopt,
                        [&] { barras = Imprime_Amarelo(d, m_ano, m_setorCongregacao, banco, pix); })
