@@ -160,17 +160,22 @@ void PrintJob::ensureStarted()
     if (m_backend)
         return;
     std::unique_ptr<PrintBackend> b;
+    Fallback fallback = Fallback::None;
     if (m_factory) {
         b = m_factory();
-    } else if (const QString padrao = QtPrinterBackend::defaultPrinter(); !padrao.isEmpty()) {
-        b = QtPrinterBackend::forPrinter(padrao);
+    } else if (const QtPrinterBackend::Default padrao = QtPrinterBackend::defaultPrinter(); !padrao.name.isEmpty()) {
+        b = QtPrinterBackend::forPrinter(padrao.name);
     } else {
+        // The print system answers and has no default printer: the document goes to a file,
+        // and the printout says so.
         b = QtPrinterBackend::forProgramFolderPdf();
+        fallback = padrao.anyInstalled ? Fallback::NoDefault : Fallback::NoneInstalled;
     }
     if (!b)
         throw OrvError(482, QStringLiteral("No printer."));
     b->begin(m_documentName);
     m_backend = std::move(b);
+    m_fallback = fallback;
     m_page = 1;
 }
 
@@ -243,8 +248,10 @@ void PrintJob::endDoc()
     m_page = 0;
     m_x = m_y = 0;
     m_lastFile.clear();
+    m_lastFallback = Fallback::None;
     b->end();
     m_lastFile = b->outputFile();
+    m_lastFallback = m_fallback;
 }
 
 void PrintJob::killDoc()
@@ -362,16 +369,47 @@ void RecorderBackend::abort()
 
 namespace {
 
+// How long the scheduler is given to take a connection before it counts as not answering.
+constexpr int kEsperaEscalonadorMs = 10000;
+
+// The print system's answer when it does not answer: neither a missing printer nor a missing
+// default, and nothing goes anywhere else.
+OrvError semResposta()
+{
+    return OrvError(484, QStringLiteral("CUPS: the scheduler does not answer"),
+                    QStringLiteral("O sistema de impressão não responde: o serviço CUPS está parado ou inacessível. "
+                                   "Nada foi impresso."));
+}
+
+// A connection of our own to the print system's scheduler, opened before anything is asked of
+// it: libcups reports a scheduler it cannot reach as a missing printer (or a missing default),
+// so a connection that cannot be opened is said as it is (484).
+class Escalonador {
+public:
+    Escalonador()
+        : http(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, kEsperaEscalonadorMs,
+                            nullptr))
+    {
+        if (!http)
+            throw semResposta();
+    }
+    ~Escalonador() { httpClose(http); }
+    Escalonador(const Escalonador &) = delete;
+    Escalonador &operator=(const Escalonador &) = delete;
+
+    http_t *const http;
+};
+
 // An installed printer as the print system knows it, looked up by the name it lists
-// ("name" or "name/instance"); null when there is no such printer (or no print system).
+// ("name" or "name/instance"); null when there is no such printer.
 struct Destino {
-    explicit Destino(const QString &nome)
+    Destino(http_t *http, const QString &nome)
     {
         const QByteArray todo = nome.toUtf8();
         const qsizetype barra = todo.indexOf('/');
         fila = barra < 0 ? todo : todo.left(barra);
         const QByteArray instancia = barra < 0 ? QByteArray() : todo.mid(barra + 1);
-        dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, fila.constData(), instancia.isEmpty() ? nullptr : instancia.constData());
+        dest = cupsGetNamedDest(http, fila.constData(), instancia.isEmpty() ? nullptr : instancia.constData());
     }
     ~Destino()
     {
@@ -385,20 +423,54 @@ struct Destino {
     cups_dest_t *dest = nullptr;
 };
 
+// The print system's English text, for the error's own description (never shown).
 QString textoCups()
 {
     return QString::fromUtf8(cupsLastErrorString());
 }
 
-// The printer is not there: removed, or the print system does not answer.
+// The scheduler stopped answering in the middle of a request.
+bool caiu(ipp_status_t erro)
+{
+    return erro == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE || erro == IPP_STATUS_ERROR_INTERNAL;
+}
+
+// What the print system's refusal means to the treasurer.
+QString causaCups(ipp_status_t erro)
+{
+    switch (erro) {
+    case IPP_STATUS_ERROR_FORBIDDEN:
+    case IPP_STATUS_ERROR_NOT_AUTHORIZED:
+    case IPP_STATUS_ERROR_NOT_AUTHENTICATED:
+    case IPP_STATUS_ERROR_CUPS_AUTHENTICATION_CANCELED:
+        return QStringLiteral("este usuário não tem permissão para imprimir nesta impressora");
+    case IPP_STATUS_ERROR_DOCUMENT_FORMAT_NOT_SUPPORTED:
+        return QStringLiteral("a impressora não aceita documentos PDF");
+    case IPP_STATUS_ERROR_REQUEST_ENTITY:
+        return QStringLiteral("o documento é grande demais para o sistema de impressão");
+    case IPP_STATUS_ERROR_BUSY:
+    case IPP_STATUS_ERROR_TOO_MANY_JOBS:
+        return QStringLiteral("o sistema de impressão está ocupado; tente mais tarde");
+    default:
+        return QStringLiteral("código de recusa %1").arg(int(erro));
+    }
+}
+
+// The printer is not there (the scheduler answered), or the scheduler stopped answering.
 OrvError semImpressora(const QString &nome)
 {
-    const ipp_status_t erro = cupsLastError();
-    if (erro == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE || erro == IPP_STATUS_ERROR_INTERNAL)
-        return OrvError(484, QStringLiteral("CUPS: %1").arg(textoCups()),
-                        QStringLiteral("O sistema de impressão não responde (%1).").arg(textoCups()));
+    if (caiu(cupsLastError()))
+        return semResposta();
     return OrvError(482, QStringLiteral("CUPS: no printer %1: %2").arg(nome, textoCups()),
                     QStringLiteral("A impressora %1 não está mais instalada neste computador.").arg(nome));
+}
+
+// A write of the document failed (Qt's PDF writer does not say why): a full disk when the disk
+// has no room left, a failed write otherwise. The file is named by the name it was to have.
+FileFailure gravacaoFalhou(const QString &arquivo, const QString &nome)
+{
+    const int e = QStorageInfo(QFileInfo(arquivo).absolutePath()).bytesAvailable() <= 0 ? ENOSPC : EIO;
+    return FileFailure(e, QStringLiteral("Não foi possível gravar o arquivo"), nome, FileError::MissingFolder);
 }
 
 // Qt's PDF writer goes on silently when a write fails: a document is whole only when it ends
@@ -408,8 +480,7 @@ void confereDocumento(const QString &arquivo, const QString &nome)
     QFile f(arquivo);
     if (f.open(QIODevice::ReadOnly) && f.size() > 16 && f.seek(f.size() - 16) && f.readAll().contains("%%EOF"))
         return;
-    const int e = QStorageInfo(QFileInfo(arquivo).absolutePath()).bytesAvailable() <= 0 ? ENOSPC : EIO;
-    throw FileFailure(e, QStringLiteral("Não foi possível gravar o arquivo"), nome, FileError::MissingFolder);
+    throw gravacaoFalhou(arquivo, nome);
 }
 
 } // namespace
@@ -460,16 +531,26 @@ std::unique_ptr<QtPrinterBackend> QtPrinterBackend::forProgramFolderPdf()
     return forPdf(pdfJobPath());
 }
 
-QString QtPrinterBackend::defaultPrinter()
+QtPrinterBackend::Default QtPrinterBackend::defaultPrinter()
 {
-    cups_dest_t *dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
-    if (!dest)
-        return QString();
-    QString nome = QString::fromUtf8(dest->name);
-    if (dest->instance)
-        nome += QLatin1Char('/') + QString::fromUtf8(dest->instance);
-    cupsFreeDests(1, dest);
-    return nome;
+    const Escalonador escalonador;
+    Default padrao;
+    if (cups_dest_t *dest = cupsGetNamedDest(escalonador.http, nullptr, nullptr)) {
+        padrao.name = QString::fromUtf8(dest->name);
+        if (dest->instance)
+            padrao.name += QLatin1Char('/') + QString::fromUtf8(dest->instance);
+        cupsFreeDests(1, dest);
+        return padrao;
+    }
+    if (caiu(cupsLastError()))
+        throw semResposta();
+    cups_dest_t *todos = nullptr;
+    const int n = cupsGetDests2(escalonador.http, &todos);
+    cupsFreeDests(n, todos);
+    if (n == 0 && caiu(cupsLastError()))
+        throw semResposta();
+    padrao.anyInstalled = n > 0;
+    return padrao;
 }
 
 void QtPrinterBackend::begin(const QString &documentName)
@@ -479,7 +560,8 @@ void QtPrinterBackend::begin(const QString &documentName)
     if (!d->queue.isEmpty()) {
         // The printer chosen is looked up now: one removed meanwhile is said, and the
         // document goes nowhere else.
-        const Destino destino(d->queue);
+        const Escalonador escalonador;
+        const Destino destino(escalonador.http, d->queue);
         if (!destino.dest)
             throw semImpressora(d->queue);
         d->fila = destino.fila;
@@ -512,8 +594,12 @@ void QtPrinterBackend::begin(const QString &documentName)
 
 void QtPrinterBackend::newPage()
 {
-    if (!d->printer.newPage())
-        throw OrvError(484, QStringLiteral("The printer refused a new page."));
+    if (d->printer.newPage())
+        return;
+    // The PDF writer refuses a new page once a write of the document failed.
+    if (d->painter.isActive())
+        throw gravacaoFalhou(d->printer.outputFileName(), d->queue.isEmpty() ? d->finalPath : d->printer.outputFileName());
+    throw OrvError(484, QStringLiteral("The printer refused a new page."));
 }
 
 void QtPrinterBackend::drawText(double x, double y, const QString &text, const QFont &font)
@@ -577,15 +663,19 @@ void QtPrinterBackend::end()
 // since the document began is not found.
 void QtPrinterBackend::submit()
 {
+    const Escalonador escalonador;
     cups_option_t *opcoes = nullptr;
     const int n = cupsAddOption("media", "A4", 0, &opcoes);
-    const int trabalho = cupsPrintFile2(CUPS_HTTP_DEFAULT, d->fila.constData(),
+    const int trabalho = cupsPrintFile2(escalonador.http, d->fila.constData(),
                                         QFile::encodeName(d->printer.outputFileName()).constData(),
                                         d->documentName.toUtf8().constData(), n, opcoes);
     cupsFreeOptions(n, opcoes);
     if (trabalho > 0)
         return;
-    switch (cupsLastError()) {
+    const ipp_status_t erro = cupsLastError();
+    if (caiu(erro))
+        throw semResposta();
+    switch (erro) {
     case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS:
         throw OrvError(482, QStringLiteral("CUPS: %1").arg(textoCups()),
                        QStringLiteral("A impressora %1 não está aceitando trabalhos: o documento \"%2\" foi recusado.")
@@ -594,8 +684,8 @@ void QtPrinterBackend::submit()
         throw semImpressora(d->queue);
     default:
         throw OrvError(484, QStringLiteral("CUPS: %1").arg(textoCups()),
-                       QStringLiteral("O sistema de impressão não aceitou o documento \"%1\" (%2).")
-                           .arg(d->documentName, textoCups()));
+                       QStringLiteral("O sistema de impressão não aceitou o documento \"%1\": %2.")
+                           .arg(d->documentName, causaCups(erro)));
     }
 }
 

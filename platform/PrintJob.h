@@ -77,6 +77,10 @@ public:
     bool started() const { return m_backend != nullptr; }
     // The file the last finished document was written to (the PDF printer), else empty.
     QString lastFile() const { return m_lastFile; }
+    // Why a document went to a PDF file of the program folder though no printer was chosen in
+    // this run: the print system has printers but none is its default, or it has none at all.
+    enum class Fallback { None, NoDefault, NoneInstalled };
+    Fallback lastFallback() const { return m_lastFallback; }
     // A printout holds the job (PrintSession) from its start to its end.
     bool inUse() const { return m_inUse; }
     int page() const { return m_page; }
@@ -96,6 +100,8 @@ private:
     bool m_inUse = false;
     QString m_documentName;
     QString m_lastFile;
+    Fallback m_fallback = Fallback::None;
+    Fallback m_lastFallback = Fallback::None;
     Factory m_factory;
     std::unique_ptr<PrintBackend> m_backend;
     double m_top = 0, m_left = 0;
@@ -180,8 +186,11 @@ private:
 // it ends, under the document's name: an aborted document never reaches the printer. The
 // printer is looked up when the document begins (482 when it is gone), and the print system's
 // answer to the submission is read (482 when the queue refuses jobs, 484 on any other
-// failure); a stopped queue that holds the job is no failure. A PDF file is written under a
-// temporary name and renamed when the document ends.
+// failure); a stopped queue that holds the job is no failure. A print system that does not
+// answer is 484 wherever it is asked, never taken for a missing printer. A PDF file is written
+// under a temporary name and renamed when the document ends. A document that the disk cut
+// short (61, or the other causes of a failed write) goes neither to the queue nor under its
+// name.
 class QtPrinterBackend : public PrintBackend {
 public:
     // An installed printer by its name as the print system lists it ("name" or
@@ -190,8 +199,14 @@ public:
     static std::unique_ptr<QtPrinterBackend> forPdf(const QString &pdfPath);
     // The PDF printer: a new file "Impressao-<date>-<time>.pdf" in the program folder.
     static std::unique_ptr<QtPrinterBackend> forProgramFolderPdf();
-    // The system's default printer, or empty when there is none.
-    static QString defaultPrinter();
+    // The print system's default printer ("name" or "name/instance"); an empty name when the
+    // system answers but has none, and then whether it has any printer at all. 484 when the
+    // print system does not answer.
+    struct Default {
+        QString name;
+        bool anyInstalled = false;
+    };
+    static Default defaultPrinter();
     ~QtPrinterBackend() override;
 
     void begin(const QString &documentName) override;

@@ -4,10 +4,14 @@
 #include "Envelope.h"
 #include "Envelopes.h"
 #include "Funcoes.h"
+#include "Impressoras.h"
+#include "Principal.h"
 #include "PrintJob.h"
 #include "TestSupport.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QInputDialog>
 #include <QLabel>
@@ -17,6 +21,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QtTest>
 
 using Item = RecorderBackend::Item;
@@ -113,6 +118,7 @@ private slots:
     void tirinhas();
     void pdfEBarras();
     void janela();
+    void janelaParaArquivos();
     void pdfPardoETirinhas();
 };
 
@@ -301,7 +307,7 @@ void TstEnvelopes::amarelo()
     QCOMPARE(textos(t.impressos()), esperado);
     // the barcode of the RI alone, after the texts, at (30, 80) and 17 mm tall, then the end
     const QVector<Item> &it = t.impressos();
-    QCOMPARE(it.first().text, QStringLiteral("Envelope ") + nome); // the job's name in the queue
+    QCOMPARE(it.first().text, QStringLiteral("Envelope amarelo ") + nome); // the job's name in the queue
     const Item &barras = it[it.size() - 2];
     QCOMPARE(barras.kind, Item::Barcode);
     QCOMPARE(barras.text, QStringLiteral("00012345"));
@@ -389,6 +395,7 @@ void TstEnvelopes::pardoEDeslocamentos()
     QCOMPARE(textos(t.impressos()),
              (QStringList{"1 14 43 [MARIA DAS GRAÇAS] 8 b", "1 88 43 [2026] 8 b", "1 14 49 [SETOR 1 / CENTRAL] 8 b",
                           "1 86 49 [00000042] 8 b"}));
+    QCOMPARE(t.impressos().first().text, QStringLiteral("Envelope pardo MARIA DAS GRAÇAS"));
     // "2,5" counts as 2, and a text without a number as 0
     t.gravador();
     l.marcas[0] = true;
@@ -562,6 +569,42 @@ void TstEnvelopes::janela()
     QVERIFY(t.dialogos().last().title.startsWith(QStringLiteral("<<< Ocorrência de Erro")));
     QCOMPARE(lista->count(), 0);
     QCOMPARE(w->findChild<QLabel *>(QStringLiteral("LblRegs"))->text(), QStringLiteral("4 Registro(s)"));
+    w->close();
+}
+
+// A run of the window to the PDF printer: one file per envelope, said once at the end of the
+// run (the folder, how many, the first and the last); the focus is back on the print button,
+// so the next batch is one key away.
+void TstEnvelopes::janelaParaArquivos()
+{
+    ProgramaTeste t;
+    preparaParam(t);
+    Executa_SQL(QStringLiteral("INSERT INTO Cargos VALUES (2, 'MEMBRO', 'MB')"));
+    Executa_SQL(QStringLiteral("INSERT INTO Dizimos VALUES (1, 12, '00000100', 'ANA', 2), (2, 12, '00000200', 'BIA', 2),"
+                               " (3, 12, '00000300', 'CAIO', 2)"));
+    PrincipalJanela principal;
+    QVERIFY(Define_Impressora(Nome_Impressora_Pdf()));
+    auto *w = new Envelope;
+    w->show();
+    w->carrega();
+    QApplication::setActiveWindow(w);
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    w->findChild<QCheckBox *>(QStringLiteral("ChkMarca"))->click();
+    w->findChild<QRadioButton *>(QStringLiteral("OptPardo"))->setChecked(true);
+    auto *imprime = w->findChild<QPushButton *>(QStringLiteral("CmdImprime"));
+    imprime->setFocus();
+    t.dialogos().answers = {Msg::AnsYes};
+    t.dialogos().inputs = {QStringLiteral("10")};
+    w->CmdImprime_Click();
+    const QDir pasta(t.pasta());
+    QCOMPARE(pasta.entryList({QStringLiteral("Impressao-*")}),
+             (QStringList{QStringLiteral("Impressao-20260310-100000-2.pdf"), QStringLiteral("Impressao-20260310-100000-3.pdf"),
+                          QStringLiteral("Impressao-20260310-100000.pdf")}));
+    QCOMPARE(principal.statusBar()->currentMessage(),
+             QStringLiteral("Impressão gravada em 3 arquivos na pasta ") + QDir::toNativeSeparators(t.pasta())
+                 + QStringLiteral(": de Impressao-20260310-100000.pdf a Impressao-20260310-100000-3.pdf"));
+    QCOMPARE(t.dialogos().asked.size(), 2); // the printer question and the batch question
+    QCOMPARE(QApplication::focusWidget(), imprime);
     w->close();
 }
 

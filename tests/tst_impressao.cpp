@@ -18,6 +18,7 @@ private slots:
     void failedPictureAbortsTheJob();
     void pdfPage();
     void pdfOnAReadOnlyDisk();
+    void pdfOnAFullDisk_data();
     void pdfOnAFullDisk();
 };
 
@@ -122,9 +123,18 @@ void TstImpressao::pdfOnAReadOnlyDisk()
 }
 
 // A disk that fills while the document is written: Qt's PDF writer does not say so, and the
-// file under the final name would be a document cut short.
+// file under the final name would be a document cut short. A long document meets the full disk
+// at a new page already, a short one only at its end: both say it the same way.
+void TstImpressao::pdfOnAFullDisk_data()
+{
+    QTest::addColumn<int>("paginas");
+    QTest::newRow("uma página") << 1;
+    QTest::newRow("muitas páginas") << 40;
+}
+
 void TstImpressao::pdfOnAFullDisk()
 {
+    QFETCH(int, paginas);
     ProgramaTeste t(false);
     TmpFs fs(QStringLiteral("size=1m,mode=0755"));
     if (!fs.ok())
@@ -133,7 +143,11 @@ void TstImpressao::pdfOnAFullDisk()
     const QString pdf = fs.file(QStringLiteral("pagina.pdf"));
     Printer().setFactory([pdf] { return QtPrinterBackend::forPdf(pdf); });
     try {
-        Imprime_Texto(20, 30, QStringLiteral("TESOURARIA LOCAL"), 12);
+        for (int i = 1; i <= paginas; ++i) {
+            if (i > 1)
+                Printer().newPage();
+            Imprime_Texto(20, 30, QStringLiteral("TESOURARIA LOCAL %1").arg(i), 12);
+        }
         Printer().endDoc();
         QFAIL("printed");
     } catch (const OrvError &e) {
@@ -142,7 +156,7 @@ void TstImpressao::pdfOnAFullDisk()
     }
     Printer().killDoc();
     QVERIFY(!Printer().started());
-    QCOMPARE(QDir(fs.path()).entryList(QDir::Files), QStringList{QStringLiteral("enchimento")});
+    QCOMPARE(QDir(fs.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("enchimento")});
     Printer().setFactory({});
 }
 

@@ -1,8 +1,11 @@
 // Printing on a real print system: a CUPS scheduler of the test's own, with queues that
 // write what they print into files. A printout reaches the queue under its name and comes out
 // as the PDF printer lays it out; an aborted one never reaches it; a printer removed after it
-// was chosen, and a queue that refuses jobs, are said; a stopped queue holds the job.
+// was chosen, a queue that refuses jobs and a print system that does not answer are said; a
+// stopped queue holds the job; with no default printer the printout goes to a file and says
+// so. The test's scheduler dies with the test.
 #include "CupsServer.h"
+#include "Envelopes.h"
 #include "Funcoes.h"
 #include "Impressoras.h"
 #include "OrvError.h"
@@ -10,10 +13,16 @@
 #include "Recibos.h"
 #include "TestSupport.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QtTest>
 
 #include <cups/cups.h>
+
+#include <csignal>
+#include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -44,6 +53,20 @@ CamposRecibo recibo()
     return c;
 }
 
+// The files the printouts left in the program folder, hidden ones included.
+QStringList impressoes(const ProgramaTeste &t)
+{
+    return QDir(t.pasta()).entryList({QStringLiteral("Impressao-*"), QStringLiteral(".Impressao-*")},
+                                     QDir::Files | QDir::Hidden);
+}
+
+// A process that is gone, or dead and not yet reaped.
+bool terminou(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    return !status.open(QIODevice::ReadOnly) || status.readAll().contains("State:\tZ");
+}
+
 QString textos(const QVector<PalavraPdf> &palavras)
 {
     QStringList t;
@@ -62,6 +85,11 @@ private slots:
     void abortada_nao_imprime();
     void impressora_removida();
     void fila_recusa_e_fila_parada();
+    void sistemaSemResposta_data();
+    void sistemaSemResposta();
+    void semImpressoraPadrao_data();
+    void semImpressoraPadrao();
+    void escalonadorMorreComOTeste();
 
 private:
     // The jobs the scheduler got since the count n.
@@ -78,7 +106,7 @@ void TstImpressora::initTestCase()
     for (const char *fila : {"Padrao", "Fila"})
         QVERIFY2(m_cups.addQueue(QString::fromLatin1(fila), &erro), qPrintable(erro));
     QVERIFY2(m_cups.admin(QStringLiteral("lpadmin"), {QStringLiteral("-d"), QStringLiteral("Padrao")}, &erro), qPrintable(erro));
-    QCOMPARE(QtPrinterBackend::defaultPrinter(), QStringLiteral("Padrao"));
+    QCOMPARE(QtPrinterBackend::defaultPrinter().name, QStringLiteral("Padrao"));
 }
 
 // The receipt reaches the queue named after it, and the queue's pages are the PDF printer's:
@@ -202,5 +230,186 @@ void TstImpressora::fila_recusa_e_fila_parada()
     QCOMPARE(m_cups.waitFinished(jobs[0].id), int(IPP_JSTATE_COMPLETED));
 }
 
-QTEST_MAIN(TstImpressora)
+// A print system that does not answer, with the printer of the run its default printer or a
+// printer chosen in the run: the common dialog says so (484) and nothing is printed or written
+// anywhere else, however often Yes tries again; Yes once it answers again prints on that
+// printer.
+void TstImpressora::sistemaSemResposta_data()
+{
+    QTest::addColumn<QString>("escolhida");
+    QTest::addColumn<QString>("fila");
+    QTest::newRow("a padrão") << QString() << QStringLiteral("Padrao");
+    QTest::newRow("a escolhida") << QStringLiteral("Fila") << QStringLiteral("Fila");
+}
+
+void TstImpressora::sistemaSemResposta()
+{
+    QFETCH(QString, escolhida);
+    QFETCH(QString, fila);
+    ProgramaTeste t;
+    parametros();
+    QVERIFY(QFile::copy(QStringLiteral(ORV_SOURCE_DIR "/resources/recibo.png"), t.arquivo(QStringLiteral("recibo.orv"))));
+    if (escolhida.isEmpty())
+        Printer().setFactory({}); // no printer chosen: the system's default, as at start-up
+    else
+        QVERIFY(Define_Impressora(escolhida));
+    const qsizetype antes = m_cups.jobs().size();
+    struct Religa {
+        CupsServer &cups;
+        ~Religa()
+        {
+            if (cups.pid() == 0)
+                cups.start();
+        }
+    } religa{m_cups};
+    m_cups.stop();
+
+    t.dialogos().answers = {Msg::AnsYes, Msg::AnsNo};
+    QVERIFY(!Imprime_Recibo(recibo()));
+    QCOMPARE(t.dialogos().asked.size(), 2);
+    for (const Msg::Request &r : t.dialogos().asked) {
+        QCOMPARE(r.title, QStringLiteral("<<< Ocorrência de Erro 484 >>>"));
+        QCOMPARE(r.prompt, QStringLiteral("Erro de Comunicação. Verifique a configuração da Impressora.\r"
+                                          "O sistema de impressão não responde: o serviço CUPS está parado ou "
+                                          "inacessível. Nada foi impresso.\r"
+                                          "Contacte área de Zuvururu.\rContinua Tentando ?"));
+    }
+    QCOMPARE(impressoes(t), QStringList());
+
+    t.dialogos().asked.clear();
+    t.dialogos().answers = {Msg::AnsYes};
+    QString erro;
+    t.dialogos().onAsk = [&](const Msg::Request &) { m_cups.start(&erro); };
+    QVERIFY(Imprime_Recibo(recibo()));
+    QVERIFY2(erro.isEmpty(), qPrintable(erro));
+    QCOMPARE(t.dialogos().asked.size(), 1);
+    const auto jobs = m_cups.jobs().mid(antes);
+    QCOMPARE(jobs.size(), 1);
+    QCOMPARE(jobs[0].queue, fila);
+    QCOMPARE(jobs[0].title, QStringLiteral("Recibo 000012"));
+    QCOMPARE(impressoes(t), QStringList());
+}
+
+// A print system that answers but has no default printer, with no printer chosen in the run:
+// the printout goes to a PDF file in the program folder, and a message box says why and where
+// it went; a run of envelopes says it once, naming the folder and how many files.
+void TstImpressora::semImpressoraPadrao_data()
+{
+    QTest::addColumn<QStringList>("removidas");
+    QTest::addColumn<QString>("motivo");
+    QTest::newRow("impressoras sem padrão") << QStringList{QStringLiteral("Temporaria")}
+                                            << QStringLiteral("Nenhuma impressora foi definida como padrão neste computador.");
+    QTest::newRow("nenhuma impressora")
+        << QStringList{QStringLiteral("Temporaria"), QStringLiteral("Padrao"), QStringLiteral("Fila")}
+        << QStringLiteral("Não há impressora instalada neste computador.");
+}
+
+void TstImpressora::semImpressoraPadrao()
+{
+    QFETCH(QStringList, removidas);
+    QFETCH(QString, motivo);
+    ProgramaTeste t;
+    parametros();
+    QVERIFY(QFile::copy(QStringLiteral(ORV_SOURCE_DIR "/resources/recibo.png"), t.arquivo(QStringLiteral("recibo.orv"))));
+    Printer().setFactory({});
+    struct Repoe {
+        CupsServer &cups;
+        const QStringList &removidas;
+        ~Repoe()
+        {
+            for (const QString &fila : removidas)
+                if (fila != QStringLiteral("Temporaria"))
+                    cups.addQueue(fila);
+            cups.admin(QStringLiteral("lpadmin"), {QStringLiteral("-d"), QStringLiteral("Padrao")});
+        }
+    } repoe{m_cups, removidas};
+    // The default printer removed leaves the system with none.
+    QString erro;
+    QVERIFY2(m_cups.addQueue(QStringLiteral("Temporaria"), &erro), qPrintable(erro));
+    QVERIFY2(m_cups.admin(QStringLiteral("lpadmin"), {QStringLiteral("-d"), QStringLiteral("Temporaria")}, &erro), qPrintable(erro));
+    for (const QString &fila : removidas)
+        QVERIFY2(m_cups.admin(QStringLiteral("lpadmin"), {QStringLiteral("-x"), fila}, &erro), qPrintable(erro));
+    QCOMPARE(QtPrinterBackend::defaultPrinter().name, QString());
+    const qsizetype antes = m_cups.jobs().size();
+
+    QVERIFY(Imprime_Recibo(recibo()));
+    QCOMPARE(impressoes(t), QStringList{QStringLiteral("Impressao-20260310-100000.pdf")});
+    QCOMPARE(t.dialogos().asked.size(), 1);
+    QCOMPARE(t.dialogos().last().prompt,
+             motivo + QStringLiteral("\rA impressão foi gravada no arquivo ")
+                 + QDir::toNativeSeparators(t.arquivo(QStringLiteral("Impressao-20260310-100000.pdf"))) + QStringLiteral("."));
+    QCOMPARE(t.dialogos().last().icon, Msg::Exclamation);
+    QCOMPARE(t.dialogos().last().title, QStringLiteral("Atenção ANA"));
+
+    // two brown envelopes: one file each, said once at the end of the run
+    QStringList linhas{Linha_Envelope(QStringLiteral("MARIA"), QStringLiteral("00000042"), QStringLiteral("MB")),
+                       Linha_Envelope(QStringLiteral("JOSÉ"), QStringLiteral("00000043"), QStringLiteral("MB"))};
+    ImpressaoEnvelopes::Lista lista{[&] { return int(linhas.size()); }, [&](int i) { return linhas[i]; },
+                                    [](int) { return true; }, [](int) {}, [] { return false; }};
+    t.dialogos().asked.clear();
+    t.dialogos().inputs = {QStringLiteral("10")};
+    ImpressaoEnvelopes(lista, QStringLiteral("2026"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("SETOR 1 / CENTRAL"))
+        .Imprime_Envelope_Pardo();
+    QCOMPARE(impressoes(t).size(), 3);
+    QCOMPARE(t.dialogos().asked.size(), 2); // the batch question, then the files
+    QCOMPARE(t.dialogos().last().prompt,
+             motivo + QStringLiteral("\rA impressão foi gravada em 2 arquivos na pasta ")
+                 + QDir::toNativeSeparators(t.pasta())
+                 + QStringLiteral(": de Impressao-20260310-100000-2.pdf a Impressao-20260310-100000-3.pdf."));
+    QCOMPARE(m_cups.jobs().size(), antes);
+}
+
+// A test killed outright (kill -9, a timeout) takes its scheduler with it, and the next test
+// removes the folder it left.
+void TstImpressora::escalonadorMorreComOTeste()
+{
+    QProcess filho;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ORV_ESCALONADOR_ORFAO"), QStringLiteral("1"));
+    filho.setProcessEnvironment(env);
+    filho.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(filho.waitForStarted());
+    QVERIFY(filho.waitForReadyRead(60000));
+    const QStringList linha = QString::fromLocal8Bit(filho.readLine()).trimmed().split(QLatin1Char(' '));
+    QCOMPARE(linha.size(), 2);
+    const qint64 cupsd = linha[0].toLongLong();
+    const QString pasta = linha[1];
+    QVERIFY(cupsd > 0 && !terminou(cupsd));
+    QVERIFY(QDir(pasta).exists());
+
+    ::kill(pid_t(filho.processId()), SIGKILL);
+    QVERIFY(filho.waitForFinished());
+    QTRY_VERIFY_WITH_TIMEOUT(terminou(cupsd), 10000);
+    QVERIFY(QDir(pasta).exists());
+    CupsServer seguinte;
+    QVERIFY(!QDir(pasta).exists());
+    QVERIFY(QDir(m_cups.folder()).exists()); // a living test's folder stays
+}
+
+// Run by escalonadorMorreComOTeste: a test that starts its scheduler, says its process and
+// folder, and waits to be killed.
+int escalonadorOrfao(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    CupsServer cups;
+    QString erro;
+    if (!cups.start(&erro)) {
+        fprintf(stderr, "%s\n", qPrintable(erro));
+        return 1;
+    }
+    printf("%lld %s\n", cups.pid(), qPrintable(cups.folder()));
+    fflush(stdout);
+    for (;;)
+        pause();
+}
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsSet("ORV_ESCALONADOR_ORFAO"))
+        return escalonadorOrfao(argc, argv);
+    QApplication app(argc, argv);
+    TstImpressora teste;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&teste, argc, argv);
+}
 #include "tst_impressora.moc"

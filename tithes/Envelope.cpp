@@ -131,4 +131,7 @@ void Envelope::CmdImprime_Click()
     CmdImprime->setEnabled(true);
     ChkMarca->setEnabled(true);
     setOcupada(false);
+    // The focus left the print button when it was disabled for the run: it comes back, so the
+    // next batch is one key away.
+    CmdImprime->setFocus();
 }

@@ -198,10 +198,13 @@ void ImpressaoEnvelopes::Envelopes(bool amarelo)
     if (!Algum_Marcado())
         return;
     m_semBarras.clear();
+    // A run to files names them all once, at its end.
+    LoteImpressao lote;
     {
         Ampulheta ampulheta;
         Percorre(amarelo);
     }
+    lote.informa();
     // However the run ended, the envelopes that went out without their bars are named once.
     if (!m_semBarras.isEmpty())
         Msg::box(QStringLiteral("Envelope(s) impresso(s) sem o código de barras, pois o RI tem caractere que o código "
@@ -239,7 +242,7 @@ void ImpressaoEnvelopes::Percorre(bool amarelo)
             contador = 0;
         const DizimistaEnvelope d = Le_Linha_Envelope(m_lista.texto(i));
         bool barras = true;
-        const QString nome = QStringLiteral("Envelope ") + d.nome;
+        const QString nome = (amarelo ? QStringLiteral("Envelope amarelo ") : QStringLiteral("Envelope pardo ")) + d.nome;
         const bool ok = amarelo
             ? Trabalho(nome, QStringLiteral("Courier New"), false, std::nullopt,
                        [&] { barras = Imprime_Amarelo(d, m_ano, m_setorCongregacao, banco, pix); })

@@ -1,6 +1,7 @@
 #include "CupsServer.h"
 #include "TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -9,7 +10,12 @@
 
 #include <cups/cups.h>
 
+#include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -24,15 +30,57 @@ bool writeFile(const QString &path, const QString &text)
 // The generic PDF printer of cups-filters: what it prints is a PDF of the pages.
 const char *const kDriver = "lsb/usr/cupsfilters/Generic-PDF_Printer-PDF.ppd";
 
+// The schedulers' folders in the temporary folder, and the file in each that says its test is
+// alive: it is written after the test took a lock on the folder, which ends with the test.
+const char *const kPrefixo = "orv-cups-";
+const char *const kEmUso = "em-uso";
+
+// Removes the folders of schedulers whose tests died without removing them (a kill -9, a
+// timeout): a folder whose lock can be taken has no test any more. A folder without its file
+// is being made by a test that is starting, and stays.
+void removeAbandonadas()
+{
+    const QDir tmp(QDir::tempPath());
+    for (const QString &nome : tmp.entryList({QString::fromLatin1(kPrefixo) + QLatin1Char('*')}, QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString pasta = tmp.filePath(nome);
+        const int fd = ::open(QFile::encodeName(pasta).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        if (QFile::exists(QDir(pasta).filePath(QString::fromLatin1(kEmUso))) && flock(fd, LOCK_EX | LOCK_NB) == 0)
+            QDir(pasta).removeRecursively();
+        ::close(fd);
+    }
+}
+
+QString novaPasta()
+{
+    removeAbandonadas();
+    return QDir(QDir::tempPath()).filePath(QString::fromLatin1(kPrefixo) + QStringLiteral("XXXXXX"));
+}
+
 } // namespace
 
-CupsServer::CupsServer() = default;
+CupsServer::CupsServer() : m_dir(novaPasta())
+{
+    if (!m_dir.isValid())
+        return;
+    m_emUso = ::open(QFile::encodeName(m_dir.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_emUso >= 0 && flock(m_emUso, LOCK_EX) == 0)
+        writeFile(QDir(m_dir.path()).filePath(QString::fromLatin1(kEmUso)), QString::number(QCoreApplication::applicationPid()));
+}
 
 CupsServer::~CupsServer()
 {
     Para_Servidor(m_cupsd);
     cupsSetServer(nullptr);
     qunsetenv("CUPS_SERVER");
+    if (m_emUso >= 0)
+        ::close(m_emUso);
+}
+
+void CupsServer::stop()
+{
+    Para_Servidor(m_cupsd);
 }
 
 bool CupsServer::start(QString *error)
@@ -44,14 +92,18 @@ bool CupsServer::start(QString *error)
     };
     if (!QFile::exists(QStringLiteral("/usr/sbin/cupsd")))
         return fail(QStringLiteral("cupsd is missing (scripts/setup.sh --testes installs cups)"));
+    if (!m_dir.isValid() || m_emUso < 0)
+        return fail(QStringLiteral("cannot make the scheduler's folder: ") + m_dir.errorString());
+    const QDir d(m_dir.path());
+    const QString conf = d.filePath(QStringLiteral("etc/cupsd.conf"));
+    const QString files = d.filePath(QStringLiteral("etc/cups-files.conf"));
+    if (m_port != 0)
+        return inicia(conf, files, error);
     // The filters run as the scheduler's user (lp): the folder must let it reach the spool.
     chmod(QFile::encodeName(m_dir.path()).constData(), 0755);
-    const QDir d(m_dir.path());
     for (const char *sub : {"etc", "spool", "spool/tmp", "cache", "state", "log", "saida"})
         d.mkpath(QString::fromLatin1(sub));
     m_port = Porta_Livre();
-    const QString conf = d.filePath(QStringLiteral("etc/cupsd.conf"));
-    const QString files = d.filePath(QStringLiteral("etc/cups-files.conf"));
     if (!writeFile(conf, QStringLiteral("Listen 127.0.0.1:%1\n"
                                         "LogLevel warn\n"
                                         "Browsing No\n"
@@ -75,7 +127,24 @@ bool CupsServer::start(QString *error)
                                             "FileDevice Yes\n")
                                  .arg(m_dir.path())))
         return fail(QStringLiteral("cannot write the configuration"));
+    return inicia(conf, files, error);
+}
+
+bool CupsServer::inicia(const QString &conf, const QString &files, QString *error)
+{
+    auto fail = [&](const QString &e) {
+        if (error)
+            *error = e;
+        return false;
+    };
     m_cupsd.setProcessChannelMode(QProcess::MergedChannels);
+    // The scheduler dies with this process, however it ends; a test that died before the
+    // scheduler could ask for that leaves no scheduler either.
+    const pid_t teste = getpid();
+    m_cupsd.setChildProcessModifier([teste] {
+        if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != teste)
+            _exit(127);
+    });
     m_cupsd.start(QStringLiteral("/usr/sbin/cupsd"), {QStringLiteral("-f"), QStringLiteral("-c"), conf, QStringLiteral("-s"), files});
     if (!m_cupsd.waitForStarted(10000))
         return fail(QStringLiteral("cupsd did not start"));

@@ -9,14 +9,24 @@
 // A CUPS scheduler of the tests' own on 127.0.0.1: a fresh configuration folder, a free port,
 // queues that write what they print into a file of that folder (the generic PDF printer, so
 // the file is the printed pages), and this process's print calls pointed at it. Stopped, and
-// the print calls pointed back, when the object goes.
+// the print calls pointed back, when the object goes. The scheduler ends with the test in every
+// case (it is killed when the test process dies, a kill -9 included), and the folder of an
+// earlier test that died is removed when the next one begins.
 class CupsServer {
 public:
     CupsServer();
     ~CupsServer();
 
+    // Starts the scheduler; after stop(), starts it again on the same port with its queues.
     bool start(QString *error = nullptr);
+    // Stops the scheduler; the print calls stay pointed at it (a print system that does not
+    // answer).
+    void stop();
     int port() const { return m_port; }
+    // The scheduler's folder (configuration, spool, logs, and the queues' files).
+    QString folder() const { return m_dir.path(); }
+    // The scheduler's process id while it runs, else 0.
+    qint64 pid() const { return m_cupsd.processId(); }
 
     // Adds an enabled queue that accepts jobs and writes each one into outputFile(name).
     bool addQueue(const QString &name, QString *error = nullptr);
@@ -37,7 +47,10 @@ public:
     int waitFinished(int id, int ms = 30000) const;
 
 private:
+    bool inicia(const QString &conf, const QString &files, QString *error);
+
     QTemporaryDir m_dir;
+    int m_emUso = -1; // the folder held while this test lives (flock)
     QProcess m_cupsd;
     int m_port = 0;
 };
