@@ -39,17 +39,6 @@ QVariant forOdbc(const QVariant &v)
     return v;
 }
 
-QString CentralConnectError::causeLine(Cause cause)
-{
-    switch (cause) {
-    case LoginRefused: return QStringLiteral("O servidor central recusou o usuário ou a senha da conta (acesso recusado).");
-    case Unreachable: return QStringLiteral("O servidor central não respondeu (servidor inacessível).");
-    case DriverMissing: return QStringLiteral("O conector ODBC da base central não está instalado (conector ausente).");
-    case Other: break;
-    }
-    return QString();
-}
-
 // What the driver said of a failed connection: MariaDB's client error numbers for a refused
 // account and for a server that does not answer, and unixODBC's own messages (native number 0)
 // for a driver it cannot load.
@@ -297,4 +286,15 @@ void CentralDatabase::rollback()
     QSqlDatabase h = QSqlDatabase::database(m_connection, false);
     h.rollback();
     m_inTransaction = false;
+}
+
+QString CentralConnectError::causeLine(Cause cause)
+{
+    switch (cause) {
+    case LoginRefused: return QStringLiteral("O servidor central recusou o usuário ou a senha da conta (acesso recusado).");
+    case Unreachable: return QStringLiteral("O servidor central não respondeu (servidor inacessível).");
+    case DriverMissing: return QStringLiteral("O conector ODBC da base central não está instalado (conector ausente).");
+    case Other: break;
+    }
+    return QString();
 }
