@@ -1,6 +1,7 @@
 // The common error dialog and the error tail.
 #include "Funcoes.h"
 
+#include "CentralDatabase.h"
 #include "DialogService.h"
 #include "ProgramFolder.h"
 
@@ -145,6 +146,14 @@ QString Texto_Erro(int numero, const QString &descricao)
     }
 }
 
+// A refused login or a server that did not answer is no matter of the connector: Yes then
+// tries the connection again instead of offering the connector.
+static bool conectorPodeAjudar(const OrvError &erro)
+{
+    const auto *c = dynamic_cast<const CentralConnectError *>(&erro);
+    return !c || c->connectorMayHelp();
+}
+
 bool Trata_Erro(const OrvError &erro)
 {
     Num_Erro = erro.number();
@@ -160,7 +169,8 @@ bool Trata_Erro(const OrvError &erro)
         const Msg::Answer a = Msg::box(prompt, Msg::YesNo, Msg::Critical, title, Msg::AnsYes);
         if (a != Msg::AnsYes) {
             result = false;
-        } else if (erro.number() == 3151 && QFile::exists(ProgramFolder::file(QStringLiteral("\\Orv-Connector-532.msi")))) {
+        } else if (erro.number() == 3151 && conectorPodeAjudar(erro)
+                   && QFile::exists(ProgramFolder::file(QStringLiteral("\\Orv-Connector-532.msi")))) {
             // There is no Windows installer to start here: say which package brings the
             // ODBC connector.
             Msg::box(QStringLiteral("O conector ODBC da base central é instalado pelo pacote odbc-mariadb.") + CR

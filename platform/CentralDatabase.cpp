@@ -287,3 +287,14 @@ void CentralDatabase::rollback()
     h.rollback();
     m_inTransaction = false;
 }
+
+QString CentralConnectError::causeLine(Cause cause)
+{
+    switch (cause) {
+    case LoginRefused: return QStringLiteral("O servidor central recusou o usuário ou a senha da conta (acesso recusado).");
+    case Unreachable: return QStringLiteral("O servidor central não respondeu (servidor inacessível).");
+    case DriverMissing: return QStringLiteral("O conector ODBC da base central não está instalado (conector ausente).");
+    case Other: break;
+    }
+    return QString();
+}

@@ -17,8 +17,16 @@ public:
         DriverMissing, // the ODBC driver (or Qt's ODBC plugin) could not be loaded
         Other
     };
-    CentralConnectError(Cause cause, const QString &description) : OrvError(3151, description), m_cause(cause) {}
+    CentralConnectError(Cause cause, const QString &description)
+        : OrvError(3151, description, causeLine(cause)), m_cause(cause)
+    {
+    }
     Cause cause() const { return m_cause; }
+    // Whether the ODBC connector may be what is missing (the error dialog then offers it).
+    bool connectorMayHelp() const { return m_cause == DriverMissing || m_cause == Other; }
+    // The line the error dialog shows under the 3151 text, saying what the server or the
+    // driver answered; none when the driver said nothing we know.
+    static QString causeLine(Cause cause);
 
 private:
     Cause m_cause;

@@ -21,6 +21,7 @@
 #include <zint.h>
 
 #include <cerrno>
+#include <new>
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
@@ -386,12 +387,16 @@ OrvError semResposta()
 // so a connection that cannot be opened is said as it is (484).
 class Escalonador {
 public:
-    Escalonador()
-        : http(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, kEsperaEscalonadorMs,
-                            nullptr))
+    Escalonador() : Escalonador(std::nothrow)
     {
         if (!http)
             throw semResposta();
+    }
+    // A null connection when the scheduler does not answer.
+    explicit Escalonador(std::nothrow_t)
+        : http(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, kEsperaEscalonadorMs,
+                            nullptr))
+    {
     }
     ~Escalonador() { httpClose(http); }
     Escalonador(const Escalonador &) = delete;
@@ -531,10 +536,33 @@ std::unique_ptr<QtPrinterBackend> QtPrinterBackend::forProgramFolderPdf()
     return forPdf(pdfJobPath());
 }
 
+QString &QtPrinterBackend::schedulerProgram()
+{
+    static QString programa = QStringLiteral("/usr/sbin/cupsd");
+    return programa;
+}
+
+// This computer's own print system (its socket, or its loopback address) with no scheduler
+// installed: a computer with no print system, which has no printer either, rather than a print
+// system that does not answer.
+static bool semSistemaDeImpressao()
+{
+    const QString servidor = QString::fromUtf8(cupsServer());
+    const QString maquina = servidor.section(QLatin1Char(':'), 0, 0);
+    const bool local = servidor.startsWith(QLatin1Char('/')) || maquina == QLatin1String("localhost")
+        || maquina == QLatin1String("127.0.0.1") || servidor.startsWith(QLatin1String("[::1]"));
+    return local && !QFileInfo::exists(QtPrinterBackend::schedulerProgram());
+}
+
 QtPrinterBackend::Default QtPrinterBackend::defaultPrinter()
 {
-    const Escalonador escalonador;
     Default padrao;
+    const Escalonador escalonador(std::nothrow);
+    if (!escalonador.http) {
+        if (semSistemaDeImpressao())
+            return padrao;
+        throw semResposta();
+    }
     if (cups_dest_t *dest = cupsGetNamedDest(escalonador.http, nullptr, nullptr)) {
         padrao.name = QString::fromUtf8(dest->name);
         if (dest->instance)

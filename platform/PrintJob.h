@@ -201,12 +201,14 @@ public:
     static std::unique_ptr<QtPrinterBackend> forProgramFolderPdf();
     // The print system's default printer ("name" or "name/instance"); an empty name when the
     // system answers but has none, and then whether it has any printer at all. 484 when the
-    // print system does not answer.
+    // print system does not answer; a computer with no print system (the scheduler's program,
+    // schedulerProgram(), is not installed) has no printer at all.
     struct Default {
         QString name;
         bool anyInstalled = false;
     };
     static Default defaultPrinter();
+    static QString &schedulerProgram();
     ~QtPrinterBackend() override;
 
     void begin(const QString &documentName) override;

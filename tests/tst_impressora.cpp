@@ -89,6 +89,7 @@ private slots:
     void sistemaSemResposta();
     void semImpressoraPadrao_data();
     void semImpressoraPadrao();
+    void semSistemaDeImpressao();
     void escalonadorMorreComOTeste();
 
 private:
@@ -357,6 +358,43 @@ void TstImpressora::semImpressoraPadrao()
                  + QDir::toNativeSeparators(t.pasta())
                  + QStringLiteral(": de Impressao-20260310-100000-2.pdf a Impressao-20260310-100000-3.pdf."));
     QCOMPARE(m_cups.jobs().size(), antes);
+}
+
+// A computer with no print system installed (no scheduler program, nothing at the local
+// address) has no printer: with none chosen, the printout goes to the PDF file and says so, as
+// with no printer installed; the same scheduler stopped, with its program there, is 484.
+void TstImpressora::semSistemaDeImpressao()
+{
+    ProgramaTeste t;
+    parametros();
+    QVERIFY(QFile::copy(QStringLiteral(ORV_SOURCE_DIR "/resources/recibo.png"), t.arquivo(QStringLiteral("recibo.orv"))));
+    Printer().setFactory({});
+    struct Repoe {
+        CupsServer &cups;
+        QString programa = QtPrinterBackend::schedulerProgram();
+        ~Repoe()
+        {
+            QtPrinterBackend::schedulerProgram() = programa;
+            if (cups.pid() == 0)
+                cups.start();
+        }
+    } repoe{m_cups};
+    m_cups.stop();
+    QtPrinterBackend::schedulerProgram() = t.arquivo(QStringLiteral("cupsd-nao-instalado"));
+
+    QVERIFY(Imprime_Recibo(recibo()));
+    QCOMPARE(impressoes(t), QStringList{QStringLiteral("Impressao-20260310-100000.pdf")});
+    QCOMPARE(t.dialogos().asked.size(), 1);
+    QCOMPARE(t.dialogos().last().prompt,
+             QStringLiteral("Não há impressora instalada neste computador.\rA impressão foi gravada no arquivo ")
+                 + QDir::toNativeSeparators(t.arquivo(QStringLiteral("Impressao-20260310-100000.pdf"))) + QStringLiteral("."));
+
+    t.dialogos().asked.clear();
+    QtPrinterBackend::schedulerProgram() = repoe.programa;
+    t.dialogos().answers = {Msg::AnsNo};
+    QVERIFY(!Imprime_Recibo(recibo()));
+    QCOMPARE(t.dialogos().last().title, QStringLiteral("<<< Ocorrência de Erro 484 >>>"));
+    QCOMPARE(impressoes(t).size(), 1);
 }
 
 // A test killed outright (kill -9, a timeout) takes its scheduler with it, and the next test
