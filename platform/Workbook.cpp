@@ -103,11 +103,7 @@ Workbook::Workbook(const QString &path) : d(std::make_unique<Impl>())
             const long long items = countItems(data, "si");
             if (items > WorkbookLimits::sharedStrings)
                 throw WorkbookError(d->tooLarge());
-            const pugi::xml_parse_result r = sst.load_buffer_inplace(data.data(), data.size(), kParse, pugi::encoding_utf8);
-            if (r.status == pugi::status_out_of_memory)
-                throw WorkbookError(d->tooLarge());
-            if (!r)
-                throw WorkbookError(d->unreadable(QStringLiteral("a parte %1 não é XML válido").arg(QString::fromStdString(rel.second))));
+            d->parseText(sst, data, rel.second);
             d->sharedStrings.reserve(size_t(items));
             for (pugi::xml_node si = sst.document_element().first_child(); si; si = si.next_sibling())
                 if (is(si, "si"))
