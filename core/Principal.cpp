@@ -9,6 +9,7 @@
 #include "Login.h"
 #include "ProgramFolder.h"
 #include "Settings.h"
+#include "TempFile.h"
 
 #include <QAction>
 #include <QApplication>
@@ -97,6 +98,10 @@ int renomeia(const QString &de, const QString &para)
 bool Passos_Iniciais()
 {
     Atualizacao::Remove_Atualizador(); // a leftover updater and its signature
+    // the hidden temporary files of writes that a killed run left in the program folder
+    TempFile::sweep(ProgramFolder::path(), {QStringLiteral("OrvLumedra.orv"), QStringLiteral("OrvLumedra.ini"),
+                                            QStringLiteral("OrvLumedra.conf"), QStringLiteral("Atualiza.*"),
+                                            QStringLiteral("Impressao-*.pdf")});
     const QString banco = Caminho_Banco();
     // The database of the old name takes the new one, but only once it is known as ours (and a
     // save cut short in it was rolled back under the name its journal belongs to).

@@ -8,12 +8,14 @@
 #include "LocalDatabase.h"
 #include "ProgramFolder.h"
 #include "SafeFile.h"
+#include "TempFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 
 #include <sqlite3.h>
 
@@ -143,23 +145,12 @@ void Copia_Banco(const QString &origem, const QString &destino)
     // could not do it and would fail), and a file that is not ours is refused.
     LocalDatabase::open(origem, true);
 
-    // The copy is made under a temporary name beside the destination and renamed at the end.
-    QByteArray tempNome = QFile::encodeName(destino + QStringLiteral(".XXXXXX"));
-    const int fd = ::mkstemp(tempNome.data());
-    if (fd < 0) {
-        const int e = errno;
-        falhaCopia(numeroDe(e), origem, destino, causa(e));
-    }
-    ::close(fd);
-    struct Apaga {
-        QByteArray nome;
-        bool manter = false;
-        ~Apaga()
-        {
-            if (!manter)
-                ::unlink(nome.constData());
-        }
-    } apaga{tempNome};
+    // The copy is made under a hidden temporary name beside the destination and renamed at the
+    // end; a run killed meanwhile leaves only that hidden file, which the next backup removes.
+    TempFile temp(destino);
+    if (!temp.isOpen())
+        falhaCopia(numeroDe(temp.error()), origem, destino, causa(temp.error()));
+    const QByteArray tempNome = temp.nativePath();
 
     {
         Conexao de, para;
@@ -196,11 +187,18 @@ void Copia_Banco(const QString &origem, const QString &destino)
             falhaCopia(75, origem, destino, QStringLiteral("o arquivo copiado não confere"));
         }
     }
-    if (std::rename(tempNome.constData(), QFile::encodeName(destino).constData()) != 0) {
-        const int e = errno;
+    if (const int e = temp.renameOver(destino))
         falhaCopia(numeroDe(e), origem, destino, causa(e));
-    }
-    apaga.manter = true;
+}
+
+void Remove_Sobras_Backup()
+{
+    static const QRegularExpression pastaBackup(QStringLiteral("^[0-9]{10}$"));
+    const QDir pasta(ProgramFolder::path());
+    for (const QString &nome : pasta.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks))
+        if (pastaBackup.match(nome).hasMatch())
+            TempFile::sweep(pasta.filePath(nome), {QStringLiteral("OrvLumedra.xex"), QStringLiteral("OrvLumedra.orv"),
+                                                   QStringLiteral("impresso.orv"), QStringLiteral("recibo.orv")});
 }
 
 void Copia_Arquivo(const QString &origem, const QString &destino)
@@ -257,6 +255,7 @@ bool Backup::Efetua_Backup()
     Ampulheta ampulheta;
     LstBackup->limpa();
     m_falhas.clear();
+    Remove_Sobras_Backup();
     QString origem, destino;
     // A failed step asks the common error dialog: Yes goes on with the next step, No stops.
     auto faz = [&](const std::function<void()> &acao, const QString &arquivo) {

@@ -26,6 +26,9 @@ QString Pasta_Recusada(const QString &pasta);
 void Copia_Banco(const QString &origem, const QString &destino);
 // Copies a file through a temporary file renamed over the destination; throws OrvError.
 void Copia_Arquivo(const QString &origem, const QString &destino);
+// Removes from every backup folder of the program folder the hidden temporary files that a
+// backup killed in the middle of a copy left there.
+void Remove_Sobras_Backup();
 
 class Backup : public Janela {
     Q_OBJECT

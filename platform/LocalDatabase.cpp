@@ -6,6 +6,7 @@
 #include "FileError.h"
 #include "LocalDatabaseInternal.h"
 #include "Schema.h"
+#include "TempFile.h"
 
 #include <QAtomicInt>
 #include <QDir>
@@ -312,25 +313,13 @@ void LocalDatabase::createBlank(const QString &path)
 {
     if (QFile::exists(path))
         throw FileFailure(EEXIST, QStringLiteral("Não foi possível criar a base de dados"), path, FileError::MissingFolder);
-    // Built under a temporary name in the same folder and linked in under its own name only when
-    // complete (never over a file that appeared meanwhile).
-    const QFileInfo info(path);
-    QByteArray temp = QFile::encodeName(QDir(info.absolutePath()).filePath(QLatin1Char('.') + info.fileName() + QStringLiteral(".XXXXXX")));
-    const int fd = ::mkstemp(temp.data()); // mode 0600
-    if (fd < 0) {
-        const int e = errno;
-        throw FileFailure(e, QStringLiteral("Não foi possível criar a base de dados"), path, FileError::MissingFolder);
-    }
-    ::close(fd);
-    const QString tempPath = QFile::decodeName(temp);
-    struct Remove {
-        QByteArray file;
-        ~Remove()
-        {
-            ::unlink(file.constData());
-            ::unlink((file + "-journal").constData());
-        }
-    } remove{temp};
+    // Built under a hidden temporary name in the same folder (removed at the end, with its
+    // journal) and linked in under its own name only when complete (never over a file that
+    // appeared meanwhile).
+    const TempFile temp(path);
+    if (!temp.isOpen())
+        throw FileFailure(temp.error(), QStringLiteral("Não foi possível criar a base de dados"), path, FileError::MissingFolder);
+    const QString tempPath = temp.path();
     {
         const QString name = QStringLiteral("orvlocal-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1));
         std::unique_ptr<LocalDatabase> db(new LocalDatabase(name, tempPath, false));
@@ -340,7 +329,7 @@ void LocalDatabase::createBlank(const QString &path)
             throw sqlFailure(h.lastError(), QStringLiteral("create %1").arg(path), tempPath);
         Schema::upgrade(h, 0);
     }
-    if (::link(temp.constData(), QFile::encodeName(path).constData()) != 0) {
+    if (::link(temp.nativePath().constData(), QFile::encodeName(path).constData()) != 0) {
         const int e = errno;
         throw FileFailure(e, QStringLiteral("Não foi possível criar a base de dados"), path, FileError::MissingFolder);
     }

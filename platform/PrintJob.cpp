@@ -4,6 +4,8 @@
 #include "FileError.h"
 #include "OrvError.h"
 #include "ProgramFolder.h"
+#include "SafeFile.h"
+#include "TempFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -494,7 +496,7 @@ struct QtPrinterBackend::Impl {
     QPrinter printer{QPrinter::HighResolution};
     QPainter painter;
     QString finalPath; // PDF only
-    QString partPath;
+    std::unique_ptr<TempFile> part; // the PDF as it is drawn, under a hidden name
     bool written = false;
     QString queue; // a printer: its name, its queue, and the folder its document is drawn in
     QByteArray fila;
@@ -524,15 +526,14 @@ std::unique_ptr<QtPrinterBackend> QtPrinterBackend::forPdf(const QString &pdfPat
 {
     std::unique_ptr<QtPrinterBackend> b(new QtPrinterBackend);
     b->d->finalPath = pdfPath;
-    b->d->partPath = pdfPath + QStringLiteral(".part");
     b->d->printer.setOutputFormat(QPrinter::PdfFormat);
-    b->d->printer.setOutputFileName(b->d->partPath);
     b->d->printer.setCreator(QStringLiteral("OrvLumedra"));
     return b;
 }
 
 std::unique_ptr<QtPrinterBackend> QtPrinterBackend::forProgramFolderPdf()
 {
+    TempFile::sweep(ProgramFolder::path(), {QStringLiteral("Impressao-*.pdf")}); // what killed runs left
     return forPdf(pdfJobPath());
 }
 
@@ -597,26 +598,20 @@ void QtPrinterBackend::begin(const QString &documentName)
         if (!d->spool->isValid())
             throw OrvError(75, QStringLiteral("Cannot create a temporary folder: %1").arg(d->spool->errorString()));
         p.setOutputFileName(d->spool->filePath(QStringLiteral("documento.pdf")));
+    } else {
+        // A PDF file that cannot be made says why (a full disk, a read-only folder).
+        d->part = std::make_unique<TempFile>(d->finalPath, SafeFile::Shared);
+        if (!d->part->isOpen())
+            throw FileFailure(d->part->error(), QStringLiteral("Não foi possível gravar o arquivo"), d->finalPath, FileError::MissingFolder);
+        p.setOutputFileName(d->part->path());
     }
     p.setDocName(documentName);
     p.setPageSize(QPageSize(QPageSize::A4));
     p.setPageOrientation(QPageLayout::Portrait);
     p.setFullPage(true);
     p.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
-    if (!d->painter.begin(&p)) {
-        // A PDF file that cannot be made says why (a full disk, a read-only folder), which
-        // the printer's own start does not.
-        if (!d->partPath.isEmpty()) {
-            const int fd = ::open(QFile::encodeName(d->partPath).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-            if (fd < 0) {
-                const int e = errno;
-                throw FileFailure(e, QStringLiteral("Não foi possível gravar o arquivo"), d->finalPath, FileError::MissingFolder);
-            }
-            ::close(fd);
-            ::unlink(QFile::encodeName(d->partPath).constData());
-        }
+    if (!d->painter.begin(&p))
         throw OrvError(482, QStringLiteral("The printer could not start the document."));
-    }
     d->dotsPerMm = p.resolution() / 25.4;
 }
 
@@ -674,15 +669,14 @@ void QtPrinterBackend::end()
         return;
     }
     try {
-        confereDocumento(d->partPath, d->finalPath);
+        confereDocumento(d->part->path(), d->finalPath);
     } catch (...) {
-        QFile::remove(d->partPath);
+        d->part.reset();
         throw;
     }
-    if (std::rename(QFile::encodeName(d->partPath).constData(), QFile::encodeName(d->finalPath).constData()) != 0) {
-        const int e = errno;
+    if (const int e = d->part->renameOver(d->finalPath))
         throw FileFailure(e, QStringLiteral("Não foi possível gravar o arquivo"), d->finalPath, FileError::MissingFolder);
-    }
+    d->part.reset();
     d->written = true;
 }
 
@@ -726,8 +720,7 @@ void QtPrinterBackend::abort()
         d->painter.end();
     }
     d->spool.reset();
-    if (!d->partPath.isEmpty())
-        QFile::remove(d->partPath);
+    d->part.reset();
 }
 
 QString QtPrinterBackend::outputFile() const

@@ -2,6 +2,7 @@
 
 #include "FileError.h"
 #include "OrvError.h"
+#include "TempFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,21 +17,16 @@
 
 namespace {
 
-int g_failWith = 0;
+int openForWriting(const QByteArray &tempPath)
+{
+    return ::open(tempPath.constData(), O_WRONLY | O_CLOEXEC);
+}
+
+SafeFile::Opener g_opener = openForWriting;
 
 mode_t modeOf(QFileDevice::Permissions p)
 {
-    mode_t m = 0;
-    if (p & QFileDevice::ReadOwner) m |= S_IRUSR;
-    if (p & QFileDevice::WriteOwner) m |= S_IWUSR;
-    if (p & QFileDevice::ExeOwner) m |= S_IXUSR;
-    if (p & QFileDevice::ReadGroup) m |= S_IRGRP;
-    if (p & QFileDevice::WriteGroup) m |= S_IWGRP;
-    if (p & QFileDevice::ExeGroup) m |= S_IXGRP;
-    if (p & QFileDevice::ReadOther) m |= S_IROTH;
-    if (p & QFileDevice::WriteOther) m |= S_IWOTH;
-    if (p & QFileDevice::ExeOther) m |= S_IXOTH;
-    return m;
+    return mode_t(TempFile::mode(p));
 }
 
 const QString kCreateIn = QStringLiteral("Não foi possível criar um arquivo na pasta");
@@ -44,8 +40,6 @@ const QString kWrite = QStringLiteral("Não foi possível gravar o arquivo");
 // Writes all of bytes to fd (not synced); the errno value of the failure, else 0.
 int writeAll(int fd, const QByteArray &bytes)
 {
-    if (g_failWith != 0)
-        return g_failWith;
     const char *p = bytes.constData();
     qint64 left = bytes.size();
     while (left > 0) {
@@ -59,24 +53,6 @@ int writeAll(int fd, const QByteArray &bytes)
         left -= n;
     }
     return 0;
-}
-
-// A new file "<folder>/.<name>.XXXXXX" created exclusively with the given mode.
-int createTemp(const QString &folder, const QString &name, mode_t mode, QByteArray *tempPath)
-{
-    QByteArray templ = QFile::encodeName(QDir(folder).filePath(QLatin1Char('.') + name + QStringLiteral(".XXXXXX")));
-    const int fd = ::mkstemp(templ.data()); // 0600 from the start
-    if (fd < 0)
-        return -1;
-    *tempPath = templ;
-    if (::fchmod(fd, mode) != 0) {
-        const int e = errno;
-        ::close(fd);
-        ::unlink(templ.constData());
-        errno = e;
-        return -1;
-    }
-    return fd;
 }
 
 } // namespace
@@ -110,18 +86,21 @@ QByteArray SafeFile::read(const QString &path)
     return bytes;
 }
 
-void SafeFile::failWritesForTesting(int errorNumber)
+void SafeFile::setOpener(Opener opener)
 {
-    g_failWith = errorNumber;
+    g_opener = opener ? std::move(opener) : Opener(openForWriting);
 }
 
-SafeFile::Writer::Writer(const QString &path, QFileDevice::Permissions permissions) : m_path(path)
+SafeFile::Writer::Writer(const QString &path, QFileDevice::Permissions permissions)
+    : m_path(path), m_temp(std::make_unique<TempFile>(path, permissions))
 {
-    const QFileInfo info(path);
-    m_fd = createTemp(info.absolutePath(), info.fileName(), modeOf(permissions), &m_temp);
+    if (!m_temp->isOpen())
+        fail(m_temp->error(), kCreateIn, QFileInfo(path).absolutePath());
+    m_fd = g_opener(m_temp->nativePath());
     if (m_fd < 0) {
         const int e = errno;
-        fail(e, kCreateIn, info.absolutePath());
+        m_temp.reset();
+        fail(e, kCreateIn, QFileInfo(path).absolutePath());
     }
 }
 
@@ -135,9 +114,7 @@ void SafeFile::Writer::discard()
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
-    if (!m_temp.isEmpty())
-        ::unlink(m_temp.constData());
-    m_temp.clear();
+    m_temp.reset();
 }
 
 void SafeFile::Writer::write(const QByteArray &bytes)
@@ -151,7 +128,7 @@ void SafeFile::Writer::write(const QByteArray &bytes)
 
 void SafeFile::Writer::commit(const std::function<bool(const QString &)> &check)
 {
-    int err = m_fd < 0 ? EBADF : ::fsync(m_fd) == 0 ? 0 : errno;
+    int err = m_fd < 0 || !m_temp ? EBADF : ::fsync(m_fd) == 0 ? 0 : errno;
     if (m_fd >= 0 && ::close(m_fd) != 0 && err == 0)
         err = errno;
     m_fd = -1;
@@ -159,23 +136,16 @@ void SafeFile::Writer::commit(const std::function<bool(const QString &)> &check)
         discard();
         fail(err, kWrite, m_path);
     }
-    if (check && !check(QFile::decodeName(m_temp))) {
+    if (check && !check(m_temp->path())) {
         discard();
         throw OrvError(75, QStringLiteral("Cannot write %1: the written file does not read back").arg(m_path),
                        QStringLiteral("O arquivo gravado %1 não pôde ser lido de volta.").arg(QDir::toNativeSeparators(m_path)));
     }
-    if (::rename(m_temp.constData(), QFile::encodeName(m_path).constData()) != 0) {
-        const int e = errno;
+    if (const int e = m_temp->renameOver(m_path)) {
         discard();
         fail(e, kWrite, m_path);
     }
-    m_temp.clear();
-    // the new name reaches the disk too
-    const int dir = ::open(QFile::encodeName(QFileInfo(m_path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    m_temp.reset();
 }
 
 void SafeFile::write(const QString &path, const QByteArray &bytes, QFileDevice::Permissions permissions,

@@ -4,10 +4,14 @@
 #include <QFileDevice>
 #include <QString>
 #include <functional>
+#include <memory>
+
+class TempFile;
 
 // The one way the program writes a file of its own (the INI file, the settings file, a
-// downloaded update): the bytes go into a new file in the same folder, created with its final
-// permissions from the first byte, synced and only then renamed over the final name. A failure
+// downloaded update): the bytes go into a new hidden file in the same folder (a TempFile),
+// created with its final permissions from the first byte, synced and only then renamed over the
+// final name. A failure
 // leaves nothing under the final name (an existing file stays as it was) and raises
 // FileFailure, which names the file and the cause: 61 disk full, 70 permission denied (a
 // read-only folder or file system), 76 folder not found, 75 any other failure.
@@ -35,8 +39,8 @@ public:
 private:
     void discard();
     QString m_path;
-    QByteArray m_temp;
-    int m_fd = -1;
+    std::unique_ptr<TempFile> m_temp;
+    int m_fd = -1; // the temporary file as the opener opened it for writing
 };
 
 // Writes the bytes into a new file that only this user can write, in a new folder
@@ -61,7 +65,11 @@ private:
 // The whole of a file; a failure raises FileFailure (53 when the file does not exist).
 QByteArray read(const QString &path);
 
-// Tests: the writes that follow fail with this errno value at their first byte (0: no longer).
-void failWritesForTesting(int errorNumber);
+// How a write opens its temporary file for its bytes: given the file's path, a descriptor open
+// for writing, or -1 with errno set. By default the file itself is opened. Tests hand in another
+// opener to see a write fail for real (the device "/dev/full" has no space left); an empty
+// opener restores the default.
+using Opener = std::function<int(const QByteArray &tempPath)>;
+void setOpener(Opener opener);
 
 } // namespace SafeFile

@@ -3,6 +3,7 @@
 #include "Workbook.h"
 
 #include "WorkbookInternal.h"
+#include "ZipFileSource.h"
 
 #include <QDir>
 #include <QFile>
@@ -63,15 +64,18 @@ Workbook::Workbook(const QString &path) : d(std::make_unique<Impl>())
     // Through a link, the file itself is read and written; the link stays.
     const QFileInfo info(d->path);
     d->file = info.isSymLink() && !info.canonicalFilePath().isEmpty() ? info.canonicalFilePath() : d->path;
-    int err = 0;
-    d->zip = zip_open(QFile::encodeName(d->file).constData(), 0, &err);
+    // A save writes the new archive under a hidden name beside the file (ZipFileSource).
+    zip_error_t e;
+    zip_error_init(&e);
+    zip_source_t *src = zipFileSource(d->file, &e);
+    if (src && !(d->zip = zip_open_from_source(src, 0, &e)))
+        zip_source_free(src);
     if (!d->zip) {
-        zip_error_t e;
-        zip_error_init_with_code(&e, err);
         const QString why = zipCause(&e, FileError::MissingFile);
         zip_error_fini(&e);
         throw WorkbookError(d->unreadable(why));
     }
+    zip_error_fini(&e);
 
     // The workbook part, from the package's relationships.
     pugi::xml_document rootRels;
@@ -99,11 +103,7 @@ Workbook::Workbook(const QString &path) : d(std::make_unique<Impl>())
             const long long items = countItems(data, "si");
             if (items > WorkbookLimits::sharedStrings)
                 throw WorkbookError(d->tooLarge());
-            const pugi::xml_parse_result r = sst.load_buffer_inplace(data.data(), data.size(), kParse, pugi::encoding_utf8);
-            if (r.status == pugi::status_out_of_memory)
-                throw WorkbookError(d->tooLarge());
-            if (!r)
-                throw WorkbookError(d->unreadable(QStringLiteral("a parte %1 não é XML válido").arg(QString::fromStdString(rel.second))));
+            d->parseText(sst, data, rel.second);
             d->sharedStrings.reserve(size_t(items));
             for (pugi::xml_node si = sst.document_element().first_child(); si; si = si.next_sibling())
                 if (is(si, "si"))

@@ -129,11 +129,25 @@ std::string Workbook::Impl::read(const std::string &name)
 void Workbook::Impl::parse(pugi::xml_document &doc, std::string &data, const std::string &name)
 {
     data = read(name);
+    parseText(doc, data, name);
+}
+
+// A part's text parsed in place. A DOCTYPE is refused: no spreadsheet program writes one, its
+// entities are never expanded here, and a save would write their references back as text.
+void Workbook::Impl::parseText(pugi::xml_document &doc, std::string &data, const std::string &name)
+{
     const pugi::xml_parse_result r = doc.load_buffer_inplace(data.data(), data.size(), kParse, pugi::encoding_utf8);
     if (r.status == pugi::status_out_of_memory)
         throw WorkbookError(tooLarge());
     if (!r)
         throw WorkbookError(unreadable(QStringLiteral("a parte %1 não é XML válido").arg(QString::fromStdString(name))));
+    for (pugi::xml_node n = doc.first_child(); n; n = n.next_sibling())
+        if (n.type() == pugi::node_doctype)
+            throw WorkbookError(unreadable(QStringLiteral("a parte %1 traz uma declaração DOCTYPE, que nenhum programa de "
+                                                          "planilhas grava")
+                                               .arg(QString::fromStdString(name)))
+                                + QStringLiteral("\rAbra a pasta de trabalho no programa de planilhas (LibreOffice Calc ou "
+                                                 "Excel), salve-a e tente novamente."));
 }
 
 void Workbook::Impl::replace(const std::string &name, std::string data)

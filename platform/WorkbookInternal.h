@@ -24,7 +24,7 @@
 
 namespace Xlsx {
 
-constexpr unsigned kParse = pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata;
+constexpr unsigned kParse = pugi::parse_default | pugi::parse_declaration | pugi::parse_doctype | pugi::parse_ws_pcdata;
 
 // Element and attribute names are compared without their namespace prefix ("x:c" is "c").
 inline const char *localName(const char *name)
@@ -137,6 +137,7 @@ struct Workbook::Impl {
     // The archive's parts, read within the limits and handed back changed (WorkbookArchive.cpp).
     std::string read(const std::string &name);
     void parse(pugi::xml_document &doc, std::string &data, const std::string &name);
+    void parseText(pugi::xml_document &doc, std::string &data, const std::string &name);
     void replace(const std::string &name, std::string data);
 
     // The worksheets in memory (WorkbookSheet.cpp).

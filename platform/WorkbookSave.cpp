@@ -1,5 +1,5 @@
 // Writing the workbook back: whether the file may be written, the changed parts handed to the
-// archive, and the archive written beside the file and renamed over it.
+// archive, and the archive written under a hidden name beside the file and renamed over it.
 #include "WorkbookInternal.h"
 
 #include <QDir>
@@ -108,9 +108,9 @@ void Workbook::save()
     }
     }
 
-    // libzip writes the new archive into a temporary file of the same folder and renames it
-    // over the workbook; on a failure the workbook stays as it was and the save can be tried
-    // again.
+    // libzip writes the new archive into a hidden temporary file of the same folder (after
+    // removing what a save killed earlier left there) and renames it over the workbook
+    // (ZipFileSource); on a failure the workbook stays as it was and the save can be tried again.
     if (zip_close(d->zip) != 0) {
         const QString why = zipCause(d->zip, FileError::MissingFolder);
         throw WorkbookError(QStringLiteral("Não foi possível gravar a pasta de trabalho \"%1\": %2.")

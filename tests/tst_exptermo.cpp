@@ -412,6 +412,13 @@ void TstExpTermo::refusals_data()
     QTest::newRow("folha de outro mês grande demais") << "grande.xlsx" << QStringList{"1", "1"} << "grande demais" << 0;
     QTest::newRow("sem a planilha TC") << "semtc.xlsx" << QStringList{"1", "1"}
                                        << "A pasta de trabalho não tem a planilha \"TC\"." << 0;
+    // a part with a DOCTYPE (and its entities) was written by no spreadsheet program
+    QTest::newRow("DOCTYPE na planilha do mês") << "doctype:xl/worksheets/sheet4.xml" << QStringList{"1", "1"}
+                                                << "a parte xl/worksheets/sheet4.xml traz uma declaração DOCTYPE" << 0;
+    QTest::newRow("DOCTYPE nos textos") << "doctype:xl/sharedStrings.xml" << QStringList{"1", "1"}
+                                        << "a parte xl/sharedStrings.xml traz uma declaração DOCTYPE" << 0;
+    QTest::newRow("DOCTYPE na pasta de trabalho") << "doctype:xl/workbook.xml" << QStringList{"1", "1"}
+                                                  << "a parte xl/workbook.xml traz uma declaração DOCTYPE" << 0;
 }
 
 void TstExpTermo::refusals()
@@ -440,6 +447,17 @@ void TstExpTermo::refusals()
         QByteArray livro = Partes_Xlsx(p).value(QStringLiteral("xl/workbook.xml"));
         QVERIFY(livro.contains("name=\"TC\""));
         QVERIFY(Troca_Partes_Xlsx(p, {{QStringLiteral("xl/workbook.xml"), livro.replace("name=\"TC\"", "name=\"TX\"")}}));
+        m_termo = p;
+    } else if (arquivo.startsWith(QLatin1String("doctype:"))) {
+        const QString parte = arquivo.section(QLatin1Char(':'), 1);
+        const QString p = m_p->arquivo(QStringLiteral("doctype.xlsx"));
+        QFile::copy(m_termo, p);
+        QByteArray xml = Partes_Xlsx(p).value(parte);
+        QVERIFY(xml.startsWith("<?xml"));
+        xml.insert(xml.indexOf("?>") + 2, "\n<!DOCTYPE x [<!ENTITY lol4 \"lol\"><!ENTITY lol5 \"&lol4;&lol4;\">]>");
+        if (parte.endsWith(QLatin1String("sharedStrings.xml")))
+            xml.replace("<t>", "<t>&lol5;");
+        QVERIFY(Troca_Partes_Xlsx(p, {{parte, xml}}));
         m_termo = p;
     } else if (arquivo == QLatin1String("protegido.xlsx")) {
         const QString p = m_p->arquivo(arquivo);

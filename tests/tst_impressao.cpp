@@ -3,6 +3,7 @@
 #include "PrintJob.h"
 #include "TestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QRegularExpression>
@@ -81,10 +82,17 @@ void TstImpressao::pdfPage()
     const QString pdf = t.arquivo(QStringLiteral("pagina.pdf"));
     Printer().setFactory([pdf] { return QtPrinterBackend::forPdf(pdf); });
     Imprime_Texto(20, 30, QStringLiteral("TESOURARIA LOCAL"), 12);
-    QVERIFY(QFile::exists(pdf + QStringLiteral(".part")));
+    // while it is drawn, the document is under a hidden name only
+    const auto novos = [&] {
+        QStringList l = QDir(t.pasta()).entryList(QDir::Files | QDir::Hidden);
+        l.removeAll(QStringLiteral("OrvLumedra.conf"));
+        return l;
+    };
+    QCOMPARE(novos().size(), 1);
+    QVERIFY2(QRegularExpression(QStringLiteral("^\\.pagina\\.pdf\\.[A-Za-z0-9]{6}$")).match(novos().value(0)).hasMatch(),
+             qPrintable(novos().value(0)));
     Printer().endDoc();
-    QVERIFY(QFile::exists(pdf));
-    QVERIFY(!QFile::exists(pdf + QStringLiteral(".part")));
+    QCOMPARE(novos(), QStringList{QStringLiteral("pagina.pdf")});
 
     int code = -1;
     const QString html = executa(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")}, &code);

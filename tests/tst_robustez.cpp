@@ -28,6 +28,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -273,12 +274,14 @@ void TstRobustez::discoCheio()
     LocalDatabase::createBlank(QDir(pasta).filePath(QStringLiteral("OrvLumedra.orv")));
     Executa_SQL(QStringLiteral("INSERT INTO LivroCaixa (Codigo, CodIg, Ano, Mes, Dia, Tipo, Historico, Valor) "
                                "VALUES (1, 1, 2026, 3, 1, 'O', 'OFERTA', 100)"));
+    // Without a file system of its own to fill (no mount), the writes go to a device that
+    // has no space left, and fail there for real.
     if (fs.ok())
         fs.fill();
     else
-        SafeFile::failWritesForTesting(ENOSPC);
+        SafeFile::setOpener([](const QByteArray &) { return ::open("/dev/full", O_WRONLY | O_CLOEXEC); });
     struct Volta {
-        ~Volta() { SafeFile::failWritesForTesting(0); }
+        ~Volta() { SafeFile::setOpener({}); }
     } volta;
 
     // the settings file and the INI file: nothing under their names, and the start-up says why
@@ -312,7 +315,7 @@ void TstRobustez::discoCheio()
         QCOMPARE(contaLancamentos(), 1);
         QFile::remove(fs.file(QStringLiteral("enchimento")));
     } else {
-        SafeFile::failWritesForTesting(0);
+        SafeFile::setOpener({});
     }
 
     // room again: an empty INI file left by an older run counts as missing and is written whole

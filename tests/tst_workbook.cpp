@@ -29,6 +29,7 @@ private slots:
     void hostileFiles_data();
     void hostileFiles();
     void linksAndPermissions();
+    void saveSweepsWhatAKilledSaveLeft();
     void saveFailuresSayWhy_data();
     void saveFailuresSayWhy();
 
@@ -448,6 +449,29 @@ void TstWorkbook::linksAndPermissions()
     QCOMPARE(Sha256_Arquivo(alvo), sha);
     QCOMPARE(QFile::permissions(alvo) & semUsuario, QFile::ReadOwner | QFile::ReadGroup);
     QVERIFY(QFile::setPermissions(alvo, permissoes));
+}
+
+// A save killed in the middle leaves only a hidden file beside the workbook; the next save of
+// the workbook removes it, and nothing of a like name that is not its own.
+void TstWorkbook::saveSweepsWhatAKilledSaveLeft()
+{
+    QTemporaryDir dir;
+    const QString p = QDir(dir.path()).filePath(QStringLiteral("termo.xlsx"));
+    QVERIFY(Cria_Termo(p));
+    const QStringList outros{QStringLiteral(".termo.xlsx.Ab12Cd.bak"), QStringLiteral("termo.xlsx.Zx81Zx")};
+    for (const QString &n : outros + QStringList{QStringLiteral(".termo.xlsx.Ab12Cd")}) {
+        QFile f(QDir(dir.path()).filePath(n));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("PK");
+    }
+    {
+        Workbook wb(p);
+        wb.setNumber(QStringLiteral("03"), QStringLiteral("E4"), 42);
+        wb.save();
+    }
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+             QStringList({QStringLiteral(".termo.xlsx.Ab12Cd.bak"), QStringLiteral("termo.xlsx"), QStringLiteral("termo.xlsx.Zx81Zx")}));
+    QCOMPARE(Workbook(p).cell(QStringLiteral("03"), QStringLiteral("E4")).number, 42.0);
 }
 
 // A save that the disk refuses says why, in Portuguese, and leaves the file as it was.

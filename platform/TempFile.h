@@ -1,0 +1,55 @@
+#pragma once
+
+// The temporary file that a write fills before it takes its final name, and the sweep of the
+// ones a killed run left behind.
+//
+// Every writer of the program (SafeFile, the workbook's save, the PDF printer, the backup's
+// copy of the database, the blank database) makes its temporary file here: beside the final
+// file, under the hidden name ".<final name>.XXXXXX" (six letters or digits), so that a run
+// killed in the middle leaves nothing the user sees in a file list. The file is held under an
+// exclusive lock (flock) for as long as it lives, which is how the sweep tells a leftover from
+// the file of a run still writing (another instance of the program): a killed run's lock went
+// with it.
+
+#include <QByteArray>
+#include <QFileDevice>
+#include <QString>
+#include <QStringList>
+
+class TempFile {
+public:
+    // Sweeps the leftovers of finalPath's name in its folder, then creates ".<name>.XXXXXX"
+    // there, new and empty, with the given permissions. A failure leaves isOpen() false and
+    // the errno value in error().
+    explicit TempFile(const QString &finalPath, QFileDevice::Permissions permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    // Removes the file (and a journal SQLite left beside it) unless it took its final name.
+    ~TempFile();
+    TempFile(const TempFile &) = delete;
+    TempFile &operator=(const TempFile &) = delete;
+
+    bool isOpen() const { return m_fd >= 0; }
+    int error() const { return m_error; }
+    int fd() const { return m_fd; } // open for reading and writing
+    QString path() const;
+    const QByteArray &nativePath() const { return m_path; }
+
+    // Renames the file over finalPath (replacing what is there) and makes the new name reach
+    // the disk; then the lock goes. 0, or the errno value of the failed rename (the file is
+    // then still here, and still removed at the end).
+    int renameOver(const QString &finalPath);
+
+    // Removes what killed runs left in folder of the temporary files of the given final names
+    // (exact names, or patterns where "*" stands for any text): regular files of this user
+    // named ".<final name>.XXXXXX" that no running program holds, with the "-journal" SQLite
+    // may have left beside one. Nothing else is touched. Returns how many files went.
+    static int sweep(const QString &folder, const QStringList &finalNames);
+
+    // The permissions as a file mode.
+    static unsigned mode(QFileDevice::Permissions permissions);
+
+private:
+    QByteArray m_path;
+    int m_fd = -1;
+    int m_error = 0;
+    bool m_renamed = false;
+};
