@@ -102,6 +102,9 @@ bool Passos_Iniciais()
     TempFile::sweep(ProgramFolder::path(), {QStringLiteral("OrvLumedra.orv"), QStringLiteral("OrvLumedra.ini"),
                                             QStringLiteral("OrvLumedra.conf"), QStringLiteral("Atualiza.*"),
                                             QStringLiteral("Impressao-*.pdf")});
+    // and the unfinished PDF files that earlier versions left under a visible name
+    static const QRegularExpression pdfIncompleto(QStringLiteral("^Impressao-[0-9]{8}-[0-9]{6}(?:-[0-9]+)?\\.pdf\\.part$"));
+    TempFile::sweepEarlier(ProgramFolder::path(), pdfIncompleto);
     const QString banco = Caminho_Banco();
     // The database of the old name takes the new one, but only once it is known as ours (and a
     // save cut short in it was rolled back under the name its journal belongs to).

@@ -47,7 +47,7 @@ bool ownFile(int dir, const char *name, struct stat *st)
     return ::fstatat(dir, name, st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st->st_mode) && st->st_uid == ::geteuid();
 }
 
-int sweepMatching(const QString &folder, const QRegularExpression &re)
+int sweepMatching(const QString &folder, const QRegularExpression &re, bool hiddenOnly = true)
 {
     DIR *d = ::opendir(QFile::encodeName(folder).constData());
     if (!d)
@@ -55,7 +55,7 @@ int sweepMatching(const QString &folder, const QRegularExpression &re)
     const int dir = ::dirfd(d);
     QList<QByteArray> names;
     while (const dirent *e = ::readdir(d))
-        if (e->d_name[0] == '.' && re.match(QFile::decodeName(e->d_name)).hasMatch())
+        if ((!hiddenOnly || e->d_name[0] == '.') && re.match(QFile::decodeName(e->d_name)).hasMatch())
             names << QByteArray(e->d_name);
     int removed = 0;
     for (const QByteArray &name : names) {
@@ -157,4 +157,9 @@ int TempFile::sweep(const QString &folder, const QStringList &finalNames)
         names << parts.join(QStringLiteral(".*"));
     }
     return names.isEmpty() ? 0 : sweepMatching(folder, leftoverName(names));
+}
+
+int TempFile::sweepEarlier(const QString &folder, const QRegularExpression &names)
+{
+    return sweepMatching(folder, names, false);
 }

@@ -13,6 +13,7 @@
 
 #include <QByteArray>
 #include <QFileDevice>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
@@ -43,6 +44,9 @@ public:
     // named ".<final name>.XXXXXX" that no running program holds, with the "-journal" SQLite
     // may have left beside one. Nothing else is touched. Returns how many files went.
     static int sweep(const QString &folder, const QStringList &finalNames);
+    // The same for the visible names the program's earlier versions gave such files, matched
+    // whole by names (a name no user would give a file of theirs).
+    static int sweepEarlier(const QString &folder, const QRegularExpression &names);
 
     // The permissions as a file mode.
     static unsigned mode(QFileDevice::Permissions permissions);

@@ -115,6 +115,8 @@ void TstTemporarios::stepsSweepTheirLeftovers_data()
     QTest::newRow("partida: atualização baixada") << "partida" << ".Atualiza.xxx.Ab12Cd" << ".Atualiza.xxx.Ab12Cd.bak";
     QTest::newRow("partida: impressão em PDF") << "partida" << ".Impressao-20260301-101500.pdf.Ab12Cd"
                                                << "Impressao-20260301-101500.pdf.Ab12Cd";
+    QTest::newRow("partida: PDF incompleto de uma versão anterior")
+        << "partida" << "Impressao-20260301-101500-2.pdf.part" << "Impressao-20260301-101500.pdf.part.txt";
     QTest::newRow("impressão em PDF") << "pdf" << ".Impressao-20260301-101500.pdf.Ab12Cd"
                                       << ".Impressao-20260301-101500.pdf";
     QTest::newRow("gravação do INI") << "ini" << ".OrvLumedra.ini.Ab12Cd" << ".OrvLumedra.ini.Ab12Cd.txt";
