@@ -1,3 +1,5 @@
+// The application object's last resort: a failure that a handler let escape goes to the common
+// error dialog, and the program goes on.
 #include "Aplicacao.h"
 
 #include "Funcoes.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// The program's application object, the last resort for a failure a handler let escape.
+
 #include <QApplication>
 
 // The program's application object. Every handler deals with its own failures (Tenta, or

@@ -1,3 +1,5 @@
+// The central system's routines: the configured hosts and their connection strings, the
+// reachability test, the connections and one-statement snapshots, and the published version.
 #include "Central.h"
 
 #include "DialogService.h"

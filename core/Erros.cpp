@@ -1,4 +1,4 @@
-// The common error dialog and the error tail.
+// The common error dialog, the error tail that runs a step under it, and the hourglass pointer.
 #include "Funcoes.h"
 
 #include "CentralDatabase.h"

@@ -1,3 +1,4 @@
+// The printer of this run and the printer choice window.
 #include "Impressoras.h"
 #include "Kit.h"
 

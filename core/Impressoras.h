@@ -1,5 +1,7 @@
 #pragma once
 
+// The printer of this run: the printers a job can go to, the choice of one, and its window.
+
 #include "Janela.h"
 
 #include <QStringList>

@@ -1,3 +1,5 @@
+// The feature windows: their base (the load step, the closing step, the closing deferred while a
+// long run works) and the register that makes them by name.
 #include "Janela.h"
 
 #include "Funcoes.h"

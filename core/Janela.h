@@ -1,5 +1,7 @@
 #pragma once
 
+// The feature windows: their base and the register that makes them by name.
+
 #include <QString>
 #include <QWidget>
 #include <functional>

@@ -1,3 +1,4 @@
+// The login window.
 #include "Login.h"
 #include "Kit.h"
 

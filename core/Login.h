@@ -1,5 +1,7 @@
 #pragma once
 
+// The login window.
+
 #include <QDialog>
 #include <QTimer>
 #include <functional>

@@ -1,3 +1,4 @@
+// The parameters window.
 #include "Parametr.h"
 #include "Kit.h"
 

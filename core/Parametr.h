@@ -1,5 +1,7 @@
 #pragma once
 
+// The parameters window.
+
 #include "Janela.h"
 
 #include <QStringList>

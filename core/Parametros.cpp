@@ -1,4 +1,5 @@
-// Shared state: the parameters array, the user, the INI file and the working period.
+// The program's shared state: the parameters array, the user, the program's version, the
+// parameters read from the database and the INI file, the working period, and the main window.
 #include "Funcoes.h"
 
 #include "Clock.h"
@@ -12,7 +13,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPointer>
+#include <QStatusBar>
 
 ParamArray Param;
 QString Usuario;
@@ -214,6 +217,12 @@ void Define_Principal(QWidget *principal)
 QWidget *Principal()
 {
     return g_principal;
+}
+
+void Mensagem_Principal(const QString &texto)
+{
+    if (auto *principal = qobject_cast<QMainWindow *>(Principal()))
+        principal->statusBar()->showMessage(texto);
 }
 
 void Habilita_Menus()

@@ -1,3 +1,5 @@
+// The main window and the program's life around it: the start-up steps on the program folder's
+// files, the menu, the feature windows it opens, the login on activation, and the ending.
 #include "Principal.h"
 #include "Kit.h"
 

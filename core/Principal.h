@@ -1,5 +1,7 @@
 #pragma once
 
+// The main window and the program's start-up steps and ending.
+
 #include <QMainWindow>
 #include <functional>
 

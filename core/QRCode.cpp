@@ -1,3 +1,5 @@
+// The donation by PIX: the payment payload, its QR code, the small QR-code window and the
+// donation window it opens.
 #include "QRCode.h"
 #include "Kit.h"
 

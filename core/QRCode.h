@@ -1,5 +1,7 @@
 #pragma once
 
+// The donation by PIX: its payload, its QR code and the two windows that show it.
+
 #include "Janela.h"
 
 #include <QImage>

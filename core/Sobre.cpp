@@ -1,3 +1,4 @@
+// The about box.
 #include "Sobre.h"
 #include "Kit.h"
 

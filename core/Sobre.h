@@ -1,5 +1,7 @@
 #pragma once
 
+// The about box.
+
 #include "Janela.h"
 
 class QFrame;

@@ -1,4 +1,6 @@
-// Text, number and date routines.
+// The common routines on texts, numbers and dates: aligning a text, the names of weekdays and
+// months, the CPF check, the last day of a month, and numbers read and written in the regional
+// format.
 #include "Funcoes.h"
 
 #include "VbText.h"

@@ -1,3 +1,4 @@
+// The register of the months sent to the central system (table Transmissao).
 #include "Transmissao.h"
 
 #include "Clock.h"

@@ -1,3 +1,5 @@
+// The program's start: the application, the start-up steps, every library's windows and the
+// main window.
 #include "Aplicacao.h"
 #include "Funcoes.h"
 #include "Janela.h"

@@ -1,3 +1,4 @@
+// The support-table refresh window; the run itself is in Refresh.cpp.
 #include "Atualizacoes.h"
 #include "Kit.h"
 

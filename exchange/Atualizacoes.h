@@ -1,5 +1,7 @@
 #pragma once
 
+// The support-table refresh window.
+
 #include "Janela.h"
 #include "Refresh.h"
 

@@ -1,3 +1,5 @@
+// The backup: the folder of the moment, the copies of the database and the other files, and
+// the backup window.
 #include "Backup.h"
 
 #include "Clock.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// The backup of the program's files, and its window.
+
 #include "Janela.h"
 
 #include <QDateTime>

@@ -1,3 +1,5 @@
+// The send of the working month to the central system: its checks, the look-up of the expense
+// accounts, and the transaction that replaces the month.
 #include "Envio.h"
 
 #include "Central.h"

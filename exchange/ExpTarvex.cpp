@@ -1,3 +1,4 @@
+// The window of the send to the central system; the send itself is in Envio.cpp.
 #include "ExpTarvex.h"
 #include "Kit.h"
 

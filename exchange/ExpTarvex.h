@@ -1,5 +1,7 @@
 #pragma once
 
+// The window of the send to the central system.
+
 #include "Envio.h"
 #include "Janela.h"
 #include "Kit.h"

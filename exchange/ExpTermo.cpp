@@ -1,3 +1,4 @@
+// The window of the sector's statement; the fill of the workbook is in Termo.cpp.
 #include "ExpTermo.h"
 
 #include "Caixa.h"

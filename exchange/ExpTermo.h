@@ -1,5 +1,7 @@
 #pragma once
 
+// The window of the sector's statement ("Termo de Constatação").
+
 #include "Janela.h"
 
 class QComboBox;

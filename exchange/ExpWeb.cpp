@@ -1,3 +1,4 @@
+// The page of the month's tithers for a TV set or a monitor: its lines, its file and its window.
 #include "ExpWeb.h"
 
 #include "DialogService.h"

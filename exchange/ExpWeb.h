@@ -1,5 +1,7 @@
 #pragma once
 
+// The page of the month's tithers for a TV set or a monitor, and its window.
+
 #include "Janela.h"
 
 #include <QStringList>

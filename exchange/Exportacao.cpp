@@ -1,3 +1,6 @@
+// The rules of the export to the central system that need no window: an entry line's
+// validation, the progress texts, the central ledger's row of a line, and the transmitted-months
+// line.
 #include "Exportacao.h"
 
 #include "Funcoes.h"

@@ -1,3 +1,4 @@
+// Registers the windows of the central-system exchange, the exports and the maintenance.
 #include "JanelasExchange.h"
 
 #include "ExpTarvex.h"

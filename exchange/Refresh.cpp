@@ -1,3 +1,5 @@
+// The refresh of the local support tables from the central system: the run over its items, and
+// the items themselves.
 #include "Refresh.h"
 
 #include "Central.h"

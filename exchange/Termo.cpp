@@ -1,3 +1,4 @@
+// The fill of the sector's statement workbook for the working month.
 #include "Termo.h"
 
 #include "Funcoes.h"

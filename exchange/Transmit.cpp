@@ -1,3 +1,4 @@
+// The transmitted-months window: what the central system holds of this congregation's months.
 #include "Transmit.h"
 #include "Kit.h"
 

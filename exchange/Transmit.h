@@ -1,5 +1,7 @@
 #pragma once
 
+// The transmitted-months window.
+
 #include "Janela.h"
 
 class QLabel;

@@ -1,3 +1,5 @@
+// The cash book's arithmetic and texts that need no window, and the database steps of a save and
+// a removal.
 #include "Caixa.h"
 
 #include "Funcoes.h"

@@ -1,3 +1,4 @@
+// The descriptions window.
 #include "Descricoes.h"
 
 #include "DialogService.h"

@@ -1,3 +1,5 @@
+// The monthly closing of the cash book: its lines, its totals, the reads of the month, the
+// question before it prints, and its printout.
 #include "Fechamento.h"
 
 #include "Clock.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// The monthly closing of the cash book.
+
 #include "Transmissao.h" // Tem_Tabela
 
 // The monthly closing of the cash book: the remittance base of a sector congregation, the

@@ -1,3 +1,4 @@
+// The window of the cash book's monthly closing.
 #include "ImpLivroCx.h"
 #include "Kit.h"
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// The window of the cash book's monthly closing.
+
 #include "Fechamento.h"
 #include "Janela.h"
 #include "Kit.h"

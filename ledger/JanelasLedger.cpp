@@ -1,3 +1,4 @@
+// Registers the windows of the cash book, its descriptions and its closing.
 #include "JanelasLedger.h"
 
 #include "Descricoes.h"

@@ -1,3 +1,4 @@
+// The cash-book window.
 #include "LivroCaixa.h"
 
 #include "Caixa.h"

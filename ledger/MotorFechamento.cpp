@@ -1,3 +1,5 @@
+// The print engine of the closings: the page, its lines, the page break and the totals carried
+// forward.
 #include "MotorFechamento.h"
 
 #include "Funcoes.h"

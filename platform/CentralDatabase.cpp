@@ -1,3 +1,4 @@
+// The connection to the central database through ODBC, with every value bound at one place.
 #include "CentralDatabase.h"
 
 #include "OrvError.h"

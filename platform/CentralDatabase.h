@@ -1,5 +1,7 @@
 #pragma once
 
+// The connection to the central database through ODBC.
+
 #include "OrvError.h"
 #include "RecordSet.h"
 

@@ -1,3 +1,4 @@
+// Today's date and time, from the system clock unless a test fixed it.
 #include "Clock.h"
 
 namespace {

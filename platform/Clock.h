@@ -1,5 +1,7 @@
 #pragma once
 
+// Today's date and time.
+
 #include <QDateTime>
 
 // Today's date and time. Tests fix it; the program reads the system clock.

@@ -1,3 +1,4 @@
+// Message boxes and input boxes: the real dialogs and the scripted service of the tests.
 #include "DialogService.h"
 
 #include <QApplication>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Message boxes and input boxes.
+
 #include <QList>
 #include <QString>
 #include <QStringList>

@@ -1,3 +1,4 @@
+// The causes of failed file operations in the treasurer's words, and their error numbers.
 #include "FileError.h"
 
 #include <QDir>

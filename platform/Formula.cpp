@@ -1,3 +1,5 @@
+// The cell references of a spreadsheet formula: found in its text, and moved with a shared
+// formula.
 #include "Formula.h"
 
 #include <algorithm>

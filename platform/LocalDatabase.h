@@ -1,5 +1,7 @@
 #pragma once
 
+// The local database file: its connection, statements, saved queries, transactions and dynaset.
+
 #include "OrvError.h"
 #include "RecordSet.h"
 

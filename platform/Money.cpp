@@ -1,3 +1,5 @@
+// Amounts of money: read from a pt-BR text or a number, written as "#,##0.00", and a percentage
+// of one.
 #include "Money.h"
 
 #include <cmath>

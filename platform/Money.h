@@ -1,5 +1,7 @@
 #pragma once
 
+// An exact amount of money.
+
 #include <QString>
 #include <QtGlobal>
 #include <compare>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The program's failure with its old error number.
+
 #include <QString>
 #include <stdexcept>
 

@@ -1,3 +1,6 @@
+// The printer object: the job with its offsets and fonts, the session that holds it for one
+// document, and its two backends (the recorder of the tests and Qt's printer for PDF files and
+// installed printers).
 #include "PrintJob.h"
 
 #include "Clock.h"

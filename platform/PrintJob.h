@@ -1,5 +1,7 @@
 #pragma once
 
+// The printer object, its session and its backends.
+
 #include <QFont>
 #include <QImage>
 #include <QRectF>

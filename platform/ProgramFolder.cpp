@@ -1,3 +1,4 @@
+// The program folder: the executable's, unless a test points elsewhere.
 #include "ProgramFolder.h"
 
 #include <QCoreApplication>

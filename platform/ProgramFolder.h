@@ -1,5 +1,7 @@
 #pragma once
 
+// The program folder.
+
 #include <QString>
 
 // The program folder: where the executable, its database, INI file, pictures and settings

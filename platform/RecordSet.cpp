@@ -1,3 +1,4 @@
+// The static result of a read, kept in memory.
 #include "RecordSet.h"
 
 #include "OrvError.h"

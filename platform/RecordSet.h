@@ -1,5 +1,7 @@
 #pragma once
 
+// The static result of a read, kept in memory.
+
 #include "Money.h"
 
 #include <QString>

@@ -1,3 +1,4 @@
+// The program's safe file writes: a new file beside the final one, synced and renamed over it.
 #include "SafeFile.h"
 
 #include "FileError.h"

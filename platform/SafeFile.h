@@ -1,5 +1,7 @@
 #pragma once
 
+// The program's safe file writes.
+
 #include <QByteArray>
 #include <QFileDevice>
 #include <QString>

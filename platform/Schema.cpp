@@ -1,3 +1,4 @@
+// The local database's tables, upgrades and saved-query catalog, from the built-in resources.
 #include "Schema.h"
 
 #include "LocalDatabase.h"

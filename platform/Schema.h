@@ -1,5 +1,7 @@
 #pragma once
 
+// The local database's tables and saved queries.
+
 #include "LocalDatabase.h"
 
 #include <QSqlDatabase>

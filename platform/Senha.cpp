@@ -1,3 +1,4 @@
+// Login password digests: made, checked, and an older form marked for renewal.
 #include "Senha.h"
 
 #include "OrvError.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// Login password digests.
+
 #include <QString>
 
 // Login password digests. New ones are libsodium's crypto_pwhash_str (Argon2id at its

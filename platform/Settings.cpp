@@ -1,3 +1,4 @@
+// The settings file: its defaults, its reads and its writes.
 #include "Settings.h"
 
 #include "OrvError.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// The settings file (OrvLumedra.conf).
+
 #include <QString>
 #include <QVariant>
 

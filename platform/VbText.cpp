@@ -1,3 +1,4 @@
+// The old runtime's number conversions under the Brazilian Portuguese regional settings.
 #include "VbText.h"
 
 #include <QLocale>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The old runtime's number conversions under the Brazilian Portuguese regional settings.
+
 #include <QString>
 
 // The conversions of the old runtime under the Brazilian Portuguese regional settings

@@ -1,3 +1,4 @@
+// The agenda window.
 #include "Agenda.h"
 
 #include "Comum.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// The agenda window.
+
 #include "Kit.h"
 
 #include <QHash>

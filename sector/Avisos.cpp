@@ -1,3 +1,4 @@
+// The window of today's notices.
 #include "Avisos.h"
 #include "Kit.h"
 

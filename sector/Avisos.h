@@ -1,5 +1,7 @@
 #pragma once
 
+// The window of today's notices.
+
 #include "Janela.h"
 
 namespace Kit {

@@ -1,3 +1,5 @@
+// The steps the sector and department windows share: their refusals and questions, and the
+// reading and formatting of their day, amount and month boxes.
 #include "Comum.h"
 
 #include "Funcoes.h"

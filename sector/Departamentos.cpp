@@ -1,3 +1,4 @@
+// The departments window.
 #include "Departamentos.h"
 
 #include "Comum.h"

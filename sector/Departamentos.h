@@ -1,5 +1,7 @@
 #pragma once
 
+// The departments window.
+
 #include "Kit.h"
 
 #include <QHash>

@@ -1,3 +1,4 @@
+// The window of the sector's congregations.
 #include "Igrejas.h"
 
 #include "Comum.h"

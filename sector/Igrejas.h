@@ -1,5 +1,7 @@
 #pragma once
 
+// The window of the sector's congregations.
+
 #include "Kit.h"
 
 #include <QHash>

@@ -1,3 +1,4 @@
+// The printed month closing of a department and its window.
 #include "ImpDeptos.h"
 
 #include "Clock.h"

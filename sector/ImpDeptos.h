@@ -1,5 +1,7 @@
 #pragma once
 
+// The printed month closing of a department and its window.
+
 #include "Janela.h"
 #include "MotorFechamento.h"
 #include "Setor.h"

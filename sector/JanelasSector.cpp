@@ -1,3 +1,4 @@
+// Registers the windows of the sector congregations, remittances, agenda and departments.
 #include "JanelasSector.h"
 
 #include "Agenda.h"

@@ -1,3 +1,4 @@
+// The window of a department's movements.
 #include "Movto_Deptos.h"
 
 #include "Comum.h"

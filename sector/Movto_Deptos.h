@@ -1,5 +1,7 @@
 #pragma once
 
+// The window of a department's movements.
+
 #include "Kit.h"
 #include "Setor.h"
 

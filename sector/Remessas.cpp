@@ -1,3 +1,4 @@
+// The remittances window.
 #include "Remessas.h"
 
 #include "Comum.h"

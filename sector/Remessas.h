@@ -1,5 +1,7 @@
 #pragma once
 
+// The remittances window.
+
 #include "Kit.h"
 #include "Money.h"
 

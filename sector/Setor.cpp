@@ -1,3 +1,6 @@
+// What the sector and department windows compute without a window: their list lines, the month
+// totals' test, the department movements' totals and carried balance, and their rows' reads and
+// writes.
 #include "Setor.h"
 
 #include "Funcoes.h"

@@ -1,3 +1,4 @@
+// The window of the sector congregations' month totals.
 #include "TotaisIgrejas.h"
 
 #include "Comum.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// The window of the sector congregations' month totals.
+
 #include "Fechamento.h"
 #include "Kit.h"
 

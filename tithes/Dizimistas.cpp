@@ -1,3 +1,4 @@
+// The window of the tithers' list and grid.
 #include "Dizimistas.h"
 
 #include "Funcoes.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// The window of the tithers' list and grid.
+
 #include "Janela.h"
 #include "Kit.h"
 

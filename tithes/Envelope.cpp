@@ -1,3 +1,4 @@
+// The envelopes window.
 #include "Envelope.h"
 
 #include "Clock.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// The envelopes window.
+
 #include "Janela.h"
 #include "Kit.h"
 

@@ -1,3 +1,5 @@
+// Tithe envelopes without a window: the tither's line, the office titles, the bank data, the
+// batch question and the three printouts.
 #include "Envelopes.h"
 
 #include "DialogService.h"

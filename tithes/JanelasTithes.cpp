@@ -1,3 +1,4 @@
+// Registers the windows of the tithers, receipts and envelopes.
 #include "JanelasTithes.h"
 
 #include "Dizimistas.h"

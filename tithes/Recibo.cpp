@@ -1,3 +1,4 @@
+// The receipts window.
 #include "Recibo.h"
 
 #include "Clock.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// The receipts window.
+
 #include "Janela.h"
 #include "Recibos.h"
 

@@ -1,3 +1,4 @@
+// Single payment receipts without a window: their fields, checks, saves and printout.
 #include "Recibos.h"
 
 #include "DialogService.h"

@@ -1,3 +1,4 @@
+// The month's tithers list and the twelve-month tithe grid: their lines and their pages.
 #include "RelDizimistas.h"
 
 #include "Funcoes.h"

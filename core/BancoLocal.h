@@ -1,0 +1,57 @@
+#pragma once
+
+// The local database routines: each piece of work opens a connection of its own to the file and
+// releases it, and a window's load step reads through one shared connection.
+
+#include "LocalDatabase.h"
+#include "RecordSet.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <memory>
+
+class QLineEdit;
+class QSqlQuery;
+
+// A hold on a connection to the file. The connection closes when its last hold goes, so what
+// another window opens and releases meanwhile never closes a connection that a run still holds.
+using BancoLocal = std::shared_ptr<LocalDatabase>;
+
+QString Caminho_Banco(); // program folder + \OrvLumedra.orv
+// A connection of its own to the file for one piece of work, held by the caller alone. A run
+// that gives the screen a turn while it works on the file holds its connection this way.
+BancoLocal Abre_Conexao(bool readOnly);
+// The shared variable of the old routines: Abre_Banco opens a connection into it and Fecha_Banco
+// releases that hold (and no other). Only for work that gives the screen no turn in between.
+extern BancoLocal DbLocal;
+void Abre_Banco(bool readOnly);
+void Fecha_Banco();
+// A snapshot of a select text (values bound to its "?" marks) or of a saved query without
+// parameters named by its name; readable after the file is released.
+RecordSet Abre_Consulta(const QString &sql, const QVariantList &binds = {});
+// Runs an action text; a failing statement raises and changes nothing.
+void Executa_SQL(const QString &sql, const QVariantList &binds = {});
+// Saved queries with positional text parameters.
+void Executa_Proc(const QString &nome, const QStringList &params);
+RecordSet Abre_Proc(const QString &nome, const QStringList &params);
+// Reads a saved query row by row: each row goes to the step as it is read, with nothing kept.
+// Returns the rows read.
+int Percorre_Proc(const QString &nome, const QStringList &params, const std::function<void(const QSqlQuery &)> &linha);
+// While it lives, the snapshots and row-by-row reads (Abre_Consulta, Abre_Proc, Percorre_Proc)
+// read through one connection, opened at the first of them: a window's load step makes several
+// small reads, and opening and checking the file for each costs more than the reads. The
+// connection goes with the last of these guards.
+class LeituraUnica {
+public:
+    LeituraUnica();
+    ~LeituraUnica();
+    LeituraUnica(const LeituraUnica &) = delete;
+    LeituraUnica &operator=(const LeituraUnica &) = delete;
+};
+// One piece of work on the file opened read-write, committed whole or not at all.
+void Na_Transacao(const std::function<void(LocalDatabase &)> &trabalho);
+// Puts the next free code of a table into a text box; "1" for an empty table or a null.
+// Returns false when the look-up failed and the user gave up (the box keeps its text).
+bool Proximo_Codigo(QLineEdit *ctl, const QString &consulta);

@@ -1,0 +1,14 @@
+#pragma once
+
+// Combo boxes filled from a query, and an item chosen by its identity or the start of its text.
+
+#include <QString>
+#include <QVariant>
+
+class QComboBox;
+
+// ordenada: the box keeps its items sorted; they are sorted before the remembered text is looked
+// for again, so "the first item that begins with it" is the first one the box shows.
+void Carrega_Combo(QComboBox *combo, const QString &sql, const QString &campoTexto, const QString &campoId,
+                   const QVariantList &binds = {}, bool ordenada = false);
+void Seleciona_Combo(QComboBox *combo, const QVariant &valor);

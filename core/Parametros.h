@@ -1,0 +1,45 @@
+#pragma once
+
+// The program's shared state: the parameters array, the user, the program's version, the
+// parameters read from the database and the INI file, the working period, and the main window.
+
+#include <QString>
+
+class QWidget;
+
+// Param(1 To 99): 1 congregation code "0000", 2 corporate name, 3 sector, 4 congregation,
+// 8 kind ("C", "S", "R"), 9 working month, 10 working year, 11 central host, 99 caption.
+class ParamArray {
+public:
+    QString &operator()(int slot);
+    const QString &operator()(int slot) const;
+    void clear();
+
+private:
+    QString m_slots[100];
+};
+extern ParamArray Param;
+
+// The name typed at login.
+extern QString Usuario;
+
+// "Atenção " + Usuario, the title of the program's message boxes.
+QString Titulo();
+
+// The program's revision and version text ("1.0." + revision).
+int Revisao();
+QString Versao_Programa();
+
+void Carrega_Parametros();
+QString Le_Ini(const QString &arquivo, const QString &secao);
+// Writes the default INI file (seven lines, CR LF, Latin-1).
+void Grava_Ini_Padrao(const QString &arquivo);
+QString Caminho_Ini(); // program folder + \OrvLumedra.ini
+void Mostra_Periodo(QWidget *ctl);
+// The one main window: the windows centre on it, Abre_Janela opens windows in it and
+// Habilita_Menus sets its sector-level menu items.
+void Define_Principal(QWidget *principal);
+QWidget *Principal();
+void Habilita_Menus();
+// A message on the main window's status line (it stays until a menu's tip replaces it).
+void Mensagem_Principal(const QString &texto);
