@@ -1,3 +1,5 @@
+// The hidden temporary file a write fills before it takes its final name, and the sweep of
+// what killed runs left.
 #include "TempFile.h"
 
 #include <QDir>

@@ -1,3 +1,4 @@
+// The libzip source that writes a workbook's new archive under a hidden name beside it.
 #include "ZipFileSource.h"
 
 #include "TempFile.h"
