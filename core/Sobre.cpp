@@ -183,10 +183,8 @@ void Sobre::CmdAtualize_Click()
     }
     // One update at a time; the window stays open until it ends.
     CmdAtualize->setEnabled(false);
-    setOcupada(true);
+    const Ocupacao ocupacao(this, [this] { CmdAtualize->setEnabled(true); });
     Atualizacao::Atualiza_Versao();
-    CmdAtualize->setEnabled(true);
-    setOcupada(false);
 }
 
 void Registra_Janela_Sobre()

@@ -73,12 +73,15 @@ QString Dizimistas::Setor_Congregacao() const
     return Param(3) + QStringLiteral(" - ") + Param(4);
 }
 
-void Dizimistas::Ocupa(bool ocupada)
+Janela::Ocupacao Dizimistas::Ocupa()
 {
-    CmdImprime->setEnabled(!ocupada);
-    CmdMes->setEnabled(!ocupada);
-    ChkCargo->setEnabled(!ocupada);
-    setOcupada(ocupada);
+    const auto habilita = [this](bool sim) {
+        CmdImprime->setEnabled(sim);
+        CmdMes->setEnabled(sim);
+        ChkCargo->setEnabled(sim);
+    };
+    habilita(false);
+    return Ocupacao(this, [habilita] { habilita(true); });
 }
 
 void Dizimistas::Carrega_Lancamentos()
@@ -124,10 +127,9 @@ void Dizimistas::CmdImprime_Click()
     if (ocupada())
         return;
     Carrega_Lancamentos();
-    Ocupa(true);
+    const Ocupacao ocupacao = Ocupa();
     ImpressaoDizimistas impressao(Param(2), Setor_Congregacao(), CboMesAno->currentText());
     impressao.Imprime_Dizimistas(LstDizimistas->linhas());
-    Ocupa(false);
 }
 
 void Dizimistas::CmdMes_Click()
@@ -135,7 +137,7 @@ void Dizimistas::CmdMes_Click()
     if (ocupada())
         return;
     Carrega_Dados();
-    Ocupa(true);
+    const Ocupacao ocupacao = Ocupa();
     GradeDizimos grade;
     {
         // The year's tithes in one read; a month that this read missed is read when needed.
@@ -150,5 +152,4 @@ void Dizimistas::CmdMes_Click()
             LblRegs->setText(br.toString(n) + QStringLiteral(" Registros"));
             QApplication::processEvents();
         });
-    Ocupa(false);
 }
