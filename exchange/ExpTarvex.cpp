@@ -21,7 +21,7 @@ ExpTarvex::ExpTarvex() : Janela(QStringLiteral("ExpTarvex"))
     Kit::Painel(this, QStringLiteral("Exporta Dados à base do Tarvex"), 13200, 9300, QStringLiteral("Tahoma"), 9);
 
     Kit::Rotulo(this, QString(), QStringLiteral("Mês de Referência"), 240, 120, 2400, 285);
-    CboMesAno = Kit::Combo(this, QStringLiteral("CboMesAno"), 240, 420, 3000, 400);
+    CboMesAno = Kit::Caixa_Mes(this, QStringLiteral("CboMesAno"), 240, 420, 3000, 400);
 
     LblMensagem = Kit::Rotulo(this, QStringLiteral("LblMensagem"), QString(), 3500, 480, 9400, 285);
     LblMensagem->setAlignment(Qt::AlignCenter);

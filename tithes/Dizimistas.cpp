@@ -8,7 +8,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QLocale>
 #include <QPainter>
 #include <QPushButton>
@@ -36,8 +35,7 @@ Dizimistas::Dizimistas() : Janela(QStringLiteral("Dizimistas"))
     Kit::Painel(this, QStringLiteral(" Impressão da Relação de Dizimistas"), 10500, 7650);
 
     Kit::Rotulo(this, QStringLiteral("Label1"), QStringLiteral("Mês de Referência"), 120, 90, 3000);
-    CboMesAno = Kit::Combo(this, QStringLiteral("CboMesAno"), 120, 390, 3300, 405, true);
-    CboMesAno->lineEdit()->setReadOnly(true);
+    CboMesAno = Kit::Caixa_Mes(this, QStringLiteral("CboMesAno"), 120, 390, 3300, 405);
 
     ChkCargo = Kit::Marca(this, QStringLiteral("ChkCargo"), QStringLiteral("Mostra Cargo"), 3800, 420, 2200, 360);
     connect(ChkCargo, &QCheckBox::toggled, this, [this] { ChkCargo_Click(); });
