@@ -94,6 +94,22 @@ bool mostra(PrincipalJanela &principal)
     return QTest::qWaitForWindowActive(&principal);
 }
 
+// A program folder prepared as above, the main window shown, and one window opened in it.
+struct ComJanela {
+    explicit ComJanela(const QString &nome)
+    {
+        if (mostrada) {
+            janela = principal.Abre(nome);
+            QApplication::processEvents();
+        }
+    }
+    ProgramaTeste t;
+    bool preparada = (prepara(t), true);
+    PrincipalJanela principal;
+    bool mostrada = mostra(principal);
+    QWidget *janela = nullptr; // null when it did not open
+};
+
 } // namespace
 
 class TstKit : public QObject {
@@ -267,13 +283,9 @@ void TstKit::ordemTab()
     QFETCH(QString, janela);
     QFETCH(QStringList, ordem);
     QFETCH(bool, inteira);
-    ProgramaTeste t;
-    prepara(t);
-    PrincipalJanela principal;
-    QVERIFY(mostra(principal));
-    QWidget *j = principal.Abre(janela);
+    ComJanela c(janela);
+    QWidget *j = c.janela;
     QVERIFY(j);
-    QApplication::processEvents();
 
     QStringList paradas; // the stops of the order as the window is now
     for (const QString &nome : ordem) {
@@ -330,13 +342,9 @@ void TstKit::opcaoEscolhidaEParadaDoTab()
     QFETCH(QString, opcao);
     QFETCH(QString, foco);
     QFETCH(QString, parada);
-    ProgramaTeste t;
-    prepara(t);
-    PrincipalJanela principal;
-    QVERIFY(mostra(principal));
-    QWidget *j = principal.Abre(janela);
+    ComJanela c(janela);
+    QWidget *j = c.janela;
     QVERIFY(j);
-    QApplication::processEvents();
     auto *alvo = j->findChild<QRadioButton *>(opcao);
     QVERIFY(alvo && !alvo->isChecked());
     const auto tab = [] {
@@ -356,7 +364,7 @@ void TstKit::opcaoEscolhidaEParadaDoTab()
         QTest::keyClick(QApplication::focusWidget(), Qt::Key(acao.at(0).unicode()), Qt::AltModifier);
     QApplication::processEvents();
     QVERIFY(alvo->isChecked());
-    QVERIFY(!principal.menuBar()->activeAction());
+    QVERIFY(!c.principal.menuBar()->activeAction());
     if (!foco.isEmpty())
         QCOMPARE(QApplication::focusWidget()->objectName(), foco);
 
@@ -567,13 +575,9 @@ void TstKit::caixaDoMes_data()
 void TstKit::caixaDoMes()
 {
     QFETCH(QString, janela);
-    ProgramaTeste t;
-    prepara(t);
-    PrincipalJanela principal;
-    QVERIFY(mostra(principal));
-    QWidget *j = principal.Abre(janela);
+    ComJanela c(janela);
+    QWidget *j = c.janela;
     QVERIFY(j);
-    QApplication::processEvents();
     auto *mes = j->findChild<QComboBox *>(QStringLiteral("CboMesAno"));
     QVERIFY(mes);
     QVERIFY(mes->isEditable() && mes->lineEdit()->isReadOnly());

@@ -346,6 +346,26 @@ template <typename T> T *controle(QWidget *w, const char *nome)
     return c;
 }
 
+// The receipt window opened in the shown main window, with a new receipt whose payee is PEDRO;
+// null when it did not open.
+Recibo *reciboNovo(PrincipalJanela &principal)
+{
+    static bool registrado = false;
+    if (!registrado) {
+        Registra_Janelas_Tithes();
+        registrado = true;
+    }
+    principal.show();
+    if (!QTest::qWaitForWindowActive(&principal))
+        return nullptr;
+    auto *w = qobject_cast<Recibo *>(principal.Abre(QStringLiteral("Recibo")));
+    if (w) {
+        w->CmdNovo_Click();
+        QTest::keyClicks(controle<QLineEdit>(w, "TxtEu"), QStringLiteral("pedro"));
+    }
+    return w;
+}
+
 QStringList numeros(QComboBox *c)
 {
     QStringList l;
@@ -550,22 +570,13 @@ void TstRecibo::fechaComCaixaRecusada()
     QFETCH(QString, emenda);
     ProgramaTeste t(true, QDateTime(QDate(2026, 4, 10), QTime(9, 0)));
     preparaParam(t);
-    static bool registrado = false;
-    if (!registrado) {
-        Registra_Janelas_Tithes();
-        registrado = true;
-    }
     int encerrado = 0;
     Define_Encerramento([&] { ++encerrado; });
     PrincipalJanela principal;
-    principal.show();
-    QVERIFY(QTest::qWaitForWindowActive(&principal));
-    auto *w = qobject_cast<Recibo *>(principal.Abre(QStringLiteral("Recibo")));
+    auto *w = reciboNovo(principal);
     QVERIFY(w);
     auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget());
     QVERIFY(sub);
-    w->CmdNovo_Click();
-    QTest::keyClicks(controle<QLineEdit>(w, "TxtEu"), QStringLiteral("pedro"));
     auto *v1 = controle<QLineEdit>(w, "Txt1Valor");
     v1->setFocus();
     QTest::keyClicks(v1, QStringLiteral("10"));
@@ -619,20 +630,11 @@ void TstRecibo::umCliqueFechaDepoisDaRecusa()
 {
     ProgramaTeste t(true, QDateTime(QDate(2026, 4, 10), QTime(9, 0)));
     preparaParam(t);
-    static bool registrado = false;
-    if (!registrado) {
-        Registra_Janelas_Tithes();
-        registrado = true;
-    }
     PrincipalJanela principal;
-    principal.show();
-    QVERIFY(QTest::qWaitForWindowActive(&principal));
-    QPointer<Recibo> w = qobject_cast<Recibo *>(principal.Abre(QStringLiteral("Recibo")));
+    QPointer<Recibo> w = reciboNovo(principal);
     QVERIFY(w);
     QPointer<QMdiSubWindow> sub = qobject_cast<QMdiSubWindow *>(w->parentWidget());
     QVERIFY(sub);
-    w->CmdNovo_Click();
-    QTest::keyClicks(controle<QLineEdit>(w, "TxtEu"), QStringLiteral("pedro"));
     auto *v1 = controle<QLineEdit>(w, "Txt1Valor");
     v1->setFocus();
     QTest::keyClicks(v1, QStringLiteral("-5"));
