@@ -10,13 +10,13 @@ Aplicacao::Aplicacao(int &argc, char **argv) : QApplication(argc, argv) {}
 
 bool Aplicacao::notify(QObject *receiver, QEvent *event)
 {
-    // Yes and No of the dialog both go on: the step that failed is not there to run again.
+    // The step that failed is not there to run again: the dialog only tells.
     try {
         return QApplication::notify(receiver, event);
     } catch (const OrvError &e) {
-        Trata_Erro(e);
+        Informa_Erro(e);
     } catch (const std::exception &e) {
-        Trata_Erro(OrvError(51, QString::fromLocal8Bit(e.what())));
+        Informa_Erro(OrvError(51, QString::fromLocal8Bit(e.what())));
     }
     return false;
 }

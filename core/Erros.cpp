@@ -154,19 +154,49 @@ static bool conectorPodeAjudar(const OrvError &erro)
     return !c || c->connectorMayHelp();
 }
 
+namespace {
+
+// The error's text with its detail line and the contact line, and the dialog's title.
+QString textoDoErro(const OrvError &erro)
+{
+    QString texto = Texto_Erro(erro.number(), erro.description());
+    if (!erro.detail().isEmpty())
+        texto += CR + erro.detail();
+    return texto + CR + QStringLiteral("Contacte área de Zuvururu.");
+}
+
+QString tituloDoErro(const OrvError &erro)
+{
+    return QStringLiteral("<<< Ocorrência de Erro ") + QString::number(erro.number()) + QStringLiteral(" >>>");
+}
+
+// Back to the normal pointer, whatever the failed work left.
+void ponteiroNormal()
+{
+    if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        QCoreApplication::processEvents();
+        while (QApplication::overrideCursor())
+            QApplication::restoreOverrideCursor();
+    }
+}
+
+} // namespace
+
+void Informa_Erro(const OrvError &erro)
+{
+    Num_Erro = erro.number();
+    if (erro.number() != 0)
+        Msg::box(textoDoErro(erro), Msg::Ok, Msg::Critical, tituloDoErro(erro));
+    ponteiroNormal();
+}
+
 bool Trata_Erro(const OrvError &erro)
 {
     Num_Erro = erro.number();
     bool result = true;
     if (erro.number() != 0) {
-        QString texto = Texto_Erro(erro.number(), erro.description());
-        if (!erro.detail().isEmpty())
-            texto += CR + erro.detail();
-        const QString prompt = texto + CR
-            + QStringLiteral("Contacte área de Zuvururu.") + CR + QStringLiteral("Continua Tentando ?");
-        const QString title = QStringLiteral("<<< Ocorrência de Erro ") + QString::number(erro.number())
-            + QStringLiteral(" >>>");
-        const Msg::Answer a = Msg::box(prompt, Msg::YesNo, Msg::Critical, title, Msg::AnsYes);
+        const QString prompt = textoDoErro(erro) + CR + QStringLiteral("Continua Tentando ?");
+        const Msg::Answer a = Msg::box(prompt, Msg::YesNo, Msg::Critical, tituloDoErro(erro), Msg::AnsYes);
         if (a != Msg::AnsYes) {
             result = false;
         } else if (erro.number() == 3151 && conectorPodeAjudar(erro)
@@ -179,11 +209,7 @@ bool Trata_Erro(const OrvError &erro)
             result = false;
         }
     }
-    if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
-        QCoreApplication::processEvents();
-        while (QApplication::overrideCursor())
-            QApplication::restoreOverrideCursor();
-    }
+    ponteiroNormal();
     return result;
 }
 

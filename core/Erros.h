@@ -13,6 +13,9 @@ extern double Num_Erro;
 // Shows the error in Portuguese and asks "Continua Tentando ?": true to run the failing step
 // again, false to leave through the procedure's exit point.
 bool Trata_Erro(const OrvError &erro);
+// The last resort, for an error that a handler let escape: the same dialog with an OK button
+// only, since no failing step is left to run again.
+void Informa_Erro(const OrvError &erro);
 // The text of the message table for a number (the standard description outside it).
 QString Texto_Erro(int numero, const QString &descricao = QString());
 // The runtime's own description of a number, from the number alone.

@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QCoreApplication>
 #include <QDate>
 #include <QKeyEvent>
@@ -176,22 +177,20 @@ private:
         const QString commit = ie->commitString();
         const QString preedit = ie->preeditString();
         const QList<QInputMethodEvent::Attribute> atributos = ie->attributes();
-        m_reentry = true;
         {
             // Ends the composition shown so far and applies a replacement, if any.
+            const QScopedValueRollback<bool> reentrada(m_reentry, true);
             QInputMethodEvent fim;
             if (ie->replacementLength() != 0)
                 fim.setCommitString(QString(), ie->replacementStart(), ie->replacementLength());
             QCoreApplication::sendEvent(e, &fim);
         }
-        m_reentry = false;
         if (editavel())
             insere(commit);
         if (!preedit.isEmpty()) {
             QInputMethodEvent segue(preedit, atributos);
-            m_reentry = true;
+            const QScopedValueRollback<bool> reentrada(m_reentry, true);
             QCoreApplication::sendEvent(e, &segue);
-            m_reentry = false;
         }
         return true;
     }
@@ -293,9 +292,8 @@ private:
             target = m_ctl;
         QKeyEvent changed(QEvent::KeyPress, code == 8 ? int(Qt::Key_Backspace) : code == 13 ? int(Qt::Key_Return) : 0,
                           Qt::NoModifier, code == 8 ? QString() : QString(QChar(code)));
-        m_reentry = true;
+        const QScopedValueRollback<bool> reentrada(m_reentry, true);
         QCoreApplication::sendEvent(target, &changed);
-        m_reentry = false;
     }
 
     QWidget *m_ctl;

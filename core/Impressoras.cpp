@@ -47,12 +47,10 @@ Impressoras::Impressoras() : Janela(QStringLiteral("Impressoras"))
     rotulo->setObjectName(QStringLiteral("Label11"));
     rotulo->setFont(QFont(QStringLiteral("Tahoma"), 10));
     Kit::geo(rotulo, 240, 180, 6000, 330);
-    CboPrinters = new QComboBox(this);
-    CboPrinters->setObjectName(QStringLiteral("CboPrinters"));
+    CboPrinters = Kit::Combo(this, QStringLiteral("CboPrinters"), 240, 600, 4900, 450);
     CboPrinters->setFont(QFont(QStringLiteral("Tahoma"), 12));
+    // flat, as the box has always looked on the system's grey
     CboPrinters->setStyleSheet(QStringLiteral("QComboBox { color: white; background: black; }"));
-    Kit::ListaLegivel(CboPrinters);
-    Kit::geo(CboPrinters, 240, 600, 4900, 450);
     auto *ok = Kit::Botao(this, QStringLiteral("CmdOk"), QStringLiteral("&OK"), 5300, 560, 1060, 520);
     connect(ok, &QPushButton::clicked, this, &Impressoras::CmdOk_Click);
     auto *orv = new QLabel(QStringLiteral("Orvalen Zuvururu"), this);

@@ -7,6 +7,10 @@
 
 #include <QCloseEvent>
 #include <QHash>
+#include <QScopedValueRollback>
+#include <QTimer>
+
+#include <exception>
 
 Janela::Janela(const QString &nome, QWidget *parent) : QWidget(parent)
 {
@@ -25,21 +29,44 @@ void Janela::carrega()
     Form_Load();
 }
 
-void Janela::setOcupada(bool ocupada)
+Janela::Ocupacao::Ocupacao(Janela *janela, std::function<void()> fim)
+    : m_janela(janela), m_fim(std::move(fim)), m_excecoes(std::uncaught_exceptions())
 {
-    m_ocupada = ocupada;
-    if (!ocupada && m_fecharPedido) {
-        m_fecharPedido = false;
-        if (QWidget *w = qobject_cast<QWidget *>(parent()); w && w->inherits("QMdiSubWindow"))
-            w->close();
-        else
-            close();
+    ++janela->m_ocupacoes;
+}
+
+Janela::Ocupacao::~Ocupacao()
+{
+    const bool erro = std::uncaught_exceptions() > m_excecoes;
+    if (!m_janela)
+        return;
+    if (m_fim)
+        m_fim();
+    m_janela->libera(erro);
+}
+
+void Janela::libera(bool depois)
+{
+    if (--m_ocupacoes > 0 || !m_fecharPedido)
+        return;
+    m_fecharPedido = false;
+    QWidget *alvo = this;
+    if (QWidget *w = qobject_cast<QWidget *>(parent()); w && w->inherits("QMdiSubWindow"))
+        alvo = w;
+    if (depois) {
+        QTimer::singleShot(0, alvo, [alvo] { alvo->close(); });
+        return;
+    }
+    try {
+        alvo->close();
+    } catch (...) {
+        // an error that escaped the closing step keeps the window open; the guard's end never throws
     }
 }
 
 void Janela::closeEvent(QCloseEvent *event)
 {
-    if (m_ocupada) {
+    if (m_ocupacoes > 0) {
         m_fecharPedido = true; // closes when the run ends
         event->ignore();
         return;
@@ -48,17 +75,19 @@ void Janela::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    m_fechando = true;
+    // Closing until the window goes; a closing step that refused, or whose error escaped,
+    // leaves it closable again.
+    QScopedValueRollback<bool> fechando(m_fechando, true);
     bool cancel = false;
     Form_Unload(cancel);
     if (cancel) {
-        m_fechando = false;
         event->ignore();
         return;
     }
     if (recolheAoFechar())
         Recolhe_Form(this);
     m_fechada = true;
+    fechando.commit();
     event->accept();
 }
 

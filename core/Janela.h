@@ -2,6 +2,7 @@
 
 // The feature windows: their base and the register that makes them by name.
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -17,9 +18,24 @@ public:
     // Runs the load step (once).
     void carrega();
 
-    // A long run defers the closing until it ends.
-    void setOcupada(bool ocupada);
-    bool ocupada() const { return m_ocupada; }
+    // A long run holds its window busy while the guard lives: the closing waits for the run's
+    // end, and the window is free again however the run ends, an error that escapes it
+    // included. `fim` runs then too (the run's buttons enabled again). A close asked during
+    // the run comes when the guard goes; after an escaped error, from the event loop, once the
+    // error was told.
+    class Ocupacao {
+    public:
+        explicit Ocupacao(Janela *janela, std::function<void()> fim = {});
+        ~Ocupacao();
+        Ocupacao(const Ocupacao &) = delete;
+        Ocupacao &operator=(const Ocupacao &) = delete;
+
+    private:
+        QPointer<Janela> m_janela;
+        std::function<void()> m_fim;
+        int m_excecoes;
+    };
+    bool ocupada() const { return m_ocupacoes > 0; }
     // Closed and about to go (it may still exist until the event loop deletes it).
     bool fechada() const { return m_fechada; }
 
@@ -34,8 +50,12 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // A run ended: once none is left, the close asked meanwhile comes now, or from the event
+    // loop.
+    void libera(bool depois);
+
     bool m_carregada = false;
-    bool m_ocupada = false;
+    int m_ocupacoes = 0; // the runs under way
     bool m_fechando = false;
     bool m_fecharPedido = false;
     bool m_fechada = false;

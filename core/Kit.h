@@ -119,8 +119,22 @@ QLineEdit *CaixaLeitura(QWidget *pai, const QString &nome, int l, int t, int lar
 // A black combo box; editable ones take typed text (no completer, no insertion).
 QComboBox *Combo(QWidget *pai, const QString &nome, int l, int t, int largura, int altura,
                  bool editavel = false);
+// The box of a window's working month, display only (Mostra_Periodo fills it): a combo box whose
+// one line shows the month and takes no typing.
+QComboBox *Caixa_Mes(QWidget *pai, const QString &nome, int l, int t, int largura, int altura);
+// An option. The options of one parent are a group, and the group is one stop of Tab, at its
+// chosen option (whatever chose it: a click, an arrow, its access key, the program), unless the
+// window's Tab order leaves the options out (Ordem_Tab): then none is a stop. An option's
+// access key chooses it, and gives it the focus where its group is a stop of Tab; where it is
+// not, the focus stays where it was.
 QRadioButton *Opcao(QWidget *pai, const QString &nome, const QString &texto, int l, int t, int largura,
                     int altura, double pontos = 12);
+// Puts the stop of Tab of an option's group on its chosen option again, or takes it off every
+// option of a group that the Tab order leaves out (the kit's options do it themselves whenever
+// their choice or their focus changes).
+void Parada_Das_Opcoes(QRadioButton *opcao);
+// Whether an option's group is a stop of Tab.
+bool Opcao_Na_Ordem(const QRadioButton *opcao);
 QCheckBox *Marca(QWidget *pai, const QString &nome, const QString &texto, int l, int t, int largura,
                  int altura, double pontos = 12);
 QPushButton *Botao(QWidget *pai, const QString &nome, const QString &texto, int l, int t, int largura,
@@ -144,7 +158,7 @@ void Foco_Ao_Ativar(QWidget *janela, QWidget *campo);
 // The Tab order of a window, given whole: Tab goes round these controls in this order, a
 // read-only box among them too (its text can then be selected and copied), and the window
 // opens with the focus on the first. Any other control of the window is no stop of Tab (a
-// click still gives it the focus).
+// click still gives it the focus). Options given are one stop per group, at the chosen one.
 void Ordem_Tab(QWidget *janela, std::initializer_list<QWidget *> ordem);
 
 // "1.234 Registro(s)"; an empty list says " Registro(s)".

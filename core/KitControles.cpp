@@ -210,10 +210,41 @@ QComboBox *Combo(QWidget *pai, const QString &nome, int l, int t, int largura, i
     return c;
 }
 
+QComboBox *Caixa_Mes(QWidget *pai, const QString &nome, int l, int t, int largura, int altura)
+{
+    QComboBox *c = Combo(pai, nome, l, t, largura, altura, true);
+    c->lineEdit()->setReadOnly(true);
+    return c;
+}
+
+namespace {
+
+// The kit's option keeps its group's stop of Tab on the chosen option: Qt moves that stop to
+// whichever option takes the focus, chosen or not, and never when the program chooses one.
+class OpcaoKit : public QRadioButton {
+public:
+    OpcaoKit(const QString &texto, QWidget *pai) : QRadioButton(texto, pai)
+    {
+        connect(this, &QAbstractButton::toggled, this, [this](bool escolhida) {
+            if (escolhida)
+                Parada_Das_Opcoes(this);
+        });
+    }
+
+protected:
+    void focusInEvent(QFocusEvent *event) override
+    {
+        QRadioButton::focusInEvent(event);
+        Parada_Das_Opcoes(this);
+    }
+};
+
+} // namespace
+
 QRadioButton *Opcao(QWidget *pai, const QString &nome, const QString &texto, int l, int t, int largura, int altura,
                     double pontos)
 {
-    auto *o = new QRadioButton(texto, pai);
+    auto *o = new OpcaoKit(texto, pai);
     o->setObjectName(nome);
     o->setFont(Fonte(QStringLiteral("Tahoma"), pontos));
     CorTexto(o, Amarelo);

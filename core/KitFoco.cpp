@@ -5,12 +5,29 @@
 #include <QEvent>
 #include <QFocusEvent>
 #include <QMdiSubWindow>
+#include <QRadioButton>
 
 #include <algorithm>
 
 namespace Kit {
 
 namespace {
+
+// Set on an option whose window's Tab order leaves it out.
+const char *const kForaDaOrdem = "orvForaDaOrdemTab";
+
+// The options of an option's group: the options of its parent that choose one another.
+QList<QRadioButton *> grupoDe(QRadioButton *opcao)
+{
+    QWidget *pai = opcao->parentWidget();
+    if (!opcao->autoExclusive() || !pai)
+        return {opcao};
+    QList<QRadioButton *> grupo;
+    for (QRadioButton *o : pai->findChildren<QRadioButton *>(Qt::FindDirectChildrenOnly))
+        if (o->autoExclusive())
+            grupo << o;
+    return grupo;
+}
 
 class FiltroSaida : public QObject {
 public:
@@ -40,6 +57,26 @@ void Foco_Ao_Ativar(QWidget *janela, QWidget *campo)
         QObject::connect(sub, &QMdiSubWindow::aboutToActivate, campo, [campo] { campo->setFocus(); });
 }
 
+bool Opcao_Na_Ordem(const QRadioButton *opcao)
+{
+    return !opcao->property(kForaDaOrdem).toBool();
+}
+
+void Parada_Das_Opcoes(QRadioButton *opcao)
+{
+    const QList<QRadioButton *> grupo = grupoDe(opcao);
+    const bool naOrdem = Opcao_Na_Ordem(opcao);
+    const bool escolhida = std::any_of(grupo.cbegin(), grupo.cend(), [](const QRadioButton *o) { return o->isChecked(); });
+    for (QRadioButton *o : grupo) {
+        // With none chosen yet, each option of the group is a stop.
+        const bool parada = naOrdem && (o->isChecked() || !escolhida);
+        const Qt::FocusPolicy politica = parada ? Qt::FocusPolicy(o->focusPolicy() | Qt::TabFocus)
+                                                : Qt::FocusPolicy(o->focusPolicy() & ~Qt::TabFocus);
+        if (politica != o->focusPolicy())
+            o->setFocusPolicy(politica);
+    }
+}
+
 void Ordem_Tab(QWidget *janela, std::initializer_list<QWidget *> ordem)
 {
     const auto naOrdem = [&](const QWidget *w) {
@@ -48,6 +85,9 @@ void Ordem_Tab(QWidget *janela, std::initializer_list<QWidget *> ordem)
                 return true;
         return false;
     };
+    const QList<QRadioButton *> opcoes = janela->findChildren<QRadioButton *>();
+    for (QRadioButton *o : opcoes)
+        o->setProperty(kForaDaOrdem, !naOrdem(o));
     for (QWidget *w : janela->findChildren<QWidget *>())
         if ((w->focusPolicy() & Qt::TabFocus) && !naOrdem(w))
             w->setFocusPolicy((w->focusPolicy() & Qt::ClickFocus) ? Qt::ClickFocus : Qt::NoFocus);
@@ -59,6 +99,8 @@ void Ordem_Tab(QWidget *janela, std::initializer_list<QWidget *> ordem)
             QWidget::setTabOrder(antes, w);
         antes = w;
     }
+    for (QRadioButton *o : opcoes)
+        Parada_Das_Opcoes(o);
     if (ordem.size() > 0)
         (*ordem.begin())->setFocus();
 }

@@ -20,6 +20,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QToolButton>
 
 namespace Kit {
@@ -84,10 +85,14 @@ protected:
         };
 
         // Ctrl+F4 closes the active child window through its closing step, on every platform
-        // (Qt binds it only where the platform's keys are Windows' own).
+        // (Qt binds it only where the platform's keys are Windows' own); a child without a
+        // title bar (the QR code) has no close box, and the key leaves it alone.
         if (mods == Qt::ControlModifier && ke->key() == Qt::Key_F4)
             if (QMdiSubWindow *sub = filhaAtiva(w))
-                return toma([sub] { sub->close(); });
+                return toma([sub] {
+                    if (!sub->windowFlags().testFlag(Qt::FramelessWindowHint))
+                        sub->close();
+                });
 
         // Alt in a menu of the bar is the start of Alt with a letter: the menu stays open for it.
         if (tipo == QEvent::KeyPress && ke->key() == Qt::Key_Alt && menuDaBarra(w))
@@ -229,10 +234,14 @@ private:
         return nullptr;
     }
 
+    // The control of an access key: it takes the focus where it is a stop of Tab (an option:
+    // where its group is one), then a button is clicked, so that what its click does with
+    // the focus comes last.
     static void aciona(QWidget *alvo)
     {
         auto *b = qobject_cast<QAbstractButton *>(alvo);
-        if (!b || (b->focusPolicy() & Qt::TabFocus))
+        auto *opcao = qobject_cast<QRadioButton *>(alvo);
+        if (opcao ? Opcao_Na_Ordem(opcao) : (!b || (b->focusPolicy() & Qt::TabFocus)))
             alvo->setFocus(Qt::ShortcutFocusReason);
         if (b)
             b->click();

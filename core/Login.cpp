@@ -62,14 +62,10 @@ Login::Login(QWidget *parent) : QDialog(parent)
     Kit::geo(txtPassword, 1500, 770, 3500, 360);
     mascara(true);
 
-    CmdOk = new QPushButton(QStringLiteral("&OK"), this);
-    CmdOk->setObjectName(QStringLiteral("CmdOk"));
+    CmdOk = Kit::Botao(this, QStringLiteral("CmdOk"), QStringLiteral("&OK"), 1500, 1400, 1600, 450);
     CmdOk->setToolTip(QStringLiteral("Valida Usuário e Senha informados."));
-    Kit::geo(CmdOk, 1500, 1400, 1600, 450);
-    CmdCancel = new QPushButton(QStringLiteral("&Sair"), this);
-    CmdCancel->setObjectName(QStringLiteral("CmdCancel"));
+    CmdCancel = Kit::Botao(this, QStringLiteral("CmdCancel"), QStringLiteral("&Sair"), 3400, 1400, 1600, 450);
     CmdCancel->setToolTip(QStringLiteral("Cancela Operação."));
-    Kit::geo(CmdCancel, 3400, 1400, 1600, 450);
     // Enter in the name box must not start the check: no default button.
     for (QPushButton *b : {CmdOk, CmdCancel}) {
         b->setAutoDefault(false);

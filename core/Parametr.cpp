@@ -27,50 +27,38 @@ Parametr::Parametr() : Janela(QStringLiteral("Parametr"))
     setFixedSize(Kit::px(9000), Kit::px(6000));
     setStyleSheet(QStringLiteral("QLineEdit, QComboBox { color: yellow; background: black; font-family: Tahoma; font-size: 11pt; }"
                                  "QLineEdit:read-only { color: #b0a000; background: #202020; }"));
+    // One line per field: its caption, in the window's own colours, and the field to its right;
+    // the boxes' colours come from the style sheet above.
     int y = 240;
-    auto linha = [&](const QString &rotulo, QWidget *campo, int largura) {
-        auto *l = new QLabel(rotulo, this);
+    auto rotulo = [&](const QString &texto) {
+        auto *l = new QLabel(texto, this);
         Kit::geo(l, 240, y + 40, 2200, 330);
-        campo->setParent(this);
-        Kit::geo(campo, 2500, y, largura, 405);
-        y += 540;
-        return l;
     };
-    auto texto = [&](const QString &nome, int max) {
-        auto *e = new QLineEdit;
-        e->setObjectName(nome);
-        Limita_Digitacao(e, max);
+    auto texto = [&](const QString &caption, const QString &nome, int largura, int max) {
+        rotulo(caption);
+        QLineEdit *e = Kit::Caixa(this, nome, 2500, y, largura, 405, QString(), max);
+        y += 540;
         return e;
     };
-    TxtRazao = texto(QStringLiteral("TxtRazao"), 50);
-    TxtCodigo = texto(QStringLiteral("TxtCodigo"), 4);
-    CboTipo = new QComboBox;
-    CboTipo->setObjectName(QStringLiteral("CboTipo"));
-    TxtSetor = texto(QStringLiteral("TxtSetor"), 50);
-    TxtCongregacao = texto(QStringLiteral("TxtCongregacao"), 50);
-    CboMes = new QComboBox;
-    CboMes->setObjectName(QStringLiteral("CboMes"));
-    TxtAno = texto(QStringLiteral("TxtAno"), 4);
-    TxtBanco = texto(QStringLiteral("TxtBanco"), 50);
-    TxtAgencia = texto(QStringLiteral("TxtAgencia"), 10);
-    TxtConta = texto(QStringLiteral("TxtConta"), 20);
+    auto lista = [&](const QString &caption, const QString &nome, int largura) {
+        rotulo(caption);
+        QComboBox *c = Kit::Combo(this, nome, 2500, y, largura, 405);
+        y += 540;
+        return c;
+    };
+    TxtRazao = texto(QStringLiteral("Razão Social"), QStringLiteral("TxtRazao"), 6200, 50);
+    TxtCodigo = texto(QStringLiteral("Código da Igreja"), QStringLiteral("TxtCodigo"), 1000, 4);
+    CboTipo = lista(QStringLiteral("Tipo da Igreja"), QStringLiteral("CboTipo"), 3000);
+    TxtSetor = texto(QStringLiteral("Regional/Setor"), QStringLiteral("TxtSetor"), 6200, 50);
+    TxtCongregacao = texto(QStringLiteral("Congregação"), QStringLiteral("TxtCongregacao"), 6200, 50);
+    CboMes = lista(QStringLiteral("Mes/Ano Operação"), QStringLiteral("CboMes"), 2200);
+    TxtAno = Kit::Caixa(this, QStringLiteral("TxtAno"), 4800, y - 540, 900, 405, QString(), 4);
+    TxtBanco = texto(QStringLiteral("Banco"), QStringLiteral("TxtBanco"), 6200, 50);
+    TxtAgencia = texto(QStringLiteral("Agência"), QStringLiteral("TxtAgencia"), 1800, 10);
+    TxtConta = texto(QStringLiteral("Conta"), QStringLiteral("TxtConta"), 3000, 20);
 
-    linha(QStringLiteral("Razão Social"), TxtRazao, 6200);
-    linha(QStringLiteral("Código da Igreja"), TxtCodigo, 1000);
-    linha(QStringLiteral("Tipo da Igreja"), CboTipo, 3000);
-    linha(QStringLiteral("Regional/Setor"), TxtSetor, 6200);
-    linha(QStringLiteral("Congregação"), TxtCongregacao, 6200);
-    linha(QStringLiteral("Mes/Ano Operação"), CboMes, 2200);
-    TxtAno->setParent(this);
-    Kit::geo(TxtAno, 4800, y - 540, 900, 405);
-    linha(QStringLiteral("Banco"), TxtBanco, 6200);
-    linha(QStringLiteral("Agência"), TxtAgencia, 1800);
-    linha(QStringLiteral("Conta"), TxtConta, 3000);
-
-    auto *grava = new QPushButton(QStringLiteral("Salvar"), this);
-    grava->setObjectName(QStringLiteral("CmdGrava"));
+    auto *grava = Kit::Botao(this, QStringLiteral("CmdGrava"), QStringLiteral("Salvar"), 7400, y, 1300, 450);
     grava->setToolTip(QStringLiteral("Salva Parâmetros"));
-    Kit::geo(grava, 7400, y, 1300, 450);
     connect(grava, &QPushButton::clicked, this, &Parametr::CmdGrava_Click);
     auto *orv = new QLabel(QStringLiteral("Orvalen Zuvururu"), this);
     orv->setObjectName(QStringLiteral("LblOrv"));
@@ -90,8 +78,6 @@ Parametr::Parametr() : Janela(QStringLiteral("Parametr"))
     // Every key offered to a box marks the parameters as changed, typed, pasted or composed.
     for (QLineEdit *e : {TxtRazao, TxtCodigo, TxtSetor, TxtCongregacao, TxtAno, TxtBanco, TxtAgencia, TxtConta})
         Kit::Filtro(e, (e == TxtCodigo || e == TxtAno) ? QStringLiteral("I") : QStringLiteral("M"), [this] { Salvo = false; });
-    for (QComboBox *c : {CboTipo, CboMes})
-        Kit::ListaLegivel(c);
     for (QComboBox *c : {CboTipo, CboMes})
         connect(c, &QComboBox::currentIndexChanged, this, [this] { Salvo = false; });
 }

@@ -22,6 +22,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPointer>
 
 #include <cerrno>
@@ -32,6 +33,27 @@ namespace {
 
 std::function<void()> g_encerra;
 bool g_encerrando = false;
+
+// A child window's frame knows which button of its title bar is under the mouse only from the
+// mouse's moves, and forgets it when a message box opens over it: a click on the close box
+// right after a closing step's message, with the mouse not moved, would do nothing. Each press
+// on the frame first tells it where the mouse is.
+class CliqueNaMoldura : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *obj, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress) {
+            const auto *me = static_cast<QMouseEvent *>(event);
+            QMouseEvent movimento(QEvent::MouseMove, me->position(), me->scenePosition(), me->globalPosition(),
+                                  Qt::NoButton, Qt::NoButton, me->modifiers());
+            QCoreApplication::sendEvent(obj, &movimento);
+        }
+        return false;
+    }
+};
 
 struct Item {
     const char *controle;
@@ -311,6 +333,10 @@ Janela *PrincipalJanela::Abre(const QString &nome)
         sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                             | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
     connect(j, &QObject::destroyed, sub, &QObject::deleteLater);
+    static QPointer<CliqueNaMoldura> clique;
+    if (!clique)
+        clique = new CliqueNaMoldura(QCoreApplication::instance());
+    sub->installEventFilter(clique);
     sub->adjustSize();
     j->carrega();
     if (!j || !sub || !sub->widget() || j->fechada())

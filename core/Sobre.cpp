@@ -100,11 +100,7 @@ Sobre::Sobre(QWidget *parent) : Janela(QStringLiteral("Sobre"), parent)
     CmdVeja = Kit::Botao(this, QStringLiteral("CmdVeja"), QString(), 120, 3480, 6960, 570);
     CmdAtualize = Kit::Botao(this, QStringLiteral("CmdAtualize"), QString(), 120, 4170, 6960, 570);
 
-    LstSobre = new QListWidget(this);
-    LstSobre->setObjectName(QStringLiteral("LstSobre"));
-    Kit::geo(LstSobre, kListaFora, 60, 7080, 4980);
-    LstSobre->setFont(QFont(QStringLiteral("Courier New"), 9));
-    Kit::CaixaPreta(LstSobre);
+    LstSobre = Kit::Lista(this, QStringLiteral("LstSobre"), kListaFora, 60, 7080, 4980, 9);
     LstSobre->setSelectionMode(QAbstractItemView::SingleSelection);
 
     CmdFechar = Kit::Botao(this, QStringLiteral("CmdFechar"), QStringLiteral("Fechar"), 5820, 180, 1020, 390);
@@ -183,10 +179,8 @@ void Sobre::CmdAtualize_Click()
     }
     // One update at a time; the window stays open until it ends.
     CmdAtualize->setEnabled(false);
-    setOcupada(true);
+    const Ocupacao ocupacao(this, [this] { CmdAtualize->setEnabled(true); });
     Atualizacao::Atualiza_Versao();
-    CmdAtualize->setEnabled(true);
-    setOcupada(false);
 }
 
 void Registra_Janela_Sobre()

@@ -105,18 +105,18 @@ Atualizador::Fim Atualizacoes::CmdAtualiza_Click()
 {
     if (ocupada())
         return Atualizador::Fim::Interrompida;
-    // A second click cannot start a run inside this one, and a close waits for its end.
-    setOcupada(true);
+    // A second click cannot start a run inside this one, and a close waits for its end (it
+    // comes when the guard goes).
+    const Ocupacao ocupacao(this, [this] {
+        CmdAtualiza->setEnabled(true);
+        if (focusWidget() == this)
+            CmdAtualiza->setFocus(Qt::OtherFocusReason);
+    });
     if (focusWidget() == CmdAtualiza || !focusWidget())
         setFocus(Qt::OtherFocusReason); // disabling the button must not hand the focus to CmdCancela
     CmdAtualiza->setEnabled(false);
     Atualizador atualizador(*this);
-    const Atualizador::Fim fim = atualizador.executa();
-    CmdAtualiza->setEnabled(true);
-    if (focusWidget() == this)
-        CmdAtualiza->setFocus(Qt::OtherFocusReason);
-    setOcupada(false); // closes the window now when a close was asked during the run
-    return fim;
+    return atualizador.executa();
 }
 
 void Atualizacoes::aparencia(int item, bool destacado)

@@ -244,15 +244,7 @@ bool Backup::Efetua_Backup()
         return false;
     // One run at a time; the window's closing waits for its end.
     CmdValida->setEnabled(false);
-    setOcupada(true);
-    struct Fim {
-        Backup *j;
-        ~Fim()
-        {
-            j->CmdValida->setEnabled(true);
-            j->setOcupada(false);
-        }
-    } fim{this};
+    const Ocupacao ocupacao(this, [this] { CmdValida->setEnabled(true); });
 
     Ampulheta ampulheta;
     LstBackup->limpa();

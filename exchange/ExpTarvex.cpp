@@ -21,7 +21,7 @@ ExpTarvex::ExpTarvex() : Janela(QStringLiteral("ExpTarvex"))
     Kit::Painel(this, QStringLiteral("Exporta Dados à base do Tarvex"), 13200, 9300, QStringLiteral("Tahoma"), 9);
 
     Kit::Rotulo(this, QString(), QStringLiteral("Mês de Referência"), 240, 120, 2400, 285);
-    CboMesAno = Kit::Combo(this, QStringLiteral("CboMesAno"), 240, 420, 3000, 400);
+    CboMesAno = Kit::Caixa_Mes(this, QStringLiteral("CboMesAno"), 240, 420, 3000, 400);
 
     LblMensagem = Kit::Rotulo(this, QStringLiteral("LblMensagem"), QString(), 3500, 480, 9400, 285);
     LblMensagem->setAlignment(Qt::AlignCenter);
@@ -162,22 +162,23 @@ bool ExpTarvex::Cancelado() const
     return f && f->objectName() == QStringLiteral("CmdCancela");
 }
 
-void ExpTarvex::emExecucao(bool sim)
+Janela::Ocupacao ExpTarvex::emExecucao()
 {
     // A disabled button hands the focus to the next control, which may be the cancel button:
     // park it on the list first, so that only a real click on "Cancelar" stops the run.
-    if (sim)
-        LstLivroCx->setFocus();
-    CmdValida->setEnabled(!sim);
-    CmdExcel->setEnabled(!sim);
-    setOcupada(sim);
+    LstLivroCx->setFocus();
+    CmdValida->setEnabled(false);
+    CmdExcel->setEnabled(false);
+    return Ocupacao(this, [this] {
+        CmdValida->setEnabled(true);
+        CmdExcel->setEnabled(true);
+    });
 }
 
 void ExpTarvex::CmdValida_Click()
 {
-    emExecucao(true);
+    const Ocupacao ocupacao = emExecucao();
     Valida_Lancamentos();
-    emExecucao(false);
 }
 
 void ExpTarvex::Valida_Lancamentos()
@@ -260,9 +261,11 @@ void ExpTarvex::CmdExcel_Click()
                  Msg::Ok, Msg::Exclamation, Titulo());
         return;
     }
-    emExecucao(true);
-    const bool ok = Envia_Dados_Tarvex(Tabela_Envio());
-    emExecucao(false);
+    bool ok = false;
+    {
+        const Ocupacao ocupacao = emExecucao();
+        ok = Envia_Dados_Tarvex(Tabela_Envio());
+    }
     if (ok)
         Msg::box(QStringLiteral("Operação Concluida"), Msg::Ok, Msg::Information, Titulo());
     else

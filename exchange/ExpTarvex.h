@@ -53,7 +53,7 @@ private:
     bool Cancelado() const;
     void Timer_Timer();
     void Cor_Saldo(const QColor &cor);
-    void emExecucao(bool sim);
+    Ocupacao emExecucao();
 
     // What the send shows here and asks of the window.
     void mensagem(const QString &texto) override;

@@ -279,16 +279,10 @@ bool ExpTermo::Preenche_Planilha()
     // The run: its buttons wait, and so does the window's closing.
     CmdExcel->setEnabled(false);
     Cmd_Transp->setEnabled(false);
-    setOcupada(true);
-    struct Fim {
-        ExpTermo *j;
-        ~Fim()
-        {
-            j->CmdExcel->setEnabled(Param(8) != QStringLiteral("C"));
-            j->Cmd_Transp->setEnabled(true);
-            j->setOcupada(false);
-        }
-    } fim{this};
+    const Ocupacao ocupacao(this, [this] {
+        CmdExcel->setEnabled(Param(8) != QStringLiteral("C"));
+        Cmd_Transp->setEnabled(true);
+    });
 
     if (!Tenta([&] { Lanca_Valores_Regional(); }))
         return false;

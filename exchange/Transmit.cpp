@@ -73,10 +73,8 @@ void Transmit::CmdConsulta_Click()
         return;
     }
     CmdConsulta->setEnabled(false);
-    setOcupada(true);
+    const Ocupacao ocupacao(this, [this] { CmdConsulta->setEnabled(true); });
     Carrega_Lancamentos(int(i), int(f));
-    CmdConsulta->setEnabled(true);
-    setOcupada(false);
 }
 
 void Transmit::Conta_Regs()

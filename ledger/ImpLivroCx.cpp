@@ -165,8 +165,7 @@ void ImpLivroCx::CmdImprime_Click()
 
 void ImpLivroCx::Imprime_Mov_Mensal()
 {
-    setOcupada(true);
+    const Ocupacao ocupacao(this);
     ImpressaoLivroCaixa impressao(m_linhas, Valor_Digitado(TxtSalAnt->text()));
     impressao.Imprime_Mov_Mensal(TxtTop->text(), TxtLeft->text());
-    setOcupada(false);
 }

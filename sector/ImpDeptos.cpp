@@ -218,8 +218,7 @@ void ImpDeptos::CmdImprime_Click()
 
 void ImpDeptos::Imprime_Mov_Mensal()
 {
-    setOcupada(true);
+    const Ocupacao ocupacao(this);
     ImpressaoDeptos impressao(m_movimentos, CboDepto->currentData().toLongLong(), CboDepto->currentText());
     impressao.Imprime_Mov_Mensal(TxtTop->text(), TxtLeft->text());
-    setOcupada(false);
 }

@@ -1,11 +1,15 @@
 // The common error dialog, the error tail, the file causes, and the application object's last resort.
 #include "Aplicacao.h"
+#include "Central.h"
+#include "CentralDatabase.h"
 #include "FileError.h"
 #include "Funcoes.h"
-#include "CentralDatabase.h"
+#include "Sobre.h"
 #include "TestSupport.h"
 
 #include <QFile>
+#include <QPointer>
+#include <QPushButton>
 #include <QTimer>
 #include <cerrno>
 #include <QtTest>
@@ -24,6 +28,8 @@ private slots:
     void errorTail();
     void escapedError_data();
     void escapedError();
+    void escapedErrorFreesWindow_data();
+    void escapedErrorFreesWindow();
 };
 
 void TstErros::dialog_data()
@@ -230,6 +236,55 @@ void TstErros::escapedError()
     QCOMPARE(t.dialogos().last().title, titulo);
     QVERIFY2(t.dialogos().last().prompt.startsWith(texto), qPrintable(t.dialogos().last().prompt));
     QCOMPARE(t.dialogos().last().icon, Msg::Critical);
+    // nothing is left to run again: the dialog only tells
+    QCOMPARE(t.dialogos().last().buttons, Msg::Ok);
+    QVERIFY(t.dialogos().last().prompt.endsWith(QStringLiteral("\rContacte área de Zuvururu.")));
+}
+
+void TstErros::escapedErrorFreesWindow_data()
+{
+    QTest::addColumn<bool>("fechaDurante");
+    QTest::newRow("closed afterwards") << false;
+    QTest::newRow("close asked during the run") << true;
+}
+
+// An error that escapes a window's run (here from the message at its end) is told in the last
+// resort's dialog, and the window is free again: its button works, and it closes, a close
+// asked during the run included.
+void TstErros::escapedErrorFreesWindow()
+{
+    QFETCH(bool, fechaDurante);
+    ProgramaTeste t;
+    Define_Tem_Internet([] { return true; });
+    QPointer<Sobre> w = new Sobre;
+    w->carrega();
+    w->show();
+    auto *botao = w->findChild<QPushButton *>(QStringLiteral("CmdAtualize"));
+    QVERIFY(botao);
+    bool rodou = false;
+    t.dialogos().onAsk = [&](const Msg::Request &r) {
+        if (r.prompt != QStringLiteral("Sua versão já está atualizada."))
+            return;
+        rodou = true;
+        QVERIFY(w->ocupada() && !botao->isEnabled());
+        if (fechaDurante)
+            QVERIFY(!w->close()); // waits for the run's end
+        throw OrvError(3022, QStringLiteral("duplicate key"));
+    };
+    QTimer::singleShot(0, w, [w] { w->CmdAtualize_Click(); });
+    QTRY_VERIFY(rodou);
+    QTRY_COMPARE(t.dialogos().asked.size(), 2);
+    QCOMPARE(t.dialogos().last().title, QStringLiteral("<<< Ocorrência de Erro 3022 >>>"));
+    QCOMPARE(t.dialogos().last().buttons, Msg::Ok);
+    if (fechaDurante) {
+        QTRY_VERIFY(!w);
+    } else {
+        QVERIFY(!w->ocupada());
+        QVERIFY(botao->isEnabled());
+        QVERIFY(w->close());
+        delete w;
+    }
+    Define_Tem_Internet({});
 }
 
 // The program's own application object, so that the last resort is the one under test.

@@ -94,6 +94,22 @@ bool mostra(PrincipalJanela &principal)
     return QTest::qWaitForWindowActive(&principal);
 }
 
+// A program folder prepared as above, the main window shown, and one window opened in it.
+struct ComJanela {
+    explicit ComJanela(const QString &nome)
+    {
+        if (mostrada) {
+            janela = principal.Abre(nome);
+            QApplication::processEvents();
+        }
+    }
+    ProgramaTeste t;
+    bool preparada = (prepara(t), true);
+    PrincipalJanela principal;
+    bool mostrada = mostra(principal);
+    QWidget *janela = nullptr; // null when it did not open
+};
+
 } // namespace
 
 class TstKit : public QObject {
@@ -106,10 +122,14 @@ private slots:
     void ordemTab_data();
     void ordemTab();
     void teclasDaJanela();
+    void opcaoEscolhidaEParadaDoTab_data();
+    void opcaoEscolhidaEParadaDoTab();
     void letraComumDoMenu();
     void altNaoDigita_data();
     void altNaoDigita();
     void ctrlF4Fecha();
+    void caixaDoMes_data();
+    void caixaDoMes();
     void qrCodeFicaEmSeuLugar();
     void listaLidaDuranteAPergunta();
 };
@@ -263,13 +283,9 @@ void TstKit::ordemTab()
     QFETCH(QString, janela);
     QFETCH(QStringList, ordem);
     QFETCH(bool, inteira);
-    ProgramaTeste t;
-    prepara(t);
-    PrincipalJanela principal;
-    QVERIFY(mostra(principal));
-    QWidget *j = principal.Abre(janela);
+    ComJanela c(janela);
+    QWidget *j = c.janela;
     QVERIFY(j);
-    QApplication::processEvents();
 
     QStringList paradas; // the stops of the order as the window is now
     for (const QString &nome : ordem) {
@@ -296,6 +312,74 @@ void TstKit::ordemTab()
         QCOMPARE(volta, paradas);
     else
         QCOMPARE(volta.mid(0, paradas.size()), paradas);
+}
+
+// An option chosen by its access key, a click or the program is its group's one stop of Tab, and
+// the key gives it the focus, where the window's Tab order holds the options; where it leaves
+// them out (the cash book) the option is chosen, the focus goes where the option's own step
+// sends it, and no option is ever a stop of Tab.
+void TstKit::opcaoEscolhidaEParadaDoTab_data()
+{
+    QTest::addColumn<QString>("janela");
+    QTest::addColumn<QString>("acao"); // a letter for Alt with it, "clique" or "programa"
+    QTest::addColumn<QString>("opcao");
+    QTest::addColumn<QString>("foco");   // after the choice
+    QTest::addColumn<QString>("parada"); // the option Tab stops at; none when empty
+    QTest::newRow("descriptions, Alt+D") << "Descricoes" << "D" << "OptDizimos" << "OptDizimos" << "OptDizimos";
+    QTest::newRow("descriptions, Alt+S") << "Descricoes" << "S" << "OptSaidas" << "OptSaidas" << "OptSaidas";
+    QTest::newRow("department moves, Alt+S") << "Movto_Deptos" << "S" << "OptSaida" << "TxtDia" << "OptSaida";
+    QTest::newRow("department moves, the edit's choice") << "Movto_Deptos" << "programa" << "OptSaida" << ""
+                                                         << "OptSaida";
+    QTest::newRow("cash book, Alt+D") << "LivroCaixa" << "D" << "OptDizimos" << "TxtDia" << "";
+    QTest::newRow("cash book, a click") << "LivroCaixa" << "clique" << "OptSaidas" << "TxtDia" << "";
+    QTest::newRow("envelopes, the program's choice") << "Envelope" << "programa" << "OptTirinha" << "" << "OptTirinha";
+}
+
+void TstKit::opcaoEscolhidaEParadaDoTab()
+{
+    QFETCH(QString, janela);
+    QFETCH(QString, acao);
+    QFETCH(QString, opcao);
+    QFETCH(QString, foco);
+    QFETCH(QString, parada);
+    ComJanela c(janela);
+    QWidget *j = c.janela;
+    QVERIFY(j);
+    auto *alvo = j->findChild<QRadioButton *>(opcao);
+    QVERIFY(alvo && !alvo->isChecked());
+    const auto tab = [] {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        return QApplication::focusWidget();
+    };
+    // where the options are a stop, Tab goes to the chosen one first
+    if (!parada.isEmpty())
+        for (int i = 0; i < 40 && !qobject_cast<QRadioButton *>(QApplication::focusWidget()); ++i)
+            QVERIFY(tab());
+
+    if (acao == QLatin1String("clique"))
+        QTest::mouseClick(alvo, Qt::LeftButton, {}, QPoint(8, alvo->height() / 2));
+    else if (acao == QLatin1String("programa"))
+        alvo->setChecked(true);
+    else
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(acao.at(0).unicode()), Qt::AltModifier);
+    QApplication::processEvents();
+    QVERIFY(alvo->isChecked());
+    QVERIFY(!c.principal.menuBar()->activeAction());
+    if (!foco.isEmpty())
+        QCOMPARE(QApplication::focusWidget()->objectName(), foco);
+
+    // two rounds of Tab: the options it stops at
+    QStringList paradas;
+    QWidget *inicio = QApplication::focusWidget();
+    for (int volta = 0, i = 0; volta < 2 && i < 80; ++i) {
+        QWidget *f = tab();
+        QVERIFY(f);
+        if (f == inicio)
+            ++volta;
+        if (qobject_cast<QRadioButton *>(f) && !paradas.contains(f->objectName()))
+            paradas << f->objectName();
+    }
+    QCOMPARE(paradas, parada.isEmpty() ? QStringList() : QStringList{parada});
 }
 
 // Alt with an access key of the active window goes to the window's control, not to the menu.
@@ -465,6 +549,43 @@ void TstKit::ctrlF4Fecha()
     QApplication::processEvents();
     QCOMPARE(t.dialogos().last().prompt, QStringLiteral("Deseja Salvar Parâmetros ?"));
     QVERIFY(!principal.Janela_Aberta(QStringLiteral("Parametr")));
+
+    // the QR code, with no title bar and no closing step, stays where it is, active or not
+    principal.Posiciona_QRCode();
+    QWidget *qr = principal.Janela_Aberta(QStringLiteral("QRCode"));
+    QVERIFY(qr);
+    principal.area()->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(qr->parentWidget()));
+    QApplication::processEvents();
+    QCOMPARE(principal.area()->activeSubWindow()->widget(), qr);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &principal, Qt::Key_F4,
+                    Qt::ControlModifier);
+    QApplication::processEvents();
+    QVERIFY(principal.Janela_Aberta(QStringLiteral("QRCode")));
+}
+
+// The month box of the tithers' list and of the export is one kind of box: one line that shows
+// the working month and takes no typing.
+void TstKit::caixaDoMes_data()
+{
+    QTest::addColumn<QString>("janela");
+    QTest::newRow("tithers") << "Dizimistas";
+    QTest::newRow("export") << "ExpTarvex";
+}
+
+void TstKit::caixaDoMes()
+{
+    QFETCH(QString, janela);
+    ComJanela c(janela);
+    QWidget *j = c.janela;
+    QVERIFY(j);
+    auto *mes = j->findChild<QComboBox *>(QStringLiteral("CboMesAno"));
+    QVERIFY(mes);
+    QVERIFY(mes->isEditable() && mes->lineEdit()->isReadOnly());
+    QCOMPARE(mes->currentText(), QStringLiteral("MARÇO / 2026"));
+    mes->setFocus();
+    QTest::keyClicks(mes->lineEdit(), QStringLiteral("X"));
+    QTest::keyClick(mes->lineEdit(), Qt::Key_Backspace);
+    QCOMPARE(mes->currentText(), QStringLiteral("MARÇO / 2026"));
 }
 
 // A window that closes hands the activation to the window under it, never to the QR code.

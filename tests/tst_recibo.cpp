@@ -16,6 +16,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStyleOptionTitleBar>
 #include <QtTest>
 
 using Item = RecorderBackend::Item;
@@ -55,6 +56,21 @@ void copiaRecibo(ProgramaTeste &t)
     QVERIFY(QFile::copy(QStringLiteral(ORV_SOURCE_DIR "/resources/recibo.png"), t.arquivo(QStringLiteral("recibo.orv"))));
 }
 
+// The middle of a child window's close box, in the frame's coordinates.
+QPoint caixaDeFechar(QMdiSubWindow *sub)
+{
+    QStyleOptionTitleBar o;
+    o.initFrom(sub);
+    o.subControls = QStyle::SC_All;
+    o.titleBarFlags = sub->windowFlags();
+    o.titleBarState = sub->windowState() | Qt::WindowActive;
+    o.state |= QStyle::State_Active;
+    const int borda = sub->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, sub);
+    o.rect = QRect(borda, borda, sub->width() - 2 * borda,
+                   sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, &o, sub) - borda);
+    return sub->style()->subControlRect(QStyle::CC_TitleBar, &o, QStyle::SC_TitleBarCloseButton, sub).center();
+}
+
 } // namespace
 
 class TstRecibo : public QObject {
@@ -74,6 +90,7 @@ private slots:
     void valorRecusadoAoSair();
     void fechaComCaixaRecusada_data();
     void fechaComCaixaRecusada();
+    void umCliqueFechaDepoisDaRecusa();
 };
 
 void TstRecibo::valores()
@@ -329,6 +346,26 @@ template <typename T> T *controle(QWidget *w, const char *nome)
     return c;
 }
 
+// The receipt window opened in the shown main window, with a new receipt whose payee is PEDRO;
+// null when it did not open.
+Recibo *reciboNovo(PrincipalJanela &principal)
+{
+    static bool registrado = false;
+    if (!registrado) {
+        Registra_Janelas_Tithes();
+        registrado = true;
+    }
+    principal.show();
+    if (!QTest::qWaitForWindowActive(&principal))
+        return nullptr;
+    auto *w = qobject_cast<Recibo *>(principal.Abre(QStringLiteral("Recibo")));
+    if (w) {
+        w->CmdNovo_Click();
+        QTest::keyClicks(controle<QLineEdit>(w, "TxtEu"), QStringLiteral("pedro"));
+    }
+    return w;
+}
+
 QStringList numeros(QComboBox *c)
 {
     QStringList l;
@@ -533,22 +570,13 @@ void TstRecibo::fechaComCaixaRecusada()
     QFETCH(QString, emenda);
     ProgramaTeste t(true, QDateTime(QDate(2026, 4, 10), QTime(9, 0)));
     preparaParam(t);
-    static bool registrado = false;
-    if (!registrado) {
-        Registra_Janelas_Tithes();
-        registrado = true;
-    }
     int encerrado = 0;
     Define_Encerramento([&] { ++encerrado; });
     PrincipalJanela principal;
-    principal.show();
-    QVERIFY(QTest::qWaitForWindowActive(&principal));
-    auto *w = qobject_cast<Recibo *>(principal.Abre(QStringLiteral("Recibo")));
+    auto *w = reciboNovo(principal);
     QVERIFY(w);
     auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget());
     QVERIFY(sub);
-    w->CmdNovo_Click();
-    QTest::keyClicks(controle<QLineEdit>(w, "TxtEu"), QStringLiteral("pedro"));
     auto *v1 = controle<QLineEdit>(w, "Txt1Valor");
     v1->setFocus();
     QTest::keyClicks(v1, QStringLiteral("10"));
@@ -593,6 +621,45 @@ void TstRecibo::fechaComCaixaRecusada()
     QCOMPARE(rs.integer(QStringLiteral("Valor1")), 1000);
     QCOMPARE(rs.integer(QStringLiteral("Mes")), 4);
     Define_Encerramento({});
+}
+
+// A click on the close box refuses "-5" with its message; with 5 typed in its place, one more
+// click on the close box, the mouse not moved since (the message box opened over it), saves
+// the receipt and closes the window.
+void TstRecibo::umCliqueFechaDepoisDaRecusa()
+{
+    ProgramaTeste t(true, QDateTime(QDate(2026, 4, 10), QTime(9, 0)));
+    preparaParam(t);
+    PrincipalJanela principal;
+    QPointer<Recibo> w = reciboNovo(principal);
+    QVERIFY(w);
+    QPointer<QMdiSubWindow> sub = qobject_cast<QMdiSubWindow *>(w->parentWidget());
+    QVERIFY(sub);
+    auto *v1 = controle<QLineEdit>(w, "Txt1Valor");
+    v1->setFocus();
+    QTest::keyClicks(v1, QStringLiteral("-5"));
+
+    const QPoint fechar = caixaDeFechar(sub);
+    QTest::mouseMove(sub, fechar);
+    QTest::mouseClick(sub, Qt::LeftButton, {}, fechar);
+    QTRY_COMPARE(t.dialogos().asked.size(), 1);
+    QCOMPARE(t.dialogos().last().prompt, QStringLiteral("Informe Valor do item 1 corretamente."));
+    QVERIFY(w && w->isVisible());
+    QCOMPARE(QApplication::focusWidget(), v1);
+    // what the message box did to the frame when it opened under the mouse
+    QEvent saida(QEvent::Leave);
+    QCoreApplication::sendEvent(sub, &saida);
+
+    QTest::keyClicks(v1, QStringLiteral("5")); // over the selected "-5"
+    QCOMPARE(v1->text(), QStringLiteral("5"));
+    t.dialogos().asked.clear();
+    QTest::mouseClick(sub, Qt::LeftButton, {}, fechar);
+    QTRY_VERIFY(!w);
+    QVERIFY(t.dialogos().asked.isEmpty());
+    RecordSet rs = Abre_Consulta(QStringLiteral("SELECT eu, Valor1 FROM Recibos"));
+    QCOMPARE(rs.recordCount(), 1);
+    QCOMPARE(rs.text(QStringLiteral("eu")), QStringLiteral("PEDRO"));
+    QCOMPARE(rs.integer(QStringLiteral("Valor1")), 500);
 }
 
 QTEST_MAIN(TstRecibo)

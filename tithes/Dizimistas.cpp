@@ -8,7 +8,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QLocale>
 #include <QPainter>
 #include <QPushButton>
@@ -36,8 +35,7 @@ Dizimistas::Dizimistas() : Janela(QStringLiteral("Dizimistas"))
     Kit::Painel(this, QStringLiteral(" Impressão da Relação de Dizimistas"), 10500, 7650);
 
     Kit::Rotulo(this, QStringLiteral("Label1"), QStringLiteral("Mês de Referência"), 120, 90, 3000);
-    CboMesAno = Kit::Combo(this, QStringLiteral("CboMesAno"), 120, 390, 3300, 405, true);
-    CboMesAno->lineEdit()->setReadOnly(true);
+    CboMesAno = Kit::Caixa_Mes(this, QStringLiteral("CboMesAno"), 120, 390, 3300, 405);
 
     ChkCargo = Kit::Marca(this, QStringLiteral("ChkCargo"), QStringLiteral("Mostra Cargo"), 3800, 420, 2200, 360);
     connect(ChkCargo, &QCheckBox::toggled, this, [this] { ChkCargo_Click(); });
@@ -73,12 +71,15 @@ QString Dizimistas::Setor_Congregacao() const
     return Param(3) + QStringLiteral(" - ") + Param(4);
 }
 
-void Dizimistas::Ocupa(bool ocupada)
+Janela::Ocupacao Dizimistas::Ocupa()
 {
-    CmdImprime->setEnabled(!ocupada);
-    CmdMes->setEnabled(!ocupada);
-    ChkCargo->setEnabled(!ocupada);
-    setOcupada(ocupada);
+    const auto habilita = [this](bool sim) {
+        CmdImprime->setEnabled(sim);
+        CmdMes->setEnabled(sim);
+        ChkCargo->setEnabled(sim);
+    };
+    habilita(false);
+    return Ocupacao(this, [habilita] { habilita(true); });
 }
 
 void Dizimistas::Carrega_Lancamentos()
@@ -124,10 +125,9 @@ void Dizimistas::CmdImprime_Click()
     if (ocupada())
         return;
     Carrega_Lancamentos();
-    Ocupa(true);
+    const Ocupacao ocupacao = Ocupa();
     ImpressaoDizimistas impressao(Param(2), Setor_Congregacao(), CboMesAno->currentText());
     impressao.Imprime_Dizimistas(LstDizimistas->linhas());
-    Ocupa(false);
 }
 
 void Dizimistas::CmdMes_Click()
@@ -135,7 +135,7 @@ void Dizimistas::CmdMes_Click()
     if (ocupada())
         return;
     Carrega_Dados();
-    Ocupa(true);
+    const Ocupacao ocupacao = Ocupa();
     GradeDizimos grade;
     {
         // The year's tithes in one read; a month that this read missed is read when needed.
@@ -150,5 +150,4 @@ void Dizimistas::CmdMes_Click()
             LblRegs->setText(br.toString(n) + QStringLiteral(" Registros"));
             QApplication::processEvents();
         });
-    Ocupa(false);
 }

@@ -30,8 +30,9 @@ protected:
     void Form_Load() override;
 
 private:
-    // A printout runs: its buttons and the check box wait, and the closing waits for it.
-    void Ocupa(bool ocupada);
+    // A printout runs while the guard lives: its buttons and the check box wait, and the
+    // closing waits for it.
+    Ocupacao Ocupa();
     QString Setor_Congregacao() const;
 
     QComboBox *CboMesAno;

@@ -114,7 +114,13 @@ void Envelope::CmdImprime_Click()
     // the print button and the select-all box wait for its end, and so does the closing.
     CmdImprime->setEnabled(false);
     ChkMarca->setEnabled(false);
-    setOcupada(true);
+    const Ocupacao ocupacao(this, [this] {
+        CmdImprime->setEnabled(true);
+        ChkMarca->setEnabled(true);
+        // The focus left the print button when it was disabled for the run: it comes back, so
+        // the next batch is one key away.
+        CmdImprime->setFocus();
+    });
     ImpressaoEnvelopes::Lista lista{[this] { return LstEnvelope->count(); },
                                     [this](int i) { return LstEnvelope->item(i)->text(); },
                                     [this](int i) { return LstEnvelope->marcado(i); },
@@ -129,10 +135,4 @@ void Envelope::CmdImprime_Click()
         impressao.Imprime_Envelope_Pardo();
     else if (OptTirinha->isChecked())
         impressao.Imprime_Tirinha();
-    CmdImprime->setEnabled(true);
-    ChkMarca->setEnabled(true);
-    setOcupada(false);
-    // The focus left the print button when it was disabled for the run: it comes back, so the
-    // next batch is one key away.
-    CmdImprime->setFocus();
 }
