@@ -239,28 +239,29 @@ protected:
     }
 };
 
+// An option or a check box of the panel: its name, Tahoma in yellow, its place.
+template <class Botao>
+Botao *Amarela(Botao *b, const QString &nome, int l, int t, int largura, int altura, double pontos)
+{
+    b->setObjectName(nome);
+    b->setFont(Fonte(QStringLiteral("Tahoma"), pontos));
+    CorTexto(b, Amarelo);
+    geo(b, l, t, largura, altura);
+    return b;
+}
+
 } // namespace
 
 QRadioButton *Opcao(QWidget *pai, const QString &nome, const QString &texto, int l, int t, int largura, int altura,
                     double pontos)
 {
-    auto *o = new OpcaoKit(texto, pai);
-    o->setObjectName(nome);
-    o->setFont(Fonte(QStringLiteral("Tahoma"), pontos));
-    CorTexto(o, Amarelo);
-    geo(o, l, t, largura, altura);
-    return o;
+    return Amarela(new OpcaoKit(texto, pai), nome, l, t, largura, altura, pontos);
 }
 
 QCheckBox *Marca(QWidget *pai, const QString &nome, const QString &texto, int l, int t, int largura, int altura,
                  double pontos)
 {
-    auto *m = new QCheckBox(texto, pai);
-    m->setObjectName(nome);
-    m->setFont(Fonte(QStringLiteral("Tahoma"), pontos));
-    CorTexto(m, Amarelo);
-    geo(m, l, t, largura, altura);
-    return m;
+    return Amarela(new QCheckBox(texto, pai), nome, l, t, largura, altura, pontos);
 }
 
 QPushButton *Botao(QWidget *pai, const QString &nome, const QString &texto, int l, int t, int largura, int altura)

@@ -34,6 +34,13 @@ void parametros()
     Usuario = QStringLiteral("ANA");
 }
 
+// The working month and the user of these tests, and the blank receipt form in the program folder.
+bool reciboPronto(const ProgramaTeste &t)
+{
+    parametros();
+    return QFile::copy(QStringLiteral(ORV_SOURCE_DIR "/resources/recibo.png"), t.arquivo(QStringLiteral("recibo.orv")));
+}
+
 // A receipt whose total is wider than its twelve columns (four items of up to 9.999.999,99).
 CamposRecibo recibo()
 {
@@ -115,8 +122,7 @@ void TstImpressora::initTestCase()
 void TstImpressora::recibo_na_fila()
 {
     ProgramaTeste t;
-    parametros();
-    QVERIFY(QFile::copy(QStringLiteral(ORV_SOURCE_DIR "/resources/recibo.png"), t.arquivo(QStringLiteral("recibo.orv"))));
+    QVERIFY(reciboPronto(t));
     const CamposRecibo c = recibo();
     QCOMPARE(c.total, QStringLiteral("20.001.234,49"));
 
@@ -179,8 +185,7 @@ void TstImpressora::abortada_nao_imprime()
 void TstImpressora::impressora_removida()
 {
     ProgramaTeste t;
-    parametros();
-    QVERIFY(QFile::copy(QStringLiteral(ORV_SOURCE_DIR "/resources/recibo.png"), t.arquivo(QStringLiteral("recibo.orv"))));
+    QVERIFY(reciboPronto(t));
     QString erro;
     QVERIFY2(m_cups.addQueue(QStringLiteral("Sumida"), &erro), qPrintable(erro));
     QVERIFY(Define_Impressora(QStringLiteral("Sumida")));
@@ -203,8 +208,7 @@ void TstImpressora::impressora_removida()
 void TstImpressora::fila_recusa_e_fila_parada()
 {
     ProgramaTeste t;
-    parametros();
-    QVERIFY(QFile::copy(QStringLiteral(ORV_SOURCE_DIR "/resources/recibo.png"), t.arquivo(QStringLiteral("recibo.orv"))));
+    QVERIFY(reciboPronto(t));
     QVERIFY(Define_Impressora(QStringLiteral("Fila")));
     QString erro;
     QVERIFY2(m_cups.admin(QStringLiteral("cupsreject"), {QStringLiteral("Fila")}, &erro), qPrintable(erro));
@@ -248,8 +252,7 @@ void TstImpressora::sistemaSemResposta()
     QFETCH(QString, escolhida);
     QFETCH(QString, fila);
     ProgramaTeste t;
-    parametros();
-    QVERIFY(QFile::copy(QStringLiteral(ORV_SOURCE_DIR "/resources/recibo.png"), t.arquivo(QStringLiteral("recibo.orv"))));
+    QVERIFY(reciboPronto(t));
     if (escolhida.isEmpty())
         Printer().setFactory({}); // no printer chosen: the system's default, as at start-up
     else
@@ -310,8 +313,7 @@ void TstImpressora::semImpressoraPadrao()
     QFETCH(QStringList, removidas);
     QFETCH(QString, motivo);
     ProgramaTeste t;
-    parametros();
-    QVERIFY(QFile::copy(QStringLiteral(ORV_SOURCE_DIR "/resources/recibo.png"), t.arquivo(QStringLiteral("recibo.orv"))));
+    QVERIFY(reciboPronto(t));
     Printer().setFactory({});
     struct Repoe {
         CupsServer &cups;
@@ -366,8 +368,7 @@ void TstImpressora::semImpressoraPadrao()
 void TstImpressora::semSistemaDeImpressao()
 {
     ProgramaTeste t;
-    parametros();
-    QVERIFY(QFile::copy(QStringLiteral(ORV_SOURCE_DIR "/resources/recibo.png"), t.arquivo(QStringLiteral("recibo.orv"))));
+    QVERIFY(reciboPronto(t));
     Printer().setFactory({});
     struct Repoe {
         CupsServer &cups;
