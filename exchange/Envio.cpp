@@ -188,12 +188,7 @@ ContasConferidas Confere_Contas(const QStringList &linhas)
     try {
         c.semNumero = Busca_Contas(linhas).semNumero;
     } catch (const CentralConnectError &e) {
-        switch (e.cause()) {
-        case CentralConnectError::LoginRefused: c.motivo = QStringLiteral("acesso recusado"); break;
-        case CentralConnectError::Unreachable: c.motivo = QStringLiteral("servidor inacessível"); break;
-        case CentralConnectError::DriverMissing: c.motivo = QStringLiteral("conector ausente"); break;
-        case CentralConnectError::Other: c.motivo = QStringLiteral("falha na conexão"); break;
-        }
+        c.motivo = e.causeWord();
     } catch (const OrvError &e) {
         // 91: no connection (the host stopped answering since it was tested)
         c.motivo = e.number() == 91 ? QStringLiteral("servidor inacessível") : QStringLiteral("falha na consulta");

@@ -289,13 +289,25 @@ void CentralDatabase::rollback()
     m_inTransaction = false;
 }
 
-QString CentralConnectError::causeLine(Cause cause)
+QString CentralConnectError::causeWord(Cause cause)
 {
     switch (cause) {
-    case LoginRefused: return QStringLiteral("O servidor central recusou o usuário ou a senha da conta (acesso recusado).");
-    case Unreachable: return QStringLiteral("O servidor central não respondeu (servidor inacessível).");
-    case DriverMissing: return QStringLiteral("O conector ODBC da base central não está instalado (conector ausente).");
+    case LoginRefused: return QStringLiteral("acesso recusado");
+    case Unreachable: return QStringLiteral("servidor inacessível");
+    case DriverMissing: return QStringLiteral("conector ausente");
     case Other: break;
     }
-    return QString();
+    return QStringLiteral("falha na conexão");
+}
+
+QString CentralConnectError::causeLine(Cause cause)
+{
+    QString line;
+    switch (cause) {
+    case LoginRefused: line = QStringLiteral("O servidor central recusou o usuário ou a senha da conta"); break;
+    case Unreachable: line = QStringLiteral("O servidor central não respondeu"); break;
+    case DriverMissing: line = QStringLiteral("O conector ODBC da base central não está instalado"); break;
+    case Other: return QString();
+    }
+    return line + QStringLiteral(" (") + causeWord(cause) + QStringLiteral(").");
 }

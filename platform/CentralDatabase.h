@@ -26,6 +26,10 @@ public:
     Cause cause() const { return m_cause; }
     // Whether the ODBC connector may be what is missing (the error dialog then offers it).
     bool connectorMayHelp() const { return m_cause == DriverMissing || m_cause == Other; }
+    // The cause in a word ("acesso recusado", "servidor inacessível", "conector ausente",
+    // "falha na conexão").
+    QString causeWord() const { return causeWord(m_cause); }
+    static QString causeWord(Cause cause);
     // The line the error dialog shows under the 3151 text, saying what the server or the
     // driver answered; none when the driver said nothing we know.
     static QString causeLine(Cause cause);
