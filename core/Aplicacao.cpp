@@ -17,6 +17,9 @@ bool Aplicacao::notify(QObject *receiver, QEvent *event)
         Informa_Erro(e);
     } catch (const std::exception &e) {
         Informa_Erro(OrvError(51, QString::fromLocal8Bit(e.what())));
+    } catch (...) {
+        // something thrown that is no exception class at all
+        Informa_Erro(OrvError(51, QStringLiteral("An unknown exception escaped an event handler.")));
     }
     return false;
 }

@@ -410,10 +410,9 @@ void Remove_Atualizador()
 {
     QFile::remove(arquivoExe());
     QFile::remove(assinaturaDe(arquivoExe()));
-    // the private copies that updaters ran from
-    const QDir pasta(ProgramFolder::path());
-    for (const QString &d : pasta.entryList({QStringLiteral(".Atualiza.exe-*")}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
-        QDir(pasta.filePath(d)).removeRecursively();
+    // the private copies that updaters ran from: only such a folder as one is made (never a
+    // link, nor a folder holding anything else)
+    SafeFile::PrivateCopy::removeKept(ProgramFolder::path(), QStringLiteral("Atualiza.exe"));
 }
 
 QStringList Novidades()

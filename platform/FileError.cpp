@@ -29,6 +29,7 @@ QString FileError::cause(int e, Missing missing)
     case EXDEV: return QStringLiteral("o destino está em outro disco");
     case ENODEV:
     case ENXIO: return QStringLiteral("o disco não está disponível");
+    case TemporaryRemoved: return QStringLiteral("o arquivo temporário da gravação foi apagado por outro programa");
     default: return QStringLiteral("falha do sistema (código %1)").arg(e);
     }
 }

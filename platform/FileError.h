@@ -15,6 +15,10 @@ namespace FileError {
 // file or folder was to go into is not there.
 enum Missing { MissingFile, MissingFolder };
 
+// Not an errno value: the temporary file a write was filling was deleted by another program
+// meanwhile (75, said as it is).
+inline constexpr int TemporaryRemoved = -1000;
+
 // The cause of a failure, from its errno value.
 QString cause(int errnoValue, Missing missing = MissingFile);
 

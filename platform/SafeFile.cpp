@@ -9,7 +9,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <dirent.h>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -18,9 +21,9 @@
 
 namespace {
 
-int openForWriting(const QByteArray &tempPath)
+int openForWriting(int heldFd)
 {
-    return ::open(tempPath.constData(), O_WRONLY | O_CLOEXEC);
+    return ::fcntl(heldFd, F_DUPFD_CLOEXEC, 0);
 }
 
 SafeFile::Opener g_opener = openForWriting;
@@ -54,6 +57,65 @@ int writeAll(int fd, const QByteArray &bytes)
         left -= n;
     }
     return 0;
+}
+
+// Removes the folder `name` of the folder parentFd when it is a private copy's folder as one is
+// made: a real folder of this user (opened without following a link) that holds nothing but
+// the regular file `file`, or nothing at all. Anything else stays as it is.
+bool removeCopyFolder(int parentFd, const QByteArray &name, const QByteArray &file)
+{
+    const int dir = ::openat(parentFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dir < 0)
+        return false;
+    struct stat folder;
+    bool ours = ::fstat(dir, &folder) == 0 && S_ISDIR(folder.st_mode) && folder.st_uid == ::geteuid();
+    bool hasFile = false;
+    if (ours) {
+        const int listing = ::fcntl(dir, F_DUPFD_CLOEXEC, 0);
+        DIR *d = listing >= 0 ? ::fdopendir(listing) : nullptr;
+        if (!d) {
+            if (listing >= 0)
+                ::close(listing);
+            ours = false;
+        }
+        while (d && ours) {
+            const dirent *e = ::readdir(d);
+            if (!e)
+                break;
+            const QByteArray entry(e->d_name);
+            if (entry == "." || entry == "..")
+                continue;
+            struct stat st;
+            if (entry == file && ::fstatat(dir, file.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)
+                && st.st_uid == ::geteuid())
+                hasFile = true;
+            else
+                ours = false;
+        }
+        if (d)
+            ::closedir(d);
+    }
+    bool removed = false;
+    if (ours && (!hasFile || ::unlinkat(dir, file.constData(), 0) == 0)) {
+        // the name still stands for the folder looked at
+        struct stat named;
+        if (::fstatat(parentFd, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == folder.st_dev
+            && named.st_ino == folder.st_ino)
+            removed = ::unlinkat(parentFd, name.constData(), AT_REMOVEDIR) == 0;
+    }
+    ::close(dir);
+    return removed;
+}
+
+// The same, by the folder's path.
+void removeCopyFolder(const QString &folder, const QString &file)
+{
+    const QFileInfo info(folder);
+    const int parent = ::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parent < 0)
+        return;
+    removeCopyFolder(parent, QFile::encodeName(info.fileName()), QFile::encodeName(file));
+    ::close(parent);
 }
 
 } // namespace
@@ -97,7 +159,7 @@ SafeFile::Writer::Writer(const QString &path, QFileDevice::Permissions permissio
 {
     if (!m_temp->isOpen())
         fail(m_temp->error(), kCreateIn, QFileInfo(path).absolutePath());
-    m_fd = g_opener(m_temp->nativePath());
+    m_fd = g_opener(m_temp->fd());
     if (m_fd < 0) {
         const int e = errno;
         m_temp.reset();
@@ -166,11 +228,12 @@ SafeFile::PrivateCopy::PrivateCopy(const QByteArray &bytes, const QString &paren
         fail(e, QStringLiteral("Não foi possível criar uma pasta em"), parent);
     }
     m_folder = QFile::decodeName(templ);
+    m_fileName = fileName;
     const QByteArray file = QFile::encodeName(QDir(m_folder).filePath(fileName));
     const int fd = ::open(file.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, modeOf(permissions) & ~mode_t(S_IWGRP | S_IWOTH));
     if (fd < 0) {
         const int e = errno;
-        QDir(m_folder).removeRecursively();
+        removeCopyFolder(m_folder, fileName);
         fail(e, QStringLiteral("Não foi possível criar o arquivo"), QFile::decodeName(file));
     }
     ::fchmod(fd, modeOf(permissions) & ~mode_t(S_IWGRP | S_IWOTH));
@@ -179,7 +242,7 @@ SafeFile::PrivateCopy::PrivateCopy(const QByteArray &bytes, const QString &paren
         err = errno;
     ::close(fd);
     if (err != 0) {
-        QDir(m_folder).removeRecursively();
+        removeCopyFolder(m_folder, fileName);
         fail(err, kWrite, QFile::decodeName(file));
     }
     m_path = QFile::decodeName(file);
@@ -188,5 +251,32 @@ SafeFile::PrivateCopy::PrivateCopy(const QByteArray &bytes, const QString &paren
 SafeFile::PrivateCopy::~PrivateCopy()
 {
     if (!m_keep && !m_folder.isEmpty())
-        QDir(m_folder).removeRecursively();
+        removeCopyFolder(m_folder, m_fileName);
+}
+
+int SafeFile::PrivateCopy::removeKept(const QString &parent, const QString &fileName)
+{
+    const QByteArray prefix = QFile::encodeName(QLatin1Char('.') + fileName + QLatin1Char('-'));
+    const int dir = ::open(QFile::encodeName(parent).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+        return 0;
+    QList<QByteArray> names;
+    const int listing = ::fcntl(dir, F_DUPFD_CLOEXEC, 0);
+    if (DIR *d = listing >= 0 ? ::fdopendir(listing) : nullptr) {
+        while (const dirent *e = ::readdir(d)) {
+            const QByteArray name(e->d_name);
+            // mkdtemp's six letters or digits after the prefix
+            if (name.size() == prefix.size() + 6 && name.startsWith(prefix)
+                && std::all_of(name.cbegin() + prefix.size(), name.cend(), [](char c) { return std::isalnum(uchar(c)); }))
+                names << name;
+        }
+        ::closedir(d);
+    } else if (listing >= 0) {
+        ::close(listing);
+    }
+    int removed = 0;
+    for (const QByteArray &name : names)
+        removed += removeCopyFolder(dir, name, QFile::encodeName(fileName));
+    ::close(dir);
+    return removed;
 }

@@ -58,20 +58,28 @@ public:
     QString folder() const { return m_folder; }
     void keep() { m_keep = true; } // the folder outlives this object (a started program uses it)
 
+    // Removes the folders of such copies that were kept in parent (".<fileName>-XXXXXX"): only
+    // a real folder of this user (never a link) that holds nothing but the regular file
+    // fileName; no link in it is followed, and a folder holding anything else stays whole.
+    // Returns how many folders went.
+    static int removeKept(const QString &parent, const QString &fileName);
+
 private:
     QString m_folder;
     QString m_path;
+    QString m_fileName;
     bool m_keep = false;
 };
 
 // The whole of a file; a failure raises FileFailure (53 when the file does not exist).
 QByteArray read(const QString &path);
 
-// How a write opens its temporary file for its bytes: given the file's path, a descriptor open
-// for writing, or -1 with errno set. By default the file itself is opened. Tests hand in another
-// opener to see a write fail for real (the device "/dev/full" has no space left); an empty
-// opener restores the default.
-using Opener = std::function<int(const QByteArray &tempPath)>;
+// Where a write sends its bytes: given the descriptor its temporary file holds (the file is
+// never opened again by its name), a descriptor open for writing that this write then owns, or
+// -1 with errno set. By default a duplicate of the held one. Tests hand in another opener to
+// see a write fail for real (the device "/dev/full" has no space left); an empty opener
+// restores the default.
+using Opener = std::function<int(int heldFd)>;
 void setOpener(Opener opener);
 
 } // namespace SafeFile

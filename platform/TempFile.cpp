@@ -5,9 +5,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
@@ -33,15 +35,55 @@ unsigned TempFile::mode(QFileDevice::Permissions p)
 namespace {
 
 const QByteArray kJournal = "-journal";
+// What makes a hidden name the program's own: nothing a person types.
+const QString kMarker = QStringLiteral("orvtmp-");
 
-// ".<one of the names>.XXXXXX", with SQLite's journal of such a file; names are already
+// ".<one of the names>.orvtmp-XXXXXX", with SQLite's journal of such a file; names are already
 // expressions.
 QRegularExpression leftoverName(const QStringList &names)
 {
-    return QRegularExpression(QStringLiteral("^\\.(?:%1)\\.[A-Za-z0-9]{6}(?:%2)?$")
-                                  .arg(names.join(QLatin1Char('|')), QString::fromLatin1(kJournal)),
+    return QRegularExpression(QStringLiteral("^\\.(?:%1)\\.%2[A-Za-z0-9]{6}(?:%3)?$")
+                                  .arg(names.join(QLatin1Char('|')), kMarker, QString::fromLatin1(kJournal)),
                               QRegularExpression::DotMatchesEverythingOption);
 }
+
+// A folder held for as long as this object lives (flock on the folder itself): shared while a
+// temporary file is named and locked where the file system cannot make it unnamed first,
+// exclusive while a sweep looks at the names. Holds last a moment, so a busy folder is waited
+// for, two seconds at most unless told otherwise; a folder that cannot be held then (or on a
+// file system without locks) is not held.
+class FolderHold {
+public:
+    FolderHold(const QString &folder, int how, int waitMs = 2000)
+        : m_fd(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        if (m_fd < 0)
+            return;
+        for (int tries = 0; tries <= waitMs / 2; ++tries) {
+            if (::flock(m_fd, how | LOCK_NB) == 0) {
+                m_held = true;
+                return;
+            }
+            if (errno == EINTR)
+                continue;
+            if (errno != EWOULDBLOCK || tries == waitMs / 2)
+                return;
+            ::usleep(2000);
+        }
+    }
+    ~FolderHold()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FolderHold(const FolderHold &) = delete;
+    FolderHold &operator=(const FolderHold &) = delete;
+    bool held() const { return m_held; }
+
+private:
+    int m_fd;
+    bool m_held = false;
+};
 
 // A regular file of this user, under that name in the folder.
 bool ownFile(int dir, const char *name, struct stat *st)
@@ -49,7 +91,8 @@ bool ownFile(int dir, const char *name, struct stat *st)
     return ::fstatat(dir, name, st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st->st_mode) && st->st_uid == ::geteuid();
 }
 
-int sweepMatching(const QString &folder, const QRegularExpression &re, bool hiddenOnly = true)
+// The sweep itself; the caller holds the folder exclusively.
+int sweepHeld(const QString &folder, const QRegularExpression &re, bool hiddenOnly = true)
 {
     DIR *d = ::opendir(QFile::encodeName(folder).constData());
     if (!d)
@@ -91,21 +134,87 @@ int sweepMatching(const QString &folder, const QRegularExpression &re, bool hidd
     return removed;
 }
 
+int sweepMatching(const QString &folder, const QRegularExpression &re, bool hiddenOnly = true)
+{
+    const FolderHold hold(folder, LOCK_EX);
+    return hold.held() ? sweepHeld(folder, re, hiddenOnly) : 0;
+}
+
+// Whether the name in the folder is still the file open as fd.
+bool sameFile(const QByteArray &path, int fd)
+{
+    struct stat named, open;
+    return ::lstat(path.constData(), &named) == 0 && ::fstat(fd, &open) == 0 && named.st_dev == open.st_dev
+        && named.st_ino == open.st_ino;
+}
+
+// Six letters or digits, as mkstemp picks them.
+QByteArray randomLetters()
+{
+    static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QByteArray out(6, 'X');
+    for (char &c : out)
+        c = kLetters[QRandomGenerator::system()->bounded(62)];
+    return out;
+}
+
+// A new file, locked before it has a name: made unnamed (O_TMPFILE), locked, then linked in
+// under prefix and six letters or digits. -1 when this file system cannot (the caller then
+// makes it another way); *path is its name.
+int createLockedUnnamed(const QByteArray &folder, const QByteArray &prefix, QByteArray *path)
+{
+    const int fd = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return -1;
+    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+    char self[64];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+    for (int tries = 0; tries < 100; ++tries) {
+        const QByteArray name = folder + '/' + prefix + randomLetters();
+        // linked by the descriptor itself where this user may, else through /proc
+        if (::linkat(fd, "", AT_FDCWD, name.constData(), AT_EMPTY_PATH) == 0
+            || (errno != EEXIST && ::linkat(AT_FDCWD, self, AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0)) {
+            *path = name;
+            return fd;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    ::close(fd);
+    return -1;
+}
+
 } // namespace
 
 TempFile::TempFile(const QString &finalPath, QFileDevice::Permissions permissions)
 {
     const QFileInfo info(finalPath);
     const QString folder = info.absolutePath();
-    sweepMatching(folder, leftoverName({QRegularExpression::escape(info.fileName())}));
-    QByteArray templ = QFile::encodeName(QDir(folder).filePath(QLatin1Char('.') + info.fileName() + QStringLiteral(".XXXXXX")));
-    m_fd = ::mkostemp(templ.data(), O_CLOEXEC); // 0600 from the start
-    if (m_fd < 0) {
-        m_error = errno;
-        return;
+    {
+        // what a killed run left of this name; a folder another program is sweeping is left to it
+        const FolderHold hold(folder, LOCK_EX, 0);
+        if (hold.held())
+            sweepHeld(folder, leftoverName({QRegularExpression::escape(info.fileName())}));
     }
-    m_path = templ;
-    ::flock(m_fd, LOCK_EX);
+    const QByteArray prefix = QFile::encodeName(QLatin1Char('.') + info.fileName() + QLatin1Char('.') + kMarker);
+    // No sweep, this program's or another instance's, ever sees the file before its lock.
+    m_fd = createLockedUnnamed(QFile::encodeName(folder), prefix, &m_path);
+    if (m_fd < 0) {
+        // Where a file cannot be made unnamed, it is named and locked while the folder is held
+        // shared, which no sweep does.
+        const FolderHold hold(folder, LOCK_SH);
+        QByteArray templ = QFile::encodeName(folder) + '/' + prefix + "XXXXXX";
+        m_fd = ::mkostemp(templ.data(), O_CLOEXEC); // 0600 from the start
+        if (m_fd < 0) {
+            m_error = errno;
+            return;
+        }
+        m_path = templ;
+        // (on a file system without locks the file is still ours to write, unheld)
+        while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
     if (::fchmod(m_fd, mode_t(mode(permissions))) != 0) {
         m_error = errno;
         ::unlink(m_path.constData());
@@ -117,9 +226,13 @@ TempFile::TempFile(const QString &finalPath, QFileDevice::Permissions permission
 
 TempFile::~TempFile()
 {
-    if (!m_renamed && !m_path.isEmpty()) {
+    // Only the file this object made goes: a name that now holds another file stays.
+    if (!m_renamed && !m_path.isEmpty() && m_fd >= 0 && sameFile(m_path, m_fd)) {
         ::unlink(m_path.constData());
-        ::unlink((m_path + kJournal).constData());
+        struct stat st;
+        const QByteArray journal = m_path + kJournal;
+        if (::lstat(journal.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
+            ::unlink(journal.constData());
     }
     if (m_fd >= 0)
         ::close(m_fd); // the lock goes last
@@ -134,9 +247,15 @@ int TempFile::renameOver(const QString &finalPath)
 {
     if (m_fd < 0)
         return EBADF;
+    // a file deleted under us would leave nothing to rename: said as it is
+    struct stat st;
+    if (::fstat(m_fd, &st) == 0 && st.st_nlink == 0)
+        return Removed;
     const QByteArray target = QFile::encodeName(finalPath);
-    if (::rename(m_path.constData(), target.constData()) != 0)
-        return errno;
+    if (::rename(m_path.constData(), target.constData()) != 0) {
+        const int e = errno;
+        return e == ENOENT && ::fstat(m_fd, &st) == 0 && st.st_nlink == 0 ? Removed : e;
+    }
     m_renamed = true;
     // the new name reaches the disk too
     const int dir = ::open(QFile::encodeName(QFileInfo(finalPath).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -5,11 +5,18 @@
 //
 // Every writer of the program (SafeFile, the workbook's save, the PDF printer, the backup's
 // copy of the database, the blank database) makes its temporary file here: beside the final
-// file, under the hidden name ".<final name>.XXXXXX" (six letters or digits), so that a run
-// killed in the middle leaves nothing the user sees in a file list. The file is held under an
-// exclusive lock (flock) for as long as it lives, which is how the sweep tells a leftover from
-// the file of a run still writing (another instance of the program): a killed run's lock went
-// with it.
+// file, under the hidden name ".<final name>.orvtmp-XXXXXX" (six letters or digits), so that a
+// run killed in the middle leaves nothing the user sees in a file list, and a name that says
+// it is the program's: the marker "orvtmp-" is nothing a person types, so a user's own hidden
+// copy (".OrvLumedra.orv.antigo", ".termo.xlsx.backup") never looks like one.
+//
+// The file is held under an exclusive lock (flock) for as long as it lives, which is how the
+// sweep tells a leftover from the file of a run still writing (another instance of the
+// program): a killed run's lock went with it. A file is never seen unlocked: its name is made
+// and locked while its folder is held shared (flock on the folder), and a sweep holds the
+// folder exclusively while it looks, so no sweep runs between the two.
+
+#include "FileError.h"
 
 #include <QByteArray>
 #include <QFileDevice>
@@ -19,9 +26,9 @@
 
 class TempFile {
 public:
-    // Sweeps the leftovers of finalPath's name in its folder, then creates ".<name>.XXXXXX"
-    // there, new and empty, with the given permissions. A failure leaves isOpen() false and
-    // the errno value in error().
+    // Sweeps the leftovers of finalPath's name in its folder, then creates
+    // ".<name>.orvtmp-XXXXXX" there, new, empty and already locked, with the given permissions.
+    // A failure leaves isOpen() false and the errno value in error().
     explicit TempFile(const QString &finalPath, QFileDevice::Permissions permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     // Removes the file (and a journal SQLite left beside it) unless it took its final name.
     ~TempFile();
@@ -30,19 +37,23 @@ public:
 
     bool isOpen() const { return m_fd >= 0; }
     int error() const { return m_error; }
-    int fd() const { return m_fd; } // open for reading and writing
+    int fd() const { return m_fd; } // open for reading and writing; every write goes through it
     QString path() const;
     const QByteArray &nativePath() const { return m_path; }
 
     // Renames the file over finalPath (replacing what is there) and makes the new name reach
     // the disk; then the lock goes. 0, or the errno value of the failed rename (the file is
-    // then still here, and still removed at the end).
+    // then still here, and still removed at the end); Removed when another program deleted
+    // the file while it was written.
     int renameOver(const QString &finalPath);
+
+    // The "errno value" of a temporary file that another program deleted while it was written.
+    static constexpr int Removed = FileError::TemporaryRemoved;
 
     // Removes what killed runs left in folder of the temporary files of the given final names
     // (exact names, or patterns where "*" stands for any text): regular files of this user
-    // named ".<final name>.XXXXXX" that no running program holds, with the "-journal" SQLite
-    // may have left beside one. Nothing else is touched. Returns how many files went.
+    // named ".<final name>.orvtmp-XXXXXX" that no running program holds, with the "-journal"
+    // SQLite may have left beside one. Nothing else is touched. Returns how many files went.
     static int sweep(const QString &folder, const QStringList &finalNames);
     // The same for the visible names the program's earlier versions gave such files, matched
     // whole by names (a name no user would give a file of theirs).

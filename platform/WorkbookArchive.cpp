@@ -70,6 +70,7 @@ QString zipCause(zip_error_t *e, FileError::Missing missing)
     case ZIP_ER_WRONGPASSWD: return QStringLiteral("o arquivo está protegido por senha");
     case ZIP_ER_CHANGED: return QStringLiteral("o arquivo foi alterado por outro programa");
     case ZIP_ER_RDONLY: return FileError::cause(EROFS);
+    case ZIP_ER_NOENT: return FileError::cause(ENOENT, FileError::MissingFile); // the workbook itself
     default: return QStringLiteral("falha ao tratar o arquivo compactado (código %1)").arg(zip_error_code_zip(e));
     }
 }

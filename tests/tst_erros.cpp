@@ -206,29 +206,32 @@ void TstErros::errorTail()
 
 void TstErros::escapedError_data()
 {
-    QTest::addColumn<bool>("orv");
+    QTest::addColumn<int>("tipo"); // 0 OrvError, 1 a standard exception, 2 anything else thrown
     QTest::addColumn<QString>("titulo");
     QTest::addColumn<QString>("texto");
-    QTest::newRow("OrvError") << true << "<<< Ocorrência de Erro 3022 >>>"
+    QTest::newRow("OrvError") << 0 << "<<< Ocorrência de Erro 3022 >>>"
                               << "Valor duplicado no índice, chave primária ou relacionamento.";
-    QTest::newRow("another exception") << false << "<<< Ocorrência de Erro 51 >>>" << "Erro interno";
+    QTest::newRow("another exception") << 1 << "<<< Ocorrência de Erro 51 >>>" << "Erro interno";
+    QTest::newRow("no exception class") << 2 << "<<< Ocorrência de Erro 51 >>>" << "Erro interno";
 }
 
 // An error that a handler lets escape reaches the common dialog through the application object,
 // and the program goes on with its next events.
 void TstErros::escapedError()
 {
-    QFETCH(bool, orv);
+    QFETCH(int, tipo);
     QFETCH(QString, titulo);
     QFETCH(QString, texto);
     ProgramaTeste t;
     t.dialogos().answers = {Msg::AnsYes};
     QVERIFY(qobject_cast<Aplicacao *>(QCoreApplication::instance()));
     bool depois = false;
-    QTimer::singleShot(0, [orv] {
-        if (orv)
+    QTimer::singleShot(0, [tipo] {
+        if (tipo == 0)
             throw OrvError(3022, QStringLiteral("duplicate key"));
-        throw std::runtime_error("falhou");
+        if (tipo == 1)
+            throw std::runtime_error("falhou");
+        throw 42;
     });
     QTimer::singleShot(0, [&] { depois = true; });
     QTRY_VERIFY(depois);

@@ -89,7 +89,7 @@ void TstImpressao::pdfPage()
         return l;
     };
     QCOMPARE(novos().size(), 1);
-    QVERIFY2(QRegularExpression(QStringLiteral("^\\.pagina\\.pdf\\.[A-Za-z0-9]{6}$")).match(novos().value(0)).hasMatch(),
+    QVERIFY2(QRegularExpression(QStringLiteral("^\\.pagina\\.pdf\\.orvtmp-[A-Za-z0-9]{6}$")).match(novos().value(0)).hasMatch(),
              qPrintable(novos().value(0)));
     Printer().endDoc();
     QCOMPARE(novos(), QStringList{QStringLiteral("pagina.pdf")});

@@ -97,6 +97,7 @@ private slots:
     void semImpressoraPadrao_data();
     void semImpressoraPadrao();
     void semSistemaDeImpressao();
+    void escalonadorMorreComOTeste_data();
     void escalonadorMorreComOTeste();
 
 private:
@@ -398,10 +399,18 @@ void TstImpressora::semSistemaDeImpressao()
     QCOMPARE(impressoes(t).size(), 1);
 }
 
-// A test killed outright (kill -9, a timeout) takes its scheduler with it, and the next test
-// removes the folder it left.
+void TstImpressora::escalonadorMorreComOTeste_data()
+{
+    QTest::addColumn<int>("sinal");
+    QTest::newRow("kill -9") << int(SIGKILL);
+    QTest::newRow("SIGTERM de um limite de tempo") << int(SIGTERM);
+}
+
+// A test killed outright (kill -9, a time limit's SIGTERM) takes its scheduler with it, and the
+// next test removes the folders it left: the scheduler's and the program folder's.
 void TstImpressora::escalonadorMorreComOTeste()
 {
+    QFETCH(int, sinal);
     QProcess filho;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("ORV_ESCALONADOR_ORFAO"), QStringLiteral("1"));
@@ -410,18 +419,23 @@ void TstImpressora::escalonadorMorreComOTeste()
     QVERIFY(filho.waitForStarted());
     QVERIFY(filho.waitForReadyRead(60000));
     const QStringList linha = QString::fromLocal8Bit(filho.readLine()).trimmed().split(QLatin1Char(' '));
-    QCOMPARE(linha.size(), 2);
+    QCOMPARE(linha.size(), 3);
     const qint64 cupsd = linha[0].toLongLong();
     const QString pasta = linha[1];
+    const QString programa = linha[2];
     QVERIFY(cupsd > 0 && !terminou(cupsd));
     QVERIFY(QDir(pasta).exists());
+    QVERIFY(QFileInfo::exists(QDir(programa).filePath(QStringLiteral("OrvLumedra.orv"))));
 
-    ::kill(pid_t(filho.processId()), SIGKILL);
+    ::kill(pid_t(filho.processId()), sinal);
     QVERIFY(filho.waitForFinished());
     QTRY_VERIFY_WITH_TIMEOUT(terminou(cupsd), 10000);
-    QVERIFY(QDir(pasta).exists());
-    CupsServer seguinte;
-    QVERIFY(!QDir(pasta).exists());
+    // (another test starting meanwhile may already have removed them)
+    {
+        ProgramaTeste seguinte(false);
+        QVERIFY(!QDir(pasta).exists());
+        QVERIFY(!QDir(programa).exists());
+    }
     QVERIFY(QDir(m_cups.folder()).exists()); // a living test's folder stays
 }
 
@@ -430,13 +444,14 @@ void TstImpressora::escalonadorMorreComOTeste()
 int escalonadorOrfao(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    ProgramaTeste t;
     CupsServer cups;
     QString erro;
     if (!cups.start(&erro)) {
         fprintf(stderr, "%s\n", qPrintable(erro));
         return 1;
     }
-    printf("%lld %s\n", cups.pid(), qPrintable(cups.folder()));
+    printf("%lld %s %s\n", cups.pid(), qPrintable(cups.folder()), qPrintable(t.pasta()));
     fflush(stdout);
     for (;;)
         pause();

@@ -279,7 +279,7 @@ void TstRobustez::discoCheio()
     if (fs.ok())
         fs.fill();
     else
-        SafeFile::setOpener([](const QByteArray &) { return ::open("/dev/full", O_WRONLY | O_CLOEXEC); });
+        SafeFile::setOpener([](int) { return ::open("/dev/full", O_WRONLY | O_CLOEXEC); });
     struct Volta {
         ~Volta() { SafeFile::setOpener({}); }
     } volta;

@@ -14,6 +14,7 @@
 #include <QtTest>
 
 #include <fcntl.h>
+#include <sys/syscall.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -25,7 +26,30 @@ private slots:
     void stepsSweepTheirLeftovers_data();
     void stepsSweepTheirLeftovers();
     void writesLeaveOnlyHiddenNames();
+    void startUpRemovesOnlyUpdaterCopies();
+    void writesSurviveASweepElsewhere();
 };
+
+namespace {
+
+// While set, every blocking exclusive lock taken in this process is preceded by a sweep of
+// that folder's temporary files of OrvLumedra.ini, as another process's sweep could come.
+QString varreAntesDoBloqueio;
+int varreduras = 0;
+
+} // namespace
+
+extern "C" int flock(int fd, int operation)
+{
+    static bool varrendo = false;
+    if (operation == LOCK_EX && !varreAntesDoBloqueio.isEmpty() && !varrendo) {
+        varrendo = true;
+        TempFile::sweep(varreAntesDoBloqueio, {QStringLiteral("OrvLumedra.ini")});
+        ++varreduras;
+        varrendo = false;
+    }
+    return int(::syscall(SYS_flock, fd, operation));
+}
 
 namespace {
 
@@ -53,42 +77,50 @@ void TstTemporarios::onlyLeftoversAreSwept()
     };
     const Caso arquivos[] = {
         // the program's own leftovers
-        {".termo.xlsx.Ab12Cd", true},
-        {".Impressao-20260310-100000.pdf.x9Y8z7", true},
-        {".Impressao-20260310-100000-2.pdf.Qq1Ww2", true},
-        {".OrvLumedra.orv.Zx81Zx", true},
-        {".OrvLumedra.orv.Zx81Zx-journal", true},
-        {".OrvLumedra.orv.Jo0000-journal", true}, // a journal whose file is gone
-        // a user's files of like names
-        {"termo.xlsx.Ab12Cd", false},
+        {".termo.xlsx.orvtmp-Ab12Cd", true},
+        {".Impressao-20260310-100000.pdf.orvtmp-x9Y8z7", true},
+        {".Impressao-20260310-100000-2.pdf.orvtmp-Qq1Ww2", true},
+        {".OrvLumedra.orv.orvtmp-Zx81Zx", true},
+        {".OrvLumedra.orv.orvtmp-Zx81Zx-journal", true},
+        {".OrvLumedra.orv.orvtmp-Jo0000-journal", true}, // a journal whose file is gone
+        // a user's own hidden copies, and the hidden names of an earlier version's writes
+        {".OrvLumedra.orv.antigo", false},
+        {".OrvLumedra.orv.copia1", false},
+        {".OrvLumedra.ini.backup", false},
+        {".termo.xlsx.backup", false},
+        {".termo.xlsx.Ab12Cd", false},
+        {".OrvLumedra.orv.Zx81Zx-journal", false},
+        // other names of like shape
+        {"termo.xlsx.orvtmp-Ab12Cd", false},
         {".termo.xlsx", false},
-        {".termo.xlsx.Ab12C", false},
-        {".termo.xlsx.Ab12Cde", false},
-        {".termo.xlsx.Ab12Cd.bak", false},
-        {".termo.xlsx.Ab-2Cd", false},
+        {".termo.xlsx.orvtmp-Ab12C", false},
+        {".termo.xlsx.orvtmp-Ab12Cde", false},
+        {".termo.xlsx.orvtmp-Ab12Cd.bak", false},
+        {".termo.xlsx.orvtmp-Ab-2Cd", false},
+        {".termo.xlsx.orvtmp.Ab12Cd", false},
         {".termo.xlsx~", false},
-        {".outro.xlsx.Ab12Cd", false},
-        {"xtermo.xlsx.Ab12Cd", false},
-        {".Termo.xlsx.Ab12Cd", false},
+        {".outro.xlsx.orvtmp-Ab12Cd", false},
+        {"xtermo.xlsx.orvtmp-Ab12Cd", false},
+        {".Termo.xlsx.orvtmp-Ab12Cd", false},
         {"Impressao-20260310-100000.pdf.part", false},
-        {".Impressao-20260310-100000.txt.x9Y8z7", false},
-        {".OrvLumedra.orv.Zx81Zx-wal", false},
+        {".Impressao-20260310-100000.txt.orvtmp-x9Y8z7", false},
+        {".OrvLumedra.orv.orvtmp-Zx81Zx-wal", false},
     };
     for (const Caso &c : arquivos)
         QVERIFY(cria(em(QString::fromLatin1(c.nome))));
     // names of the pattern that are no file of ours: a link (to a user's file) and a folder
     QVERIFY(cria(em(QStringLiteral("planilha.xlsx"))));
-    QVERIFY(QFile::link(em(QStringLiteral("planilha.xlsx")), em(QStringLiteral(".termo.xlsx.Lk12Cd"))));
-    QVERIFY(QDir(pasta).mkdir(QStringLiteral(".termo.xlsx.Dr12Cd")));
+    QVERIFY(QFile::link(em(QStringLiteral("planilha.xlsx")), em(QStringLiteral(".termo.xlsx.orvtmp-Lk12Cd"))));
+    QVERIFY(QDir(pasta).mkdir(QStringLiteral(".termo.xlsx.orvtmp-Dr12Cd")));
     // the file of a run still writing: it holds its lock
-    QVERIFY(cria(em(QStringLiteral(".termo.xlsx.Hd12Cd"))));
-    QVERIFY(cria(em(QStringLiteral(".termo.xlsx.Hd12Cd-journal"))));
-    const int vivo = ::open(QFile::encodeName(em(QStringLiteral(".termo.xlsx.Hd12Cd"))).constData(), O_RDONLY | O_CLOEXEC);
+    QVERIFY(cria(em(QStringLiteral(".termo.xlsx.orvtmp-Hd12Cd"))));
+    QVERIFY(cria(em(QStringLiteral(".termo.xlsx.orvtmp-Hd12Cd-journal"))));
+    const int vivo = ::open(QFile::encodeName(em(QStringLiteral(".termo.xlsx.orvtmp-Hd12Cd"))).constData(), O_RDONLY | O_CLOEXEC);
     QVERIFY(vivo >= 0);
     QCOMPARE(::flock(vivo, LOCK_EX), 0);
 
     const int removidos = TempFile::sweep(pasta, {QStringLiteral("termo.xlsx"), QStringLiteral("Impressao-*.pdf"),
-                                                  QStringLiteral("OrvLumedra.orv")});
+                                                  QStringLiteral("OrvLumedra.orv"), QStringLiteral("OrvLumedra.ini")});
     ::close(vivo);
 
     int saem = 0;
@@ -97,13 +129,13 @@ void TstTemporarios::onlyLeftoversAreSwept()
         saem += c.sai;
     }
     QCOMPARE(removidos, saem);
-    for (const char *fica : {"planilha.xlsx", ".termo.xlsx.Lk12Cd", ".termo.xlsx.Dr12Cd", ".termo.xlsx.Hd12Cd",
-                             ".termo.xlsx.Hd12Cd-journal"})
+    for (const char *fica : {"planilha.xlsx", ".termo.xlsx.orvtmp-Lk12Cd", ".termo.xlsx.orvtmp-Dr12Cd",
+                             ".termo.xlsx.orvtmp-Hd12Cd", ".termo.xlsx.orvtmp-Hd12Cd-journal"})
         QVERIFY2(QFileInfo(em(QString::fromLatin1(fica))).exists() || QFileInfo(em(QString::fromLatin1(fica))).isSymLink(), fica);
 
     // once its writer is gone, the file is a leftover like the others
     QCOMPARE(TempFile::sweep(pasta, {QStringLiteral("termo.xlsx")}), 2);
-    QVERIFY(!QFileInfo::exists(em(QStringLiteral(".termo.xlsx.Hd12Cd"))));
+    QVERIFY(!QFileInfo::exists(em(QStringLiteral(".termo.xlsx.orvtmp-Hd12Cd"))));
 }
 
 void TstTemporarios::stepsSweepTheirLeftovers_data()
@@ -111,20 +143,29 @@ void TstTemporarios::stepsSweepTheirLeftovers_data()
     QTest::addColumn<QString>("passo");
     QTest::addColumn<QString>("sobra");   // in the program folder
     QTest::addColumn<QString>("doUsuario"); // a user's file of a like name, kept
-    QTest::newRow("partida: configurações") << "partida" << ".OrvLumedra.conf.Ab12Cd" << "OrvLumedra.conf.Ab12Cd";
-    QTest::newRow("partida: atualização baixada") << "partida" << ".Atualiza.xxx.Ab12Cd" << ".Atualiza.xxx.Ab12Cd.bak";
-    QTest::newRow("partida: impressão em PDF") << "partida" << ".Impressao-20260301-101500.pdf.Ab12Cd"
-                                               << "Impressao-20260301-101500.pdf.Ab12Cd";
+    QTest::newRow("partida: configurações") << "partida" << ".OrvLumedra.conf.orvtmp-Ab12Cd" << "OrvLumedra.conf.orvtmp-Ab12Cd";
+    QTest::newRow("partida: atualização baixada") << "partida" << ".Atualiza.xxx.orvtmp-Ab12Cd"
+                                                  << ".Atualiza.xxx.orvtmp-Ab12Cd.bak";
+    QTest::newRow("partida: impressão em PDF") << "partida" << ".Impressao-20260301-101500.pdf.orvtmp-Ab12Cd"
+                                               << "Impressao-20260301-101500.pdf.orvtmp-Ab12Cd";
     QTest::newRow("partida: PDF incompleto de uma versão anterior")
         << "partida" << "Impressao-20260301-101500-2.pdf.part" << "Impressao-20260301-101500.pdf.part.txt";
-    QTest::newRow("impressão em PDF") << "pdf" << ".Impressao-20260301-101500.pdf.Ab12Cd"
+    QTest::newRow("partida: cópia da base do usuário") << "partida" << ".OrvLumedra.orv.orvtmp-Ab12Cd" << ".OrvLumedra.orv.antigo";
+    QTest::newRow("partida: outra cópia da base") << "partida" << ".OrvLumedra.orv.orvtmp-Ab12Cd" << ".OrvLumedra.orv.copia1";
+    QTest::newRow("partida: cópia do INI") << "partida" << ".OrvLumedra.ini.orvtmp-Ab12Cd" << ".OrvLumedra.ini.backup";
+    QTest::newRow("partida: nome oculto de uma versão anterior") << "partida" << ".OrvLumedra.ini.orvtmp-Ab12Cd"
+                                                                 << ".OrvLumedra.ini.Ab12Cd";
+    QTest::newRow("impressão em PDF") << "pdf" << ".Impressao-20260301-101500.pdf.orvtmp-Ab12Cd"
                                       << ".Impressao-20260301-101500.pdf";
-    QTest::newRow("gravação do INI") << "ini" << ".OrvLumedra.ini.Ab12Cd" << ".OrvLumedra.ini.Ab12Cd.txt";
-    QTest::newRow("backup") << "backup" << "0103261015/.OrvLumedra.orv.Ab12Cd" << "0103261015/OrvLumedra.orv.Ab12Cd";
-    QTest::newRow("backup: jornal") << "backup" << "0103261015/.OrvLumedra.orv.Ab12Cd-journal"
-                                    << "0103261015/.OrvLumedra.orv.Ab12Cd-wal";
-    QTest::newRow("backup: cópia de arquivo") << "backup" << "0103261015/.recibo.orv.Ab12Cd"
-                                              << "copia/.recibo.orv.Ab12Cd";
+    QTest::newRow("gravação do INI") << "ini" << ".OrvLumedra.ini.orvtmp-Ab12Cd" << ".OrvLumedra.ini.orvtmp-Ab12Cd.txt";
+    QTest::newRow("gravação do INI: cópia do usuário") << "ini" << ".OrvLumedra.ini.orvtmp-Ab12Cd" << ".OrvLumedra.ini.backup";
+    QTest::newRow("backup") << "backup" << "0103261015/.OrvLumedra.orv.orvtmp-Ab12Cd" << "0103261015/OrvLumedra.orv.orvtmp-Ab12Cd";
+    QTest::newRow("backup: jornal") << "backup" << "0103261015/.OrvLumedra.orv.orvtmp-Ab12Cd-journal"
+                                    << "0103261015/.OrvLumedra.orv.orvtmp-Ab12Cd-wal";
+    QTest::newRow("backup: cópia de arquivo") << "backup" << "0103261015/.recibo.orv.orvtmp-Ab12Cd"
+                                              << "copia/.recibo.orv.orvtmp-Ab12Cd";
+    QTest::newRow("backup: cópia do usuário") << "backup" << "0103261015/.recibo.orv.orvtmp-Ab12Cd"
+                                              << "0103261015/.recibo.orv.backup";
 }
 
 void TstTemporarios::stepsSweepTheirLeftovers()
@@ -164,7 +205,7 @@ void TstTemporarios::writesLeaveOnlyHiddenNames()
 {
     ProgramaTeste t(false);
     // a write that fails leaves nothing; the next one of the same file finds nothing left
-    SafeFile::setOpener([](const QByteArray &) { return ::open("/dev/full", O_WRONLY | O_CLOEXEC); });
+    SafeFile::setOpener([](int) { return ::open("/dev/full", O_WRONLY | O_CLOEXEC); });
     try {
         SafeFile::write(t.arquivo(QStringLiteral("pagina.html")), QByteArray(100, 'x'), SafeFile::Shared);
         SafeFile::setOpener({});
@@ -182,9 +223,74 @@ void TstTemporarios::writesLeaveOnlyHiddenNames()
         return QFileInfo(temp).fileName().startsWith(QLatin1Char('.'));
     });
     QCOMPARE(durante.size(), 1);
-    QVERIFY2(QRegularExpression(QStringLiteral("^\\.pagina\\.html\\.[A-Za-z0-9]{6}$")).match(durante.value(0)).hasMatch(),
+    QVERIFY2(QRegularExpression(QStringLiteral("^\\.pagina\\.html\\.orvtmp-[A-Za-z0-9]{6}$")).match(durante.value(0)).hasMatch(),
              qPrintable(durante.value(0)));
     QCOMPARE(todos(t.pasta()), QStringList{QStringLiteral("pagina.html")});
+}
+
+// The start-up removes the private copies updaters ran from, and nothing else: never what a
+// link of that name points to, never a folder that holds anything but the copy.
+void TstTemporarios::startUpRemovesOnlyUpdaterCopies()
+{
+    ProgramaTeste t;
+    Usuario = QStringLiteral("ANA");
+    QTemporaryDir fora;
+    const QDir outra(fora.path());
+    QVERIFY(outra.mkpath(QStringLiteral("outra/sub")));
+    QVERIFY(cria(outra.filePath(QStringLiteral("outra/planilha.txt")), "dados"));
+    QVERIFY(cria(outra.filePath(QStringLiteral("outra/sub/b.txt"))));
+    const QDir pasta(t.pasta());
+    auto copia = [&](const QString &nome, const QStringList &arquivos) {
+        QVERIFY(pasta.mkdir(nome));
+        for (const QString &a : arquivos)
+            QVERIFY(cria(pasta.filePath(nome + QLatin1Char('/') + a)));
+    };
+    // links to a folder of the user's
+    for (const char *nome : {".Atualiza.exe-zz", ".Atualiza.exe-zzzzzz"})
+        QVERIFY(QFile::link(outra.filePath(QStringLiteral("outra")), pasta.filePath(QString::fromLatin1(nome))));
+    copia(QStringLiteral(".Atualiza.exe-Ab12Cd"), {QStringLiteral("Atualiza.exe")}); // an updater's copy: goes
+    copia(QStringLiteral(".Atualiza.exe-Ef34Gh"), {}); // a copy that was never written: goes
+    copia(QStringLiteral(".Atualiza.exe-Ij56Kl"), {QStringLiteral("Atualiza.exe"), QStringLiteral("notas.txt")});
+    copia(QStringLiteral(".Atualiza.exe-Mn78Op"), {});
+    QVERIFY(QFile::link(outra.filePath(QStringLiteral("outra/planilha.txt")), pasta.filePath(QStringLiteral(".Atualiza.exe-Mn78Op/Atualiza.exe"))));
+    copia(QStringLiteral(".Atualiza.exe-Qr90St"), {QStringLiteral("Atualiza.exe")});
+    QVERIFY(QFile::link(outra.filePath(QStringLiteral("outra/sub")), pasta.filePath(QStringLiteral(".Atualiza.exe-Qr90St/sub"))));
+
+    QVERIFY(Passos_Iniciais());
+
+    const QStringList ficam{QStringLiteral(".Atualiza.exe-Ij56Kl"), QStringLiteral(".Atualiza.exe-Mn78Op"),
+                            QStringLiteral(".Atualiza.exe-Qr90St"), QStringLiteral(".Atualiza.exe-zz"),
+                            QStringLiteral(".Atualiza.exe-zzzzzz")};
+    QCOMPARE(pasta.entryList({QStringLiteral(".Atualiza.exe-*")}, QDir::AllEntries | QDir::Hidden | QDir::System, QDir::Name), ficam);
+    QCOMPARE(todos(outra.filePath(QStringLiteral("outra"))), (QStringList{QStringLiteral("planilha.txt"), QStringLiteral("sub")}));
+    QCOMPARE(todos(outra.filePath(QStringLiteral("outra/sub"))), QStringList{QStringLiteral("b.txt")});
+    QCOMPARE(todos(pasta.filePath(QStringLiteral(".Atualiza.exe-Ij56Kl"))),
+             (QStringList{QStringLiteral("Atualiza.exe"), QStringLiteral("notas.txt")}));
+    QCOMPARE(SafeFile::read(outra.filePath(QStringLiteral("outra/planilha.txt"))), QByteArray("dados"));
+}
+
+// A sweep that runs at the worst moment, between the making of a temporary file and its lock
+// (another instance of the program starting up), never takes the file from under its write.
+void TstTemporarios::writesSurviveASweepElsewhere()
+{
+    QTemporaryDir dir;
+    const QString ini = QDir(dir.path()).filePath(QStringLiteral("OrvLumedra.ini"));
+    varreAntesDoBloqueio = dir.path();
+    int falhas = 0;
+    QString primeira;
+    for (int i = 0; i < 20; ++i) {
+        try {
+            SafeFile::write(ini, QByteArray::number(i), SafeFile::OwnerOnly);
+        } catch (const OrvError &e) {
+            if (falhas++ == 0)
+                primeira = e.detail();
+        }
+    }
+    varreAntesDoBloqueio.clear();
+    QVERIFY(varreduras >= 20);
+    QVERIFY2(falhas == 0, qPrintable(QStringLiteral("%1 falhas; a primeira: %2").arg(falhas).arg(primeira)));
+    QCOMPARE(SafeFile::read(ini), QByteArray("19"));
+    QCOMPARE(todos(dir.path()), QStringList{QStringLiteral("OrvLumedra.ini")});
 }
 
 QTEST_MAIN(TstTemporarios)

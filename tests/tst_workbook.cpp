@@ -85,12 +85,17 @@ void TstWorkbook::refusesWhatIsNoWorkbook()
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write("isto não é uma planilha");
     f.close();
-    for (const QString &p : {texto, m_dir.filePath(QStringLiteral("nao-existe.xlsx"))}) {
+    // a missing file, and a link that points nowhere, are said to be missing
+    const QString quebrado = m_dir.filePath(QStringLiteral("quebrado.xlsx"));
+    QFile::remove(quebrado);
+    QVERIFY(QFile::link(m_dir.filePath(QStringLiteral("sumiu.xlsx")), quebrado));
+    for (const QString &p : {texto, m_dir.filePath(QStringLiteral("nao-existe.xlsx")), quebrado}) {
         try {
             Workbook wb(p);
             QFAIL("opened");
         } catch (const WorkbookError &e) {
             QVERIFY2(e.text().startsWith(QStringLiteral("Não foi possível ler a pasta de trabalho")), qPrintable(e.text()));
+            QCOMPARE(e.text().endsWith(QStringLiteral(": o arquivo não existe.")), p != texto);
         }
     }
     QCOMPARE(QFile(texto).size(), qint64(strlen("isto não é uma planilha")));
@@ -458,8 +463,10 @@ void TstWorkbook::saveSweepsWhatAKilledSaveLeft()
     QTemporaryDir dir;
     const QString p = QDir(dir.path()).filePath(QStringLiteral("termo.xlsx"));
     QVERIFY(Cria_Termo(p));
-    const QStringList outros{QStringLiteral(".termo.xlsx.Ab12Cd.bak"), QStringLiteral("termo.xlsx.Zx81Zx")};
-    for (const QString &n : outros + QStringList{QStringLiteral(".termo.xlsx.Ab12Cd")}) {
+    // a user's copies of like names stay, the hidden name of an earlier version's save included
+    const QStringList outros{QStringLiteral(".termo.xlsx.Ab12Cd"), QStringLiteral(".termo.xlsx.backup"),
+                             QStringLiteral(".termo.xlsx.orvtmp-Ab12Cd.bak"), QStringLiteral("termo.xlsx.orvtmp-Zx81Zx")};
+    for (const QString &n : outros + QStringList{QStringLiteral(".termo.xlsx.orvtmp-Ab12Cd")}) {
         QFile f(QDir(dir.path()).filePath(n));
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("PK");
@@ -470,7 +477,9 @@ void TstWorkbook::saveSweepsWhatAKilledSaveLeft()
         wb.save();
     }
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
-             QStringList({QStringLiteral(".termo.xlsx.Ab12Cd.bak"), QStringLiteral("termo.xlsx"), QStringLiteral("termo.xlsx.Zx81Zx")}));
+             QStringList({QStringLiteral(".termo.xlsx.Ab12Cd"), QStringLiteral(".termo.xlsx.backup"),
+                          QStringLiteral(".termo.xlsx.orvtmp-Ab12Cd.bak"), QStringLiteral("termo.xlsx"),
+                          QStringLiteral("termo.xlsx.orvtmp-Zx81Zx")}));
     QCOMPARE(Workbook(p).cell(QStringLiteral("03"), QStringLiteral("E4")).number, 42.0);
 }
 

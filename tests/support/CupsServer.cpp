@@ -30,52 +30,15 @@ bool writeFile(const QString &path, const QString &text)
 // The generic PDF printer of cups-filters: what it prints is a PDF of the pages.
 const char *const kDriver = "lsb/usr/cupsfilters/Generic-PDF_Printer-PDF.ppd";
 
-// The schedulers' folders in the temporary folder, and the file in each that says its test is
-// alive: it is written after the test took a lock on the folder, which ends with the test.
-const char *const kPrefixo = "orv-cups-";
-const char *const kEmUso = "em-uso";
-
-// Removes the folders of schedulers whose tests died without removing them (a kill -9, a
-// timeout): a folder whose lock can be taken has no test any more. A folder without its file
-// is being made by a test that is starting, and stays.
-void removeAbandonadas()
-{
-    const QDir tmp(QDir::tempPath());
-    for (const QString &nome : tmp.entryList({QString::fromLatin1(kPrefixo) + QLatin1Char('*')}, QDir::Dirs | QDir::NoDotAndDotDot)) {
-        const QString pasta = tmp.filePath(nome);
-        const int fd = ::open(QFile::encodeName(pasta).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        if (QFile::exists(QDir(pasta).filePath(QString::fromLatin1(kEmUso))) && flock(fd, LOCK_EX | LOCK_NB) == 0)
-            QDir(pasta).removeRecursively();
-        ::close(fd);
-    }
-}
-
-QString novaPasta()
-{
-    removeAbandonadas();
-    return QDir(QDir::tempPath()).filePath(QString::fromLatin1(kPrefixo) + QStringLiteral("XXXXXX"));
-}
-
 } // namespace
 
-CupsServer::CupsServer() : m_dir(novaPasta())
-{
-    if (!m_dir.isValid())
-        return;
-    m_emUso = ::open(QFile::encodeName(m_dir.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (m_emUso >= 0 && flock(m_emUso, LOCK_EX) == 0)
-        writeFile(QDir(m_dir.path()).filePath(QString::fromLatin1(kEmUso)), QString::number(QCoreApplication::applicationPid()));
-}
+CupsServer::CupsServer() = default;
 
 CupsServer::~CupsServer()
 {
     Para_Servidor(m_cupsd);
     cupsSetServer(nullptr);
     qunsetenv("CUPS_SERVER");
-    if (m_emUso >= 0)
-        ::close(m_emUso);
 }
 
 void CupsServer::stop()
@@ -92,7 +55,7 @@ bool CupsServer::start(QString *error)
     };
     if (!QFile::exists(QStringLiteral("/usr/sbin/cupsd")))
         return fail(QStringLiteral("cupsd is missing (scripts/setup.sh --testes installs cups)"));
-    if (!m_dir.isValid() || m_emUso < 0)
+    if (!m_dir.isValid())
         return fail(QStringLiteral("cannot make the scheduler's folder: ") + m_dir.errorString());
     const QDir d(m_dir.path());
     const QString conf = d.filePath(QStringLiteral("etc/cupsd.conf"));

@@ -3,8 +3,9 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <QVector>
+
+#include "TestSupport.h"
 
 // A CUPS scheduler of the tests' own on 127.0.0.1: a fresh configuration folder, a free port,
 // queues that write what they print into a file of that folder (the generic PDF printer, so
@@ -49,8 +50,7 @@ public:
 private:
     bool inicia(const QString &conf, const QString &files, QString *error);
 
-    QTemporaryDir m_dir;
-    int m_emUso = -1; // the folder held while this test lives (flock)
+    PastaDeTeste m_dir{QStringLiteral("cups")}; // held while this test lives
     QProcess m_cupsd;
     int m_port = 0;
 };

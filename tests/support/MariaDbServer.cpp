@@ -6,15 +6,30 @@
 #include <QDir>
 #include <QFile>
 
+#include <csignal>
+#include <sys/prctl.h>
+#include <unistd.h>
+
 #ifndef ORV_SOURCE_DIR
 #error ORV_SOURCE_DIR must name the source folder
 #endif
 
 namespace {
 
-QString socketPath(const QTemporaryDir &dir)
+QString socketPath(const PastaDeTeste &dir)
 {
     return QDir(dir.path()).filePath(QStringLiteral("mysqld.sock"));
+}
+
+// The server (and the installer) die with this process, however it ends; a test that died
+// before its child could ask for that leaves no server either.
+void morreComOTeste(QProcess &p)
+{
+    const pid_t teste = getpid();
+    p.setChildProcessModifier([teste] {
+        if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != teste)
+            _exit(127);
+    });
 }
 
 } // namespace
@@ -38,7 +53,10 @@ bool MariaDbServer::start(QString *error)
     // temporary tables of another test's server included.
     const QString tmp = QDir(m_dir.path()).filePath(QStringLiteral("tmp"));
     QDir().mkpath(tmp);
+    if (!m_dir.isValid())
+        return fail(QStringLiteral("cannot make the server's folder: ") + m_dir.errorString());
     QProcess install;
+    morreComOTeste(install);
     install.start(QStringLiteral("mariadb-install-db"),
                   {QStringLiteral("--no-defaults"), QStringLiteral("--datadir=") + data, QStringLiteral("--user=root"),
                    QStringLiteral("--auth-root-authentication-method=socket"), QStringLiteral("--skip-test-db"),
@@ -96,6 +114,7 @@ bool MariaDbServer::launch(QString *error)
     const QString data = QDir(m_dir.path()).filePath(QStringLiteral("data"));
     const QString tmp = QDir(m_dir.path()).filePath(QStringLiteral("tmp"));
     m_server.setProcessChannelMode(QProcess::MergedChannels);
+    morreComOTeste(m_server);
     m_server.start(QStringLiteral("/usr/sbin/mariadbd"),
                    {QStringLiteral("--no-defaults"), QStringLiteral("--datadir=") + data,
                     QStringLiteral("--socket=") + socketPath(m_dir), QStringLiteral("--port=%1").arg(m_port),

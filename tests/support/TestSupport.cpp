@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -15,12 +16,135 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// The file that says a test's folder is in use: written once the folder is held.
+const char *const kEmUso = "em-uso";
+
+QList<QByteArray> nomesEm(int pasta)
+{
+    QList<QByteArray> nomes;
+    const int listagem = ::fcntl(pasta, F_DUPFD_CLOEXEC, 0);
+    DIR *d = listagem >= 0 ? ::fdopendir(listagem) : nullptr;
+    if (!d) {
+        if (listagem >= 0)
+            ::close(listagem);
+        return nomes;
+    }
+    while (const dirent *e = ::readdir(d))
+        if (qstrcmp(e->d_name, ".") != 0 && qstrcmp(e->d_name, "..") != 0)
+            nomes << QByteArray(e->d_name);
+    ::closedir(d);
+    return nomes;
+}
+
+// Removes the name in the folder pai: a folder with everything in it, entered without
+// following a link; anything else (a link included) by its name alone.
+bool removeEm(int pai, const QByteArray &nome)
+{
+    struct stat st;
+    if (::fstatat(pai, nome.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT;
+    if (!S_ISDIR(st.st_mode))
+        return ::unlinkat(pai, nome.constData(), 0) == 0 || errno == ENOENT;
+    const int pasta = ::openat(pai, nome.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (pasta < 0)
+        return false;
+    bool ok = true;
+    for (const QByteArray &n : nomesEm(pasta))
+        ok = removeEm(pasta, n) && ok;
+    ::close(pasta);
+    return ::unlinkat(pai, nome.constData(), AT_REMOVEDIR) == 0 && ok;
+}
+
+// Removes the test folders whose tests died without removing them: a folder whose hold can be
+// taken has no test any more. A folder without its file is being made by a test that is
+// starting, and stays; so do links, folders of another user and names of another pattern.
+void removeAbandonadas()
+{
+    static const QRegularExpression nomeDePasta(QStringLiteral("^orv-[a-z]+-[A-Za-z0-9]{6}$"));
+    const QByteArray tmp = QFile::encodeName(QDir::tempPath());
+    const int raiz = ::open(tmp.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (raiz < 0)
+        return;
+    for (const QByteArray &nome : nomesEm(raiz)) {
+        if (!nomeDePasta.match(QString::fromLatin1(nome)).hasMatch())
+            continue;
+        const int pasta = ::openat(raiz, nome.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (pasta < 0)
+            continue;
+        struct stat st, emUso;
+        if (::fstat(pasta, &st) == 0 && st.st_uid == ::geteuid()
+            && ::fstatat(pasta, kEmUso, &emUso, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(emUso.st_mode)
+            && ::flock(pasta, LOCK_EX | LOCK_NB) == 0)
+            removeEm(raiz, nome);
+        ::close(pasta);
+    }
+    ::close(raiz);
+}
+
+} // namespace
+
+bool Remove_Arvore(const QString &pasta)
+{
+    const QFileInfo info(pasta);
+    const int pai = ::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (pai < 0)
+        return false;
+    const bool ok = removeEm(pai, QFile::encodeName(info.fileName()));
+    ::close(pai);
+    return ok;
+}
+
+PastaDeTeste::PastaDeTeste(const QString &tipo)
+{
+    removeAbandonadas();
+    QByteArray modelo = QFile::encodeName(QDir(QDir::tempPath()).filePath(QStringLiteral("orv-%1-XXXXXX").arg(tipo)));
+    if (!::mkdtemp(modelo.data())) {
+        m_erro = QString::fromLocal8Bit(strerror(errno));
+        return;
+    }
+    m_path = QFile::decodeName(modelo);
+    const int fd = ::open(modelo.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    QFile emUso(filePath(QString::fromLatin1(kEmUso)));
+    if (fd < 0 || ::flock(fd, LOCK_EX) != 0 || !emUso.open(QIODevice::WriteOnly)
+        || emUso.write(QByteArray::number(::getpid())) < 0) {
+        m_erro = QStringLiteral("cannot hold the test's folder %1").arg(m_path);
+        if (fd >= 0)
+            ::close(fd);
+        Remove_Arvore(m_path);
+        return;
+    }
+    m_fd = fd;
+}
+
+PastaDeTeste::~PastaDeTeste()
+{
+    if (!m_path.isEmpty())
+        Remove_Arvore(m_path);
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+QString PastaDeTeste::filePath(const QString &nome) const
+{
+    return QDir(m_path).filePath(nome);
+}
 
 ProgramaTeste::ProgramaTeste(bool comBanco, const QDateTime &agora)
-    : m_dialogos(std::make_shared<Msg::ScriptedService>())
+    : m_pasta(m_dir.filePath(QStringLiteral("programa"))), m_dialogos(std::make_shared<Msg::ScriptedService>())
 {
-    ProgramFolder::setPath(m_dir.path());
+    QDir().mkdir(m_pasta);
+    ProgramFolder::setPath(m_pasta);
     Msg::setService(m_dialogos);
     Clock::setFixed(agora);
     Param.clear();
@@ -48,7 +172,7 @@ ProgramaTeste::~ProgramaTeste()
 
 QString ProgramaTeste::arquivo(const QString &nome) const
 {
-    return QDir(m_dir.path()).filePath(nome);
+    return QDir(m_pasta).filePath(nome);
 }
 
 void ProgramaTeste::gravador()

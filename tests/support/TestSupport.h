@@ -13,6 +13,32 @@
 #include <memory>
 #include <optional>
 
+// A folder of a test's own in the temporary folder, "orv-<tipo>-XXXXXX", removed (with all it
+// holds) when the object goes. While its test lives the folder is held (flock on the folder)
+// and holds the file "em-uso"; a test that died however it died (a kill -9, the SIGTERM of a
+// time limit) leaves its folder unheld, and the next test that makes a folder removes it. A
+// removal never follows a link: what a link points to stays.
+class PastaDeTeste {
+public:
+    explicit PastaDeTeste(const QString &tipo);
+    ~PastaDeTeste();
+    PastaDeTeste(const PastaDeTeste &) = delete;
+    PastaDeTeste &operator=(const PastaDeTeste &) = delete;
+    bool isValid() const { return m_fd >= 0; }
+    QString path() const { return m_path; }
+    QString filePath(const QString &nome) const;
+    QString errorString() const { return m_erro; }
+
+private:
+    QString m_path;
+    QString m_erro;
+    int m_fd = -1;
+};
+
+// Removes a folder and everything in it without following any link (a link goes, what it
+// points to stays); false when something could not be removed.
+bool Remove_Arvore(const QString &pasta);
+
 // A program folder of its own for one test: a blank database (unless asked otherwise),
 // scripted dialogs, a fixed clock, a print recorder, and empty shared state.
 class ProgramaTeste {
@@ -20,7 +46,7 @@ public:
     explicit ProgramaTeste(bool comBanco = true, const QDateTime &agora = QDateTime(QDate(2026, 3, 10), QTime(10, 0)));
     ~ProgramaTeste();
 
-    QString pasta() const { return m_dir.path(); }
+    QString pasta() const { return m_pasta; }
     QString arquivo(const QString &nome) const;
     Msg::ScriptedService &dialogos() { return *m_dialogos; }
     // Items recorded by the printer object since the last call to gravador().
@@ -32,7 +58,10 @@ public:
                          const QString &congrega = QStringLiteral("CENTRAL"));
 
 private:
-    QTemporaryDir m_dir;
+    // the program folder is "programa" inside it, so the hold on the test's folder is never a
+    // hold on the program folder itself
+    PastaDeTeste m_dir{QStringLiteral("programa")};
+    QString m_pasta;
     std::shared_ptr<Msg::ScriptedService> m_dialogos;
     std::shared_ptr<QVector<RecorderBackend::Item>> m_impressos;
 };
