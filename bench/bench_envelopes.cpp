@@ -1,8 +1,11 @@
 // 500 yellow envelopes to PDF, one file per envelope as the print jobs are, against bare
 // QPdfWriter drawing the same texts and the same libzint barcodes into as many files. Prints
 // the ratio of the two times, each the best of several runs made alternately in this one run.
+// A print system runs meanwhile, with a default printer, as on a desktop with a printer (a
+// scheduler of the bench's own): a PDF file must not wait on it.
 
 #include "Clock.h"
+#include "CupsServer.h"
 #include "DialogService.h"
 #include "Envelopes.h"
 #include "Funcoes.h"
@@ -76,6 +79,11 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     installFontSubstitutes();
+    CupsServer cups;
+    QString erro;
+    if (!cups.start(&erro) || !cups.addQueue(QStringLiteral("Padrao"), &erro)
+        || !cups.admin(QStringLiteral("lpadmin"), {QStringLiteral("-d"), QStringLiteral("Padrao")}, &erro))
+        qFatal("the print system could not start: %s", qPrintable(erro));
     QTemporaryDir dir;
     ProgramFolder::setPath(dir.path());
     Clock::setFixed(QDateTime(QDate(2026, 3, 31), QTime(18, 0)));
@@ -100,8 +108,9 @@ int main(int argc, char **argv)
     QDir().mkpath(a);
     QDir().mkpath(b);
     const Melhores m = Alterna(5, [&] { return programa(a); }, [&] { return direto(gravados, b); }, true);
-    std::printf("%d yellow envelopes: %d jobs, %d barcodes, %lld files\n", kEnvelopes, trabalhos, barras,
-                qint64(QDir(a).entryList(QDir::Files).size()));
+    std::printf("%d yellow envelopes: %d jobs, %d barcodes, %lld files (a print system with a default printer running: "
+                "%d requests to it)\n",
+                kEnvelopes, trabalhos, barras, qint64(QDir(a).entryList(QDir::Files).size()), cups.requests());
     std::printf("envelopes through the printouts: %.1f ms\n", m.nosso);
     std::printf("bare QPdfWriter:                 %.1f ms\n", m.base);
     Imprime_Razao("", m.razao(), 2);

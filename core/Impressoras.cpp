@@ -9,7 +9,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QMdiSubWindow>
-#include <QPrinterInfo>
 #include <QPushButton>
 
 QString Nome_Impressora_Pdf()
@@ -19,15 +18,16 @@ QString Nome_Impressora_Pdf()
 
 QStringList Impressoras_Instaladas()
 {
-    QStringList nomes = QPrinterInfo::availablePrinterNames();
+    QStringList nomes = QtPrinterBackend::installedPrinters();
     nomes << Nome_Impressora_Pdf();
     return nomes;
 }
 
 bool Define_Impressora(const QString &nome)
 {
-    if (!Impressoras_Instaladas().contains(nome))
-        return false;
+    // a printer that vanished since it was listed is said, as printing says it
+    if (nome != Nome_Impressora_Pdf())
+        QtPrinterBackend::checkPrinter(nome);
     // a printout that is printing keeps its document; the choice counts from the next one
     if (!Printer().inUse())
         Printer().killDoc();
@@ -70,15 +70,16 @@ void Impressoras::Form_Load()
 void Impressoras::Carrega_Impressoras()
 {
     Ampulheta ampulheta;
-    Tenta([&] {
-        const QStringList nomes = Impressoras_Instaladas();
-        CboPrinters->clear();
-        if (nomes.isEmpty())
-            CboPrinters->addItem(QStringLiteral("Não há impressoras disponíveis"));
-        else
-            CboPrinters->addItems(nomes);
-        CboPrinters->setCurrentIndex(-1);
-    });
+    QStringList nomes;
+    // a print system that does not answer is said; given up, the PDF file is still there
+    if (!Tenta([&] { nomes = Impressoras_Instaladas(); }))
+        nomes = QStringList{Nome_Impressora_Pdf()};
+    CboPrinters->clear();
+    if (nomes.isEmpty())
+        CboPrinters->addItem(QStringLiteral("Não há impressoras disponíveis"));
+    else
+        CboPrinters->addItems(nomes);
+    CboPrinters->setCurrentIndex(-1);
 }
 
 void Impressoras::CmdOk_Click()

@@ -243,7 +243,54 @@ QString TempFile::path() const
     return QFile::decodeName(m_path);
 }
 
+namespace {
+
+// Makes a new name of folder reach the disk.
+void syncFolderOf(const QByteArray &path)
+{
+    const int dir = ::open(QFile::encodeName(QFileInfo(QFile::decodeName(path)).absolutePath()).constData(),
+                           O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+
+// rename() without replacing: 0 or the errno value.
+int renameNoReplacing(const QByteArray &from, const QByteArray &to)
+{
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    // A file system that cannot rename without replacing: a second name made by link() never
+    // replaces either.
+    if (::link(from.constData(), to.constData()) == 0) {
+        ::unlink(from.constData());
+        return 0;
+    }
+    if (errno == EEXIST || (errno != EPERM && errno != EOPNOTSUPP))
+        return errno;
+    // nor link: the name was free a moment ago
+    struct stat st;
+    if (::lstat(to.constData(), &st) == 0)
+        return EEXIST;
+    return ::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
+}
+
+} // namespace
+
 int TempFile::renameOver(const QString &finalPath)
+{
+    return takeName(finalPath, true);
+}
+
+int TempFile::renameNoReplace(const QString &finalPath)
+{
+    return takeName(finalPath, false);
+}
+
+int TempFile::takeName(const QString &finalPath, bool replace)
 {
     if (m_fd < 0)
         return EBADF;
@@ -252,17 +299,12 @@ int TempFile::renameOver(const QString &finalPath)
     if (::fstat(m_fd, &st) == 0 && st.st_nlink == 0)
         return Removed;
     const QByteArray target = QFile::encodeName(finalPath);
-    if (::rename(m_path.constData(), target.constData()) != 0) {
-        const int e = errno;
+    const int e = replace ? (::rename(m_path.constData(), target.constData()) == 0 ? 0 : errno)
+                          : renameNoReplacing(m_path, target);
+    if (e != 0)
         return e == ENOENT && ::fstat(m_fd, &st) == 0 && st.st_nlink == 0 ? Removed : e;
-    }
     m_renamed = true;
-    // the new name reaches the disk too
-    const int dir = ::open(QFile::encodeName(QFileInfo(finalPath).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    syncFolderOf(target); // the new name reaches the disk too
     ::close(m_fd);
     m_fd = -1;
     return 0;

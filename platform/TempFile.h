@@ -47,6 +47,11 @@ public:
     // the file while it was written.
     int renameOver(const QString &finalPath);
 
+    // Gives the file the name finalPath only when no file has it (never replacing one), and
+    // makes the new name reach the disk; then the lock goes. 0, EEXIST when the name is taken
+    // (the file is still here), or the errno value of another failure.
+    int renameNoReplace(const QString &finalPath);
+
     // The "errno value" of a temporary file that another program deleted while it was written.
     static constexpr int Removed = FileError::TemporaryRemoved;
 
@@ -63,6 +68,7 @@ public:
     static unsigned mode(QFileDevice::Permissions permissions);
 
 private:
+    int takeName(const QString &finalPath, bool replace);
     QByteArray m_path;
     int m_fd = -1;
     int m_error = 0;

@@ -14,6 +14,7 @@
 #include "TestSupport.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QtTest>
@@ -97,6 +98,11 @@ private slots:
     void semImpressoraPadrao_data();
     void semImpressoraPadrao();
     void semSistemaDeImpressao();
+    void pdfNaoPerguntaAoSistema();
+    void janelaDasImpressoras_data();
+    void janelaDasImpressoras();
+    void impressoraSumiuAntesDoOk();
+    void filaComDiscoCheio();
     void escalonadorMorreComOTeste_data();
     void escalonadorMorreComOTeste();
 
@@ -397,6 +403,149 @@ void TstImpressora::semSistemaDeImpressao()
     QVERIFY(!Imprime_Recibo(recibo()));
     QCOMPARE(t.dialogos().last().title, QStringLiteral("<<< Ocorrência de Erro 484 >>>"));
     QCOMPARE(impressoes(t).size(), 1);
+}
+
+// A PDF file never asks the print system anything, whether it is the PDF printer's file or a
+// file of its own, though a print system with a default printer is there; a printer's document
+// does ask it.
+void TstImpressora::pdfNaoPerguntaAoSistema()
+{
+    ProgramaTeste t;
+    QVERIFY(reciboPronto(t));
+    QVERIFY(Define_Impressora(Nome_Impressora_Pdf()));
+    const int antes = m_cups.requests();
+    QVERIFY(Imprime_Recibo(recibo()));
+    const QString proprio = t.arquivo(QStringLiteral("proprio.pdf"));
+    Printer().setFactory([proprio] { return QtPrinterBackend::forPdf(proprio); });
+    QVERIFY(Imprime_Recibo(recibo()));
+    QVERIFY(QFile::exists(proprio));
+    QTest::qWait(300); // what the scheduler logs, it logs at once
+    QCOMPARE(m_cups.requests(), antes);
+
+    QVERIFY(Define_Impressora(QStringLiteral("Fila")));
+    const int fila = m_cups.requests();
+    QVERIFY(Imprime_Recibo(recibo()));
+    QTRY_VERIFY(m_cups.requests() > fila);
+}
+
+// The printer choice lists the print system's printers and the PDF file; a print system that
+// does not answer is said (484), Yes asks again and No leaves the PDF file alone in the list.
+void TstImpressora::janelaDasImpressoras_data()
+{
+    QTest::addColumn<bool>("parado");
+    QTest::addColumn<bool>("religa"); // Yes after the scheduler started again
+    QTest::addColumn<QStringList>("lista");
+    const QString pdf = Nome_Impressora_Pdf();
+    QTest::newRow("responde") << false << false << QStringList{QStringLiteral("Fila"), QStringLiteral("Padrao"), pdf};
+    QTest::newRow("parado: Não") << true << false << QStringList{pdf};
+    QTest::newRow("parado: Sim depois de religado") << true << true
+                                                    << QStringList{QStringLiteral("Fila"), QStringLiteral("Padrao"), pdf};
+}
+
+void TstImpressora::janelaDasImpressoras()
+{
+    QFETCH(bool, parado);
+    QFETCH(bool, religa);
+    QFETCH(QStringList, lista);
+    ProgramaTeste t;
+    parametros();
+    struct Religa {
+        CupsServer &cups;
+        ~Religa()
+        {
+            if (cups.pid() == 0)
+                cups.start();
+        }
+    } religaNoFim{m_cups};
+    if (parado)
+        m_cups.stop();
+    t.dialogos().answers = {religa ? Msg::AnsYes : Msg::AnsNo};
+    QString erro;
+    if (religa)
+        t.dialogos().onAsk = [&](const Msg::Request &) { m_cups.start(&erro); };
+    Impressoras w;
+    w.carrega();
+    QVERIFY2(erro.isEmpty(), qPrintable(erro));
+    QStringList itens;
+    for (int i = 0; i < w.CboPrinters->count(); ++i)
+        itens << w.CboPrinters->itemText(i);
+    QCOMPARE(itens, lista);
+    QCOMPARE(w.CboPrinters->currentIndex(), -1);
+    QCOMPARE(t.dialogos().asked.size(), parado ? 1 : 0);
+    if (parado) {
+        QCOMPARE(t.dialogos().last().title, QStringLiteral("<<< Ocorrência de Erro 484 >>>"));
+        QVERIFY2(t.dialogos().last().prompt.startsWith(
+                     QStringLiteral("Erro de Comunicação. Verifique a configuração da Impressora.\r"
+                                    "O sistema de impressão não responde: o serviço CUPS está parado ou inacessível.")),
+                 qPrintable(t.dialogos().last().prompt));
+    }
+}
+
+// A printer removed between the listing and OK is said as printing says it (482), and nothing
+// is chosen: the next printout goes where it went before.
+void TstImpressora::impressoraSumiuAntesDoOk()
+{
+    ProgramaTeste t;
+    QVERIFY(reciboPronto(t));
+    QString erro;
+    QVERIFY2(m_cups.addQueue(QStringLiteral("Sumida"), &erro), qPrintable(erro));
+    QVERIFY(Define_Impressora(Nome_Impressora_Pdf()));
+    Impressoras w;
+    w.carrega();
+    const int sumida = w.CboPrinters->findText(QStringLiteral("Sumida"));
+    QVERIFY(sumida >= 0);
+    QVERIFY2(m_cups.admin(QStringLiteral("lpadmin"), {QStringLiteral("-x"), QStringLiteral("Sumida")}, &erro), qPrintable(erro));
+    w.CboPrinters->setCurrentIndex(sumida);
+    t.dialogos().answers = {Msg::AnsYes, Msg::AnsNo}; // Yes looks again: still gone
+    w.CmdOk_Click();
+    QCOMPARE(t.dialogos().asked.size(), 2);
+    for (const Msg::Request &r : t.dialogos().asked) {
+        QCOMPARE(r.title, QStringLiteral("<<< Ocorrência de Erro 482 >>>"));
+        QVERIFY2(r.prompt.startsWith(QStringLiteral("Verifique se a Impressora existe, se está ligada e se tem papel.\r"
+                                                    "A impressora Sumida não está mais instalada neste computador.")),
+                 qPrintable(r.prompt));
+    }
+    const qsizetype antes = m_cups.jobs().size();
+    QVERIFY(Imprime_Recibo(recibo()));
+    QCOMPARE(impressoes(t), QStringList{QStringLiteral("Impressao-20260310-100000.pdf")});
+    QCOMPARE(m_cups.jobs().size(), antes);
+}
+
+// A disk that fills while a printer's document is drawn: the dialog says that the print's
+// temporary folder is full and names the document; nothing reaches the queue.
+void TstImpressora::filaComDiscoCheio()
+{
+    ProgramaTeste t;
+    QVERIFY(reciboPronto(t));
+    TmpFs fs(QStringLiteral("size=1m,mode=0755"));
+    if (!fs.ok())
+        QSKIP("no tmpfs can be mounted here");
+    fs.fill();
+    const QByteArray tmpdir = qgetenv("TMPDIR");
+    struct Volta {
+        QByteArray valor;
+        ~Volta()
+        {
+            if (valor.isEmpty())
+                qunsetenv("TMPDIR");
+            else
+                qputenv("TMPDIR", valor);
+        }
+    } volta{tmpdir};
+    qputenv("TMPDIR", QFile::encodeName(fs.path()));
+    QVERIFY(Define_Impressora(QStringLiteral("Fila")));
+    const qsizetype antes = m_cups.jobs().size();
+    t.dialogos().answers = {Msg::AnsNo};
+    QVERIFY(!Imprime_Recibo(recibo()));
+    QCOMPARE(t.dialogos().asked.size(), 1);
+    QCOMPARE(t.dialogos().last().title, QStringLiteral("<<< Ocorrência de Erro 61 >>>"));
+    QVERIFY2(t.dialogos().last().prompt.contains(
+                 QStringLiteral("\rNão foi possível gravar o documento \"Recibo 000012\" na pasta temporária da impressão %1: "
+                                "disco cheio.\r")
+                     .arg(fs.path())),
+             qPrintable(t.dialogos().last().prompt));
+    QCOMPARE(m_cups.jobs().size(), antes);
+    QCOMPARE(QDir(fs.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("enchimento")});
 }
 
 void TstImpressora::escalonadorMorreComOTeste_data()

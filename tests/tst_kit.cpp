@@ -7,6 +7,7 @@
 #include "JanelasSector.h"
 #include "JanelasTithes.h"
 #include "Kit.h"
+#include "PrintJob.h"
 #include "Principal.h"
 #include "TestSupport.h"
 
@@ -115,6 +116,9 @@ struct ComJanela {
 class TstKit : public QObject {
     Q_OBJECT
 private slots:
+    // This computer's print system is no part of these tests: with no scheduler running, the
+    // printer choice lists the PDF file alone.
+    void initTestCase() { QtPrinterBackend::schedulerProgram() = QStringLiteral("/nao-instalado/cupsd"); }
     void ordem();
     void ordemDasColunas_data();
     void ordemDasColunas();

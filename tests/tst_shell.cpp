@@ -4,6 +4,8 @@
 #include "Central.h"
 #include "Funcoes.h"
 #include "Impressoras.h"
+#include "PrintJob.h"
+#include "SafeFile.h"
 #include "Janela.h"
 #include "Login.h"
 #include "MariaDbServer.h"
@@ -65,6 +67,7 @@ private slots:
     void parametersBankLock();
     void printers();
     void pdfNaLinhaDeStatus();
+    void pdfsNoMesmoSegundo();
     void greeting();
 
 private:
@@ -75,6 +78,9 @@ private:
 void TstShell::initTestCase()
 {
     registraTudo();
+    // This computer's print system is no part of these tests: with no scheduler running, the
+    // printer choice lists the PDF file alone.
+    QtPrinterBackend::schedulerProgram() = QStringLiteral("/nao-instalado/cupsd");
 }
 
 void TstShell::init()
@@ -433,7 +439,12 @@ void TstShell::printers()
     Printer().endDoc();
     QDir pasta(t.pasta());
     QCOMPARE(pasta.entryList({QStringLiteral("Impressao-*.pdf")}).size(), 1);
-    QVERIFY(!Define_Impressora(QStringLiteral("nao existe")));
+    try {
+        Define_Impressora(QStringLiteral("nao existe"));
+        QFAIL("a printer that is not installed was chosen");
+    } catch (const OrvError &e) {
+        QCOMPARE(e.number(), 482);
+    }
 }
 
 // A printout to the PDF printer says on the main window's status line which file it went to;
@@ -458,6 +469,30 @@ void TstShell::pdfNaLinhaDeStatus()
     QCOMPARE(arquivos, QStringList{QStringLiteral("Impressao-20260310-100000.pdf")});
     QCOMPARE(principal.statusBar()->currentMessage(),
              QStringLiteral("Impressão gravada no arquivo ") + QDir::toNativeSeparators(pasta.filePath(arquivos[0])));
+}
+
+// Two printouts to the PDF printer in the same second (another instance of the program printing
+// too) never share a file: the later one takes the next number, and says the file it wrote.
+void TstShell::pdfsNoMesmoSegundo()
+{
+    ProgramaTeste t;
+    Usuario = QStringLiteral("ANA");
+    PrincipalJanela principal;
+    QVERIFY(Define_Impressora(Nome_Impressora_Pdf()));
+    const QString primeiro = t.arquivo(QStringLiteral("Impressao-20260310-100000.pdf"));
+    // the other instance's file takes the name while this printout is drawn
+    QVERIFY(Imprime_Documento(QStringLiteral("Recibo 000012"), [&] {
+        Imprime_Texto(10, 10, QStringLiteral("TESTE"));
+        QFile outra(primeiro);
+        QVERIFY(outra.open(QIODevice::WriteOnly));
+        outra.write("da outra instância");
+    }));
+    const QString segundo = t.arquivo(QStringLiteral("Impressao-20260310-100000-2.pdf"));
+    QCOMPARE(Printer().lastFile(), segundo);
+    QCOMPARE(SafeFile::read(primeiro), QByteArray("da outra instância"));
+    QVERIFY(SafeFile::read(segundo).startsWith("%PDF"));
+    QCOMPARE(principal.statusBar()->currentMessage(),
+             QStringLiteral("Impressão gravada no arquivo ") + QDir::toNativeSeparators(segundo));
 }
 
 void TstShell::greeting()

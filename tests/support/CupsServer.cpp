@@ -69,6 +69,7 @@ bool CupsServer::start(QString *error)
     m_port = Porta_Livre();
     if (!writeFile(conf, QStringLiteral("Listen 127.0.0.1:%1\n"
                                         "LogLevel warn\n"
+                                        "AccessLogLevel all\n"
                                         "Browsing No\n"
                                         "WebInterface No\n"
                                         "DefaultAuthType None\n"
@@ -133,6 +134,14 @@ bool CupsServer::admin(const QString &program, const QStringList &args, QString 
         return false;
     }
     return true;
+}
+
+int CupsServer::requests() const
+{
+    QFile log(QDir(m_dir.path()).filePath(QStringLiteral("log/access_log")));
+    if (!log.open(QIODevice::ReadOnly))
+        return 0;
+    return int(log.readAll().count('\n'));
 }
 
 QString CupsServer::outputFile(const QString &queue) const

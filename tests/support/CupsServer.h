@@ -29,6 +29,9 @@ public:
     // The scheduler's process id while it runs, else 0.
     qint64 pid() const { return m_cupsd.processId(); }
 
+    // How many requests the scheduler has had (its access log's lines).
+    int requests() const;
+
     // Adds an enabled queue that accepts jobs and writes each one into outputFile(name).
     bool addQueue(const QString &name, QString *error = nullptr);
     QString outputFile(const QString &queue) const;

@@ -1,0 +1,520 @@
+// The backend of PDF files and of the print system's printers: the document drawn with Qt's PDF
+// writer into a hidden temporary file (beside a PDF file of the program folder, or in the
+// temporary folder for a printer), the print system (CUPS) asked only for a printer's document,
+// on one connection of our own from the document's beginning to its end, and asked what it has
+// (the default printer, the installed printers) for the printer choice.
+#include "PrintJob.h"
+
+#include "Clock.h"
+#include "FileError.h"
+#include "OrvError.h"
+#include "ProgramFolder.h"
+#include "SafeFile.h"
+#include "TempFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontMetricsF>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QStorageInfo>
+
+#include <cups/cups.h>
+
+#include <cerrno>
+#include <new>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// The PDF writer's resolution: the positions of the old printer object, in millimetres, land on
+// a grid finer than any printer's.
+constexpr int kDpi = 1200;
+
+// How long the scheduler is given to take a connection before it counts as not answering.
+constexpr int kEsperaEscalonadorMs = 10000;
+
+// The print system's answer when it does not answer: neither a missing printer nor a missing
+// default, and nothing goes anywhere else.
+OrvError semResposta()
+{
+    return OrvError(484, QStringLiteral("CUPS: the scheduler does not answer"),
+                    QStringLiteral("O sistema de impressão não responde: o serviço CUPS está parado ou inacessível. "
+                                   "Nada foi impresso."));
+}
+
+// This computer's own print system (its socket, or its loopback address) with no scheduler
+// installed: a computer with no print system, which has no printer either, rather than a print
+// system that does not answer.
+bool semSistemaDeImpressao()
+{
+    const QString servidor = QString::fromUtf8(cupsServer());
+    const QString maquina = servidor.section(QLatin1Char(':'), 0, 0);
+    const bool local = servidor.startsWith(QLatin1Char('/')) || maquina == QLatin1String("localhost")
+        || maquina == QLatin1String("127.0.0.1") || servidor.startsWith(QLatin1String("[::1]"));
+    return local && !QFileInfo::exists(QtPrinterBackend::schedulerProgram());
+}
+
+// A connection of our own to the print system's scheduler, opened before anything is asked of
+// it: libcups reports a scheduler it cannot reach as a missing printer (or a missing default),
+// so a connection that cannot be opened is said as it is (484).
+class Escalonador {
+public:
+    Escalonador() : Escalonador(std::nothrow)
+    {
+        if (!http)
+            throw semResposta();
+    }
+    // A null connection when the scheduler does not answer.
+    explicit Escalonador(std::nothrow_t)
+        : http(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, kEsperaEscalonadorMs,
+                            nullptr))
+    {
+    }
+    ~Escalonador() { httpClose(http); }
+    Escalonador(const Escalonador &) = delete;
+    Escalonador &operator=(const Escalonador &) = delete;
+
+    http_t *const http;
+};
+
+// An installed printer as the print system knows it, looked up by the name it lists
+// ("name" or "name/instance"); null when there is no such printer.
+struct Destino {
+    Destino(http_t *http, const QString &nome)
+    {
+        const QByteArray todo = nome.toUtf8();
+        const qsizetype barra = todo.indexOf('/');
+        fila = barra < 0 ? todo : todo.left(barra);
+        const QByteArray instancia = barra < 0 ? QByteArray() : todo.mid(barra + 1);
+        dest = cupsGetNamedDest(http, fila.constData(), instancia.isEmpty() ? nullptr : instancia.constData());
+    }
+    ~Destino()
+    {
+        if (dest)
+            cupsFreeDests(1, dest);
+    }
+    Destino(const Destino &) = delete;
+    Destino &operator=(const Destino &) = delete;
+
+    QByteArray fila; // the queue: the name without its instance
+    cups_dest_t *dest = nullptr;
+};
+
+// A printer's name as the print system lists it.
+QString nomeDe(const cups_dest_t *dest)
+{
+    QString nome = QString::fromUtf8(dest->name);
+    if (dest->instance)
+        nome += QLatin1Char('/') + QString::fromUtf8(dest->instance);
+    return nome;
+}
+
+// The print system's English text, for the error's own description (never shown).
+QString textoCups()
+{
+    return QString::fromUtf8(cupsLastErrorString());
+}
+
+// The scheduler stopped answering in the middle of a request.
+bool caiu(ipp_status_t erro)
+{
+    return erro == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE || erro == IPP_STATUS_ERROR_INTERNAL;
+}
+
+// What the print system's refusal means to the treasurer.
+QString causaCups(ipp_status_t erro)
+{
+    switch (erro) {
+    case IPP_STATUS_ERROR_FORBIDDEN:
+    case IPP_STATUS_ERROR_NOT_AUTHORIZED:
+    case IPP_STATUS_ERROR_NOT_AUTHENTICATED:
+    case IPP_STATUS_ERROR_CUPS_AUTHENTICATION_CANCELED:
+        return QStringLiteral("este usuário não tem permissão para imprimir nesta impressora");
+    case IPP_STATUS_ERROR_DOCUMENT_FORMAT_NOT_SUPPORTED:
+        return QStringLiteral("a impressora não aceita documentos PDF");
+    case IPP_STATUS_ERROR_REQUEST_ENTITY:
+        return QStringLiteral("o documento é grande demais para o sistema de impressão");
+    case IPP_STATUS_ERROR_BUSY:
+    case IPP_STATUS_ERROR_TOO_MANY_JOBS:
+        return QStringLiteral("o sistema de impressão está ocupado; tente mais tarde");
+    default:
+        return QStringLiteral("código de recusa %1").arg(int(erro));
+    }
+}
+
+// The printer is not installed (482).
+OrvError naoInstalada(const QString &nome, const QString &porque)
+{
+    return OrvError(482, QStringLiteral("CUPS: no printer %1: %2").arg(nome, porque),
+                    QStringLiteral("A impressora %1 não está mais instalada neste computador.").arg(nome));
+}
+
+// The printer is not there (the scheduler answered), or the scheduler stopped answering.
+OrvError semImpressora(const QString &nome)
+{
+    if (caiu(cupsLastError()))
+        return semResposta();
+    return naoInstalada(nome, textoCups());
+}
+
+// The name of a PDF file of the program folder: "Impressao-<stamp>.pdf", then "-2", "-3", ...
+QString nomeDoPdf(const QString &stamp, int n)
+{
+    return ProgramFolder::file(n < 2 ? QStringLiteral("Impressao-%1.pdf").arg(stamp)
+                                     : QStringLiteral("Impressao-%1-%2.pdf").arg(stamp).arg(n));
+}
+
+// The temporary file a printer's document is drawn into, in the temporary folder.
+QString arquivoDoSpool()
+{
+    return QDir(QDir::tempPath()).filePath(QStringLiteral("OrvLumedra-impressao.pdf"));
+}
+
+const QString kGravar = QStringLiteral("Não foi possível gravar o arquivo");
+
+} // namespace
+
+struct QtPrinterBackend::Impl {
+    // Where the document goes: a PDF file (its name, and for the program folder's the stamp
+    // its first free name is counted from), or a printer (its name, its queue, and the
+    // connection to the print system its document keeps).
+    QString finalPath;
+    QString stamp;
+    int number = 1;
+    QString queue;
+    QByteArray fila;
+    std::unique_ptr<Escalonador> escalonador;
+    // The document as it is drawn: the temporary file, the writer's device on its descriptor.
+    std::unique_ptr<TempFile> part;
+    QFile out;
+    std::unique_ptr<QPdfWriter> writer;
+    QPainter painter;
+    QString documentName;
+    QString written; // the file a finished PDF went to
+    double dotsPerMm = kDpi / 25.4;
+};
+
+QtPrinterBackend::QtPrinterBackend() : d(std::make_unique<Impl>()) {}
+
+QtPrinterBackend::~QtPrinterBackend()
+{
+    if (d->painter.isActive())
+        abort();
+}
+
+std::unique_ptr<QtPrinterBackend> QtPrinterBackend::forPrinter(const QString &printerName)
+{
+    std::unique_ptr<QtPrinterBackend> b(new QtPrinterBackend);
+    b->d->queue = printerName;
+    return b;
+}
+
+std::unique_ptr<QtPrinterBackend> QtPrinterBackend::forPdf(const QString &pdfPath)
+{
+    std::unique_ptr<QtPrinterBackend> b(new QtPrinterBackend);
+    b->d->finalPath = pdfPath;
+    return b;
+}
+
+std::unique_ptr<QtPrinterBackend> QtPrinterBackend::forProgramFolderPdf()
+{
+    TempFile::sweep(ProgramFolder::path(), {QStringLiteral("Impressao-*.pdf")}); // what killed runs left
+    const QString stamp = Clock::now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    int n = 1;
+    while (QFileInfo::exists(nomeDoPdf(stamp, n)))
+        ++n;
+    std::unique_ptr<QtPrinterBackend> b = forPdf(nomeDoPdf(stamp, n));
+    b->d->stamp = stamp;
+    b->d->number = n;
+    return b;
+}
+
+QString &QtPrinterBackend::schedulerProgram()
+{
+    static QString programa = QStringLiteral("/usr/sbin/cupsd");
+    return programa;
+}
+
+std::unique_ptr<QtPrinterBackend> QtPrinterBackend::forDefaultPrinter(Default *info)
+{
+    *info = Default();
+    auto escalonador = std::make_unique<Escalonador>(std::nothrow);
+    if (!escalonador->http) {
+        if (semSistemaDeImpressao())
+            return nullptr;
+        throw semResposta();
+    }
+    if (cups_dest_t *dest = cupsGetNamedDest(escalonador->http, nullptr, nullptr)) {
+        std::unique_ptr<QtPrinterBackend> b = forPrinter(nomeDe(dest));
+        b->d->fila = QByteArray(dest->name);
+        b->d->escalonador = std::move(escalonador);
+        cupsFreeDests(1, dest);
+        info->name = b->d->queue;
+        info->anyInstalled = true;
+        return b;
+    }
+    if (caiu(cupsLastError()))
+        throw semResposta();
+    cups_dest_t *todos = nullptr;
+    const int n = cupsGetDests2(escalonador->http, &todos);
+    cupsFreeDests(n, todos);
+    if (n == 0 && caiu(cupsLastError()))
+        throw semResposta();
+    info->anyInstalled = n > 0;
+    return nullptr;
+}
+
+QtPrinterBackend::Default QtPrinterBackend::defaultPrinter()
+{
+    Default padrao;
+    forDefaultPrinter(&padrao);
+    return padrao;
+}
+
+QStringList QtPrinterBackend::installedPrinters()
+{
+    const Escalonador escalonador(std::nothrow);
+    if (!escalonador.http) {
+        if (semSistemaDeImpressao())
+            return {};
+        throw semResposta();
+    }
+    cups_dest_t *todos = nullptr;
+    const int n = cupsGetDests2(escalonador.http, &todos);
+    if (n == 0 && caiu(cupsLastError()))
+        throw semResposta();
+    QStringList nomes;
+    for (int i = 0; i < n; ++i)
+        nomes << nomeDe(&todos[i]);
+    cupsFreeDests(n, todos);
+    return nomes;
+}
+
+void QtPrinterBackend::checkPrinter(const QString &printerName)
+{
+    const Escalonador escalonador(std::nothrow);
+    if (!escalonador.http) {
+        if (semSistemaDeImpressao())
+            throw naoInstalada(printerName, QStringLiteral("no print system"));
+        throw semResposta();
+    }
+    if (!Destino(escalonador.http, printerName).dest)
+        throw semImpressora(printerName);
+}
+
+void QtPrinterBackend::begin(const QString &documentName)
+{
+    d->documentName = documentName;
+    if (!d->queue.isEmpty()) {
+        // The printer chosen is looked up now (the default one was, just before): one removed
+        // meanwhile is said, and the document goes nowhere else.
+        if (!d->escalonador) {
+            auto escalonador = std::make_unique<Escalonador>();
+            const Destino destino(escalonador->http, d->queue);
+            if (!destino.dest)
+                throw semImpressora(d->queue);
+            d->fila = destino.fila;
+            d->escalonador = std::move(escalonador);
+        }
+        d->part = std::make_unique<TempFile>(arquivoDoSpool());
+    } else {
+        d->part = std::make_unique<TempFile>(d->finalPath, SafeFile::Shared);
+    }
+    // A document that cannot be made says why (a full disk, a read-only folder).
+    if (!d->part->isOpen()) {
+        const int e = d->part->error();
+        d->part.reset();
+        if (d->queue.isEmpty())
+            throw FileFailure(e, kGravar, d->finalPath, FileError::MissingFolder);
+        throw FileFailure(e, QStringLiteral("Não foi possível gravar o documento \"%1\" na pasta temporária da impressão").arg(documentName),
+                          QDir::tempPath(), FileError::MissingFolder);
+    }
+    // Every byte goes through the descriptor the temporary file holds.
+    if (!d->out.open(d->part->fd(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
+        writeFailed();
+    d->writer = std::make_unique<QPdfWriter>(&d->out);
+    d->writer->setCreator(QStringLiteral("OrvLumedra"));
+    d->writer->setTitle(documentName);
+    d->writer->setResolution(kDpi);
+    d->writer->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
+                                         QPageLayout::Millimeter));
+    if (!d->painter.begin(d->writer.get()))
+        throw OrvError(482, QStringLiteral("The printer could not start the document."));
+    d->dotsPerMm = d->writer->resolution() / 25.4;
+}
+
+// A write of the document failed (Qt's PDF writer does not say why): a full disk when the disk
+// has no room left, a failed write otherwise. A PDF file is named by the name it was to have; a
+// printer's document by its name, in the print's temporary folder.
+void QtPrinterBackend::writeFailed()
+{
+    const bool semEspaco = d->part && QStorageInfo(QFileInfo(d->part->path()).absolutePath()).bytesAvailable() <= 0;
+    const int e = semEspaco ? ENOSPC : EIO;
+    if (d->queue.isEmpty())
+        throw FileFailure(e, kGravar, d->finalPath, FileError::MissingFolder);
+    throw FileFailure(e,
+                      QStringLiteral("Não foi possível gravar o documento \"%1\" na pasta temporária da impressão")
+                          .arg(d->documentName),
+                      QDir::tempPath(), FileError::MissingFolder);
+}
+
+void QtPrinterBackend::newPage()
+{
+    if (d->writer && d->writer->newPage())
+        return;
+    // The PDF writer refuses a new page once a write of the document failed.
+    if (d->painter.isActive())
+        writeFailed();
+    throw OrvError(484, QStringLiteral("The printer refused a new page."));
+}
+
+void QtPrinterBackend::drawText(double x, double y, const QString &text, const QFont &font)
+{
+    d->painter.setFont(font);
+    d->painter.setPen(Qt::black);
+    QFontMetricsF fm(font, d->writer.get());
+    d->painter.drawText(QPointF(x * d->dotsPerMm, y * d->dotsPerMm + fm.ascent()), text);
+}
+
+void QtPrinterBackend::drawImage(double x, double y, double w, double h, const QImage &image, const QString &)
+{
+    const QRectF target(x * d->dotsPerMm, y * d->dotsPerMm, w * d->dotsPerMm, h * d->dotsPerMm);
+    d->painter.drawImage(target, image);
+}
+
+void QtPrinterBackend::drawLine(double x1, double y1, double x2, double y2, double widthMm)
+{
+    QPen pen(Qt::black);
+    pen.setWidthF(widthMm * d->dotsPerMm);
+    d->painter.setPen(pen);
+    d->painter.drawLine(QPointF(x1 * d->dotsPerMm, y1 * d->dotsPerMm), QPointF(x2 * d->dotsPerMm, y2 * d->dotsPerMm));
+}
+
+void QtPrinterBackend::drawBars(const QVector<QRectF> &bars, const QString &)
+{
+    d->painter.save();
+    d->painter.setPen(Qt::NoPen);
+    d->painter.setBrush(Qt::black);
+    for (const QRectF &b : bars)
+        d->painter.drawRect(QRectF(b.x() * d->dotsPerMm, b.y() * d->dotsPerMm, b.width() * d->dotsPerMm,
+                                   b.height() * d->dotsPerMm));
+    d->painter.restore();
+}
+
+void QtPrinterBackend::end()
+{
+    if (!d->painter.end())
+        throw OrvError(484, QStringLiteral("The printer could not finish the document."));
+    // Qt's PDF writer goes on silently when a write fails: a document is whole only when all
+    // of it reached the file and it ends with its trailer. One cut short fails with its cause
+    // (a full disk, or a failed write), and goes neither to the printer nor under its name.
+    bool inteiro = d->out.flush() && d->out.error() == QFileDevice::NoError;
+    d->out.close();
+    struct stat st;
+    char fim[16];
+    inteiro = inteiro && ::fstat(d->part->fd(), &st) == 0 && st.st_size > qint64(sizeof fim)
+        && ::pread(d->part->fd(), fim, sizeof fim, st.st_size - qint64(sizeof fim)) == qint64(sizeof fim)
+        && QByteArray(fim, sizeof fim).contains("%%EOF");
+    if (!inteiro) {
+        try {
+            writeFailed();
+        } catch (...) {
+            d->part.reset();
+            d->escalonador.reset();
+            throw;
+        }
+    }
+    if (!d->queue.isEmpty()) {
+        try {
+            submit();
+        } catch (...) {
+            d->part.reset();
+            d->escalonador.reset();
+            throw;
+        }
+        d->part.reset();
+        d->escalonador.reset();
+        return;
+    }
+    // A PDF of the program folder never takes the name of a file that is there: a second
+    // instance of the program may have written one of the same second meanwhile.
+    QString destino = d->finalPath;
+    int e = 0;
+    if (d->stamp.isEmpty()) {
+        e = d->part->renameOver(destino);
+    } else {
+        while ((e = d->part->renameNoReplace(destino)) == EEXIST)
+            destino = nomeDoPdf(d->stamp, ++d->number);
+    }
+    if (e != 0) {
+        d->part.reset();
+        throw FileFailure(e, kGravar, destino, FileError::MissingFolder);
+    }
+    d->part.reset();
+    d->written = destino;
+}
+
+// The finished document goes to the printer's queue under its name, A4, on the connection the
+// document began with; the print system's answer is read. A queue that holds the job (a
+// stopped printer) has taken it; one removed since the document began is not found.
+void QtPrinterBackend::submit()
+{
+    cups_option_t *opcoes = nullptr;
+    const int n = cupsAddOption("media", "A4", 0, &opcoes);
+    const int trabalho = cupsPrintFile2(d->escalonador->http, d->fila.constData(), d->part->nativePath().constData(),
+                                        d->documentName.toUtf8().constData(), n, opcoes);
+    cupsFreeOptions(n, opcoes);
+    if (trabalho > 0)
+        return;
+    const ipp_status_t erro = cupsLastError();
+    if (caiu(erro))
+        throw semResposta();
+    switch (erro) {
+    case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS:
+        throw OrvError(482, QStringLiteral("CUPS: %1").arg(textoCups()),
+                       QStringLiteral("A impressora %1 não está aceitando trabalhos: o documento \"%2\" foi recusado.")
+                           .arg(d->queue, d->documentName));
+    case IPP_STATUS_ERROR_NOT_FOUND:
+        throw semImpressora(d->queue);
+    default:
+        throw OrvError(484, QStringLiteral("CUPS: %1").arg(textoCups()),
+                       QStringLiteral("O sistema de impressão não aceitou o documento \"%1\": %2.")
+                           .arg(d->documentName, causaCups(erro)));
+    }
+}
+
+void QtPrinterBackend::abort()
+{
+    // Nothing of the document is handed over: it goes with its temporary file.
+    if (d->painter.isActive())
+        d->painter.end();
+    d->out.close();
+    d->part.reset();
+    d->escalonador.reset();
+}
+
+QString QtPrinterBackend::outputFile() const
+{
+    return d->written;
+}
+
+double QtPrinterBackend::textWidth(const QString &text, const QFont &font)
+{
+    if (!d->writer)
+        return PrintBackend::textWidth(text, font);
+    QFontMetricsF fm(font, d->writer.get());
+    return fm.horizontalAdvance(text) / d->dotsPerMm;
+}
+
+double QtPrinterBackend::textHeight(const QFont &font)
+{
+    if (!d->writer)
+        return PrintBackend::textHeight(font);
+    QFontMetricsF fm(font, d->writer.get());
+    return fm.height() / d->dotsPerMm;
+}
