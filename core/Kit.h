@@ -126,7 +126,11 @@ QComboBox *Caixa_Mes(QWidget *pai, const QString &nome, int l, int t, int largur
 // chosen option (whatever chose it: a click, an arrow, its access key, the program), unless the
 // window's Tab order leaves the options out (Ordem_Tab): then none is a stop. An option's
 // access key chooses it, and gives it the focus where its group is a stop of Tab; where it is
-// not, the focus stays where it was.
+// not, the focus stays where it was; the key of the option already chosen only gives it the
+// focus (its click step, which may empty what was typed, does not run again). The arrow keys
+// step through the group's options in their order (Right and Down to the next, Left and Up to
+// the one before, round from the last to the first): the option stepped to takes the focus
+// first and is then chosen, so that what its click step does with the focus comes last.
 QRadioButton *Opcao(QWidget *pai, const QString &nome, const QString &texto, int l, int t, int largura,
                     int altura, double pontos = 12);
 // Puts the stop of Tab of an option's group on its chosen option again, or takes it off every
@@ -135,6 +139,11 @@ QRadioButton *Opcao(QWidget *pai, const QString &nome, const QString &texto, int
 void Parada_Das_Opcoes(QRadioButton *opcao);
 // Whether an option's group is a stop of Tab.
 bool Opcao_Na_Ordem(const QRadioButton *opcao);
+// The place of a kit's option in the order options were made (0 for another option).
+int Ordem_Da_Opcao(const QRadioButton *opcao);
+// The arrow keys' step from an option to the next (passo 1) or the one before (-1) of its group,
+// in their order; false when the group has no other option to step to.
+bool Passo_Das_Opcoes(QRadioButton *opcao, int passo);
 QCheckBox *Marca(QWidget *pai, const QString &nome, const QString &texto, int l, int t, int largura,
                  int altura, double pontos = 12);
 QPushButton *Botao(QWidget *pai, const QString &nome, const QString &texto, int l, int t, int largura,

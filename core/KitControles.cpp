@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QKeyEvent>
 #include <QRadioButton>
 
 namespace Kit {
@@ -219,12 +220,19 @@ QComboBox *Caixa_Mes(QWidget *pai, const QString &nome, int l, int t, int largur
 
 namespace {
 
+// The order in which the kit's options were made.
+const char *const kOrdemDaOpcao = "orvOrdemDaOpcao";
+
 // The kit's option keeps its group's stop of Tab on the chosen option: Qt moves that stop to
 // whichever option takes the focus, chosen or not, and never when the program chooses one.
+// Its arrow keys step through its group in the group's order, never by the places on the
+// screen, and never give the focus back to the option after its click step moved it.
 class OpcaoKit : public QRadioButton {
 public:
     OpcaoKit(const QString &texto, QWidget *pai) : QRadioButton(texto, pai)
     {
+        static int feitas = 0;
+        setProperty(kOrdemDaOpcao, ++feitas);
         connect(this, &QAbstractButton::toggled, this, [this](bool escolhida) {
             if (escolhida)
                 Parada_Das_Opcoes(this);
@@ -232,6 +240,22 @@ public:
     }
 
 protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        int passo = 0;
+        if (!(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+            if (event->key() == Qt::Key_Right || event->key() == Qt::Key_Down)
+                passo = 1;
+            else if (event->key() == Qt::Key_Left || event->key() == Qt::Key_Up)
+                passo = -1;
+        }
+        if (passo != 0 && Passo_Das_Opcoes(this, passo)) {
+            event->accept();
+            return;
+        }
+        QRadioButton::keyPressEvent(event);
+    }
+
     void focusInEvent(QFocusEvent *event) override
     {
         QRadioButton::focusInEvent(event);
@@ -251,6 +275,11 @@ Botao *Amarela(Botao *b, const QString &nome, int l, int t, int largura, int alt
 }
 
 } // namespace
+
+int Ordem_Da_Opcao(const QRadioButton *opcao)
+{
+    return opcao->property(kOrdemDaOpcao).toInt();
+}
 
 QRadioButton *Opcao(QWidget *pai, const QString &nome, const QString &texto, int l, int t, int largura, int altura,
                     double pontos)

@@ -16,7 +16,8 @@ namespace {
 // Set on an option whose window's Tab order leaves it out.
 const char *const kForaDaOrdem = "orvForaDaOrdemTab";
 
-// The options of an option's group: the options of its parent that choose one another.
+// The options of an option's group: the options of its parent that choose one another, in the
+// order they were made (a raise() changes the order of a parent's children, not this one).
 QList<QRadioButton *> grupoDe(QRadioButton *opcao)
 {
     QWidget *pai = opcao->parentWidget();
@@ -26,6 +27,9 @@ QList<QRadioButton *> grupoDe(QRadioButton *opcao)
     for (QRadioButton *o : pai->findChildren<QRadioButton *>(Qt::FindDirectChildrenOnly))
         if (o->autoExclusive())
             grupo << o;
+    std::stable_sort(grupo.begin(), grupo.end(), [](const QRadioButton *a, const QRadioButton *b) {
+        return Ordem_Da_Opcao(a) < Ordem_Da_Opcao(b);
+    });
     return grupo;
 }
 
@@ -60,6 +64,27 @@ void Foco_Ao_Ativar(QWidget *janela, QWidget *campo)
 bool Opcao_Na_Ordem(const QRadioButton *opcao)
 {
     return !opcao->property(kForaDaOrdem).toBool();
+}
+
+bool Passo_Das_Opcoes(QRadioButton *opcao, int passo)
+{
+    const QList<QRadioButton *> grupo = grupoDe(opcao);
+    const qsizetype n = grupo.size();
+    const qsizetype daqui = grupo.indexOf(opcao);
+    for (qsizetype k = 1; k < n; ++k) {
+        QRadioButton *o = grupo[((daqui + passo * k) % n + n) % n];
+        if (!o->isEnabled() || !o->isVisibleTo(opcao->window()))
+            continue;
+        // The focus first, then the choice (as Qt does when the option it leaves was chosen):
+        // the option's click step may send the focus elsewhere (the day box), and it stays there.
+        const bool escolhe = opcao->isChecked();
+        if (Opcao_Na_Ordem(o))
+            o->setFocus(passo > 0 ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        if (escolhe)
+            o->click();
+        return true;
+    }
+    return false;
 }
 
 void Parada_Das_Opcoes(QRadioButton *opcao)

@@ -236,14 +236,15 @@ private:
 
     // The control of an access key: it takes the focus where it is a stop of Tab (an option:
     // where its group is one), then a button is clicked, so that what its click does with
-    // the focus comes last.
+    // the focus comes last. The option already chosen is not clicked again: its click step
+    // (which may empty what was typed and read the list again) is for a new choice.
     static void aciona(QWidget *alvo)
     {
         auto *b = qobject_cast<QAbstractButton *>(alvo);
         auto *opcao = qobject_cast<QRadioButton *>(alvo);
         if (opcao ? Opcao_Na_Ordem(opcao) : (!b || (b->focusPolicy() & Qt::TabFocus)))
             alvo->setFocus(Qt::ShortcutFocusReason);
-        if (b)
+        if (b && !(opcao && opcao->isChecked()))
             b->click();
     }
 };

@@ -300,6 +300,20 @@ QString CentralConnectError::causeWord(Cause cause)
     return QStringLiteral("falha na conexão");
 }
 
+QString CentralConnectError::checkLine(Cause cause)
+{
+    switch (cause) {
+    case LoginRefused:
+        return QStringLiteral("Confira o usuário e a senha da conta do servidor central no arquivo OrvLumedra.conf.");
+    case Unreachable:
+        return QStringLiteral("Confira o endereço e a porta do servidor central no arquivo OrvLumedra.conf, se o servidor "
+                              "está ligado e a rede deste computador.");
+    case DriverMissing:
+    case Other: break;
+    }
+    return QString();
+}
+
 QString CentralConnectError::causeLine(Cause cause)
 {
     QString line;

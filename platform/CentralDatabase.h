@@ -33,6 +33,10 @@ public:
     // The line the error dialog shows under the 3151 text, saying what the server or the
     // driver answered; none when the driver said nothing we know.
     static QString causeLine(Cause cause);
+    // What to check for a cause that is no matter of the connector (a refused login, a server
+    // that did not answer); none for the others.
+    static QString checkLine(Cause cause);
+    QString checkLine() const { return checkLine(m_cause); }
 
 private:
     Cause m_cause;

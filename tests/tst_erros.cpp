@@ -152,26 +152,34 @@ void TstErros::connectorFile()
     QVERIFY(!Trata_Erro(OrvError(3151)));
     QCOMPARE(t.dialogos().asked.size(), 4);
 
-    // A failed connection says what the server or the driver answered under the 3151 text;
-    // the connector is offered only where it may be what is missing, else Yes tries again.
-    const QString texto3151 = QStringLiteral("A conexão com a base de dados não foi estabelecida.\r"
-                                             "Para solucionar, instale o Orv-Connector-532.\r"
-                                             "O Arquivo deve estar na pasta do sistema.\r");
+    // A failed connection says what the server or the driver answered; the connector's lines
+    // come only where it may be what is missing (then Yes offers it), else the cause comes
+    // right under the first line with what to check, and Yes tries again.
+    const QString primeira = QStringLiteral("A conexão com a base de dados não foi estabelecida.\r");
+    const QString conector = QStringLiteral("Para solucionar, instale o Orv-Connector-532.\r"
+                                            "O Arquivo deve estar na pasta do sistema.\r");
     const struct {
         CentralConnectError::Cause causa;
-        const char *linha;
+        const char *linhas;
         bool oferece;
     } casos[] = {
-        {CentralConnectError::LoginRefused, "O servidor central recusou o usuário ou a senha da conta (acesso recusado).", false},
-        {CentralConnectError::Unreachable, "O servidor central não respondeu (servidor inacessível).", false},
+        {CentralConnectError::LoginRefused,
+         "O servidor central recusou o usuário ou a senha da conta (acesso recusado).\r"
+         "Confira o usuário e a senha da conta do servidor central no arquivo OrvLumedra.conf.",
+         false},
+        {CentralConnectError::Unreachable,
+         "O servidor central não respondeu (servidor inacessível).\r"
+         "Confira o endereço e a porta do servidor central no arquivo OrvLumedra.conf, se o servidor está ligado e a "
+         "rede deste computador.",
+         false},
         {CentralConnectError::DriverMissing, "O conector ODBC da base central não está instalado (conector ausente).", true},
     };
     for (const auto &c : casos) {
         t.dialogos().asked.clear();
         t.dialogos().answers = {Msg::AnsYes};
         QCOMPARE(Trata_Erro(CentralConnectError(c.causa, QStringLiteral("ODBC--connection failed"))), !c.oferece);
-        QCOMPARE(t.dialogos().asked.first().prompt,
-                 texto3151 + QString::fromUtf8(c.linha) + QStringLiteral("\rContacte área de Zuvururu.\rContinua Tentando ?"));
+        QCOMPARE(t.dialogos().asked.first().prompt, primeira + (c.oferece ? conector : QString()) + QString::fromUtf8(c.linhas)
+                                                        + QStringLiteral("\rContacte área de Zuvururu.\rContinua Tentando ?"));
         QCOMPARE(t.dialogos().asked.size(), c.oferece ? 2 : 1);
     }
 }

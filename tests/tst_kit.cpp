@@ -128,6 +128,10 @@ private slots:
     void teclasDaJanela();
     void opcaoEscolhidaEParadaDoTab_data();
     void opcaoEscolhidaEParadaDoTab();
+    void setasNasOpcoes_data();
+    void setasNasOpcoes();
+    void setaQueLevaAoDia();
+    void teclaDaOpcaoJaEscolhida();
     void letraComumDoMenu();
     void altNaoDigita_data();
     void altNaoDigita();
@@ -384,6 +388,83 @@ void TstKit::opcaoEscolhidaEParadaDoTab()
             paradas << f->objectName();
     }
     QCOMPARE(paradas, parada.isEmpty() ? QStringList() : QStringList{parada});
+}
+
+// The arrow keys step through an option group in its order, not by the places on the screen,
+// round from the last to the first; the option stepped to is chosen and has the focus.
+void TstKit::setasNasOpcoes_data()
+{
+    QTest::addColumn<QString>("teclas"); // D right, E left, B down, C up
+    QTest::addColumn<QString>("escolhida");
+    QTest::newRow("direita") << "D" << "OptPardo";
+    QTest::newRow("duas vezes") << "DD" << "OptTirinha";
+    QTest::newRow("volta ao começo") << "DDD" << "OptAmarelo";
+    QTest::newRow("esquerda, da primeira à última") << "E" << "OptTirinha";
+    QTest::newRow("para baixo") << "B" << "OptPardo";
+    QTest::newRow("para baixo e para cima") << "BC" << "OptAmarelo";
+}
+
+void TstKit::setasNasOpcoes()
+{
+    QFETCH(QString, teclas);
+    QFETCH(QString, escolhida);
+    ComJanela c(QStringLiteral("Envelope"));
+    QVERIFY(c.janela);
+    auto *amarelo = c.janela->findChild<QRadioButton *>(QStringLiteral("OptAmarelo"));
+    QVERIFY(amarelo && amarelo->isChecked());
+    amarelo->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    QCOMPARE(QApplication::focusWidget(), amarelo);
+    for (const QChar t : teclas) {
+        const Qt::Key tecla = t == QLatin1Char('D') ? Qt::Key_Right : t == QLatin1Char('E') ? Qt::Key_Left
+                            : t == QLatin1Char('B') ? Qt::Key_Down : Qt::Key_Up;
+        QTest::keyClick(QApplication::focusWidget(), tecla);
+    }
+    auto *alvo = c.janela->findChild<QRadioButton *>(escolhida);
+    QVERIFY(alvo && alvo->isChecked());
+    QCOMPARE(QApplication::focusWidget(), alvo);
+}
+
+// An arrow key in the department movements' options: the option stepped to is chosen, its step
+// sends the focus to the day, and the focus stays there, so the digits typed next are the day.
+void TstKit::setaQueLevaAoDia()
+{
+    ComJanela c(QStringLiteral("Movto_Deptos"));
+    QVERIFY(c.janela);
+    auto *entrada = c.janela->findChild<QRadioButton *>(QStringLiteral("OptEntrada"));
+    auto *saida = c.janela->findChild<QRadioButton *>(QStringLiteral("OptSaida"));
+    auto *dia = c.janela->findChild<QLineEdit *>(QStringLiteral("TxtDia"));
+    QVERIFY(entrada && saida && dia && entrada->isChecked());
+    // Shift+Tab from the first control comes back round to the group's stop
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), entrada);
+    QTest::keyClick(entrada, Qt::Key_Right);
+    QApplication::processEvents();
+    QVERIFY(saida->isChecked());
+    QCOMPARE(QApplication::focusWidget(), dia);
+    dia->clear();
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("12"));
+    QCOMPARE(dia->text(), QStringLiteral("12"));
+}
+
+// The access key of the option already chosen only moves the focus: the text typed stays, no
+// question is asked and the list is not read again.
+void TstKit::teclaDaOpcaoJaEscolhida()
+{
+    ComJanela c(QStringLiteral("Descricoes"));
+    QVERIFY(c.janela);
+    auto *ofertas = c.janela->findChild<QRadioButton *>(QStringLiteral("OptOfertas"));
+    auto *texto = c.janela->findChild<QLineEdit *>(QStringLiteral("TxtDescricao"));
+    QVERIFY(ofertas && texto && ofertas->isChecked());
+    QCOMPARE(QApplication::focusWidget(), texto);
+    QTest::keyClicks(texto, QStringLiteral("ABC"));
+    QCOMPARE(texto->text(), QStringLiteral("ABC"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::AltModifier);
+    QApplication::processEvents();
+    QVERIFY(ofertas->isChecked());
+    QCOMPARE(QApplication::focusWidget(), ofertas);
+    QCOMPARE(texto->text(), QStringLiteral("ABC"));
+    QVERIFY(c.t.dialogos().asked.isEmpty());
 }
 
 // Alt with an access key of the active window goes to the window's control, not to the menu.
