@@ -39,12 +39,13 @@ constexpr int kDpi = 1200;
 constexpr int kEsperaEscalonadorMs = 10000;
 
 // The print system's answer when it does not answer: neither a missing printer nor a missing
-// default, and nothing goes anywhere else.
-OrvError semResposta()
+// default, and nothing goes anywhere else (a printout says that nothing was printed; the
+// printer choice, which prints nothing, does not).
+OrvError semResposta(bool imprimindo = true)
 {
     return OrvError(484, QStringLiteral("CUPS: the scheduler does not answer"),
-                    QStringLiteral("O sistema de impressão não responde: o serviço CUPS está parado ou inacessível. "
-                                   "Nada foi impresso."));
+                    QStringLiteral("O sistema de impressão não responde: o serviço CUPS está parado ou inacessível.")
+                        + (imprimindo ? QStringLiteral(" Nada foi impresso.") : QString()));
 }
 
 // This computer's own print system (its socket, or its loopback address) with no scheduler
@@ -282,12 +283,12 @@ QStringList QtPrinterBackend::installedPrinters()
     if (!escalonador.http) {
         if (semSistemaDeImpressao())
             return {};
-        throw semResposta();
+        throw semResposta(false);
     }
     cups_dest_t *todos = nullptr;
     const int n = cupsGetDests2(escalonador.http, &todos);
     if (n == 0 && caiu(cupsLastError()))
-        throw semResposta();
+        throw semResposta(false);
     QStringList nomes;
     for (int i = 0; i < n; ++i)
         nomes << nomeDe(&todos[i]);
@@ -301,10 +302,13 @@ void QtPrinterBackend::checkPrinter(const QString &printerName)
     if (!escalonador.http) {
         if (semSistemaDeImpressao())
             throw naoInstalada(printerName, QStringLiteral("no print system"));
-        throw semResposta();
+        throw semResposta(false);
     }
-    if (!Destino(escalonador.http, printerName).dest)
-        throw semImpressora(printerName);
+    if (!Destino(escalonador.http, printerName).dest) {
+        if (caiu(cupsLastError()))
+            throw semResposta(false);
+        throw naoInstalada(printerName, textoCups());
+    }
 }
 
 void QtPrinterBackend::begin(const QString &documentName)

@@ -8,8 +8,6 @@
 #include <QtTest>
 
 #include <csignal>
-#include <cstdio>
-#include <unistd.h>
 
 class TstCentral : public QObject {
     Q_OBJECT
@@ -229,36 +227,20 @@ void TstCentral::campos()
     QCOMPARE(bound->text(QStringLiteral("i")), QStringLiteral("JÚLIO"));
 }
 
-namespace {
-
-bool terminou(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    return !status.open(QIODevice::ReadOnly) || status.readAll().contains("State:\tZ");
-}
-
-} // namespace
-
 // A test killed outright (kill -9, a time limit) takes its server with it, and the next test
 // removes the folders it left.
 void TstCentral::servidorMorreComOTeste()
 {
     QProcess filho;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("ORV_SERVIDOR_ORFAO"), QStringLiteral("1"));
-    filho.setProcessEnvironment(env);
-    filho.start(QCoreApplication::applicationFilePath(), {});
-    QVERIFY(filho.waitForStarted());
-    QVERIFY(filho.waitForReadyRead(180000));
-    const QStringList linha = QString::fromLocal8Bit(filho.readLine()).trimmed().split(QLatin1Char(' '));
+    const QStringList linha = Inicia_Orfao(filho, "ORV_SERVIDOR_ORFAO", 180000);
     QCOMPARE(linha.size(), 3);
     const qint64 servidor = linha[0].toLongLong();
-    QVERIFY(servidor > 0 && !terminou(servidor));
+    QVERIFY(servidor > 0 && !Processo_Terminou(servidor));
     const QStringList pastas = linha.mid(1);
 
     ::kill(pid_t(filho.processId()), SIGKILL);
     QVERIFY(filho.waitForFinished());
-    QTRY_VERIFY_WITH_TIMEOUT(terminou(servidor), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(Processo_Terminou(servidor), 10000);
     // (another test starting meanwhile may already have removed them)
     PastaDeTeste seguinte(QStringLiteral("teste"));
     for (const QString &p : pastas)
@@ -266,28 +248,15 @@ void TstCentral::servidorMorreComOTeste()
     QVERIFY(QDir(m_server->folder()).exists()); // a living test's folder stays
 }
 
-// Run by servidorMorreComOTeste: a test that starts its server, says its process and folders,
-// and waits to be killed.
-static int servidorOrfao(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    ProgramaTeste t;
-    MariaDbServer servidor;
-    QString erro;
-    if (!servidor.start(&erro)) {
-        fprintf(stderr, "%s\n", qPrintable(erro));
-        return 1;
-    }
-    printf("%lld %s %s\n", servidor.pid(), qPrintable(servidor.folder()), qPrintable(t.pasta()));
-    fflush(stdout);
-    for (;;)
-        pause();
-}
-
 int main(int argc, char **argv)
 {
+    // the test that servidorMorreComOTeste kills: its server started, it waits
     if (qEnvironmentVariableIsSet("ORV_SERVIDOR_ORFAO"))
-        return servidorOrfao(argc, argv);
+        return Orfao_Vivo(argc, argv, [](QString *pasta, QString *erro) {
+            auto *servidor = new MariaDbServer; // lives until the process is killed
+            *pasta = servidor->folder();
+            return servidor->start(erro) ? servidor->pid() : 0;
+        });
     QApplication app(argc, argv);
     TstCentral teste;
     QTEST_SET_MAIN_SOURCE_PATH

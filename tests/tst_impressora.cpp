@@ -68,13 +68,6 @@ QStringList impressoes(const ProgramaTeste &t)
                                      QDir::Files | QDir::Hidden);
 }
 
-// A process that is gone, or dead and not yet reaped.
-bool terminou(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    return !status.open(QIODevice::ReadOnly) || status.readAll().contains("State:\tZ");
-}
-
 QString textos(const QVector<PalavraPdf> &palavras)
 {
     QStringList t;
@@ -474,10 +467,10 @@ void TstImpressora::janelaDasImpressoras()
     QCOMPARE(t.dialogos().asked.size(), parado ? 1 : 0);
     if (parado) {
         QCOMPARE(t.dialogos().last().title, QStringLiteral("<<< Ocorrência de Erro 484 >>>"));
-        QVERIFY2(t.dialogos().last().prompt.startsWith(
-                     QStringLiteral("Erro de Comunicação. Verifique a configuração da Impressora.\r"
-                                    "O sistema de impressão não responde: o serviço CUPS está parado ou inacessível.")),
-                 qPrintable(t.dialogos().last().prompt));
+        QCOMPARE(t.dialogos().last().prompt,
+                 QStringLiteral("Erro de Comunicação. Verifique a configuração da Impressora.\r"
+                                "O sistema de impressão não responde: o serviço CUPS está parado ou inacessível.\r"
+                                "Contacte área de Zuvururu.\rContinua Tentando ?"));
     }
 }
 
@@ -561,24 +554,18 @@ void TstImpressora::escalonadorMorreComOTeste()
 {
     QFETCH(int, sinal);
     QProcess filho;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("ORV_ESCALONADOR_ORFAO"), QStringLiteral("1"));
-    filho.setProcessEnvironment(env);
-    filho.start(QCoreApplication::applicationFilePath(), {});
-    QVERIFY(filho.waitForStarted());
-    QVERIFY(filho.waitForReadyRead(60000));
-    const QStringList linha = QString::fromLocal8Bit(filho.readLine()).trimmed().split(QLatin1Char(' '));
+    const QStringList linha = Inicia_Orfao(filho, "ORV_ESCALONADOR_ORFAO", 60000);
     QCOMPARE(linha.size(), 3);
     const qint64 cupsd = linha[0].toLongLong();
     const QString pasta = linha[1];
     const QString programa = linha[2];
-    QVERIFY(cupsd > 0 && !terminou(cupsd));
+    QVERIFY(cupsd > 0 && !Processo_Terminou(cupsd));
     QVERIFY(QDir(pasta).exists());
     QVERIFY(QFileInfo::exists(QDir(programa).filePath(QStringLiteral("OrvLumedra.orv"))));
 
     ::kill(pid_t(filho.processId()), sinal);
     QVERIFY(filho.waitForFinished());
-    QTRY_VERIFY_WITH_TIMEOUT(terminou(cupsd), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(Processo_Terminou(cupsd), 10000);
     // (another test starting meanwhile may already have removed them)
     {
         ProgramaTeste seguinte(false);
@@ -588,28 +575,15 @@ void TstImpressora::escalonadorMorreComOTeste()
     QVERIFY(QDir(m_cups.folder()).exists()); // a living test's folder stays
 }
 
-// Run by escalonadorMorreComOTeste: a test that starts its scheduler, says its process and
-// folder, and waits to be killed.
-int escalonadorOrfao(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    ProgramaTeste t;
-    CupsServer cups;
-    QString erro;
-    if (!cups.start(&erro)) {
-        fprintf(stderr, "%s\n", qPrintable(erro));
-        return 1;
-    }
-    printf("%lld %s %s\n", cups.pid(), qPrintable(cups.folder()), qPrintable(t.pasta()));
-    fflush(stdout);
-    for (;;)
-        pause();
-}
-
 int main(int argc, char **argv)
 {
+    // the test that escalonadorMorreComOTeste kills: its scheduler started, it waits
     if (qEnvironmentVariableIsSet("ORV_ESCALONADOR_ORFAO"))
-        return escalonadorOrfao(argc, argv);
+        return Orfao_Vivo(argc, argv, [](QString *pasta, QString *erro) {
+            auto *cups = new CupsServer; // lives until the process is killed
+            *pasta = cups->folder();
+            return cups->start(erro) ? cups->pid() : 0;
+        });
     QApplication app(argc, argv);
     TstImpressora teste;
     QTEST_SET_MAIN_SOURCE_PATH

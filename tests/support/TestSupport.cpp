@@ -16,7 +16,11 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <QCoreApplication>
+#include <QProcessEnvironment>
+
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -93,6 +97,39 @@ void removeAbandonadas()
 }
 
 } // namespace
+
+int Orfao_Vivo(int argc, char **argv, const std::function<qint64(QString *, QString *)> &inicia)
+{
+    QCoreApplication app(argc, argv);
+    ProgramaTeste t;
+    QString pasta, erro;
+    const qint64 pid = inicia(&pasta, &erro);
+    if (pid <= 0) {
+        fprintf(stderr, "%s\n", qPrintable(erro));
+        return 1;
+    }
+    printf("%lld %s %s\n", pid, qPrintable(pasta), qPrintable(t.pasta()));
+    fflush(stdout);
+    for (;;)
+        pause();
+}
+
+QStringList Inicia_Orfao(QProcess &filho, const char *variavel, int espera)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(variavel), QStringLiteral("1"));
+    filho.setProcessEnvironment(env);
+    filho.start(QCoreApplication::applicationFilePath(), {});
+    if (!filho.waitForStarted() || !filho.waitForReadyRead(espera))
+        return {};
+    return QString::fromLocal8Bit(filho.readLine()).trimmed().split(QLatin1Char(' '));
+}
+
+bool Processo_Terminou(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    return !status.open(QIODevice::ReadOnly) || status.readAll().contains("State:\tZ");
+}
 
 bool Remove_Arvore(const QString &pasta)
 {

@@ -10,6 +10,7 @@
 #include <QRectF>
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -34,6 +35,17 @@ private:
     QString m_erro;
     int m_fd = -1;
 };
+
+// The tests of what a test killed outright leaves behind run a second copy of their own program
+// as that test. Orfao_Vivo is the copy's part: with a program folder of its own, it starts what
+// `inicia` starts (which gives that server's process id and folder, or 0 and the error), says on
+// one line the process id, the server's folder and the program folder, and waits to be killed.
+// Inicia_Orfao is the test's part: it starts the copy with the environment variable `variavel`
+// set and gives the fields of that line (none when it did not come within espera ms).
+int Orfao_Vivo(int argc, char **argv, const std::function<qint64(QString *pasta, QString *erro)> &inicia);
+QStringList Inicia_Orfao(QProcess &filho, const char *variavel, int espera);
+// A process that is gone, or dead and not yet reaped.
+bool Processo_Terminou(qint64 pid);
 
 // Removes a folder and everything in it without following any link (a link goes, what it
 // points to stays); false when something could not be removed.
