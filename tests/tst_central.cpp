@@ -242,9 +242,10 @@ void TstCentral::servidorMorreComOTeste()
     QVERIFY(filho.waitForFinished());
     QTRY_VERIFY_WITH_TIMEOUT(Processo_Terminou(servidor), 10000);
     // (another test starting meanwhile may already have removed them)
+    // (or is removing them now: then this one leaves them to it)
     PastaDeTeste seguinte(QStringLiteral("teste"));
     for (const QString &p : pastas)
-        QVERIFY2(!QDir(p).exists(), qPrintable(p));
+        QTRY_VERIFY2_WITH_TIMEOUT(!QDir(p).exists(), qPrintable(p), 30000);
     QVERIFY(QDir(m_server->folder()).exists()); // a living test's folder stays
 }
 

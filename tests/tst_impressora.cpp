@@ -568,9 +568,10 @@ void TstImpressora::escalonadorMorreComOTeste()
     QTRY_VERIFY_WITH_TIMEOUT(Processo_Terminou(cupsd), 10000);
     // (another test starting meanwhile may already have removed them)
     {
+        // (or another test starting now removes them, and this one leaves them to it)
         ProgramaTeste seguinte(false);
-        QVERIFY(!QDir(pasta).exists());
-        QVERIFY(!QDir(programa).exists());
+        QTRY_VERIFY_WITH_TIMEOUT(!QDir(pasta).exists(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!QDir(programa).exists(), 30000);
     }
     QVERIFY(QDir(m_cups.folder()).exists()); // a living test's folder stays
 }
