@@ -102,21 +102,6 @@ const Menu kMenus[] = {
 
 QString u(const char *s) { return QString::fromUtf8(s); }
 
-// Gives a file another name in its folder, never over a file that has that name: 0, or the
-// errno value of the failure.
-int renomeia(const QString &de, const QString &para)
-{
-    const QByteArray a = QFile::encodeName(de), b = QFile::encodeName(para);
-    if (::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS)
-        return errno;
-    // A file system that cannot promise it: the name was free a moment ago.
-    if (QFileInfo::exists(para))
-        return EEXIST;
-    return ::rename(a.constData(), b.constData()) == 0 ? 0 : errno;
-}
-
 } // namespace
 
 bool Passos_Iniciais()
@@ -159,7 +144,7 @@ bool Passos_Iniciais()
     }
     // Without its new name every opening would miss the database: the start-up says why and ends.
     if (arquivo != banco) {
-        if (const int erro = renomeia(arquivo, banco)) {
+        if (const int erro = TempFile::renameNoReplace(arquivo, banco)) {
             Msg::box(QStringLiteral("Sistema com problemas na base de dados.\rNão foi possível renomear a base de dados "
                                     "%1 para %2: %3.")
                          .arg(QFileInfo(arquivo).fileName(), QFileInfo(banco).fileName(),

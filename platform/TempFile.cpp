@@ -280,6 +280,11 @@ int renameNoReplacing(const QByteArray &from, const QByteArray &to)
 
 } // namespace
 
+int TempFile::renameNoReplace(const QString &from, const QString &to)
+{
+    return renameNoReplacing(QFile::encodeName(from), QFile::encodeName(to));
+}
+
 int TempFile::renameOver(const QString &finalPath)
 {
     return takeName(finalPath, true);

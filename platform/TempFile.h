@@ -52,6 +52,10 @@ public:
     // (the file is still here), or the errno value of another failure.
     int renameNoReplace(const QString &finalPath);
 
+    // Gives the file `from` the name `to`, never over a file that has that name: 0, EEXIST when
+    // the name is taken, or the errno value of another failure.
+    static int renameNoReplace(const QString &from, const QString &to);
+
     // The "errno value" of a temporary file that another program deleted while it was written.
     static constexpr int Removed = FileError::TemporaryRemoved;
 
