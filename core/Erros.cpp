@@ -163,7 +163,7 @@ QString textoDoErro(const OrvError &erro)
     // A failed central connection that no connector mends (a refused login, a server that did
     // not answer): the table's first line, then the cause and what to check, never the
     // connector's remedy.
-    if (const auto *c = dynamic_cast<const CentralConnectError *>(&erro); c && !conectorPodeAjudar(erro))
+    if (const auto *c = dynamic_cast<const CentralConnectError *>(&erro); c && !c->connectorMayHelp())
         texto = texto.section(CR, 0, 0) + CR + erro.detail() + CR + c->checkLine();
     else if (!erro.detail().isEmpty())
         texto += CR + erro.detail();

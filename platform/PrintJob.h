@@ -242,7 +242,7 @@ public:
 private:
     QtPrinterBackend();
     void submit();
-    [[noreturn]] void writeFailed();
+    [[noreturn]] void writeFailed(int error = 0);
     struct Impl;
     std::unique_ptr<Impl> d;
 };

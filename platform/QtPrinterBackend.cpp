@@ -20,6 +20,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QScopeGuard>
 #include <QStorageInfo>
 
 #include <cups/cups.h>
@@ -330,14 +331,8 @@ void QtPrinterBackend::begin(const QString &documentName)
         d->part = std::make_unique<TempFile>(d->finalPath, SafeFile::Shared);
     }
     // A document that cannot be made says why (a full disk, a read-only folder).
-    if (!d->part->isOpen()) {
-        const int e = d->part->error();
-        d->part.reset();
-        if (d->queue.isEmpty())
-            throw FileFailure(e, kGravar, d->finalPath, FileError::MissingFolder);
-        throw FileFailure(e, QStringLiteral("Não foi possível gravar o documento \"%1\" na pasta temporária da impressão").arg(documentName),
-                          QDir::tempPath(), FileError::MissingFolder);
-    }
+    if (!d->part->isOpen())
+        writeFailed(d->part->error());
     // Every byte goes through the descriptor the temporary file holds.
     if (!d->out.open(d->part->fd(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
         writeFailed();
@@ -352,13 +347,14 @@ void QtPrinterBackend::begin(const QString &documentName)
     d->dotsPerMm = d->writer->resolution() / 25.4;
 }
 
-// A write of the document failed (Qt's PDF writer does not say why): a full disk when the disk
-// has no room left, a failed write otherwise. A PDF file is named by the name it was to have; a
-// printer's document by its name, in the print's temporary folder.
-void QtPrinterBackend::writeFailed()
+// A write of the document failed, for the cause given, or, when none is (Qt's PDF writer does
+// not say why), a full disk when the disk has no room left and a failed write otherwise. A PDF
+// file is named by the name it was to have; a printer's document by its name, in the print's
+// temporary folder.
+void QtPrinterBackend::writeFailed(int error)
 {
     const bool semEspaco = d->part && QStorageInfo(QFileInfo(d->part->path()).absolutePath()).bytesAvailable() <= 0;
-    const int e = semEspaco ? ENOSPC : EIO;
+    const int e = error != 0 ? error : semEspaco ? ENOSPC : EIO;
     if (d->queue.isEmpty())
         throw FileFailure(e, kGravar, d->finalPath, FileError::MissingFolder);
     throw FileFailure(e,
@@ -424,25 +420,15 @@ void QtPrinterBackend::end()
     inteiro = inteiro && ::fstat(d->part->fd(), &st) == 0 && st.st_size > qint64(sizeof fim)
         && ::pread(d->part->fd(), fim, sizeof fim, st.st_size - qint64(sizeof fim)) == qint64(sizeof fim)
         && QByteArray(fim, sizeof fim).contains("%%EOF");
-    if (!inteiro) {
-        try {
-            writeFailed();
-        } catch (...) {
-            d->part.reset();
-            d->escalonador.reset();
-            throw;
-        }
-    }
-    if (!d->queue.isEmpty()) {
-        try {
-            submit();
-        } catch (...) {
-            d->part.reset();
-            d->escalonador.reset();
-            throw;
-        }
+    // The temporary file and the connection go however the document ends.
+    const auto solta = qScopeGuard([this] {
         d->part.reset();
         d->escalonador.reset();
+    });
+    if (!inteiro)
+        writeFailed();
+    if (!d->queue.isEmpty()) {
+        submit();
         return;
     }
     // A PDF of the program folder never takes the name of a file that is there: a second
@@ -455,11 +441,8 @@ void QtPrinterBackend::end()
         while ((e = d->part->renameNoReplace(destino)) == EEXIST)
             destino = nomeDoPdf(d->stamp, ++d->number);
     }
-    if (e != 0) {
-        d->part.reset();
+    if (e != 0)
         throw FileFailure(e, kGravar, destino, FileError::MissingFolder);
-    }
-    d->part.reset();
     d->written = destino;
 }
 

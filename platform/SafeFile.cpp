@@ -59,6 +59,24 @@ int writeAll(int fd, const QByteArray &bytes)
     return 0;
 }
 
+// The names in the folder open as dir, "." and ".." left out (empty when it cannot be read).
+QList<QByteArray> namesIn(int dir)
+{
+    QList<QByteArray> names;
+    const int listing = ::fcntl(dir, F_DUPFD_CLOEXEC, 0); // closedir() closes it
+    DIR *d = listing >= 0 ? ::fdopendir(listing) : nullptr;
+    if (!d) {
+        if (listing >= 0)
+            ::close(listing);
+        return names;
+    }
+    while (const dirent *e = ::readdir(d))
+        if (qstrcmp(e->d_name, ".") != 0 && qstrcmp(e->d_name, "..") != 0)
+            names << QByteArray(e->d_name);
+    ::closedir(d);
+    return names;
+}
+
 // Removes the folder `name` of the folder parentFd when it is a private copy's folder as one is
 // made: a real folder of this user (opened without following a link) that holds nothing but
 // the regular file `file`, or nothing at all. Anything else stays as it is.
@@ -70,30 +88,13 @@ bool removeCopyFolder(int parentFd, const QByteArray &name, const QByteArray &fi
     struct stat folder;
     bool ours = ::fstat(dir, &folder) == 0 && S_ISDIR(folder.st_mode) && folder.st_uid == ::geteuid();
     bool hasFile = false;
-    if (ours) {
-        const int listing = ::fcntl(dir, F_DUPFD_CLOEXEC, 0);
-        DIR *d = listing >= 0 ? ::fdopendir(listing) : nullptr;
-        if (!d) {
-            if (listing >= 0)
-                ::close(listing);
+    for (const QByteArray &entry : ours ? namesIn(dir) : QList<QByteArray>()) {
+        struct stat st;
+        if (entry == file && ::fstatat(dir, file.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)
+            && st.st_uid == ::geteuid())
+            hasFile = true;
+        else
             ours = false;
-        }
-        while (d && ours) {
-            const dirent *e = ::readdir(d);
-            if (!e)
-                break;
-            const QByteArray entry(e->d_name);
-            if (entry == "." || entry == "..")
-                continue;
-            struct stat st;
-            if (entry == file && ::fstatat(dir, file.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)
-                && st.st_uid == ::geteuid())
-                hasFile = true;
-            else
-                ours = false;
-        }
-        if (d)
-            ::closedir(d);
     }
     bool removed = false;
     if (ours && (!hasFile || ::unlinkat(dir, file.constData(), 0) == 0)) {
@@ -260,23 +261,13 @@ int SafeFile::PrivateCopy::removeKept(const QString &parent, const QString &file
     const int dir = ::open(QFile::encodeName(parent).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0)
         return 0;
-    QList<QByteArray> names;
-    const int listing = ::fcntl(dir, F_DUPFD_CLOEXEC, 0);
-    if (DIR *d = listing >= 0 ? ::fdopendir(listing) : nullptr) {
-        while (const dirent *e = ::readdir(d)) {
-            const QByteArray name(e->d_name);
-            // mkdtemp's six letters or digits after the prefix
-            if (name.size() == prefix.size() + 6 && name.startsWith(prefix)
-                && std::all_of(name.cbegin() + prefix.size(), name.cend(), [](char c) { return std::isalnum(uchar(c)); }))
-                names << name;
-        }
-        ::closedir(d);
-    } else if (listing >= 0) {
-        ::close(listing);
-    }
     int removed = 0;
-    for (const QByteArray &name : names)
-        removed += removeCopyFolder(dir, name, QFile::encodeName(fileName));
+    for (const QByteArray &name : namesIn(dir)) {
+        // mkdtemp's six letters or digits after the prefix
+        if (name.size() == prefix.size() + 6 && name.startsWith(prefix)
+            && std::all_of(name.cbegin() + prefix.size(), name.cend(), [](char c) { return std::isalnum(uchar(c)); }))
+            removed += removeCopyFolder(dir, name, QFile::encodeName(fileName));
+    }
     ::close(dir);
     return removed;
 }
