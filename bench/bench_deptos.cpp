@@ -17,6 +17,7 @@
 #include "Movto_Deptos.h"
 #include "PdfDireto.h"
 #include "PrintJob.h"
+#include "QtPrinterBackend.h"
 #include "ProgramFolder.h"
 
 #include <QApplication>

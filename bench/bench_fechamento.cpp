@@ -12,6 +12,7 @@
 #include "Medida.h"
 #include "PdfDireto.h"
 #include "PrintJob.h"
+#include "QtPrinterBackend.h"
 #include "ProgramFolder.h"
 
 #include <QApplication>

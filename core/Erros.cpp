@@ -218,17 +218,27 @@ bool Trata_Erro(const OrvError &erro)
     return result;
 }
 
+bool Trata_Erro(const std::exception_ptr &erro)
+{
+    try {
+        std::rethrow_exception(erro);
+    } catch (const OrvError &e) {
+        return Trata_Erro(e);
+    } catch (const std::exception &e) {
+        return Trata_Erro(OrvError(51, QString::fromLocal8Bit(e.what())));
+    } catch (...) {
+        return Trata_Erro(OrvError(51));
+    }
+}
+
 bool Tenta(const std::function<void()> &passo)
 {
     for (;;) {
         try {
             passo();
             return true;
-        } catch (const OrvError &e) {
-            if (!Trata_Erro(e))
-                return false;
-        } catch (const std::exception &e) {
-            if (!Trata_Erro(OrvError(51, QString::fromLocal8Bit(e.what()))))
+        } catch (const std::exception &) {
+            if (!Trata_Erro(std::current_exception()))
                 return false;
         }
     }

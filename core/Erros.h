@@ -5,6 +5,7 @@
 #include "OrvError.h"
 
 #include <QString>
+#include <exception>
 #include <functional>
 
 // Number of the error last handled by Trata_Erro.
@@ -13,6 +14,10 @@ extern double Num_Erro;
 // Shows the error in Portuguese and asks "Continua Tentando ?": true to run the failing step
 // again, false to leave through the procedure's exit point.
 bool Trata_Erro(const OrvError &erro);
+// The same for a failure caught and kept to be told later: it keeps its own kind (a failed
+// central connection still knows whether a connector can help); anything that is no OrvError
+// is error 51.
+bool Trata_Erro(const std::exception_ptr &erro);
 // The last resort, for an error that a handler let escape: the same dialog with an OK button
 // only, since no failing step is left to run again.
 void Informa_Erro(const OrvError &erro);

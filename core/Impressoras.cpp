@@ -5,6 +5,7 @@
 #include "DialogService.h"
 #include "Funcoes.h"
 #include "PrintJob.h"
+#include "QtPrinterBackend.h"
 
 #include <QComboBox>
 #include <QLabel>

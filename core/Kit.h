@@ -33,6 +33,7 @@ class QComboBox;
 class QFileSystemModel;
 class QGroupBox;
 class QIcon;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QMenuBar;
@@ -235,6 +236,9 @@ public:
     bool marcado(int linha) const;
     void marca(int linha, bool marcado);
     void marcaTodos(bool marcado);
+
+protected:
+    void keyPressEvent(QKeyEvent *evento) override;
 
 private:
     void aplicaMarca(QListWidgetItem *item) const;

@@ -243,15 +243,18 @@ protected:
     void keyPressEvent(QKeyEvent *event) override
     {
         int passo = 0;
-        if (!(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
-            if (event->key() == Qt::Key_Right || event->key() == Qt::Key_Down)
-                passo = 1;
-            else if (event->key() == Qt::Key_Left || event->key() == Qt::Key_Up)
-                passo = -1;
-        }
-        if (passo != 0 && Passo_Das_Opcoes(this, passo)) {
-            event->accept();
-            return;
+        if (event->key() == Qt::Key_Right || event->key() == Qt::Key_Down)
+            passo = 1;
+        else if (event->key() == Qt::Key_Left || event->key() == Qt::Key_Up)
+            passo = -1;
+        if (passo != 0) {
+            // Shift takes the same step (a hand still holds it right after Shift+Tab); with
+            // Ctrl, Alt or Meta the arrow does nothing, where Qt would move by screen place.
+            const auto outras = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+            if ((event->modifiers() & outras) || Passo_Das_Opcoes(this, passo)) {
+                event->accept();
+                return;
+            }
         }
         QRadioButton::keyPressEvent(event);
     }

@@ -5,6 +5,7 @@
 
 #include "Funcoes.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QSignalBlocker>
@@ -20,10 +21,53 @@ QString Texto_Registros(int quantidade)
     return numero + QStringLiteral(" Registro(s)");
 }
 
+namespace {
+
+bool teclaDeNavegacao(int tecla)
+{
+    switch (tecla) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown: return true;
+    default: return false;
+    }
+}
+
+// A list box selects the line a moving key reaches, as Qt does, and also the line under the
+// focus when the key cannot move (Down on a list's only line, Home on the first): Qt gives the
+// first line the focus without selecting it, and leaves it so when the key goes nowhere.
+void selecionaAoNavegar(QListWidget *lista, const QKeyEvent *evento)
+{
+    if (!teclaDeNavegacao(evento->key()) || lista->selectionMode() == QAbstractItemView::NoSelection)
+        return;
+    if (QListWidgetItem *i = lista->currentItem(); i && !i->isSelected() && (i->flags() & Qt::ItemIsSelectable))
+        lista->setCurrentItem(i, QItemSelectionModel::ClearAndSelect);
+}
+
+// The list of lines kept as they were added.
+class ListaSimples : public QListWidget {
+public:
+    using QListWidget::QListWidget;
+
+protected:
+    void keyPressEvent(QKeyEvent *evento) override
+    {
+        QListWidget::keyPressEvent(evento);
+        selecionaAoNavegar(this, evento);
+    }
+};
+
+} // namespace
+
 QListWidget *Lista(QWidget *pai, const QString &nome, int l, int t, int largura, int altura, double pontos,
                    const QString &fonte)
 {
-    auto *lista = new QListWidget(pai);
+    auto *lista = new ListaSimples(pai);
     lista->setObjectName(nome);
     lista->setFont(Fonte(fonte, pontos));
     lista->setUniformItemSizes(true);
@@ -239,6 +283,12 @@ QListWidgetItem *ListaOrdenada::itemDoId(const QVariant &id) const
 QVariant ListaOrdenada::idDe(const QListWidgetItem *item)
 {
     return item ? item->data(Qt::UserRole) : QVariant();
+}
+
+void ListaOrdenada::keyPressEvent(QKeyEvent *evento)
+{
+    QListWidget::keyPressEvent(evento);
+    selecionaAoNavegar(this, evento);
 }
 
 QListWidgetItem *ListaOrdenada::selecionado() const

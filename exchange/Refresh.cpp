@@ -215,22 +215,22 @@ Atualizador::Fim Atualizador::executa()
         if (!m_painel.marcado(n) && n != 6 && n != 8)
             continue;
         for (;;) {
-            std::optional<OrvError> erro;
+            // kept whole, so that the dialog still knows its kind (a refused login is no matter
+            // of the connector)
+            std::exception_ptr erro;
             try {
                 Atualiza_Dados(n);
             } catch (const Cancelamento &) {
                 return Fim::Cancelada;
-            } catch (const OrvError &e) {
-                erro = e;
-            } catch (const std::exception &e) {
-                erro = OrvError(51, QString::fromLocal8Bit(e.what()));
+            } catch (const std::exception &) {
+                erro = std::current_exception();
             }
             if (!erro)
                 break;
             // an error while the cancel button holds the focus is the cancel
             if (m_painel.cancelaAtivo())
                 return Fim::Cancelada;
-            if (!Trata_Erro(*erro))
+            if (!Trata_Erro(erro))
                 return Fim::Interrompida;
             // Yes: the item again from its start, under the hourglass again
             ampulheta.reset();

@@ -329,9 +329,15 @@ void LocalDatabase::createBlank(const QString &path)
             throw sqlFailure(h.lastError(), QStringLiteral("create %1").arg(path), tempPath);
         Schema::upgrade(h, 0);
     }
-    if (::link(temp.nativePath().constData(), QFile::encodeName(path).constData()) != 0) {
+    // The file's bytes reach the disk before it has its name, and the name after.
+    if (::fsync(temp.fd()) != 0 || ::link(temp.nativePath().constData(), QFile::encodeName(path).constData()) != 0) {
         const int e = errno;
         throw FileFailure(e, QStringLiteral("Não foi possível criar a base de dados"), path, FileError::MissingFolder);
+    }
+    const int pasta = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (pasta >= 0) {
+        ::fsync(pasta);
+        ::close(pasta);
     }
 }
 

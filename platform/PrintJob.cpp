@@ -3,6 +3,7 @@
 // the old printouts. The backends have files of their own: PrintRecorder.cpp (the tests'
 // recorder) and QtPrinterBackend.cpp (PDF files and the print system's printers).
 #include "PrintJob.h"
+#include "QtPrinterBackend.h"
 
 #include "OrvError.h"
 

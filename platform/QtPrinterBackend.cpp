@@ -3,7 +3,7 @@
 // temporary folder for a printer), the print system (CUPS) asked only for a printer's document,
 // on one connection of our own from the document's beginning to its end, and asked what it has
 // (the default printer, the installed printers) for the printer choice.
-#include "PrintJob.h"
+#include "QtPrinterBackend.h"
 
 #include "Clock.h"
 #include "FileError.h"
@@ -37,101 +37,117 @@ namespace {
 constexpr int kDpi = 1200;
 
 // How long the scheduler is given to take a connection before it counts as not answering.
-constexpr int kEsperaEscalonadorMs = 10000;
+constexpr int kSchedulerWaitMs = 10000;
 
 // The print system's answer when it does not answer: neither a missing printer nor a missing
 // default, and nothing goes anywhere else (a printout says that nothing was printed; the
 // printer choice, which prints nothing, does not).
-OrvError semResposta(bool imprimindo = true)
+OrvError noAnswer(bool printing = true)
 {
     return OrvError(484, QStringLiteral("CUPS: the scheduler does not answer"),
                     QStringLiteral("O sistema de impressão não responde: o serviço CUPS está parado ou inacessível.")
-                        + (imprimindo ? QStringLiteral(" Nada foi impresso.") : QString()));
+                        + (printing ? QStringLiteral(" Nada foi impresso.") : QString()));
 }
 
 // This computer's own print system (its socket, or its loopback address) with no scheduler
 // installed: a computer with no print system, which has no printer either, rather than a print
 // system that does not answer.
-bool semSistemaDeImpressao()
+bool noPrintSystem()
 {
-    const QString servidor = QString::fromUtf8(cupsServer());
-    const QString maquina = servidor.section(QLatin1Char(':'), 0, 0);
-    const bool local = servidor.startsWith(QLatin1Char('/')) || maquina == QLatin1String("localhost")
-        || maquina == QLatin1String("127.0.0.1") || servidor.startsWith(QLatin1String("[::1]"));
+    const QString server = QString::fromUtf8(cupsServer());
+    const QString host = server.section(QLatin1Char(':'), 0, 0);
+    const bool local = server.startsWith(QLatin1Char('/')) || host == QLatin1String("localhost")
+        || host == QLatin1String("127.0.0.1") || server.startsWith(QLatin1String("[::1]"));
     return local && !QFileInfo::exists(QtPrinterBackend::schedulerProgram());
 }
 
 // A connection of our own to the print system's scheduler, opened before anything is asked of
 // it: libcups reports a scheduler it cannot reach as a missing printer (or a missing default),
 // so a connection that cannot be opened is said as it is (484).
-class Escalonador {
+class Scheduler {
 public:
-    Escalonador() : Escalonador(std::nothrow)
+    Scheduler() : Scheduler(std::nothrow)
     {
         if (!http)
-            throw semResposta();
+            throw noAnswer();
     }
     // A null connection when the scheduler does not answer.
-    explicit Escalonador(std::nothrow_t)
-        : http(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, kEsperaEscalonadorMs,
+    explicit Scheduler(std::nothrow_t)
+        : http(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, kSchedulerWaitMs,
                             nullptr))
     {
     }
-    ~Escalonador() { httpClose(http); }
-    Escalonador(const Escalonador &) = delete;
-    Escalonador &operator=(const Escalonador &) = delete;
+    ~Scheduler() { httpClose(http); }
+    Scheduler(const Scheduler &) = delete;
+    Scheduler &operator=(const Scheduler &) = delete;
 
     http_t *const http;
 };
 
 // An installed printer as the print system knows it, looked up by the name it lists
 // ("name" or "name/instance"); null when there is no such printer.
-struct Destino {
-    Destino(http_t *http, const QString &nome)
+struct Destination {
+    Destination(http_t *http, const QString &name)
     {
-        const QByteArray todo = nome.toUtf8();
-        const qsizetype barra = todo.indexOf('/');
-        fila = barra < 0 ? todo : todo.left(barra);
-        const QByteArray instancia = barra < 0 ? QByteArray() : todo.mid(barra + 1);
-        dest = cupsGetNamedDest(http, fila.constData(), instancia.isEmpty() ? nullptr : instancia.constData());
+        const QByteArray whole = name.toUtf8();
+        const qsizetype slash = whole.indexOf('/');
+        queueName = slash < 0 ? whole : whole.left(slash);
+        const QByteArray instance = slash < 0 ? QByteArray() : whole.mid(slash + 1);
+        dest = cupsGetNamedDest(http, queueName.constData(), instance.isEmpty() ? nullptr : instance.constData());
     }
-    ~Destino()
+    ~Destination()
     {
         if (dest)
             cupsFreeDests(1, dest);
     }
-    Destino(const Destino &) = delete;
-    Destino &operator=(const Destino &) = delete;
+    Destination(const Destination &) = delete;
+    Destination &operator=(const Destination &) = delete;
 
-    QByteArray fila; // the queue: the name without its instance
+    QByteArray queueName; // the queue: the name without its instance
     cups_dest_t *dest = nullptr;
 };
 
 // A printer's name as the print system lists it.
-QString nomeDe(const cups_dest_t *dest)
+QString nameOf(const cups_dest_t *dest)
 {
-    QString nome = QString::fromUtf8(dest->name);
+    QString name = QString::fromUtf8(dest->name);
     if (dest->instance)
-        nome += QLatin1Char('/') + QString::fromUtf8(dest->instance);
-    return nome;
+        name += QLatin1Char('/') + QString::fromUtf8(dest->instance);
+    return name;
 }
 
 // The print system's English text, for the error's own description (never shown).
-QString textoCups()
+QString cupsText()
 {
     return QString::fromUtf8(cupsLastErrorString());
 }
 
-// The scheduler stopped answering in the middle of a request.
-bool caiu(ipp_status_t erro)
+// No print system answered the last request on the connection: the scheduler stopped
+// answering in the middle of it, or what answers at its address is something else (a web
+// server). A scheduler answers every request with HTTP 200 and says its refusals in IPP, but for
+// those of authentication; libcups turns any other HTTP answer into an IPP status, a 404 into
+// the "not found" that an empty print system answers too, so the HTTP answer tells them apart.
+bool notAnswered(http_t *http)
 {
-    return erro == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE || erro == IPP_STATUS_ERROR_INTERNAL;
+    const ipp_status_t status = cupsLastError();
+    if (status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE || status == IPP_STATUS_ERROR_INTERNAL)
+        return true;
+    switch (httpGetStatus(http)) {
+    case HTTP_STATUS_CONTINUE: // no request went out
+    case HTTP_STATUS_OK:
+    case HTTP_STATUS_UNAUTHORIZED:
+    case HTTP_STATUS_FORBIDDEN:
+    case HTTP_STATUS_UPGRADE_REQUIRED:
+    case HTTP_STATUS_CUPS_AUTHORIZATION_CANCELED:
+    case HTTP_STATUS_CUPS_PKI_ERROR: return false;
+    default: return true;
+    }
 }
 
 // What the print system's refusal means to the treasurer.
-QString causaCups(ipp_status_t erro)
+QString cupsCause(ipp_status_t status)
 {
-    switch (erro) {
+    switch (status) {
     case IPP_STATUS_ERROR_FORBIDDEN:
     case IPP_STATUS_ERROR_NOT_AUTHORIZED:
     case IPP_STATUS_ERROR_NOT_AUTHENTICATED:
@@ -145,39 +161,39 @@ QString causaCups(ipp_status_t erro)
     case IPP_STATUS_ERROR_TOO_MANY_JOBS:
         return QStringLiteral("o sistema de impressão está ocupado; tente mais tarde");
     default:
-        return QStringLiteral("código de recusa %1").arg(int(erro));
+        return QStringLiteral("código de recusa %1").arg(int(status));
     }
 }
 
 // The printer is not installed (482).
-OrvError naoInstalada(const QString &nome, const QString &porque)
+OrvError notInstalled(const QString &name, const QString &why)
 {
-    return OrvError(482, QStringLiteral("CUPS: no printer %1: %2").arg(nome, porque),
-                    QStringLiteral("A impressora %1 não está mais instalada neste computador.").arg(nome));
+    return OrvError(482, QStringLiteral("CUPS: no printer %1: %2").arg(name, why),
+                    QStringLiteral("A impressora %1 não está mais instalada neste computador.").arg(name));
 }
 
 // The printer is not there (the scheduler answered), or the scheduler stopped answering.
-OrvError semImpressora(const QString &nome)
+OrvError printerMissing(http_t *http, const QString &name)
 {
-    if (caiu(cupsLastError()))
-        return semResposta();
-    return naoInstalada(nome, textoCups());
+    if (notAnswered(http))
+        return noAnswer();
+    return notInstalled(name, cupsText());
 }
 
 // The name of a PDF file of the program folder: "Impressao-<stamp>.pdf", then "-2", "-3", ...
-QString nomeDoPdf(const QString &stamp, int n)
+QString pdfName(const QString &stamp, int n)
 {
     return ProgramFolder::file(n < 2 ? QStringLiteral("Impressao-%1.pdf").arg(stamp)
                                      : QStringLiteral("Impressao-%1-%2.pdf").arg(stamp).arg(n));
 }
 
 // The temporary file a printer's document is drawn into, in the temporary folder.
-QString arquivoDoSpool()
+QString spoolFile()
 {
     return QDir(QDir::tempPath()).filePath(QStringLiteral("OrvLumedra-impressao.pdf"));
 }
 
-const QString kGravar = QStringLiteral("Não foi possível gravar o arquivo");
+const QString kCannotWrite = QStringLiteral("Não foi possível gravar o arquivo");
 
 } // namespace
 
@@ -189,8 +205,8 @@ struct QtPrinterBackend::Impl {
     QString stamp;
     int number = 1;
     QString queue;
-    QByteArray fila;
-    std::unique_ptr<Escalonador> escalonador;
+    QByteArray queueName;
+    std::unique_ptr<Scheduler> scheduler;
     // The document as it is drawn: the temporary file, the writer's device on its descriptor.
     std::unique_ptr<TempFile> part;
     QFile out;
@@ -228,9 +244,9 @@ std::unique_ptr<QtPrinterBackend> QtPrinterBackend::forProgramFolderPdf()
     TempFile::sweep(ProgramFolder::path(), {QStringLiteral("Impressao-*.pdf")}); // what killed runs left
     const QString stamp = Clock::now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     int n = 1;
-    while (QFileInfo::exists(nomeDoPdf(stamp, n)))
+    while (QFileInfo::exists(pdfName(stamp, n)))
         ++n;
-    std::unique_ptr<QtPrinterBackend> b = forPdf(nomeDoPdf(stamp, n));
+    std::unique_ptr<QtPrinterBackend> b = forPdf(pdfName(stamp, n));
     b->d->stamp = stamp;
     b->d->number = n;
     return b;
@@ -238,77 +254,77 @@ std::unique_ptr<QtPrinterBackend> QtPrinterBackend::forProgramFolderPdf()
 
 QString &QtPrinterBackend::schedulerProgram()
 {
-    static QString programa = QStringLiteral("/usr/sbin/cupsd");
-    return programa;
+    static QString program = QStringLiteral("/usr/sbin/cupsd");
+    return program;
 }
 
 std::unique_ptr<QtPrinterBackend> QtPrinterBackend::forDefaultPrinter(Default *info)
 {
     *info = Default();
-    auto escalonador = std::make_unique<Escalonador>(std::nothrow);
-    if (!escalonador->http) {
-        if (semSistemaDeImpressao())
+    auto scheduler = std::make_unique<Scheduler>(std::nothrow);
+    if (!scheduler->http) {
+        if (noPrintSystem())
             return nullptr;
-        throw semResposta();
+        throw noAnswer();
     }
-    if (cups_dest_t *dest = cupsGetNamedDest(escalonador->http, nullptr, nullptr)) {
-        std::unique_ptr<QtPrinterBackend> b = forPrinter(nomeDe(dest));
-        b->d->fila = QByteArray(dest->name);
-        b->d->escalonador = std::move(escalonador);
+    if (cups_dest_t *dest = cupsGetNamedDest(scheduler->http, nullptr, nullptr)) {
+        std::unique_ptr<QtPrinterBackend> b = forPrinter(nameOf(dest));
+        b->d->queueName = QByteArray(dest->name);
+        b->d->scheduler = std::move(scheduler);
         cupsFreeDests(1, dest);
         info->name = b->d->queue;
         info->anyInstalled = true;
         return b;
     }
-    if (caiu(cupsLastError()))
-        throw semResposta();
-    cups_dest_t *todos = nullptr;
-    const int n = cupsGetDests2(escalonador->http, &todos);
-    cupsFreeDests(n, todos);
-    if (n == 0 && caiu(cupsLastError()))
-        throw semResposta();
+    if (notAnswered(scheduler->http))
+        throw noAnswer();
+    cups_dest_t *all = nullptr;
+    const int n = cupsGetDests2(scheduler->http, &all);
+    cupsFreeDests(n, all);
+    if (n == 0 && notAnswered(scheduler->http))
+        throw noAnswer();
     info->anyInstalled = n > 0;
     return nullptr;
 }
 
 QtPrinterBackend::Default QtPrinterBackend::defaultPrinter()
 {
-    Default padrao;
-    forDefaultPrinter(&padrao);
-    return padrao;
+    Default found;
+    forDefaultPrinter(&found);
+    return found;
 }
 
 QStringList QtPrinterBackend::installedPrinters()
 {
-    const Escalonador escalonador(std::nothrow);
-    if (!escalonador.http) {
-        if (semSistemaDeImpressao())
+    const Scheduler scheduler(std::nothrow);
+    if (!scheduler.http) {
+        if (noPrintSystem())
             return {};
-        throw semResposta(false);
+        throw noAnswer(false);
     }
-    cups_dest_t *todos = nullptr;
-    const int n = cupsGetDests2(escalonador.http, &todos);
-    if (n == 0 && caiu(cupsLastError()))
-        throw semResposta(false);
-    QStringList nomes;
+    cups_dest_t *all = nullptr;
+    const int n = cupsGetDests2(scheduler.http, &all);
+    if (n == 0 && notAnswered(scheduler.http))
+        throw noAnswer(false);
+    QStringList names;
     for (int i = 0; i < n; ++i)
-        nomes << nomeDe(&todos[i]);
-    cupsFreeDests(n, todos);
-    return nomes;
+        names << nameOf(&all[i]);
+    cupsFreeDests(n, all);
+    return names;
 }
 
 void QtPrinterBackend::checkPrinter(const QString &printerName)
 {
-    const Escalonador escalonador(std::nothrow);
-    if (!escalonador.http) {
-        if (semSistemaDeImpressao())
-            throw naoInstalada(printerName, QStringLiteral("no print system"));
-        throw semResposta(false);
+    const Scheduler scheduler(std::nothrow);
+    if (!scheduler.http) {
+        if (noPrintSystem())
+            throw notInstalled(printerName, QStringLiteral("no print system"));
+        throw noAnswer(false);
     }
-    if (!Destino(escalonador.http, printerName).dest) {
-        if (caiu(cupsLastError()))
-            throw semResposta(false);
-        throw naoInstalada(printerName, textoCups());
+    if (!Destination(scheduler.http, printerName).dest) {
+        if (notAnswered(scheduler.http))
+            throw noAnswer(false);
+        throw notInstalled(printerName, cupsText());
     }
 }
 
@@ -318,15 +334,15 @@ void QtPrinterBackend::begin(const QString &documentName)
     if (!d->queue.isEmpty()) {
         // The printer chosen is looked up now (the default one was, just before): one removed
         // meanwhile is said, and the document goes nowhere else.
-        if (!d->escalonador) {
-            auto escalonador = std::make_unique<Escalonador>();
-            const Destino destino(escalonador->http, d->queue);
-            if (!destino.dest)
-                throw semImpressora(d->queue);
-            d->fila = destino.fila;
-            d->escalonador = std::move(escalonador);
+        if (!d->scheduler) {
+            auto scheduler = std::make_unique<Scheduler>();
+            const Destination target(scheduler->http, d->queue);
+            if (!target.dest)
+                throw printerMissing(scheduler->http, d->queue);
+            d->queueName = target.queueName;
+            d->scheduler = std::move(scheduler);
         }
-        d->part = std::make_unique<TempFile>(arquivoDoSpool());
+        d->part = std::make_unique<TempFile>(spoolFile());
     } else {
         d->part = std::make_unique<TempFile>(d->finalPath, SafeFile::Shared);
     }
@@ -353,10 +369,10 @@ void QtPrinterBackend::begin(const QString &documentName)
 // temporary folder.
 void QtPrinterBackend::writeFailed(int error)
 {
-    const bool semEspaco = d->part && QStorageInfo(QFileInfo(d->part->path()).absolutePath()).bytesAvailable() <= 0;
-    const int e = error != 0 ? error : semEspaco ? ENOSPC : EIO;
+    const bool noSpace = d->part && QStorageInfo(QFileInfo(d->part->path()).absolutePath()).bytesAvailable() <= 0;
+    const int e = error != 0 ? error : noSpace ? ENOSPC : EIO;
     if (d->queue.isEmpty())
-        throw FileFailure(e, kGravar, d->finalPath, FileError::MissingFolder);
+        throw FileFailure(e, kCannotWrite, d->finalPath, FileError::MissingFolder);
     throw FileFailure(e,
                       QStringLiteral("Não foi possível gravar o documento \"%1\" na pasta temporária da impressão")
                           .arg(d->documentName),
@@ -413,37 +429,40 @@ void QtPrinterBackend::end()
     // Qt's PDF writer goes on silently when a write fails: a document is whole only when all
     // of it reached the file and it ends with its trailer. One cut short fails with its cause
     // (a full disk, or a failed write), and goes neither to the printer nor under its name.
-    bool inteiro = d->out.flush() && d->out.error() == QFileDevice::NoError;
+    bool whole = d->out.flush() && d->out.error() == QFileDevice::NoError;
     d->out.close();
     struct stat st;
-    char fim[16];
-    inteiro = inteiro && ::fstat(d->part->fd(), &st) == 0 && st.st_size > qint64(sizeof fim)
-        && ::pread(d->part->fd(), fim, sizeof fim, st.st_size - qint64(sizeof fim)) == qint64(sizeof fim)
-        && QByteArray(fim, sizeof fim).contains("%%EOF");
+    char tail[16];
+    whole = whole && ::fstat(d->part->fd(), &st) == 0 && st.st_size > qint64(sizeof tail)
+        && ::pread(d->part->fd(), tail, sizeof tail, st.st_size - qint64(sizeof tail)) == qint64(sizeof tail)
+        && QByteArray(tail, sizeof tail).contains("%%EOF");
     // The temporary file and the connection go however the document ends.
-    const auto solta = qScopeGuard([this] {
+    const auto release = qScopeGuard([this] {
         d->part.reset();
-        d->escalonador.reset();
+        d->scheduler.reset();
     });
-    if (!inteiro)
+    if (!whole)
         writeFailed();
     if (!d->queue.isEmpty()) {
         submit();
         return;
     }
+    // A PDF file's bytes reach the disk before it takes its name.
+    if (::fsync(d->part->fd()) != 0)
+        writeFailed(errno);
     // A PDF of the program folder never takes the name of a file that is there: a second
     // instance of the program may have written one of the same second meanwhile.
-    QString destino = d->finalPath;
+    QString target = d->finalPath;
     int e = 0;
     if (d->stamp.isEmpty()) {
-        e = d->part->renameOver(destino);
+        e = d->part->renameOver(target);
     } else {
-        while ((e = d->part->renameNoReplace(destino)) == EEXIST)
-            destino = nomeDoPdf(d->stamp, ++d->number);
+        while ((e = d->part->renameNoReplace(target)) == EEXIST)
+            target = pdfName(d->stamp, ++d->number);
     }
     if (e != 0)
-        throw FileFailure(e, kGravar, destino, FileError::MissingFolder);
-    d->written = destino;
+        throw FileFailure(e, kCannotWrite, target, FileError::MissingFolder);
+    d->written = target;
 }
 
 // The finished document goes to the printer's queue under its name, A4, on the connection the
@@ -451,27 +470,27 @@ void QtPrinterBackend::end()
 // stopped printer) has taken it; one removed since the document began is not found.
 void QtPrinterBackend::submit()
 {
-    cups_option_t *opcoes = nullptr;
-    const int n = cupsAddOption("media", "A4", 0, &opcoes);
-    const int trabalho = cupsPrintFile2(d->escalonador->http, d->fila.constData(), d->part->nativePath().constData(),
-                                        d->documentName.toUtf8().constData(), n, opcoes);
-    cupsFreeOptions(n, opcoes);
-    if (trabalho > 0)
+    cups_option_t *options = nullptr;
+    const int n = cupsAddOption("media", "A4", 0, &options);
+    const int job = cupsPrintFile2(d->scheduler->http, d->queueName.constData(), d->part->nativePath().constData(),
+                                        d->documentName.toUtf8().constData(), n, options);
+    cupsFreeOptions(n, options);
+    if (job > 0)
         return;
-    const ipp_status_t erro = cupsLastError();
-    if (caiu(erro))
-        throw semResposta();
-    switch (erro) {
+    const ipp_status_t status = cupsLastError();
+    if (notAnswered(d->scheduler->http))
+        throw noAnswer();
+    switch (status) {
     case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS:
-        throw OrvError(482, QStringLiteral("CUPS: %1").arg(textoCups()),
+        throw OrvError(482, QStringLiteral("CUPS: %1").arg(cupsText()),
                        QStringLiteral("A impressora %1 não está aceitando trabalhos: o documento \"%2\" foi recusado.")
                            .arg(d->queue, d->documentName));
     case IPP_STATUS_ERROR_NOT_FOUND:
-        throw semImpressora(d->queue);
+        throw printerMissing(d->scheduler->http, d->queue);
     default:
-        throw OrvError(484, QStringLiteral("CUPS: %1").arg(textoCups()),
+        throw OrvError(484, QStringLiteral("CUPS: %1").arg(cupsText()),
                        QStringLiteral("O sistema de impressão não aceitou o documento \"%1\": %2.")
-                           .arg(d->documentName, causaCups(erro)));
+                           .arg(d->documentName, cupsCause(status)));
     }
 }
 
@@ -482,7 +501,7 @@ void QtPrinterBackend::abort()
         d->painter.end();
     d->out.close();
     d->part.reset();
-    d->escalonador.reset();
+    d->scheduler.reset();
 }
 
 QString QtPrinterBackend::outputFile() const

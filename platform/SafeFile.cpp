@@ -220,10 +220,22 @@ void SafeFile::write(const QString &path, const QByteArray &bytes, QFileDevice::
     w.commit(check);
 }
 
+namespace {
+
+// A private copy's folder is ".<fileName>.orvtmp-" and six letters or digits: the marker says it
+// is the program's, as the temporary files' does. (Earlier versions named it ".<fileName>-" and
+// six letters, which a user's own folder may be: those are left alone.)
+QString copyPrefix(const QString &fileName)
+{
+    return QLatin1Char('.') + fileName + QLatin1Char('.') + TempFile::marker();
+}
+
+} // namespace
+
 SafeFile::PrivateCopy::PrivateCopy(const QByteArray &bytes, const QString &parent, const QString &fileName,
                                    QFileDevice::Permissions permissions)
 {
-    QByteArray templ = QFile::encodeName(QDir(parent).filePath(QLatin1Char('.') + fileName + QStringLiteral("-XXXXXX")));
+    QByteArray templ = QFile::encodeName(QDir(parent).filePath(copyPrefix(fileName) + QStringLiteral("XXXXXX")));
     if (!::mkdtemp(templ.data())) { // 0700: nobody else can add, remove or rename in it
         const int e = errno;
         fail(e, QStringLiteral("Não foi possível criar uma pasta em"), parent);
@@ -257,7 +269,7 @@ SafeFile::PrivateCopy::~PrivateCopy()
 
 int SafeFile::PrivateCopy::removeKept(const QString &parent, const QString &fileName)
 {
-    const QByteArray prefix = QFile::encodeName(QLatin1Char('.') + fileName + QLatin1Char('-'));
+    const QByteArray prefix = QFile::encodeName(copyPrefix(fileName));
     const int dir = ::open(QFile::encodeName(parent).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0)
         return 0;

@@ -46,7 +46,7 @@ private:
 };
 
 // Writes the bytes into a new file that only this user can write, in a new folder
-// "<parent>/.<fileName>-XXXXXX" that only this user can enter, and gives its path: nobody else
+// "<parent>/.<fileName>.orvtmp-XXXXXX" that only this user can enter, and gives its path: nobody else
 // can put other bytes under that name. The folder goes when this object goes, unless kept.
 class PrivateCopy {
 public:
@@ -58,7 +58,7 @@ public:
     QString folder() const { return m_folder; }
     void keep() { m_keep = true; } // the folder outlives this object (a started program uses it)
 
-    // Removes the folders of such copies that were kept in parent (".<fileName>-XXXXXX"): only
+    // Removes the folders of such copies that were kept in parent (".<fileName>.orvtmp-XXXXXX"): only
     // a real folder of this user (never a link) that holds nothing but the regular file
     // fileName; no link in it is followed, and a folder holding anything else stays whole.
     // Returns how many folders went.

@@ -50,15 +50,23 @@ QRegularExpression leftoverName(const QStringList &names)
 // A folder held for as long as this object lives (flock on the folder itself): shared while a
 // temporary file is named and locked where the file system cannot make it unnamed first,
 // exclusive while a sweep looks at the names. Holds last a moment, so a busy folder is waited
-// for, two seconds at most unless told otherwise; a folder that cannot be held then (or on a
-// file system without locks) is not held.
+// for, two seconds at most unless told otherwise (Forever: until it is free); a folder that
+// cannot be held then (or on a file system without locks) is not held.
 class FolderHold {
 public:
+    static constexpr int Forever = -1;
     FolderHold(const QString &folder, int how, int waitMs = 2000)
         : m_fd(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
     {
         if (m_fd < 0)
             return;
+        if (waitMs == Forever) {
+            int r;
+            while ((r = ::flock(m_fd, how)) != 0 && errno == EINTR) {
+            }
+            m_held = r == 0;
+            return;
+        }
         for (int tries = 0; tries <= waitMs / 2; ++tries) {
             if (::flock(m_fd, how | LOCK_NB) == 0) {
                 m_held = true;
@@ -202,8 +210,10 @@ TempFile::TempFile(const QString &finalPath, QFileDevice::Permissions permission
     m_fd = createLockedUnnamed(QFile::encodeName(folder), prefix, &m_path);
     if (m_fd < 0) {
         // Where a file cannot be made unnamed, it is named and locked while the folder is held
-        // shared, which no sweep does.
-        const FolderHold hold(folder, LOCK_SH);
+        // shared, which no sweep does. A folder busy with a sweep is waited for, however long
+        // it takes: a file named unheld could be taken by that sweep. (Where the file system
+        // has no locks, no sweep holds the folder, so none runs there at all.)
+        const FolderHold hold(folder, LOCK_SH, FolderHold::Forever);
         QByteArray templ = QFile::encodeName(folder) + '/' + prefix + "XXXXXX";
         m_fd = ::mkostemp(templ.data(), O_CLOEXEC); // 0600 from the start
         if (m_fd < 0) {
@@ -236,6 +246,11 @@ TempFile::~TempFile()
     }
     if (m_fd >= 0)
         ::close(m_fd); // the lock goes last
+}
+
+const QString &TempFile::marker()
+{
+    return kMarker;
 }
 
 QString TempFile::path() const

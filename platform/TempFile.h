@@ -68,6 +68,9 @@ public:
     // whole by names (a name no user would give a file of theirs).
     static int sweepEarlier(const QString &folder, const QRegularExpression &names);
 
+    // The marker that makes a hidden name the program's own ("orvtmp-").
+    static const QString &marker();
+
     // The permissions as a file mode.
     static unsigned mode(QFileDevice::Permissions permissions);
 

@@ -7,6 +7,7 @@
 #include "LivroCaixa.h"
 #include "MariaDbServer.h"
 #include "Refresh.h"
+#include "Settings.h"
 #include "TestSupport.h"
 #include "Transmissao.h"
 
@@ -97,6 +98,7 @@ private slots:
     void semConexao();
     void cancelaNoItem4();
     void erroNoItem();
+    void loginRecusado();
     void segundaVezNaoMuda();
     void departamentos();
     void cargos();
@@ -287,6 +289,36 @@ void TstAtualizacoes::erroNoItem()
     QCOMPARE(executa(painel), Atualizador::Fim::Concluida);
     QCOMPARE(painel.iniciados, (QList<int>{3, 3, 5, 6, 8}));
     QCOMPARE(t->dialogos().last().prompt, kConcluido);
+    QCOMPARE(linhas(QStringLiteral("SELECT Codigo FROM Cargos ORDER BY Codigo")), (QStringList{"1", "5"}));
+}
+
+void TstAtualizacoes::loginRecusado()
+{
+    // The central refuses the account: the dialog says so and what to check, never the
+    // connector's remedy (even with the connector's file at hand), and Yes tries again.
+    auto t = programa();
+    QFile conector(t->arquivo(QStringLiteral("Orv-Connector-532.msi")));
+    QVERIFY(conector.open(QIODevice::WriteOnly));
+    conector.close();
+    const QString senha = Settings::text(QStringLiteral("central/hostA_password"));
+    Settings::setValue(QStringLiteral("central/hostA_password"), QStringLiteral("errada"));
+    PainelTeste painel;
+    painel.marcados = {3};
+    t->dialogos().answers = {Msg::AnsYes};
+    t->dialogos().onAsk = [&](const Msg::Request &r) {
+        if (r.title.startsWith(QStringLiteral("<<<")))
+            Settings::setValue(QStringLiteral("central/hostA_password"), senha);
+    };
+    QCOMPARE(executa(painel), Atualizador::Fim::Concluida);
+    QVERIFY(t->dialogos().asked.size() >= 2);
+    const Msg::Request erro = t->dialogos().asked.first();
+    QCOMPARE(erro.title, QStringLiteral("<<< Ocorrência de Erro 3151 >>>"));
+    QCOMPARE(erro.prompt, QStringLiteral("A conexão com a base de dados não foi estabelecida.\r"
+                                         "O servidor central recusou o usuário ou a senha da conta (acesso recusado).\r"
+                                         "Confira o usuário e a senha da conta do servidor central no arquivo OrvLumedra.conf.\r"
+                                         "Contacte área de Zuvururu.\rContinua Tentando ?"));
+    QCOMPARE(t->dialogos().last().prompt, kConcluido);
+    QCOMPARE(painel.iniciados, (QList<int>{3, 3, 6, 8}));
     QCOMPARE(linhas(QStringLiteral("SELECT Codigo FROM Cargos ORDER BY Codigo")), (QStringList{"1", "5"}));
 }
 

@@ -5,6 +5,7 @@
 #include "Settings.h"
 #include "TestSupport.h"
 
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <csignal>
@@ -23,6 +24,7 @@ private slots:
     void connectionFailures();
     void campos();
     void servidorMorreComOTeste();
+    void instaladorMorreComOTeste();
 
 private:
     std::unique_ptr<MariaDbServer> m_server;
@@ -249,8 +251,65 @@ void TstCentral::servidorMorreComOTeste()
     QVERIFY(QDir(m_server->folder()).exists()); // a living test's folder stays
 }
 
+namespace {
+
+// The processes whose command line names the folder.
+QList<qint64> processosDa(const QString &pasta)
+{
+    QList<qint64> pids;
+    const QByteArray nome = QFile::encodeName(pasta);
+    for (const QString &p : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool numero = false;
+        const qint64 pid = p.toLongLong(&numero);
+        QFile linha(QStringLiteral("/proc/%1/cmdline").arg(p));
+        if (numero && !Processo_Terminou(pid) && linha.open(QIODevice::ReadOnly) && linha.readAll().contains(nome))
+            pids << pid;
+    }
+    return pids;
+}
+
+} // namespace
+
+// A test killed while its server's installer runs: the installer's shells and its bootstrap
+// server end with it, and write nothing more into the folder.
+void TstCentral::instaladorMorreComOTeste()
+{
+    QProcess filho;
+    const QStringList linha = Inicia_Orfao(filho, "ORV_INSTALADOR_ORFAO", 60000);
+    QCOMPARE(linha.size(), 1);
+    const QString pasta = linha[0];
+    // the bootstrap server is at work; stopped there, it ends only if someone ends it
+    const auto inicializando = [&] {
+        for (qint64 pid : processosDa(pasta)) {
+            QFile f(QStringLiteral("/proc/%1/cmdline").arg(pid));
+            if (f.open(QIODevice::ReadOnly) && f.readAll().contains("--bootstrap"))
+                return pid;
+        }
+        return qint64(0);
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(inicializando() > 0, 60000);
+    const auto limpa = qScopeGuard([&] {
+        for (qint64 pid : processosDa(pasta))
+            ::kill(pid_t(pid), SIGKILL);
+    });
+    ::kill(pid_t(inicializando()), SIGSTOP);
+    ::kill(pid_t(filho.processId()), SIGKILL);
+    QVERIFY(filho.waitForFinished());
+    QTRY_VERIFY_WITH_TIMEOUT(processosDa(pasta).isEmpty(), 10000);
+}
+
 int main(int argc, char **argv)
 {
+    // the test that instaladorMorreComOTeste kills: its server's installer at work
+    if (qEnvironmentVariableIsSet("ORV_INSTALADOR_ORFAO")) {
+        QCoreApplication app(argc, argv);
+        auto *servidor = new MariaDbServer; // lives until the process is killed
+        printf("%s\n", qPrintable(servidor->folder()));
+        fflush(stdout);
+        servidor->start();
+        for (;;)
+            pause();
+    }
     // the test that servidorMorreComOTeste kills: its server started, it waits
     if (qEnvironmentVariableIsSet("ORV_SERVIDOR_ORFAO"))
         return Orfao_Vivo(argc, argv, [](QString *pasta, QString *erro) {

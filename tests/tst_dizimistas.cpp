@@ -5,6 +5,7 @@
 #include "JanelasTithes.h"
 #include "Principal.h"
 #include "PrintJob.h"
+#include "QtPrinterBackend.h"
 #include "Recibos.h"
 #include "RelDizimistas.h"
 #include "TestSupport.h"

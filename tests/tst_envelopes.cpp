@@ -7,6 +7,7 @@
 #include "Impressoras.h"
 #include "Principal.h"
 #include "PrintJob.h"
+#include "QtPrinterBackend.h"
 #include "TestSupport.h"
 
 #include <QApplication>

@@ -8,6 +8,7 @@
 #include "Lancamento.h"
 #include "Principal.h"
 #include "PrintJob.h"
+#include "QtPrinterBackend.h"
 #include "TestSupport.h"
 
 #include <QFile>

@@ -4,6 +4,7 @@
 #include "ImpDeptos.h"
 #include "Kit.h"
 #include "PrintJob.h"
+#include "QtPrinterBackend.h"
 #include "Setor.h"
 #include "TestSupport.h"
 

@@ -1,6 +1,7 @@
 // Printing one text at a position: the recorder and a real PDF page.
 #include "Funcoes.h"
 #include "PrintJob.h"
+#include "QtPrinterBackend.h"
 #include "TestSupport.h"
 
 #include <QDir>

@@ -10,6 +10,7 @@
 #include "Impressoras.h"
 #include "OrvError.h"
 #include "PrintJob.h"
+#include "QtPrinterBackend.h"
 #include "Recibos.h"
 #include "TestSupport.h"
 
@@ -17,6 +18,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QtTest>
 
 #include <cups/cups.h>
@@ -91,6 +93,7 @@ private slots:
     void semImpressoraPadrao_data();
     void semImpressoraPadrao();
     void semSistemaDeImpressao();
+    void servidorQueNaoImprime();
     void pdfNaoPerguntaAoSistema();
     void janelaDasImpressoras_data();
     void janelaDasImpressoras();
@@ -396,6 +399,65 @@ void TstImpressora::semSistemaDeImpressao()
     QVERIFY(!Imprime_Recibo(recibo()));
     QCOMPARE(t.dialogos().last().title, QStringLiteral("<<< Ocorrência de Erro 484 >>>"));
     QCOMPARE(impressoes(t).size(), 1);
+}
+
+// What answers at the print system's address is a web server that answers 404 to everything:
+// no print system answers, which is 484 for the printer choice and for a printout with no
+// printer chosen (nothing goes to the PDF file). An empty print system answers the same 404 in
+// IPP, and stays a print system with no printer (semImpressoraPadrao).
+void TstImpressora::servidorQueNaoImprime()
+{
+    ProgramaTeste t;
+    QVERIFY(reciboPronto(t));
+    parametros();
+    Printer().setFactory({});
+    const int porta = Porta_Livre();
+    QProcess web;
+    web.start(QStringLiteral("/usr/bin/python3"),
+              {QStringLiteral("-c"),
+               QStringLiteral("import sys, http.server\n"
+                              "class H(http.server.BaseHTTPRequestHandler):\n"
+                              "    def nada(self):\n"
+                              "        n = int(self.headers.get('Content-Length') or 0)\n"
+                              "        self.rfile.read(n)\n"
+                              "        self.send_response(404); self.send_header('Content-Length', '0'); self.end_headers()\n"
+                              "    do_GET = do_POST = do_HEAD = do_PUT = nada\n"
+                              "    def log_message(self, *a): pass\n"
+                              "http.server.HTTPServer(('127.0.0.1', int(sys.argv[1])), H).serve_forever()\n"),
+               QString::number(porta)});
+    QString motivo;
+    QVERIFY2(Espera_Servidor(web, porta, &motivo), qPrintable(motivo));
+    struct Volta {
+        QProcess &web;
+        int cups;
+        ~Volta()
+        {
+            Para_Servidor(web);
+            const QByteArray servidor = QStringLiteral("127.0.0.1:%1").arg(cups).toLatin1();
+            qputenv("CUPS_SERVER", servidor);
+            cupsSetServer(servidor.constData());
+        }
+    } volta{web, m_cups.port()};
+    const QByteArray servidor = QStringLiteral("127.0.0.1:%1").arg(porta).toLatin1();
+    qputenv("CUPS_SERVER", servidor);
+    cupsSetServer(servidor.constData());
+    const QString semResposta = QStringLiteral("O sistema de impressão não responde: o serviço CUPS está parado ou inacessível.");
+
+    t.dialogos().answers = {Msg::AnsNo};
+    Impressoras w;
+    w.carrega();
+    QCOMPARE(w.CboPrinters->count(), 1);
+    QCOMPARE(t.dialogos().asked.size(), 1);
+    QCOMPARE(t.dialogos().last().title, QStringLiteral("<<< Ocorrência de Erro 484 >>>"));
+    QVERIFY(t.dialogos().last().prompt.contains(semResposta));
+
+    t.dialogos().asked.clear();
+    t.dialogos().answers = {Msg::AnsNo};
+    QVERIFY(!Imprime_Recibo(recibo()));
+    QCOMPARE(t.dialogos().asked.size(), 1);
+    QCOMPARE(t.dialogos().last().title, QStringLiteral("<<< Ocorrência de Erro 484 >>>"));
+    QVERIFY(t.dialogos().last().prompt.contains(semResposta + QStringLiteral(" Nada foi impresso.")));
+    QCOMPARE(impressoes(t), QStringList());
 }
 
 // A PDF file never asks the print system anything, whether it is the PDF printer's file or a

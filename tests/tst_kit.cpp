@@ -8,6 +8,7 @@
 #include "JanelasTithes.h"
 #include "Kit.h"
 #include "PrintJob.h"
+#include "QtPrinterBackend.h"
 #include "Principal.h"
 #include "TestSupport.h"
 
@@ -130,6 +131,9 @@ private slots:
     void opcaoEscolhidaEParadaDoTab();
     void setasNasOpcoes_data();
     void setasNasOpcoes();
+    void teclaSelecionaALinha_data();
+    void teclaSelecionaALinha();
+    void setaQueLevaAoDia_data();
     void setaQueLevaAoDia();
     void teclaDaOpcaoJaEscolhida();
     void letraComumDoMenu();
@@ -395,18 +399,30 @@ void TstKit::opcaoEscolhidaEParadaDoTab()
 void TstKit::setasNasOpcoes_data()
 {
     QTest::addColumn<QString>("teclas"); // D right, E left, B down, C up
+    QTest::addColumn<int>("modificador");
     QTest::addColumn<QString>("escolhida");
-    QTest::newRow("direita") << "D" << "OptPardo";
-    QTest::newRow("duas vezes") << "DD" << "OptTirinha";
-    QTest::newRow("volta ao começo") << "DDD" << "OptAmarelo";
-    QTest::newRow("esquerda, da primeira à última") << "E" << "OptTirinha";
-    QTest::newRow("para baixo") << "B" << "OptPardo";
-    QTest::newRow("para baixo e para cima") << "BC" << "OptAmarelo";
+    const int nenhum = Qt::NoModifier, shift = Qt::ShiftModifier;
+    QTest::newRow("direita") << "D" << nenhum << "OptPardo";
+    QTest::newRow("duas vezes") << "DD" << nenhum << "OptTirinha";
+    QTest::newRow("volta ao começo") << "DDD" << nenhum << "OptAmarelo";
+    QTest::newRow("esquerda, da primeira à última") << "E" << nenhum << "OptTirinha";
+    QTest::newRow("para baixo") << "B" << nenhum << "OptPardo";
+    QTest::newRow("para baixo e para cima") << "BC" << nenhum << "OptAmarelo";
+    // Shift takes the same steps; Ctrl and Alt take none
+    QTest::newRow("Shift direita") << "D" << shift << "OptPardo";
+    QTest::newRow("Shift volta ao começo") << "DDD" << shift << "OptAmarelo";
+    QTest::newRow("Shift esquerda") << "E" << shift << "OptTirinha";
+    QTest::newRow("Shift para baixo") << "B" << shift << "OptPardo";
+    QTest::newRow("Ctrl direita") << "D" << int(Qt::ControlModifier) << "OptAmarelo";
+    QTest::newRow("Ctrl para baixo") << "B" << int(Qt::ControlModifier) << "OptAmarelo";
+    QTest::newRow("Alt direita") << "D" << int(Qt::AltModifier) << "OptAmarelo";
+    QTest::newRow("Alt para cima") << "C" << int(Qt::AltModifier) << "OptAmarelo";
 }
 
 void TstKit::setasNasOpcoes()
 {
     QFETCH(QString, teclas);
+    QFETCH(int, modificador);
     QFETCH(QString, escolhida);
     ComJanela c(QStringLiteral("Envelope"));
     QVERIFY(c.janela);
@@ -418,17 +434,77 @@ void TstKit::setasNasOpcoes()
     for (const QChar t : teclas) {
         const Qt::Key tecla = t == QLatin1Char('D') ? Qt::Key_Right : t == QLatin1Char('E') ? Qt::Key_Left
                             : t == QLatin1Char('B') ? Qt::Key_Down : Qt::Key_Up;
-        QTest::keyClick(QApplication::focusWidget(), tecla);
+        QTest::keyClick(QApplication::focusWidget(), tecla, Qt::KeyboardModifiers(modificador));
     }
     auto *alvo = c.janela->findChild<QRadioButton *>(escolhida);
     QVERIFY(alvo && alvo->isChecked());
     QCOMPARE(QApplication::focusWidget(), alvo);
 }
 
+// A list's line under the focus is selected by a key that reaches it or cannot move from it,
+// so that Delete then asks to remove it; a list with one line selects it on Down.
+void TstKit::teclaSelecionaALinha_data()
+{
+    QTest::addColumn<int>("linhas");
+    QTest::addColumn<int>("tecla");
+    QTest::addColumn<QString>("selecionada");
+    QTest::newRow("uma linha, Down") << 1 << int(Qt::Key_Down) << "ANA";
+    QTest::newRow("uma linha, Up") << 1 << int(Qt::Key_Up) << "ANA";
+    QTest::newRow("uma linha, Home") << 1 << int(Qt::Key_Home) << "ANA";
+    QTest::newRow("uma linha, End") << 1 << int(Qt::Key_End) << "ANA";
+    QTest::newRow("uma linha, PageUp") << 1 << int(Qt::Key_PageUp) << "ANA";
+    QTest::newRow("uma linha, PageDown") << 1 << int(Qt::Key_PageDown) << "ANA";
+    QTest::newRow("duas linhas, Up na primeira") << 2 << int(Qt::Key_Up) << "ANA";
+    QTest::newRow("duas linhas, Down") << 2 << int(Qt::Key_Down) << "BRUNO";
+    QTest::newRow("duas linhas, End") << 2 << int(Qt::Key_End) << "BRUNO";
+}
+
+void TstKit::teclaSelecionaALinha()
+{
+    QFETCH(int, linhas);
+    QFETCH(int, tecla);
+    QFETCH(QString, selecionada);
+    ProgramaTeste t;
+    prepara(t);
+    RegistroEmMemoria w;
+    w.linhas = {{1, QStringLiteral("ANA")}};
+    if (linhas > 1)
+        w.linhas.insert(2, QStringLiteral("BRUNO"));
+    w.leDeNovo();
+    auto *simples = Kit::Lista(&w, QStringLiteral("LstSimples"), 3000, 0, 3000, 3000);
+    for (const QString &l : w.linhas)
+        simples->addItem(l);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    for (QListWidget *lista : {static_cast<QListWidget *>(w.lista()), simples}) {
+        lista->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        QVERIFY(lista->currentItem());
+        QVERIFY(!lista->currentItem()->isSelected());
+        QTest::keyClick(lista, Qt::Key(tecla));
+        QVERIFY2(lista->currentItem() && lista->currentItem()->isSelected(), qPrintable(lista->objectName()));
+        QCOMPARE(lista->currentItem()->text(), selecionada);
+        QCOMPARE(lista->selectedItems().size(), 1);
+    }
+    // Delete now asks for the line reached
+    t.dialogos().answers = {Msg::AnsYes};
+    QTest::keyClick(w.lista(), Qt::Key_Delete);
+    QCOMPARE(t.dialogos().last().prompt, QStringLiteral("Deseja remover ") + selecionada + QStringLiteral(" ?"));
+    QVERIFY(!w.linhas.values().contains(selecionada));
+}
+
 // An arrow key in the department movements' options: the option stepped to is chosen, its step
 // sends the focus to the day, and the focus stays there, so the digits typed next are the day.
+void TstKit::setaQueLevaAoDia_data()
+{
+    QTest::addColumn<int>("modificador");
+    QTest::newRow("sem Shift") << int(Qt::NoModifier);
+    QTest::newRow("Shift ainda preso depois de Shift+Tab") << int(Qt::ShiftModifier);
+}
+
 void TstKit::setaQueLevaAoDia()
 {
+    QFETCH(int, modificador);
     ComJanela c(QStringLiteral("Movto_Deptos"));
     QVERIFY(c.janela);
     auto *entrada = c.janela->findChild<QRadioButton *>(QStringLiteral("OptEntrada"));
@@ -438,7 +514,7 @@ void TstKit::setaQueLevaAoDia()
     // Shift+Tab from the first control comes back round to the group's stop
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
     QCOMPARE(QApplication::focusWidget(), entrada);
-    QTest::keyClick(entrada, Qt::Key_Right);
+    QTest::keyClick(entrada, Qt::Key_Right, Qt::KeyboardModifiers(modificador));
     QApplication::processEvents();
     QVERIFY(saida->isChecked());
     QCOMPARE(QApplication::focusWidget(), dia);

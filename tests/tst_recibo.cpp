@@ -5,6 +5,7 @@
 #include "JanelasTithes.h"
 #include "Principal.h"
 #include "PrintJob.h"
+#include "QtPrinterBackend.h"
 #include "Recibo.h"
 #include "Recibos.h"
 #include "TestSupport.h"

@@ -5,6 +5,7 @@
 #include "Funcoes.h"
 #include "Impressoras.h"
 #include "PrintJob.h"
+#include "QtPrinterBackend.h"
 #include "SafeFile.h"
 #include "Janela.h"
 #include "Login.h"

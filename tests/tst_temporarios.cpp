@@ -5,13 +5,20 @@
 #include "Funcoes.h"
 #include "Principal.h"
 #include "ProgramFolder.h"
+#include "QtPrinterBackend.h"
 #include "SafeFile.h"
 #include "TempFile.h"
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QScopeGuard>
 #include <QtTest>
+
+#include <atomic>
+#include <cstdarg>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/syscall.h>
@@ -28,6 +35,7 @@ private slots:
     void writesLeaveOnlyHiddenNames();
     void startUpRemovesOnlyUpdaterCopies();
     void writesSurviveASweepElsewhere();
+    void busyFolderIsWaitedFor();
 };
 
 namespace {
@@ -49,6 +57,41 @@ extern "C" int flock(int fd, int operation)
         varrendo = false;
     }
     return int(::syscall(SYS_flock, fd, operation));
+}
+
+// While set, a file cannot be made unnamed here (as on a USB stick or a network share).
+bool semTmpfile = false;
+
+namespace {
+
+int abre(const char *path, int flags, va_list ap)
+{
+    const mode_t modo = (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? mode_t(va_arg(ap, int)) : 0;
+    if (semTmpfile && (flags & O_TMPFILE) == O_TMPFILE) {
+        errno = EOPNOTSUPP;
+        return -1;
+    }
+    return int(::syscall(SYS_openat, AT_FDCWD, path, flags, modo));
+}
+
+} // namespace
+
+extern "C" int open(const char *path, int flags, ...)
+{
+    va_list ap;
+    va_start(ap, flags);
+    const int fd = abre(path, flags, ap);
+    va_end(ap);
+    return fd;
+}
+
+extern "C" int open64(const char *path, int flags, ...)
+{
+    va_list ap;
+    va_start(ap, flags);
+    const int fd = abre(path, flags, ap);
+    va_end(ap);
+    return fd;
 }
 
 namespace {
@@ -246,26 +289,32 @@ void TstTemporarios::startUpRemovesOnlyUpdaterCopies()
             QVERIFY(cria(pasta.filePath(nome + QLatin1Char('/') + a)));
     };
     // links to a folder of the user's
-    for (const char *nome : {".Atualiza.exe-zz", ".Atualiza.exe-zzzzzz"})
+    for (const char *nome : {".Atualiza.exe.orvtmp-zz", ".Atualiza.exe.orvtmp-zzzzzz"})
         QVERIFY(QFile::link(outra.filePath(QStringLiteral("outra")), pasta.filePath(QString::fromLatin1(nome))));
-    copia(QStringLiteral(".Atualiza.exe-Ab12Cd"), {QStringLiteral("Atualiza.exe")}); // an updater's copy: goes
-    copia(QStringLiteral(".Atualiza.exe-Ef34Gh"), {}); // a copy that was never written: goes
-    copia(QStringLiteral(".Atualiza.exe-Ij56Kl"), {QStringLiteral("Atualiza.exe"), QStringLiteral("notas.txt")});
-    copia(QStringLiteral(".Atualiza.exe-Mn78Op"), {});
-    QVERIFY(QFile::link(outra.filePath(QStringLiteral("outra/planilha.txt")), pasta.filePath(QStringLiteral(".Atualiza.exe-Mn78Op/Atualiza.exe"))));
-    copia(QStringLiteral(".Atualiza.exe-Qr90St"), {QStringLiteral("Atualiza.exe")});
-    QVERIFY(QFile::link(outra.filePath(QStringLiteral("outra/sub")), pasta.filePath(QStringLiteral(".Atualiza.exe-Qr90St/sub"))));
+    copia(QStringLiteral(".Atualiza.exe.orvtmp-Ab12Cd"), {QStringLiteral("Atualiza.exe")}); // an updater's copy: goes
+    copia(QStringLiteral(".Atualiza.exe.orvtmp-Ef34Gh"), {}); // a copy that was never written: goes
+    copia(QStringLiteral(".Atualiza.exe.orvtmp-Ij56Kl"), {QStringLiteral("Atualiza.exe"), QStringLiteral("notas.txt")});
+    copia(QStringLiteral(".Atualiza.exe.orvtmp-Mn78Op"), {});
+    QVERIFY(QFile::link(outra.filePath(QStringLiteral("outra/planilha.txt")),
+                        pasta.filePath(QStringLiteral(".Atualiza.exe.orvtmp-Mn78Op/Atualiza.exe"))));
+    copia(QStringLiteral(".Atualiza.exe.orvtmp-Qr90St"), {QStringLiteral("Atualiza.exe")});
+    QVERIFY(QFile::link(outra.filePath(QStringLiteral("outra/sub")), pasta.filePath(QStringLiteral(".Atualiza.exe.orvtmp-Qr90St/sub"))));
+    // a user's own hidden folders, and the names of earlier versions, without the marker
+    copia(QStringLiteral(".Atualiza.exe-backup"), {QStringLiteral("Atualiza.exe")});
+    copia(QStringLiteral(".Atualiza.exe-Uv12Wx"), {QStringLiteral("Atualiza.exe")});
 
     QVERIFY(Passos_Iniciais());
 
-    const QStringList ficam{QStringLiteral(".Atualiza.exe-Ij56Kl"), QStringLiteral(".Atualiza.exe-Mn78Op"),
-                            QStringLiteral(".Atualiza.exe-Qr90St"), QStringLiteral(".Atualiza.exe-zz"),
-                            QStringLiteral(".Atualiza.exe-zzzzzz")};
-    QCOMPARE(pasta.entryList({QStringLiteral(".Atualiza.exe-*")}, QDir::AllEntries | QDir::Hidden | QDir::System, QDir::Name), ficam);
+    const QStringList ficam{QStringLiteral(".Atualiza.exe-Uv12Wx"), QStringLiteral(".Atualiza.exe-backup"),
+                            QStringLiteral(".Atualiza.exe.orvtmp-Ij56Kl"), QStringLiteral(".Atualiza.exe.orvtmp-Mn78Op"),
+                            QStringLiteral(".Atualiza.exe.orvtmp-Qr90St"), QStringLiteral(".Atualiza.exe.orvtmp-zz"),
+                            QStringLiteral(".Atualiza.exe.orvtmp-zzzzzz")};
+    QCOMPARE(pasta.entryList({QStringLiteral(".Atualiza.exe*")}, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name), ficam);
     QCOMPARE(todos(outra.filePath(QStringLiteral("outra"))), (QStringList{QStringLiteral("planilha.txt"), QStringLiteral("sub")}));
     QCOMPARE(todos(outra.filePath(QStringLiteral("outra/sub"))), QStringList{QStringLiteral("b.txt")});
-    QCOMPARE(todos(pasta.filePath(QStringLiteral(".Atualiza.exe-Ij56Kl"))),
+    QCOMPARE(todos(pasta.filePath(QStringLiteral(".Atualiza.exe.orvtmp-Ij56Kl"))),
              (QStringList{QStringLiteral("Atualiza.exe"), QStringLiteral("notas.txt")}));
+    QCOMPARE(todos(pasta.filePath(QStringLiteral(".Atualiza.exe-backup"))), QStringList{QStringLiteral("Atualiza.exe")});
     QCOMPARE(SafeFile::read(outra.filePath(QStringLiteral("outra/planilha.txt"))), QByteArray("dados"));
 }
 
@@ -290,6 +339,38 @@ void TstTemporarios::writesSurviveASweepElsewhere()
     QVERIFY(varreduras >= 20);
     QVERIFY2(falhas == 0, qPrintable(QStringLiteral("%1 falhas; a primeira: %2").arg(falhas).arg(primeira)));
     QCOMPARE(SafeFile::read(ini), QByteArray("19"));
+    QCOMPARE(todos(dir.path()), QStringList{QStringLiteral("OrvLumedra.ini")});
+}
+
+// Where a file cannot be made unnamed, it is named only while its folder is held shared: a
+// folder that a sweep holds (another instance with a long sweep) is waited for, however long,
+// and no temporary name appears in it meanwhile.
+void TstTemporarios::busyFolderIsWaitedFor()
+{
+    QTemporaryDir dir;
+    const QString ini = QDir(dir.path()).filePath(QStringLiteral("OrvLumedra.ini"));
+    semTmpfile = true;
+    const auto volta = qScopeGuard([] { semTmpfile = false; });
+    QStringList vistos;
+    std::atomic<bool> segura{false};
+    std::thread varredura([&] {
+        const int pasta = ::open(QFile::encodeName(dir.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::syscall(SYS_flock, pasta, LOCK_EX);
+        segura = true;
+        ::usleep(3000 * 1000); // longer than any wait with a limit
+        vistos = todos(dir.path());
+        ::close(pasta);
+    });
+    while (!segura)
+        ::usleep(1000);
+    QElapsedTimer relogio;
+    relogio.start();
+    SafeFile::write(ini, "gravado", SafeFile::OwnerOnly);
+    const qint64 ms = relogio.elapsed();
+    varredura.join();
+    QCOMPARE(vistos, QStringList());
+    QVERIFY2(ms >= 2900, qPrintable(QString::number(ms)));
+    QCOMPARE(SafeFile::read(ini), QByteArray("gravado"));
     QCOMPARE(todos(dir.path()), QStringList{QStringLiteral("OrvLumedra.ini")});
 }
 

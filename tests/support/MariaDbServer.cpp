@@ -21,7 +21,7 @@ QString socketPath(const PastaDeTeste &dir)
     return QDir(dir.path()).filePath(QStringLiteral("mysqld.sock"));
 }
 
-// The server (and the installer) die with this process, however it ends; a test that died
+// The server dies with this process, however it ends; a test that died
 // before its child could ask for that leaves no server either.
 void morreComOTeste(QProcess &p)
 {
@@ -30,6 +30,22 @@ void morreComOTeste(QProcess &p)
         if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != teste)
             _exit(127);
     });
+}
+
+// The installer runs in a process group of its own, under a shell that ends the whole group
+// when this process dies (its shells and the bootstrap server would otherwise go on writing
+// into a folder the next test may be removing). Its exit code is the installer's.
+void instalaNoGrupo(QProcess &p, const QStringList &args)
+{
+    const pid_t teste = getpid();
+    p.setChildProcessModifier([teste] {
+        if (::setpgid(0, 0) != 0 || prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != teste)
+            _exit(127);
+    });
+    p.start(QStringLiteral("/bin/sh"), QStringList{QStringLiteral("-c"),
+                                                   QStringLiteral("trap 'kill -KILL 0' TERM; \"$@\" & wait $!"),
+                                                   QStringLiteral("sh"), QStringLiteral("mariadb-install-db")}
+                                           + args);
 }
 
 } // namespace
@@ -56,12 +72,15 @@ bool MariaDbServer::start(QString *error)
     if (!m_dir.isValid())
         return fail(QStringLiteral("cannot make the server's folder: ") + m_dir.errorString());
     QProcess install;
-    morreComOTeste(install);
-    install.start(QStringLiteral("mariadb-install-db"),
-                  {QStringLiteral("--no-defaults"), QStringLiteral("--datadir=") + data, QStringLiteral("--user=root"),
-                   QStringLiteral("--auth-root-authentication-method=socket"), QStringLiteral("--skip-test-db"),
-                   QStringLiteral("--tmpdir=") + tmp});
-    if (!install.waitForFinished(120000) || install.exitCode() != 0)
+    instalaNoGrupo(install, {QStringLiteral("--no-defaults"), QStringLiteral("--datadir=") + data, QStringLiteral("--user=root"),
+                             QStringLiteral("--auth-root-authentication-method=socket"), QStringLiteral("--skip-test-db"),
+                             QStringLiteral("--tmpdir=") + tmp});
+    const pid_t grupo = pid_t(install.processId());
+    const bool instalado = install.waitForFinished(120000) && install.exitStatus() == QProcess::NormalExit
+        && install.exitCode() == 0;
+    if (grupo > 0)
+        ::kill(-grupo, SIGKILL); // whatever of the installer is left
+    if (!instalado)
         return fail(QStringLiteral("mariadb-install-db: ") + QString::fromLocal8Bit(install.readAllStandardError()));
     m_port = Porta_Livre();
     if (!launch(error))
