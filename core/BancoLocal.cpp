@@ -68,7 +68,7 @@ RecordSet Abre_Consulta(const QString &sql, const QVariantList &binds)
 void Na_Transacao(const std::function<void(LocalDatabase &)> &trabalho)
 {
     comBanco(false, [&](LocalDatabase &db) {
-        Transaction t(db);
+        Transaction t(db, Transaction::Write);
         trabalho(db);
         t.commit();
         return 0;
@@ -106,4 +106,24 @@ bool Proximo_Codigo(QLineEdit *ctl, const QString &consulta)
     else
         ctl->setText(rs.text(QStringLiteral("Proximo")));
     return true;
+}
+
+qint64 Proximo_Codigo(LocalDatabase &db, const QString &consulta)
+{
+    const RecordSet rs = db.openSaved(consulta, {});
+    if (rs.eof() || rs.isNull(QStringLiteral("Proximo")))
+        return 1;
+    return rs.integer(QStringLiteral("Proximo"));
+}
+
+RegistroAlterado::RegistroAlterado()
+    : OrvError(3197, QStringLiteral("The row being replaced was changed or removed elsewhere."),
+               QStringLiteral("O registro em edição foi alterado ou removido em outra janela ou em outro programa."))
+{
+}
+
+void Confere_Substituido(int apagadas)
+{
+    if (apagadas == 0)
+        throw RegistroAlterado();
 }

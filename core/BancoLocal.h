@@ -50,8 +50,27 @@ public:
     LeituraUnica(const LeituraUnica &) = delete;
     LeituraUnica &operator=(const LeituraUnica &) = delete;
 };
-// One piece of work on the file opened read-write, committed whole or not at all.
+// One piece of work on the file opened read-write, committed whole or not at all. The file's
+// write lock is taken at its start (BEGIN IMMEDIATE): what the work reads before it writes (the
+// next code, the row it replaces) stays so until the commit, and a second instance's save waits
+// for it instead of failing midway.
 void Na_Transacao(const std::function<void(LocalDatabase &)> &trabalho);
 // Puts the next free code of a table into a text box; "1" for an empty table or a null.
 // Returns false when the look-up failed and the user gave up (the box keeps its text).
 bool Proximo_Codigo(QLineEdit *ctl, const QString &consulta);
+// The next free code of a table, read inside the save's own transaction, so that no other
+// save (of this window, another window or another instance) takes it meanwhile; 1 for an empty
+// table or a null.
+qint64 Proximo_Codigo(LocalDatabase &db, const QString &consulta);
+
+// The row that a save was to replace is no longer stored: another window or another instance
+// of the program changed or removed it since it was read into the fields. The save's
+// transaction is rolled back; the record window tells the user and keeps the typed values.
+// Tenta lets it pass: trying the same save again cannot succeed.
+class RegistroAlterado : public OrvError {
+public:
+    RegistroAlterado();
+};
+// A replacing save's deletion of the row it replaces: `apagadas` rows went. None raises
+// RegistroAlterado.
+void Confere_Substituido(int apagadas);

@@ -237,6 +237,8 @@ bool Tenta(const std::function<void()> &passo)
         try {
             passo();
             return true;
+        } catch (const RegistroAlterado &) {
+            throw; // the record window tells it: the same save again cannot succeed
         } catch (const std::exception &) {
             if (!Trata_Erro(std::current_exception()))
                 return false;

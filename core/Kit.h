@@ -191,6 +191,10 @@ void Ordena_Textos(QStringList &textos);
 // are left where they are.
 QVector<int> Ordem_Itens(const QVector<std::pair<QString, QVariant>> &itens);
 
+// A bare list box that selects the line an arrow key, Home, End, Page Up or Page Down reaches,
+// and the line under the focus when the key cannot move (as every list of the kit does).
+QListWidget *Lista_Teclado(QWidget *pai);
+
 // A monospace list in white on black that keeps its lines in the order they were added (the
 // lists whose order carries meaning: a closing's lines, a month's lines to send, the months
 // sent).
@@ -351,7 +355,8 @@ public:
 
     ListaOrdenada *lista() const { return m_lista; }
     // The identity of the row taken into the fields by a double click (invalid: none). Its
-    // stored row stays until the edited values are saved.
+    // stored row stays until the edited values are saved; its line is out of the list while
+    // the edit is open.
     QVariant emEdicao() const { return m_emEdicao; }
 
     // The save: the window's checks and write, then the list. False when refused or failed.
@@ -418,9 +423,12 @@ protected:
         return true;
     }
 
-    // Forgets the row in edition (the fields then save as a new row).
-    void esqueceEdicao() { m_emEdicao = QVariant(); }
-    void defineEdicao(const QVariant &id) { m_emEdicao = id; }
+    // Forgets the row in edition (the fields then save as a new row); its line, still stored,
+    // comes back to the list.
+    void esqueceEdicao();
+    // The row of an identity, just read into the fields, is the one in edition: its line
+    // leaves the list (an earlier edit given up is listed again).
+    void defineEdicao(const QVariant &id);
 
     bool eventFilter(QObject *obj, QEvent *event) override;
 
@@ -428,6 +436,7 @@ private:
     ListaOrdenada *m_lista = nullptr;
     QComboBox *m_mes = nullptr;
     QVariant m_emEdicao;
+    QString m_linhaEmEdicao; // its line, out of the list while the edit is open
 };
 
 } // namespace Kit

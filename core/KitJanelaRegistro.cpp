@@ -45,7 +45,8 @@ void JanelaRegistro::recarregaMes()
     Ampulheta ampulheta;
     m_lista->limpa();
     Limpa_Campos();
-    m_emEdicao = QVariant();
+    m_emEdicao = QVariant(); // the row under edit is listed again with the month
+    m_linhaEmEdicao.clear();
     QVector<std::pair<QString, QVariant>> linhas;
     if (Le_Mes(linhas))
         m_lista->carrega(linhas);
@@ -56,17 +57,51 @@ bool JanelaRegistro::salva()
 {
     Ampulheta ampulheta;
     const QVariant antigo = m_emEdicao;
-    const std::optional<Gravado> g = Grava(antigo);
+    std::optional<Gravado> g;
+    try {
+        g = Grava(antigo);
+    } catch (const RegistroAlterado &e) {
+        // Saved elsewhere meanwhile, or removed: nothing was written. The row read is no
+        // longer the stored one, so the fields now stand for a new row, and keep what was typed.
+        m_emEdicao = QVariant();
+        m_linhaEmEdicao.clear();
+        Msg::box(e.detail() + QStringLiteral("\rNada foi gravado. Os dados digitados continuam nos campos: ")
+                     + QStringLiteral("Gravar os salva como um novo registro."),
+                 Msg::Ok, Msg::Exclamation, Titulo());
+        return false;
+    }
     if (!g)
         return false;
-    // The stored row was replaced in the save's transaction: now the list follows.
-    if (antigo.isValid())
-        m_lista->remove(antigo);
-    m_lista->adiciona(g->linha, g->id);
+    // The stored row was replaced in the save's transaction: its line, out of the list while
+    // the edit was open, does not come back; the new one goes in.
+    m_lista->remove(antigo);
     m_emEdicao = QVariant();
+    m_linhaEmEdicao.clear();
+    m_lista->adiciona(g->linha, g->id);
     Limpa_Campos();
     Depois_Da_Mudanca();
     return true;
+}
+
+void JanelaRegistro::defineEdicao(const QVariant &id)
+{
+    if (m_emEdicao.isValid() && m_emEdicao != id)
+        esqueceEdicao(); // an edit given up: its row is still stored, its line comes back
+    // The line under edit leaves the list while its edit is open; its row stays stored until
+    // the save replaces it.
+    if (const QListWidgetItem *item = m_lista->itemDoId(id)) {
+        m_linhaEmEdicao = item->text();
+        m_lista->remove(id);
+    }
+    m_emEdicao = id;
+}
+
+void JanelaRegistro::esqueceEdicao()
+{
+    if (m_emEdicao.isValid() && !m_linhaEmEdicao.isNull() && !m_lista->itemDoId(m_emEdicao))
+        m_lista->adiciona(m_linhaEmEdicao, m_emEdicao);
+    m_emEdicao = QVariant();
+    m_linhaEmEdicao.clear();
 }
 
 void JanelaRegistro::edita()
@@ -87,8 +122,10 @@ void JanelaRegistro::edita()
     Ampulheta ampulheta;
     if (!Le(id))
         return;
-    // The stored row stays until the edited values are saved in its place.
-    m_emEdicao = id;
+    // The stored row stays until the edited values are saved in its place; its line leaves the
+    // list meanwhile, and the totals follow the list.
+    defineEdicao(id);
+    Depois_Da_Mudanca();
 }
 
 QString JanelaRegistro::Pergunta_Remocao(const QListWidgetItem *item) const

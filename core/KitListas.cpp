@@ -64,10 +64,15 @@ protected:
 
 } // namespace
 
+QListWidget *Lista_Teclado(QWidget *pai)
+{
+    return new ListaSimples(pai);
+}
+
 QListWidget *Lista(QWidget *pai, const QString &nome, int l, int t, int largura, int altura, double pontos,
                    const QString &fonte)
 {
-    auto *lista = new ListaSimples(pai);
+    auto *lista = Lista_Teclado(pai);
     lista->setObjectName(nome);
     lista->setFont(Fonte(fonte, pontos));
     lista->setUniformItemSizes(true);

@@ -77,7 +77,7 @@ SeletorArquivo::SeletorArquivo(QWidget *pai, const QString &nome, int l, int t, 
     setObjectName(nome);
     geo(this, l, t, largura, altura);
     m_pastas = new SeletorPasta(this, nome + QStringLiteral("_Pastas"), 0, 0, largura, altura / 2);
-    m_arquivos = new QListWidget(this);
+    m_arquivos = Lista_Teclado(this);
     m_arquivos->setObjectName(nome + QStringLiteral("_Arquivos"));
     auto *lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
@@ -87,7 +87,9 @@ SeletorArquivo::SeletorArquivo(QWidget *pai, const QString &nome, int l, int t, 
         lay->addWidget(Rotulo(this, nome + QStringLiteral("_Rotulo"), rotuloArquivos, 0, 0, largura));
     lay->addWidget(m_arquivos, 1);
     connect(m_pastas, &SeletorPasta::pastaMudou, this, [this] { atualiza(); });
-    connect(m_arquivos, &QListWidget::currentTextChanged, this, [this] {
+    // A file is chosen when the user picks it (a click, or a key that selects it); the line
+    // that the list gives the focus to, unselected, is no choice.
+    connect(m_arquivos, &QListWidget::itemSelectionChanged, this, [this] {
         const QString a = arquivo();
         if (!a.isEmpty())
             emit arquivoEscolhido(a);
@@ -108,7 +110,7 @@ void SeletorArquivo::definePasta(const QString &pasta)
 QString SeletorArquivo::arquivo() const
 {
     const QListWidgetItem *i = m_arquivos->currentItem();
-    if (!i || pasta().isEmpty())
+    if (!i || !i->isSelected() || pasta().isEmpty())
         return QString();
     return QDir(pasta()).filePath(i->text());
 }

@@ -118,14 +118,6 @@ QVariant inteiro(const QVariant &v)
 }
 
 // The next free code of a table from its saved query (field Proximo): 1 for no row or a null.
-qint64 proximoCodigo(LocalDatabase &db, const QString &consulta)
-{
-    const RecordSet rs = db.snapshot(consulta);
-    if (rs.eof() || rs.isNull(QStringLiteral("Proximo")))
-        return 1;
-    return rs.integer(QStringLiteral("Proximo"));
-}
-
 // Runs an item's writes in one transaction on a connection that the item holds alone: the
 // screen gets a turn after every row, and whatever another window opens, saves or releases
 // meanwhile never touches it. The hold goes on every path, an exception included. A cancel or
@@ -136,7 +128,10 @@ template <typename F> void gravaLocal(bool tudoOuNada, F &&escreve)
     // The item's changes stay in memory until its commit, so the file stays readable by the
     // other windows while the item runs (a change written out early would lock them out).
     db->execute(QStringLiteral("PRAGMA cache_spill = OFF"));
-    Transaction t(*db);
+    // The file's write lock from the start: the item reads before it writes, and a deferred
+    // transaction that meets another instance's save when it first writes fails at once
+    // (busy) instead of waiting.
+    Transaction t(*db, Transaction::Write);
     try {
         escreve(*db);
     } catch (...) {
@@ -344,7 +339,7 @@ void Atualizador::Gera_Deptos()
         for (m_central->moveFirst(); !m_central->eof(); m_central->moveNext()) {
             const QString nome = m_central->text(QStringLiteral("descricao"));
             if (!presentes.contains(nome.toCaseFolded())) {
-                const qint64 codigo = proximoCodigo(db, QStringLiteral("ProcProximoDeptos"));
+                const qint64 codigo = Proximo_Codigo(db, QStringLiteral("ProcProximoDeptos"));
                 m_painel.mostraCodigo(QString::number(codigo));
                 Dynaset ds = db.dynaset(QStringLiteral("Departamentos"), QStringLiteral("0"));
                 ds.addNew();
@@ -506,7 +501,7 @@ void Atualizador::Gera_Dizimistas()
         }
         // Nobody else writes the table inside the transaction, so the next free code only
         // grows by one with every row added.
-        qint64 proximo = proximoCodigo(db, QStringLiteral("ProcProximoDizimos"));
+        qint64 proximo = Proximo_Codigo(db, QStringLiteral("ProcProximoDizimos"));
         Comando insere(db, QStringLiteral("INSERT INTO Dizimos (Codigo, RI, CodIg, Nome, Cargo) VALUES (?, ?, ?, ?, ?)"));
         Comando altera(db, QStringLiteral("UPDATE Dizimos SET CodIg = ?, Nome = ?, Cargo = ? WHERE Codigo = ?"));
         m_reg = 0;

@@ -123,19 +123,47 @@ void Deleta_Transmissao(LocalDatabase &db, int mes, int ano)
     db.execute(QStringLiteral("DELETE FROM Transmissao WHERE Mes = ? AND Ano = ?"), {mes, ano});
 }
 
-void Grava_Lancamento(const QStringList &params, qint64 codigoAntigo, int mes, int ano)
+namespace {
+
+// The month and year of a stored entry; false when there is none of that code.
+bool mesDoLancamento(LocalDatabase &db, qint64 codigo, int *mes, int *ano)
 {
-    Na_Transacao([&](LocalDatabase &db) {
-        db.executeSaved(QStringLiteral("ProcInsLivroCaixa"), params);
-        if (codigoAntigo > 0)
-            db.executeSaved(QStringLiteral("ProcDelLivroCaixa"), {QString::number(codigoAntigo)});
-        Deleta_Transmissao(db, mes, ano);
-    });
+    const RecordSet rs = db.snapshot(QStringLiteral("SELECT Mes, Ano FROM LivroCaixa WHERE Codigo = ?"), {codigo});
+    if (rs.eof())
+        return false;
+    *mes = int(rs.integer(QStringLiteral("Mes")));
+    *ano = int(rs.integer(QStringLiteral("Ano")));
+    return true;
 }
 
-void Remove_Lancamento(qint64 codigo, int mes, int ano)
+} // namespace
+
+qint64 Grava_Lancamento(const QStringList &campos, qint64 codigoAntigo)
+{
+    qint64 codigo = 0;
+    Na_Transacao([&](LocalDatabase &db) {
+        codigo = Proximo_Codigo(db, QStringLiteral("ProcProximoLivroCaixa"));
+        db.executeSaved(QStringLiteral("ProcInsLivroCaixa"), QStringList{QString::number(codigo)} + campos);
+        // The month of every row written or removed loses its mark: an entry edited after the
+        // working month moved on leaves its own month.
+        Deleta_Transmissao(db, campos.value(2).toInt(), campos.value(1).toInt());
+        if (codigoAntigo > 0) {
+            int mes = 0, ano = 0;
+            if (!mesDoLancamento(db, codigoAntigo, &mes, &ano))
+                throw RegistroAlterado();
+            Confere_Substituido(db.executeSaved(QStringLiteral("ProcDelLivroCaixa"), {QString::number(codigoAntigo)}));
+            Deleta_Transmissao(db, mes, ano);
+        }
+    });
+    return codigo;
+}
+
+void Remove_Lancamento(qint64 codigo)
 {
     Na_Transacao([&](LocalDatabase &db) {
+        int mes = 0, ano = 0;
+        if (!mesDoLancamento(db, codigo, &mes, &ano))
+            return; // removed elsewhere already: nothing changed
         db.executeSaved(QStringLiteral("ProcDelLivroCaixa"), {QString::number(codigo)});
         Deleta_Transmissao(db, mes, ano);
     });

@@ -41,8 +41,12 @@ QStringList Linhas_Resumo(const QMap<int, Money> &dizimos, const QMap<int, Money
 // The database steps, each run inside one transaction on an open database:
 // - the month's transmission mark is removed (nothing when the register does not exist yet);
 void Deleta_Transmissao(LocalDatabase &db, int mes, int ano);
-// - a save: the new entry is inserted (params in the order of ProcInsLivroCaixa), the entry
-//   it replaces (codigoAntigo > 0, an edit) is deleted, and the month's mark is removed;
-void Grava_Lancamento(const QStringList &params, qint64 codigoAntigo, int mes, int ano);
-// - a removal: the entry is deleted and the month's mark removed.
-void Remove_Lancamento(qint64 codigo, int mes, int ano);
+// - a save: the new entry takes the next code, read in the save's own write transaction, and
+//   is inserted (campos: the fields of ProcInsLivroCaixa after the code, CodIg, Ano, Mes, Dia,
+//   Tipo, Historico, Valor); the entry it replaces (codigoAntigo > 0, an edit) is deleted, and
+//   it must still be there (RegistroAlterado otherwise: nothing is written); the marks of the
+//   months of both are removed. Returns the new code.
+qint64 Grava_Lancamento(const QStringList &campos, qint64 codigoAntigo);
+// - a removal: the entry is deleted and its month's mark removed (nothing, when another window
+//   or instance removed it already).
+void Remove_Lancamento(qint64 codigo);

@@ -272,19 +272,19 @@ std::optional<Kit::JanelaRegistro::Gravado> Descricoes::gravaOferta(qint64 antig
 {
     if (!Confere_Campo(TxtDescricao, LblText, QStringLiteral("T"), QStringLiteral("S")))
         return std::nullopt;
-    if (!Proximo_Codigo(TxtCodigo, QStringLiteral("ProcProximoOfertas")))
-        return std::nullopt;
-    const qint64 codigo = qint64(Vb::roundEven(Vb::toDouble(TxtCodigo->text())));
     const QString descricao = TxtDescricao->text();
+    qint64 codigo = 0;
     const bool gravou = Tenta([&] {
         Na_Transacao([&](LocalDatabase &db) {
+            codigo = Proximo_Codigo(db, QStringLiteral("ProcProximoOfertas"));
             db.executeSaved(QStringLiteral("ProcInsOfertas"), {QString::number(codigo), Param(1), descricao});
             if (antigo > 0)
-                db.executeSaved(QStringLiteral("ProcDelOfertas"), {QString::number(antigo)});
+                Confere_Substituido(db.executeSaved(QStringLiteral("ProcDelOfertas"), {QString::number(antigo)}));
         });
     });
     if (!gravou)
         return std::nullopt;
+    TxtCodigo->setText(QString::number(codigo));
     return Gravado{descricao, QVariant(codigo)};
 }
 
@@ -300,22 +300,22 @@ std::optional<Kit::JanelaRegistro::Gravado> Descricoes::gravaDizimista(qint64 an
     }
     if (!Confere_Campo(CboCargo, LblCargo, QStringLiteral("L"), QStringLiteral("S")))
         return std::nullopt;
-    if (!Proximo_Codigo(TxtCodigo, QStringLiteral("ProcProximoDizimos")))
-        return std::nullopt;
-    const qint64 codigo = qint64(Vb::roundEven(Vb::toDouble(TxtCodigo->text())));
     const QString nome = TxtDescricao->text();
     const QString ri = TxtRI->text();
     const qint64 cargo = CboCargo->currentData().toLongLong();
+    qint64 codigo = 0;
     const bool gravou = Tenta([&] {
         Na_Transacao([&](LocalDatabase &db) {
+            codigo = Proximo_Codigo(db, QStringLiteral("ProcProximoDizimos"));
             db.execute(QStringLiteral("INSERT INTO Dizimos (Codigo,CodIg,RI,Nome,Cargo) VALUES (?,?,?,?,?)"),
                        {codigo, paramInt(1), ri, nome, cargo});
             if (antigo > 0)
-                db.executeSaved(QStringLiteral("ProcDelDizimos"), {QString::number(antigo)});
+                Confere_Substituido(db.executeSaved(QStringLiteral("ProcDelDizimos"), {QString::number(antigo)}));
         });
     });
     if (!gravou)
         return std::nullopt;
+    TxtCodigo->setText(QString::number(codigo));
     const QString abreviado = Extrai_Texto(CboCargo->currentText(), QStringLiteral("["), QStringLiteral("]"));
     return Gravado{Linha_Dizimista(ChkCargos->isChecked(), abreviado, nome, ri, QString::number(cargo)), QVariant(codigo)};
 }

@@ -73,7 +73,9 @@ void LivroCaixa::monta()
     CboHistorico->setToolTip(QStringLiteral("Use Seta Abaixo para selecionar histórico"));
     // Typing stops at 49 characters; a picked item may be longer.
     Kit::Filtro_Limitado(CboHistorico, QStringLiteral("M"), 49);
-    connect(CboHistorico, &QComboBox::currentIndexChanged, this, [this](int i) {
+    // The pick's step runs when the user picks an item (the mouse, or the arrow keys in the
+    // box); a list that the program fills or selects in never runs it.
+    connect(CboHistorico, &QComboBox::activated, this, [this](int i) {
         if (i >= 0)
             CboHistorico_Click();
     });
@@ -370,10 +372,6 @@ std::optional<Kit::JanelaRegistro::Gravado> LivroCaixa::Grava(const QVariant &em
         }
     }
 
-    // The steps: a failed next-code look-up stops the save.
-    if (!Proximo_Codigo(TxtCodigo, QStringLiteral("ProcProximoLivroCaixa")))
-        return std::nullopt;
-    const qint64 codigo = qint64(Vb::roundEven(Vb::toDouble(TxtCodigo->text())));
     QString descricao, gravada;
     if (tipo == QLatin1String("D")) {
         descricao = dizimo.exibida;
@@ -384,13 +382,14 @@ std::optional<Kit::JanelaRegistro::Gravado> LivroCaixa::Grava(const QVariant &em
         gravada = historico.trimmed();
     }
     const QString linha = Linha_Lancamento(tipo, dia, descricao, *valor);
-    const QStringList params{QString::number(codigo), Param(1), Param(10), Param(9), QString::number(dia), tipo,
-                             gravada, valor->format()};
-    // The new entry, the removal of the entry it replaces and of the month's transmission
-    // mark go in one transaction: the list changes only when it was committed.
+    const QStringList campos{Param(1), Param(10), Param(9), QString::number(dia), tipo, gravada, valor->format()};
+    // The next code, the new entry, the removal of the entry it replaces and of the months'
+    // transmission marks go in one transaction: the list changes only when it was committed.
     const qint64 antigo = emEdicao.toLongLong();
-    if (!Tenta([&] { Grava_Lancamento(params, antigo, paramInt(9), paramInt(10)); }))
+    qint64 codigo = 0;
+    if (!Tenta([&] { codigo = Grava_Lancamento(campos, antigo); }))
         return std::nullopt;
+    TxtCodigo->setText(QString::number(codigo));
     return Gravado{linha, codigo};
 }
 
@@ -518,7 +517,7 @@ QString LivroCaixa::Pergunta_Remocao(const QListWidgetItem *item) const
 
 void LivroCaixa::Apaga(const QVariant &id)
 {
-    Remove_Lancamento(id.toLongLong(), paramInt(9), paramInt(10));
+    Remove_Lancamento(id.toLongLong());
 }
 
 void LivroCaixa::Calcula_Saldo()

@@ -5,12 +5,50 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QInputDialog>
+#include <QKeyEvent>
+#include <QCloseEvent>
 #include <QSpacerItem>
 #include <QMessageBox>
 #include <QPushButton>
 
 namespace {
 std::shared_ptr<Msg::Service> g_service;
+
+// A message box that only its buttons answer when it asks Yes or No without a Cancel, as the
+// system's own does: Esc does nothing and the window has no close box (a close asked of it
+// anyway, Alt+F4 through the window manager, is refused). A box with Cancel answers Cancel
+// to Esc; an OK-only box closes with it.
+class MessageBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+    void answerOnlyByButtons()
+    {
+        m_buttonsOnly = true;
+        setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (m_buttonsOnly && event->matches(QKeySequence::Cancel)) {
+            event->accept();
+            return;
+        }
+        QMessageBox::keyPressEvent(event);
+    }
+    void closeEvent(QCloseEvent *event) override
+    {
+        if (m_buttonsOnly && !clickedButton()) {
+            event->ignore();
+            return;
+        }
+        QMessageBox::closeEvent(event);
+    }
+
+private:
+    bool m_buttonsOnly = false;
+};
 
 // The width a dialog needs so that the window manager does not cut its title short
 // ("Atenção " and a long user name): the title in a bold face, the icon and the title-bar
@@ -73,7 +111,7 @@ QString Msg::inputBox(const QString &prompt, const QString &title, const QString
 
 Msg::Answer Msg::WidgetService::ask(const Request &request)
 {
-    QMessageBox box(QApplication::activeWindow());
+    MessageBox box(QApplication::activeWindow());
     box.setWindowTitle(request.title);
     box.setText(shown(request.prompt));
     switch (request.icon) {
@@ -109,7 +147,7 @@ Msg::Answer Msg::WidgetService::ask(const Request &request)
     if (cancel)
         box.setEscapeButton(cancel);
     else if (no)
-        box.setEscapeButton(no);
+        box.answerOnlyByButtons();
     else if (ok)
         box.setEscapeButton(ok);
     if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))

@@ -17,14 +17,12 @@ using namespace Kit;
 
 namespace {
 
-// Deletes the one appointment of an identity with its stored values; anything but one row
-// deleted is a failure.
-void Deleta_Linha(LocalDatabase &db, qint64 id, int dia, const QString &texto)
+// Deletes the one appointment of an identity with its stored values (its own month, not the
+// working one); anything but one row deleted means that it is no longer stored as read.
+int Deleta_Linha(LocalDatabase &db, qint64 id, const Agenda::Linha &l)
 {
-    const int n = db.executeSaved(QStringLiteral("ProcDelAgenda"), {Param(1), Param(10), Param(9), QString::number(dia),
-                                                                    texto, QString::number(id)});
-    if (n != 1)
-        throw OrvError(3021, QStringLiteral("O compromisso não está mais na agenda."));
+    return db.executeSaved(QStringLiteral("ProcDelAgenda"),
+                           {l.codIg, l.ano, l.mes, QString::number(l.dia), l.texto, QString::number(id)});
 }
 
 } // namespace
@@ -79,9 +77,10 @@ bool Agenda::Le_Mes(QVector<std::pair<QString, QVariant>> &linhas)
     RecordSet rs;
     if (!Tenta([&] { rs = Abre_Proc(QStringLiteral("ProcPesqAgenda"), {Param(1), Param(10), Param(9)}); }))
         return false;
+    const QString codIg = Param(1), ano = Param(10), mes = Param(9);
     for (; !rs.eof(); rs.moveNext()) {
         const qint64 id = rs.integer(QStringLiteral("Linha"));
-        const Linha l{int(rs.integer(QStringLiteral("Dia"))), rs.text(QStringLiteral("Descricao"))};
+        const Linha l{int(rs.integer(QStringLiteral("Dia"))), rs.text(QStringLiteral("Descricao")), codIg, ano, mes};
         m_linhas.insert(id, l);
         linhas.append({Linha_Agenda(l.dia, l.texto), id});
     }
@@ -114,13 +113,16 @@ std::optional<Kit::JanelaRegistro::Gravado> Agenda::Grava(const QVariant &antigo
         if (it != m_linhas.constEnd())
             velha = *it;
     }
+    if (antigo.isValid() && !velha)
+        throw RegistroAlterado();
+    const Linha nova{dia, texto, Param(1), Param(10), Param(9)};
     qint64 id = 0;
     if (!Tenta([&] {
             Na_Transacao([&](LocalDatabase &db) {
                 if (velha)
-                    Deleta_Linha(db, antigo.toLongLong(), velha->dia, velha->texto);
+                    Confere_Substituido(Deleta_Linha(db, antigo.toLongLong(), *velha));
                 db.executeSaved(QStringLiteral("ProcInsAgenda"),
-                                {Param(1), Param(10), Param(9), QString::number(dia), texto});
+                                {nova.codIg, nova.ano, nova.mes, QString::number(dia), texto});
                 const RecordSet r = db.snapshot(QStringLiteral("SELECT last_insert_rowid() AS Linha"));
                 id = r.integer(QStringLiteral("Linha"));
             });
@@ -128,7 +130,7 @@ std::optional<Kit::JanelaRegistro::Gravado> Agenda::Grava(const QVariant &antigo
         return std::nullopt;
     if (antigo.isValid())
         m_linhas.remove(antigo.toLongLong());
-    m_linhas.insert(id, {dia, texto});
+    m_linhas.insert(id, nova);
     return Gravado{Linha_Agenda(dia, texto), id};
 }
 
@@ -148,7 +150,10 @@ void Agenda::Apaga(const QVariant &id)
     if (it == m_linhas.constEnd())
         throw OrvError(3021, QStringLiteral("O compromisso não está mais na agenda."));
     const Linha l = *it;
-    Na_Transacao([&](LocalDatabase &db) { Deleta_Linha(db, id.toLongLong(), l.dia, l.texto); });
+    Na_Transacao([&](LocalDatabase &db) {
+        if (Deleta_Linha(db, id.toLongLong(), l) != 1)
+            throw OrvError(3021, QStringLiteral("O compromisso não está mais na agenda."));
+    });
     m_linhas.remove(id.toLongLong());
 }
 

@@ -15,6 +15,13 @@ class QPushButton;
 class Agenda : public Kit::JanelaRegistro {
     Q_OBJECT
 public:
+    struct Linha {
+        int dia = 0;
+        QString texto;
+        // the row's own congregation, year and month, as read or written (the working month
+        // may have moved on in the parameters since)
+        QString codIg, ano, mes;
+    };
     Agenda();
 
     void CmdEnvia_Click();
@@ -36,9 +43,5 @@ protected:
     bool Le_Mes(QVector<std::pair<QString, QVariant>> &linhas) override;
 
 private:
-    struct Linha {
-        int dia = 0;
-        QString texto;
-    };
     QHash<qint64, Linha> m_linhas; // by the row's identity
 };

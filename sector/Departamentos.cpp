@@ -73,24 +73,22 @@ std::optional<Kit::JanelaRegistro::Gravado> Departamentos::Grava(const QVariant 
     if (!Confere_Campo(TxtDepto, LblText, QStringLiteral("T"), QStringLiteral("S")))
         return std::nullopt;
     const QString nome = TxtDepto->text().trimmed();
+    // A renamed department keeps its code, and so its movements; a new one takes the next code
+    // in the save's own transaction.
     qint64 codigo = 0;
-    if (antigo.isValid()) {
-        // A renamed department keeps its code, and so its movements.
-        codigo = antigo.toLongLong();
-        TxtCodigo->setText(QString::number(codigo));
-    } else {
-        if (!Proximo_Codigo(TxtCodigo, QStringLiteral("ProcProximoDeptos")))
-            return std::nullopt;
-        codigo = qint64(Vb::roundEven(Vb::toDouble(TxtCodigo->text())));
-    }
     if (!Tenta([&] {
             Na_Transacao([&](LocalDatabase &db) {
-                if (antigo.isValid())
-                    db.executeSaved(QStringLiteral("ProcDelDeptos"), {QString::number(codigo)});
+                if (antigo.isValid()) {
+                    codigo = antigo.toLongLong();
+                    Confere_Substituido(db.executeSaved(QStringLiteral("ProcDelDeptos"), {QString::number(codigo)}));
+                } else {
+                    codigo = Proximo_Codigo(db, QStringLiteral("ProcProximoDeptos"));
+                }
                 db.executeSaved(QStringLiteral("ProcInsDeptos"), {QString::number(codigo), Param(1), nome});
             });
         }))
         return std::nullopt;
+    TxtCodigo->setText(QString::number(codigo));
     m_nomes.insert(codigo, nome);
     return Gravado{TxtDepto->text(), codigo};
 }

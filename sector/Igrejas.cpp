@@ -102,7 +102,7 @@ std::optional<Kit::JanelaRegistro::Gravado> Igrejas::Grava(const QVariant &antig
     if (!Tenta([&] {
             Na_Transacao([&](LocalDatabase &db) {
                 if (antigo.isValid())
-                    db.executeSaved(QStringLiteral("ProcDelIgreja"), {Param(1), antigo.toString()});
+                    Confere_Substituido(db.executeSaved(QStringLiteral("ProcDelIgreja"), {Param(1), antigo.toString()}));
                 db.executeSaved(QStringLiteral("ProcInsIgreja"), params);
             });
         }))

@@ -261,25 +261,24 @@ std::optional<Kit::JanelaRegistro::Gravado> Movto_Deptos::Grava(const QVariant &
         Setor::Aviso(Aviso_Largura10(Label3->text()));
         return std::nullopt;
     }
-    if (!Proximo_Codigo(TxtCodigo, QStringLiteral("ProcProximoLancDeptos")))
-        return std::nullopt;
     Movimento m;
-    m.codigo = qint64(Vb::roundEven(Vb::toDouble(TxtCodigo->text())));
     m.dia = dia;
     m.tipo = EntSai();
     m.historico = CboHistorico->currentText();
     m.valor = *valor;
-    const QStringList params{QString::number(m.codigo), Param(1), Param(10), Param(9),
-                             QString::number(CboDepto->currentData().toLongLong()), QString::number(dia), m.tipo,
-                             m.historico, m.valor.format()};
     if (!Tenta([&] {
             Na_Transacao([&](LocalDatabase &db) {
-                db.executeSaved(QStringLiteral("ProcInsLancDeptos"), params);
+                m.codigo = Proximo_Codigo(db, QStringLiteral("ProcProximoLancDeptos"));
+                db.executeSaved(QStringLiteral("ProcInsLancDeptos"),
+                                {QString::number(m.codigo), Param(1), Param(10), Param(9),
+                                 QString::number(CboDepto->currentData().toLongLong()), QString::number(dia), m.tipo,
+                                 m.historico, m.valor.format()});
                 if (antigo.isValid())
-                    db.executeSaved(QStringLiteral("ProcDelLancDeptos"), {antigo.toString()});
+                    Confere_Substituido(db.executeSaved(QStringLiteral("ProcDelLancDeptos"), {antigo.toString()}));
             });
         }))
         return std::nullopt;
+    TxtCodigo->setText(QString::number(m.codigo));
     if (antigo.isValid())
         m_movimentos.remove(antigo.toLongLong());
     m_movimentos.insert(m.codigo, m);

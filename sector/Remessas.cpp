@@ -119,19 +119,18 @@ std::optional<Kit::JanelaRegistro::Gravado> Remessas::Grava(const QVariant &anti
                                     "e menor que 10.000.000,00."));
         return std::nullopt;
     }
-    if (!Proximo_Codigo(TxtCodigo, QStringLiteral("ProcProximoRemessas")))
-        return std::nullopt;
-    const qint64 codigo = qint64(Vb::roundEven(Vb::toDouble(TxtCodigo->text())));
-    const QStringList params{QString::number(codigo), Param(1), Param(10), Param(9), QString::number(dia),
-                             valor->format()};
+    qint64 codigo = 0;
     if (!Tenta([&] {
             Na_Transacao([&](LocalDatabase &db) {
-                db.executeSaved(QStringLiteral("ProcInsRemessa"), params);
+                codigo = Proximo_Codigo(db, QStringLiteral("ProcProximoRemessas"));
+                db.executeSaved(QStringLiteral("ProcInsRemessa"), {QString::number(codigo), Param(1), Param(10), Param(9),
+                                                                   QString::number(dia), valor->format()});
                 if (antigo.isValid())
-                    db.executeSaved(QStringLiteral("ProcDelRemessa"), {antigo.toString()});
+                    Confere_Substituido(db.executeSaved(QStringLiteral("ProcDelRemessa"), {antigo.toString()}));
             });
         }))
         return std::nullopt;
+    TxtCodigo->setText(QString::number(codigo));
     if (antigo.isValid())
         m_linhas.remove(antigo.toLongLong());
     m_linhas.insert(codigo, {dia, *valor});

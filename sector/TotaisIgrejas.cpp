@@ -183,26 +183,26 @@ std::optional<Kit::JanelaRegistro::Gravado> TotaisIgrejas::Grava(const QVariant 
         Setor::Aviso(Aviso_Valores());
         return std::nullopt;
     }
-    if (!Proximo_Codigo(TxtCodigo, QStringLiteral("ProcProximoTotIgreja")))
-        return std::nullopt;
-    const qint64 codigo = qint64(Vb::roundEven(Vb::toDouble(TxtCodigo->text())));
+    qint64 codigo = 0;
     TotaisIgreja t;
     t.nome = CboIgreja->currentText();
     t.codCongrega = CboIgreja->currentData().toInt();
     Money *valores[] = {&t.entradas, &t.saidas, &t.aluguel, &t.agua, &t.luz, &t.prebenda};
     for (int i = 0; i < 6; ++i)
         *valores[i] = *Setor::Valor_Caixa(cx[i]->text());
-    const QStringList params{QString::number(codigo), Param(1), QString::number(t.codCongrega), Param(10), Param(9),
-                             t.entradas.format(), t.saidas.format(), t.aluguel.format(), t.agua.format(),
-                             t.luz.format(), t.prebenda.format()};
     if (!Tenta([&] {
             Na_Transacao([&](LocalDatabase &db) {
-                db.executeSaved(QStringLiteral("ProcInsTotIgreja"), params);
+                codigo = Proximo_Codigo(db, QStringLiteral("ProcProximoTotIgreja"));
+                db.executeSaved(QStringLiteral("ProcInsTotIgreja"),
+                                {QString::number(codigo), Param(1), QString::number(t.codCongrega), Param(10), Param(9),
+                                 t.entradas.format(), t.saidas.format(), t.aluguel.format(), t.agua.format(),
+                                 t.luz.format(), t.prebenda.format()});
                 if (antigo.isValid())
-                    db.executeSaved(QStringLiteral("ProcDelTotIgreja"), {antigo.toString()});
+                    Confere_Substituido(db.executeSaved(QStringLiteral("ProcDelTotIgreja"), {antigo.toString()}));
             });
         }))
         return std::nullopt;
+    TxtCodigo->setText(QString::number(codigo));
     if (antigo.isValid())
         m_linhas.remove(antigo.toLongLong());
     m_linhas.insert(codigo, t);

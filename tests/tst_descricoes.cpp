@@ -263,8 +263,9 @@ void TstDescricoes::edicao()
     QCOMPARE(filho<QLineEdit>(*w, "TxtDescricao")->text(), QStringLiteral("MARIA DA SILVA"));
     QCOMPARE(filho<QLineEdit>(*w, "TxtRI")->text(), QStringLiteral("12345678"));
     QCOMPARE(filho<QComboBox>(*w, "CboCargo")->currentText(), QStringLiteral("MEMBRO(A) [MB]"));
-    // The stored tither stays until the save.
-    QCOMPARE(lista->count(), 2);
+    // The stored tither stays until the save; its line is out of the list meanwhile.
+    QCOMPARE(lista->count(), 1);
+    QCOMPARE(linhaCom(*w, "MARIA"), -1);
     QCOMPARE(celula(QStringLiteral("SELECT COUNT(*) FROM Dizimos WHERE Codigo = 1")), QStringLiteral("1"));
 
     // A double click with text in the box asks first (Yes the default); No changes nothing.

@@ -680,9 +680,9 @@ void TstExportacao::monthChangedDuringASend()
         if (gravou || w.LstLivroCx->currentRow() < 1)
             return;
         gravou = true;
-        Grava_Lancamento({QStringLiteral("4"), QStringLiteral("12"), QStringLiteral("2024"), QStringLiteral("3"),
-                          QStringLiteral("4"), QStringLiteral("O"), QStringLiteral("CULTO 4"), QStringLiteral("40,00")},
-                         0, 3, 2024);
+        Grava_Lancamento({QStringLiteral("12"), QStringLiteral("2024"), QStringLiteral("3"), QStringLiteral("4"),
+                          QStringLiteral("O"), QStringLiteral("CULTO 4"), QStringLiteral("40,00")},
+                         0);
     });
     vigia.start();
     w.CmdExcel_Click();

@@ -19,6 +19,8 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QTimer>
 #include <QMdiSubWindow>
 #include <QRadioButton>
 #include <QRandomGenerator>
@@ -131,6 +133,8 @@ private slots:
     void opcaoEscolhidaEParadaDoTab();
     void setasNasOpcoes_data();
     void setasNasOpcoes();
+    void escNasPerguntas_data();
+    void escNasPerguntas();
     void teclaSelecionaALinha_data();
     void teclaSelecionaALinha();
     void setaQueLevaAoDia_data();
@@ -439,6 +443,53 @@ void TstKit::setasNasOpcoes()
     auto *alvo = c.janela->findChild<QRadioButton *>(escolhida);
     QVERIFY(alvo && alvo->isChecked());
     QCOMPARE(QApplication::focusWidget(), alvo);
+}
+
+// Esc and the close box never answer a Yes/No question (only a button does); a box with
+// Cancel answers Cancel to Esc, and an OK-only box closes with it.
+void TstKit::escNasPerguntas_data()
+{
+    QTest::addColumn<int>("botoes");
+    QTest::addColumn<bool>("escFecha");
+    QTest::addColumn<int>("resposta"); // after Esc, or after the click on the first button
+    QTest::newRow("Sim e Não") << int(Msg::YesNo) << false << int(Msg::AnsYes);
+    QTest::newRow("Sim, Não e Cancelar") << int(Msg::YesNoCancel) << true << int(Msg::AnsCancel);
+    QTest::newRow("OK e Cancelar") << int(Msg::OkCancel) << true << int(Msg::AnsCancel);
+    QTest::newRow("OK") << int(Msg::Ok) << true << int(Msg::AnsOk);
+}
+
+void TstKit::escNasPerguntas()
+{
+    QFETCH(int, botoes);
+    QFETCH(bool, escFecha);
+    QFETCH(int, resposta);
+    bool abertaDepoisDoEsc = false, abertaDepoisDoClose = false;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        QVERIFY(QTest::qWaitForWindowExposed(box));
+        QTest::keyClick(box, Qt::Key_Escape);
+        QApplication::processEvents();
+        abertaDepoisDoEsc = box->isVisible();
+        if (!abertaDepoisDoEsc)
+            return;
+        box->close();
+        QApplication::processEvents();
+        abertaDepoisDoClose = box->isVisible();
+        if (abertaDepoisDoClose)
+            box->buttons().constFirst()->click(); // "Sim"
+    });
+    Msg::WidgetService real;
+    Msg::Request r;
+    r.prompt = QStringLiteral("Existem dados em edição. Deseja Salvar ?");
+    r.title = QStringLiteral("Atenção ANA");
+    r.buttons = Msg::Buttons(botoes);
+    r.icon = Msg::Question;
+    r.defaultButton = Msg::AnsYes;
+    const Msg::Answer a = real.ask(r);
+    QCOMPARE(abertaDepoisDoEsc, !escFecha);
+    QCOMPARE(abertaDepoisDoClose, !escFecha);
+    QCOMPARE(int(a), resposta);
 }
 
 // A list's line under the focus is selected by a key that reaches it or cannot move from it,

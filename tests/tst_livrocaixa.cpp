@@ -5,6 +5,7 @@
 #include "Lancamento.h"
 #include "Kit.h"
 #include "LivroCaixa.h"
+#include "ProgramFolder.h"
 #include "TestSupport.h"
 
 #include <QComboBox>
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QtTest>
@@ -78,6 +80,7 @@ struct Tela {
         for (int i = 0; i < historico->count(); ++i)
             if (historico->itemText(i).startsWith(inicio)) {
                 historico->setCurrentIndex(i);
+                Q_EMIT historico->activated(i);
                 return;
             }
         qFatal("no item %s", qPrintable(inicio));
@@ -134,6 +137,9 @@ private slots:
     void edicao();
     void remocao();
     void falhaNaGravacao();
+    void edicaoEmDuasJanelas();
+    void duasInstanciasGravando();
+    void marcaDoMesDaLinha();
     void resumoDiario();
     void resumoPeloTeclado();
     void aberturaVazia();
@@ -175,6 +181,11 @@ void TstLivroCaixa::verificacoes_data()
                                                    "caracteres. Verifique.";
     QTest::newRow("expense, nothing picked") << "OptSaidas" << "5" << "LUZ CT:456" << "1,00" << ok
                                              << "Para prosseguir é necessário o Nº da Conta (CT:\?\?\?) no Histórico.";
+    // the list filled by the program picked nothing: not its first item (AGUA CT:123) either
+    QTest::newRow("expense typed with the first item's account") << "OptSaidas" << "12" << "CONTA AGUA CT:123" << "10,00" << ok
+                                             << "Para prosseguir é necessário o Nº da Conta (CT:\?\?\?) no Histórico.";
+    QTest::newRow("expense typed with another account") << "OptSaidas" << "12" << "LUZ CT:45678" << "10,00" << ok
+                                             << "Para prosseguir é necessário o Nº da Conta (CT:\?\?\?) no Histórico.";
     QTest::newRow("expense without CT:") << "OptSaidas" << "5" << "LUZ" << "1,00" << "CT:456"
                                          << "Para prosseguir é necessário o Nº da Conta (CT:\?\?\?) no Histórico.";
     QTest::newRow("expense, account changed") << "OptSaidas" << "5" << "LUZ CT:457" << "1,00" << "CT:456"
@@ -196,9 +207,10 @@ void TstLivroCaixa::verificacoes()
     w.carrega();
     Tela tela(w);
     tela.tipo(opcao.toLatin1().constData());
+    // (an empty marker is left to the window: the state it reaches by itself is the one tested)
     if (conta == QLatin1String("sem mes"))
         filho<QComboBox>(w, "CboMesAno")->clear();
-    else
+    else if (!conta.isEmpty())
         w.Conta_Historico = conta;
     t.dialogos().asked.clear();
     tela.lanca(dia, historico, valor);
@@ -435,7 +447,8 @@ void TstLivroCaixa::edicao()
     Tela tela(*w);
     const QStringList antes = tela.linhas();
 
-    // The tithe line back in the fields; the stored entry stays until the save.
+    // The tithe line back in the fields and out of the list (the totals without it); the stored
+    // entry stays until the save.
     tela.lista->setCurrentRow(0);
     w->LstLivroCx_DblClick();
     QCOMPARE(t.dialogos().asked.size(), 0);
@@ -444,8 +457,9 @@ void TstLivroCaixa::edicao()
     QCOMPARE(tela.historico->currentText(), QStringLiteral("MARIA DA SILVA RI:12345678 MB"));
     QVERIFY(tela.historico->currentIndex() >= 0); // the tither's item
     QCOMPARE(tela.valor->text(), QStringLiteral("250,50"));
-    QCOMPARE(tela.linhas(), antes);
-    QCOMPARE(tela.entradas->text(), QStringLiteral("260,50"));
+    QCOMPARE(tela.linhas(), antes.mid(1));
+    QCOMPARE(tela.entradas->text(), QStringLiteral("10,00"));
+    QCOMPARE(tela.regs->text(), QStringLiteral("2 Registro(s)"));
     QCOMPARE(conta(QStringLiteral("SELECT COUNT(*) FROM LivroCaixa WHERE Codigo = 7")), 1);
 
     // A second double click with a description typed asks; No leaves everything.
@@ -455,6 +469,7 @@ void TstLivroCaixa::edicao()
     QCOMPARE(t.dialogos().last().prompt, QStringLiteral("Existem dados em edição. Confirma sobrepor?"));
     QCOMPARE(t.dialogos().last().defaultButton, Msg::AnsNo);
     QCOMPARE(tela.historico->currentText(), QStringLiteral("MARIA DA SILVA RI:12345678 MB"));
+    QCOMPARE(tela.linhas(), antes.mid(1));
 
     // Saved with a new value: the entry is replaced under a new code, in one step.
     tela.valor->setText(QStringLiteral("300,00"));
@@ -471,14 +486,21 @@ void TstLivroCaixa::edicao()
     QCOMPARE(w->OfDzSd(), QStringLiteral("O"));
     QCOMPARE(tela.historico->currentText(), QStringLiteral("2026"));
     QCOMPARE(tela.valor->text(), QStringLiteral("10,00"));
+    const QString oferta = antes.at(1);
+    QVERIFY(!tela.linhas().contains(oferta));
 
-    // An expense takes back its account marker.
+    // An expense takes back its account marker; the offering's edit, given up, is listed again.
     t.dialogos().answers = {Msg::AnsYes};
-    tela.lista->setCurrentRow(2);
+    tela.lista->setCurrentRow(1);
     w->LstLivroCx_DblClick();
     QCOMPARE(w->OfDzSd(), QStringLiteral("S"));
     QCOMPARE(w->Conta_Historico, QStringLiteral("CT:123"));
     QCOMPARE(tela.valor->text(), QStringLiteral("5,00"));
+    QCOMPARE(tela.lista->count(), 2);
+    QVERIFY(tela.linhas().contains(oferta));
+    QVERIFY(!tela.linhas().contains(antes.at(2)));
+    QCOMPARE(tela.entradas->text(), QStringLiteral("310,00"));
+    QCOMPARE(tela.saidas->text(), QStringLiteral("0,00"));
 
     // Closing without saving keeps the original entry.
     t.dialogos().answers = {Msg::AnsNo};
@@ -545,14 +567,14 @@ void TstLivroCaixa::falhaNaGravacao()
     t.dialogos().answers = {Msg::AnsNo};
     w.CmdEnvia_Click();
     QVERIFY(t.dialogos().last().title.startsWith(QStringLiteral("<<< Ocorrência de Erro")));
-    // Nothing changed: the original entry, its line, the month's mark; the fields keep the edit.
-    QCOMPARE(tela.linhas(), QStringList{Linha_Lancamento("O", 5, "OFERTA", Money::fromCents(5000))});
-    QCOMPARE(tela.lista->item(0)->data(Qt::UserRole).toLongLong(), 7);
+    // Nothing changed: the original entry, the month's mark; the edit stays open (its line out
+    // of the list) and the fields keep it.
+    QCOMPARE(tela.linhas(), QStringList());
     QCOMPARE(celula(QStringLiteral("SELECT Valor FROM LivroCaixa WHERE Codigo = 7")), QStringLiteral("5000"));
     QCOMPARE(conta(QStringLiteral("SELECT COUNT(*) FROM LivroCaixa")), 1);
     QCOMPARE(conta(QStringLiteral("SELECT COUNT(*) FROM Transmissao")), 1);
     QCOMPARE(tela.valor->text(), QStringLiteral("60,00"));
-    QCOMPARE(tela.entradas->text(), QStringLiteral("50,00"));
+    QCOMPARE(tela.entradas->text(), QStringLiteral("0,00"));
     QCOMPARE(w.codigoEmEdicao(), 7);
 
     // Once the disk takes it again, the same save goes through.
@@ -577,6 +599,147 @@ void TstLivroCaixa::falhaNaGravacao()
     QCOMPARE(tela.lista->count(), 0);
     QCOMPARE(conta(QStringLiteral("SELECT COUNT(*) FROM LivroCaixa")), 0);
     QCOMPARE(tela.regs->text(), QStringLiteral(" Registro(s)"));
+}
+
+// One entry under edit in two windows: the first save replaces it, the second is refused (the
+// row it was to replace is gone) and stores nothing; the fields keep what was typed, and a new
+// save stores them as a new entry. An entry removed in one window and saved from another is
+// refused the same way, never brought back.
+void TstLivroCaixa::edicaoEmDuasJanelas()
+{
+    ProgramaTeste t;
+    semeia(t);
+    t.dialogos().onAsk = nullptr;
+    Executa_SQL(QStringLiteral("INSERT INTO LivroCaixa VALUES (7, 12, 2026, 3, 2, 'S', 'AGUA CT:123', 6228), "
+                               "(8, 12, 2026, 3, 9, 'O', 'OFERTA', 1000)"));
+    LivroCaixa um, outro;
+    um.carrega();
+    outro.carrega();
+    Tela a(um), b(outro);
+    const auto edita = [](Tela &tela, const QString &texto, const QString &valor) {
+        tela.lista->setCurrentRow(tela.linhaCom(texto));
+        tela.w.LstLivroCx_DblClick();
+        tela.valor->setText(valor);
+    };
+    edita(a, QStringLiteral("AGUA"), QStringLiteral("70,00"));
+    edita(b, QStringLiteral("AGUA"), QStringLiteral("80,00"));
+    um.CmdEnvia_Click();
+    QCOMPARE(t.dialogos().asked.size(), 0);
+    outro.CmdEnvia_Click();
+    QCOMPARE(t.dialogos().asked.size(), 1);
+    QCOMPARE(t.dialogos().last().prompt,
+             QStringLiteral("O registro em edição foi alterado ou removido em outra janela ou em outro programa.\r"
+                            "Nada foi gravado. Os dados digitados continuam nos campos: Gravar os salva como um novo registro."));
+    QCOMPARE(t.dialogos().last().icon, Msg::Exclamation);
+    QCOMPARE(celula(QStringLiteral("SELECT group_concat(Valor) FROM LivroCaixa WHERE Tipo = 'S'")), QStringLiteral("7000"));
+    QCOMPARE(b.valor->text(), QStringLiteral("80,00"));
+    QCOMPARE(b.historico->currentText(), QStringLiteral("AGUA CT:123"));
+    QCOMPARE(outro.codigoEmEdicao(), 0);
+    QCOMPARE(b.linhaCom(QStringLiteral("AGUA")), -1);
+    // Saved again, by the treasurer's choice: a new entry.
+    t.dialogos().asked.clear();
+    outro.CmdEnvia_Click();
+    QCOMPARE(t.dialogos().asked.size(), 0);
+    QCOMPARE(conta(QStringLiteral("SELECT COUNT(*) FROM LivroCaixa WHERE Tipo = 'S'")), 2);
+
+    // Removed in one window while the other had it under edit.
+    edita(b, QStringLiteral("OFERTA"), QStringLiteral("15,00"));
+    a.lista->setCurrentRow(a.linhaCom(QStringLiteral("OFERTA")));
+    t.dialogos().answers = {Msg::AnsYes};
+    um.LstLivroCx_KeyUp(Qt::Key_Delete);
+    QCOMPARE(conta(QStringLiteral("SELECT COUNT(*) FROM LivroCaixa WHERE Tipo = 'O'")), 0);
+    t.dialogos().asked.clear();
+    outro.CmdEnvia_Click();
+    QCOMPARE(t.dialogos().asked.size(), 1);
+    QVERIFY(t.dialogos().last().prompt.startsWith(QStringLiteral("O registro em edição foi alterado ou removido")));
+    QCOMPARE(conta(QStringLiteral("SELECT COUNT(*) FROM LivroCaixa WHERE Tipo = 'O'")), 0);
+}
+
+namespace {
+
+// Saves n offerings through the window, each answered No at an error dialog; the error
+// dialogs shown.
+int gravaOfertas(LivroCaixa &w, Msg::ScriptedService &dialogos, int n)
+{
+    Tela tela(w);
+    int erros = 0;
+    for (int i = 0; i < n; ++i) {
+        const qsizetype antes = dialogos.asked.size();
+        dialogos.answers = {Msg::AnsNo};
+        tela.lanca(QStringLiteral("5"), QStringLiteral("OFERTA %1").arg(i), QStringLiteral("1,00"));
+        erros += int(dialogos.asked.size() - antes);
+    }
+    return erros;
+}
+
+constexpr int kOfertasPorInstancia = 150;
+
+} // namespace
+
+// Two instances of the program saving on one folder at the same moment: every save takes its
+// code inside its own write transaction, so none clashes with the other's (3022) and every
+// entry is stored once.
+void TstLivroCaixa::duasInstanciasGravando()
+{
+    ProgramaTeste t;
+    semeia(t);
+    t.dialogos().onAsk = nullptr;
+    LivroCaixa w;
+    w.carrega();
+    QProcess outra;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ORV_GRAVA_OFERTAS"), t.pasta());
+    outra.setProcessEnvironment(env);
+    outra.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(outra.waitForStarted());
+    QVERIFY(outra.waitForReadyRead(30000)); // the other instance is ready: both go
+    outra.readLine();
+    const int erros = gravaOfertas(w, t.dialogos(), kOfertasPorInstancia);
+    QVERIFY(outra.waitForFinished(120000));
+    const QString saida = QString::fromLatin1(outra.readAll()).trimmed();
+    QCOMPARE(outra.exitCode(), 0);
+    QCOMPARE(erros, 0);
+    QCOMPARE(saida, QStringLiteral("0"));
+    QCOMPARE(conta(QStringLiteral("SELECT COUNT(*) FROM LivroCaixa")), 2 * kOfertasPorInstancia);
+    QCOMPARE(conta(QStringLiteral("SELECT COUNT(DISTINCT Codigo) FROM LivroCaixa")), 2 * kOfertasPorInstancia);
+}
+
+// A save or a removal takes the transmission mark away from the month of every row it writes or
+// removes: the cash book opened on March, the working month moved on to April meanwhile.
+void TstLivroCaixa::marcaDoMesDaLinha()
+{
+    ProgramaTeste t;
+    semeia(t);
+    t.dialogos().onAsk = nullptr;
+    Executa_SQL(QStringLiteral("INSERT INTO LivroCaixa VALUES (7, 12, 2026, 3, 2, 'S', 'AGUA CT:123', 6228), "
+                               "(8, 12, 2026, 3, 9, 'O', 'OFERTA', 1000)"));
+    Executa_SQL(QStringLiteral("Create Table Transmissao (Mes integer,Ano integer,Data Datetime,Usuario varchar(50))"));
+    const auto marcas = [] {
+        return celula(QStringLiteral("SELECT group_concat(Mes, ',') FROM (SELECT Mes FROM Transmissao ORDER BY Mes)"));
+    };
+    Executa_SQL(QStringLiteral("INSERT INTO Transmissao VALUES (2, 2026, '2026-03-01', 'ANA'), (3, 2026, '2026-04-01', 'ANA'), "
+                               "(4, 2026, '2026-05-01', 'ANA')"));
+    LivroCaixa w;
+    w.carrega();
+    Tela tela(w);
+    Param(9) = QStringLiteral("4"); // saved in the parameters window meanwhile
+
+    // The March entry edited and saved: it goes to April, both months lose their marks.
+    tela.lista->setCurrentRow(tela.linhaCom(QStringLiteral("AGUA")));
+    w.LstLivroCx_DblClick();
+    tela.valor->setText(QStringLiteral("70,00"));
+    w.CmdEnvia_Click();
+    QCOMPARE(t.dialogos().asked.size(), 0);
+    QCOMPARE(celula(QStringLiteral("SELECT Mes FROM LivroCaixa WHERE Tipo = 'S'")), QStringLiteral("4"));
+    QCOMPARE(marcas(), QStringLiteral("2"));
+
+    // March marked again; its offering removed from the same window: March loses the mark.
+    Executa_SQL(QStringLiteral("INSERT INTO Transmissao VALUES (3, 2026, '2026-04-02', 'ANA'), (4, 2026, '2026-05-02', 'ANA')"));
+    tela.lista->setCurrentRow(tela.linhaCom(QStringLiteral("OFERTA")));
+    t.dialogos().answers = {Msg::AnsYes};
+    w.LstLivroCx_KeyUp(Qt::Key_Delete);
+    QCOMPARE(conta(QStringLiteral("SELECT COUNT(*) FROM LivroCaixa WHERE Tipo = 'O'")), 0);
+    QCOMPARE(marcas(), QStringLiteral("2,4"));
 }
 
 void TstLivroCaixa::resumoDiario()
@@ -839,5 +1002,23 @@ void TstLivroCaixa::novoUsuario()
     delete w;
 }
 
-QTEST_MAIN(TstLivroCaixa)
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    // the other instance of duasInstanciasGravando: the same window on the test's folder
+    if (const QString pasta = qEnvironmentVariable("ORV_GRAVA_OFERTAS"); !pasta.isEmpty()) {
+        ProgramaTeste t(false);
+        ProgramFolder::setPath(pasta);
+        Carrega_Parametros();
+        LivroCaixa w;
+        w.carrega();
+        printf("pronta\n");
+        fflush(stdout);
+        printf("%d\n", gravaOfertas(w, t.dialogos(), kOfertasPorInstancia));
+        return 0;
+    }
+    TstLivroCaixa teste;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&teste, argc, argv);
+}
 #include "tst_livrocaixa.moc"

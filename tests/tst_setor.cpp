@@ -560,12 +560,15 @@ void TstSetor::departamentos()
              QStringList({QStringLiteral("1|12|JOVENS"), QStringLiteral("2|12|JOVENS")}));
     QCOMPARE(w.lista()->item(0)->text(), QStringLiteral(" JOVENS ")); // as typed until reopened
     Executa_SQL(QStringLiteral("INSERT INTO LancDeptos VALUES (1, 12, 2026, 3, 1, 5, 'E', 'OFERTA', 1000)"));
-    // renaming keeps the code, so the movements stay with the department
+    // renaming keeps the code, so the movements stay with the department; the line under edit
+    // is out of the list until the save
     seleciona(w, 0);
     w.edita();
     QCOMPARE(w.TxtDepto->text(), QStringLiteral("JOVENS"));
+    QCOMPARE(w.lista()->linhas(), QStringList{QStringLiteral("JOVENS")});
+    QCOMPARE(w.LblRegs->text(), QStringLiteral("1 Registro(s)"));
     w.TxtDepto->setText(QStringLiteral("MOCIDADE"));
-    seleciona(w, 1);
+    seleciona(w, 0);
     t.dialogos().answers = {Msg::AnsNo};
     w.edita(); // asks "sobrepor" with Yes by default; No keeps everything
     QCOMPARE(t.dialogos().last().prompt, QStringLiteral("Existem dados em edição. Deseja sobrepor ?"));
