@@ -17,6 +17,8 @@
 #include <QRadioButton>
 #include <QtTest>
 
+#include <memory>
+
 namespace {
 
 Money R(const char *texto)
@@ -100,6 +102,9 @@ private slots:
     void remessasAoCentavo_data();
     void remessasAoCentavo();
     void agenda();
+    void agendaDeOutroMes();
+    void registroApagadoEmOutraJanela_data();
+    void registroApagadoEmOutraJanela();
     void departamentos();
     void movimentosDia_data();
     void movimentosDia();
@@ -540,6 +545,102 @@ void TstSetor::agenda()
     w.removeSelecionado();
     QCOMPARE(erros, 1);
     QCOMPARE(w.lista()->count(), 2);
+}
+
+// The agenda opened on December; the working month moved on to January in the parameters: the
+// listed appointment is removed and edited as the line shows it, in its own month.
+void TstSetor::agendaDeOutroMes()
+{
+    ProgramaTeste t;
+    prepara(t, 12, 2025);
+    Executa_SQL(QStringLiteral("INSERT INTO Agenda (CodIg, Ano, Mes, Dia, Descricao) VALUES (12, 2025, 12, 20, 'CEIA'), "
+                               "(12, 2025, 12, 24, 'NATAL')"));
+    Agenda w;
+    w.carrega();
+    QCOMPARE(w.lista()->count(), 2);
+    Param(9) = QStringLiteral("1");
+    Param(10) = QStringLiteral("2026");
+    seleciona(w, 0);
+    t.dialogos().answers = {Msg::AnsYes};
+    w.removeSelecionado();
+    QCOMPARE(tabela(QStringLiteral("SELECT Dia FROM Agenda")), QStringList{QStringLiteral("24")});
+    QCOMPARE(w.lista()->count(), 1);
+    // the edit replaces December's row; the new one is saved in the working month
+    seleciona(w, 0);
+    w.edita();
+    w.TxtCompromisso->setText(QStringLiteral("NATAL EM FAMILIA"));
+    QVERIFY(w.salva());
+    QCOMPARE(tabela(QStringLiteral("SELECT Ano, Mes, Dia, Descricao FROM Agenda")),
+             QStringList{QStringLiteral("2026|1|24|NATAL EM FAMILIA")});
+}
+
+// A row under edit that another window (or instance) removes meanwhile is never brought back
+// by the save: the save is refused, says so, and the fields keep what was typed.
+void TstSetor::registroApagadoEmOutraJanela_data()
+{
+    QTest::addColumn<QString>("janela");
+    QTest::addColumn<QString>("tabela");
+    QTest::newRow("departamentos") << "Departamentos" << "Departamentos";
+    QTest::newRow("igrejas") << "Igrejas" << "Igrejas";
+    QTest::newRow("totais das igrejas") << "TotaisIgrejas" << "TotIgrejas";
+    QTest::newRow("remessas") << "Remessas" << "Remessas";
+    QTest::newRow("agenda") << "Agenda" << "Agenda";
+    QTest::newRow("movimentos de departamento") << "Movto_Deptos" << "LancDeptos";
+}
+
+void TstSetor::registroApagadoEmOutraJanela()
+{
+    QFETCH(QString, janela);
+    QFETCH(QString, tabela);
+    ProgramaTeste t;
+    prepara(t);
+    regras();
+    Executa_SQL(QStringLiteral("INSERT INTO Departamentos VALUES (4, 12, 'JOVENS')"));
+    Executa_SQL(QStringLiteral("INSERT INTO Igrejas VALUES (12, 7, 'CENTRO', 6)"));
+    Executa_SQL(QStringLiteral("INSERT INTO TotIgrejas VALUES (3, 12, 7, 2026, 3, 100000, 50000, 0, 0, 0, 0)"));
+    Executa_SQL(QStringLiteral("INSERT INTO Remessas VALUES (5, 12, 2026, 3, 12, 7700)"));
+    Executa_SQL(QStringLiteral("INSERT INTO Agenda (CodIg, Ano, Mes, Dia, Descricao) VALUES (12, 2026, 3, 20, 'CEIA')"));
+    Executa_SQL(QStringLiteral("INSERT INTO LancDeptos VALUES (1, 12, 2026, 3, 4, 9, 'E', 'OFERTA', 3000), "
+                               "(2, 12, 2026, 3, 4, 1, 'E', 'SALDO ANTERIOR (02/2026)', 0)"));
+    std::unique_ptr<Kit::JanelaRegistro> w;
+    if (janela == QLatin1String("Departamentos"))
+        w = std::make_unique<Departamentos>();
+    else if (janela == QLatin1String("Igrejas"))
+        w = std::make_unique<Igrejas>();
+    else if (janela == QLatin1String("TotaisIgrejas"))
+        w = std::make_unique<TotaisIgrejas>();
+    else if (janela == QLatin1String("Remessas"))
+        w = std::make_unique<Remessas>();
+    else if (janela == QLatin1String("Agenda"))
+        w = std::make_unique<Agenda>();
+    else
+        w = std::make_unique<Movto_Deptos>();
+    w->carrega();
+    if (auto *m = dynamic_cast<Movto_Deptos *>(w.get())) {
+        m->CboDepto->setCurrentIndex(0);
+        m->CboDepto_Click();
+    }
+    const qsizetype linha = w->lista()->count() - 1; // the last line (the department's own movement)
+    seleciona(*w, int(linha));
+    const QVariant id = Kit::ListaOrdenada::idDe(w->lista()->item(int(linha)));
+    const QString antes = celula(QStringLiteral("SELECT COUNT(*) FROM ") + tabela);
+    w->edita();
+    QCOMPARE(w->emEdicao(), id);
+    // another instance removes the row
+    if (tabela == QLatin1String("Igrejas"))
+        Executa_SQL(QStringLiteral("DELETE FROM Igrejas"));
+    else if (tabela == QLatin1String("Agenda"))
+        Executa_SQL(QStringLiteral("DELETE FROM Agenda"));
+    else
+        Executa_SQL(QStringLiteral("DELETE FROM %1 WHERE Codigo = ?").arg(tabela), {id});
+    const QString depois = celula(QStringLiteral("SELECT COUNT(*) FROM ") + tabela);
+    QVERIFY(!w->salva());
+    QVERIFY2(t.dialogos().last().prompt.startsWith(QStringLiteral("O registro em edição foi alterado ou removido em outra "
+                                                                  "janela ou em outro programa.")),
+             qPrintable(t.dialogos().last().prompt));
+    QCOMPARE(celula(QStringLiteral("SELECT COUNT(*) FROM ") + tabela), depois);
+    QVERIFY(depois != antes);
+    QVERIFY(!w->emEdicao().isValid());
 }
 
 void TstSetor::departamentos()
