@@ -10,6 +10,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -174,6 +175,17 @@ bool Parametr::Salva_Campos()
     if (!Valida_Campos()) {
         Msg::box(QStringLiteral("Preencha todos os campos corretamente."), Msg::Ok, Msg::Information, Titulo());
         return false;
+    }
+    // The code and the year are stored as whole numbers: a text the key filter lets through but
+    // that is no number ("20-6") is named here, rather than failing in the store.
+    static const QRegularExpression inteiro(QStringLiteral("^\\s*-?\\d+\\s*$"));
+    for (const auto &[caixa, rotulo] : {std::pair{TxtCodigo, QStringLiteral("Código da Igreja")},
+                                        std::pair{TxtAno, QStringLiteral("Mes/Ano Operação")}}) {
+        if (!inteiro.match(caixa->text()).hasMatch()) {
+            Msg::box(QStringLiteral("Preencha ") + rotulo + QStringLiteral(" Corretamente."), Msg::Ok, Msg::Information,
+                     Titulo());
+            return false;
+        }
     }
     const QStringList params = Parametros_Salvar();
     RecordSet rs;

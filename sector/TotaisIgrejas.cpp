@@ -8,10 +8,13 @@
 #include "VbText.h"
 
 #include <QComboBox>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
+
+#include <cmath>
 
 using namespace Kit;
 
@@ -48,19 +51,26 @@ TotaisIgrejas::TotaisIgrejas() : JanelaRegistro(QStringLiteral("TotaisIgrejas"))
 
     LblList = Rotulo(this, QStringLiteral("LblList"), QStringLiteral("Nome da Igreja filiada ao setor"), 150, 1860, 4200);
     auto *lista = new ListaOrdenada(this, QStringLiteral("LstIgrejas"), 150, 2460, 14100, 4800, 11.25);
-    // The column heads over the amount columns of the list.
-    // Each heading ends where its column ends, one blank after the heading before it at least.
-    QString cab;
-    int coluna = 31;
+    // The column heads over the amount columns of the list, each ending where its column ends:
+    // the list's monospace face a size smaller, so that "Prebenda R$" stands within its ten
+    // columns, clear of "Luz R$".
+    const double largura = QFontMetricsF(lista->font()).horizontalAdvance(QLatin1Char('0'));
+    const int margem = lista->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, lista) + 1;
+    const double inicioTexto = lista->x() + lista->frameWidth() + margem;
+    const QFont fonteColunas = Fonte(QStringLiteral("Courier New"), 9.75);
+    int fim = 31;
+    int n = 0;
     for (const char *c : {"Entradas R$", "Saídas R$", "Aluguel R$", "Água R$", "Luz R$", "Prebenda R$"}) {
-        const QString h = QString::fromUtf8(c);
-        coluna += 10;
-        const int inicio = int(qMax<qsizetype>(coluna - h.size(), cab.isEmpty() ? 0 : cab.size() + 1));
-        cab = cab.leftJustified(inicio, QLatin1Char(' ')) + h;
+        fim += 10;
+        auto *cab = new QLabel(QString::fromUtf8(c), this);
+        cab->setObjectName(QStringLiteral("LblColuna%1").arg(++n));
+        cab->setFont(fonteColunas);
+        CorTexto(cab, Amarelo);
+        cab->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        const int w = cab->fontMetrics().horizontalAdvance(cab->text()) + 1;
+        const int direita = int(std::lround(inicioTexto + fim * largura));
+        cab->setGeometry(direita - w, px(2160), w, px(300));
     }
-    auto *colunas = Rotulo(this, QStringLiteral("LblColunas"), cab, 150, 2160, 14100, 300);
-    colunas->setFont(lista->font());
-    colunas->setIndent(3);
     LblRegs = lista->Contador(QStringLiteral("LblRegs"), 150, 7320, 3000);
     setLista(lista);
 

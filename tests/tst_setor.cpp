@@ -14,7 +14,9 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QRadioButton>
+#include <QStyle>
 #include <QtTest>
 
 #include <memory>
@@ -96,6 +98,7 @@ private slots:
     void totaisVerificacoes_data();
     void totaisVerificacoes();
     void totaisEdicao();
+    void totaisCabecalhos();
     void remessasDia_data();
     void remessasDia();
     void remessasTotalEEdicao();
@@ -338,6 +341,39 @@ void TstSetor::totaisVerificacoes()
             QCOMPARE(t.dialogos().last().icon, Msg::Exclamation);
             QCOMPARE(w.TxtSaidas->text(), Money::parse(valores[1])->format()); // rewritten by the test
         }
+    }
+}
+
+// Each column head stands over its amount column: it ends where the column's amounts end
+// (right-aligned), and no two heads touch.
+void TstSetor::totaisCabecalhos()
+{
+    ProgramaTeste t;
+    prepara(t);
+    Executa_SQL(QStringLiteral("INSERT INTO Igrejas VALUES (12, 7, 'CENTRO', 6)"));
+    Executa_SQL(QStringLiteral("INSERT INTO TotIgrejas VALUES (3, 12, 7, 2026, 3, 10000000, 9000000, 100000, 200000, 300000, 400000)"));
+    TotaisIgrejas w;
+    w.carrega();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QListWidgetItem *item = w.lista()->item(0);
+    const QString linha = item->text();
+    const QFontMetricsF fm(w.lista()->font());
+    const int margem = w.lista()->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, w.lista()) + 1;
+    const QPoint origem = w.lista()->viewport()->mapTo(&w, w.lista()->visualItemRect(item).topLeft());
+    int anterior = -1;
+    for (int i = 1; i <= 6; ++i) {
+        const auto *cab = w.findChild<QLabel *>(QStringLiteral("LblColuna%1").arg(i));
+        QVERIFY(cab);
+        const int fimDaColuna = 31 + 10 * i; // the amount's last character
+        const double direita = origem.x() + margem + fm.horizontalAdvance(linha.left(fimDaColuna));
+        const int textoDireita = cab->geometry().right() + 1 - cab->contentsMargins().right();
+        QVERIFY2(qAbs(textoDireita - direita) <= 1.5,
+                 qPrintable(QStringLiteral("%1: %2 against %3").arg(cab->text()).arg(textoDireita).arg(direita)));
+        const int textoEsquerda = textoDireita - cab->fontMetrics().horizontalAdvance(cab->text());
+        QVERIFY2(textoEsquerda > anterior, qPrintable(cab->text()));
+        QVERIFY(textoEsquerda > direita - 10 * fm.horizontalAdvance(QLatin1Char('0'))); // within its column
+        anterior = textoDireita;
     }
 }
 

@@ -350,6 +350,22 @@ void TstShell::parametersWindow()
         p.TxtBanco->setText(QStringLiteral("BANCO X"));
         p.TxtAgencia->setText(QStringLiteral("0001"));
         p.TxtConta->setText(QStringLiteral("12345-6"));
+        // a code or a year that the key filter lets through but that is no number is named
+        const struct {
+            QLineEdit *caixa;
+            const char *texto, *mensagem;
+        } naoNumeros[] = {{p.TxtCodigo, "20-6", "Preencha Código da Igreja Corretamente."},
+                          {p.TxtAno, "20-6", "Preencha Mes/Ano Operação Corretamente."},
+                          {p.TxtAno, "-", "Preencha todos os campos corretamente."}};
+        for (const auto &n : naoNumeros) {
+            const QString antes = n.caixa->text();
+            n.caixa->setText(QString::fromLatin1(n.texto));
+            p.CmdGrava_Click();
+            QCOMPARE(t.dialogos().last().prompt, QString::fromUtf8(n.mensagem));
+            QCOMPARE(t.dialogos().last().title, QStringLiteral("Atenção MARIA"));
+            QVERIFY(Abre_Consulta(QStringLiteral("SELECT * FROM Parametros")).eof());
+            n.caixa->setText(antes);
+        }
         QCOMPARE(p.Parametros_Salvar(), (QStringList{"12", "IGREJA X", "S", "SETOR 5", "VILA NOVA", "2026", "3", "A",
                                                      "BANCO X", "0001", "12345-6"}));
         p.CmdGrava_Click();
