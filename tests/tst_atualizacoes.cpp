@@ -6,6 +6,7 @@
 #include "Funcoes.h"
 #include "LivroCaixa.h"
 #include "MariaDbServer.h"
+#include "ProgramFolder.h"
 #include "Refresh.h"
 #include "Settings.h"
 #include "TestSupport.h"
@@ -18,6 +19,7 @@
 #include <QRadioButton>
 #include <QLabel>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QtTest>
 
@@ -111,6 +113,7 @@ private slots:
     void janela();
     void novaInstalacao();
     void outraJanelaNoMeio();
+    void outraInstanciaGravando();
 
 private:
     // A program folder with congregation 12 of kind `tipo`, pointed at the test server.
@@ -603,5 +606,50 @@ void TstAtualizacoes::outraJanelaNoMeio()
     QCOMPARE(linhas(QStringLiteral("SELECT COUNT(*) FROM Ofertas")), QStringList{QStringLiteral("2")});
 }
 
-QTEST_MAIN(TstAtualizacoes)
+// Another instance of the program saves while the refresh runs: an item's transaction holds the
+// file's write lock from its start, so it waits for the other's saves instead of failing
+// midway (a transaction that reads first and then writes meets a commit and gives up at once).
+void TstAtualizacoes::outraInstanciaGravando()
+{
+    auto t = programa();
+    QProcess outra;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ORV_GRAVA_CAIXA"), t->pasta());
+    outra.setProcessEnvironment(env);
+    outra.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(outra.waitForStarted());
+    QVERIFY(outra.waitForReadyRead(30000));
+    outra.readLine();
+    int erros = 0;
+    t->dialogos().onAsk = [&](const Msg::Request &r) { erros += r.title.startsWith(QStringLiteral("<<<")); };
+    t->dialogos().answers.clear();
+    for (int i = 0; i < 20 && outra.state() == QProcess::Running; ++i) {
+        t->dialogos().answers = {Msg::AnsNo};
+        PainelTeste painel;
+        painel.marcados = {2, 3};
+        executa(painel);
+    }
+    const bool aindaGravava = outra.state() == QProcess::Running;
+    outra.kill();
+    outra.waitForFinished();
+    QVERIFY(aindaGravava); // the other instance saved all along
+    QCOMPARE(erros, 0);
+}
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    // the other instance of outraInstanciaGravando: cash-book saves, one after the other
+    if (const QString pasta = qEnvironmentVariable("ORV_GRAVA_CAIXA"); !pasta.isEmpty()) {
+        ProgramaTeste t(false);
+        ProgramFolder::setPath(pasta);
+        printf("pronta\n");
+        fflush(stdout);
+        for (qint64 codigo = 1000;; ++codigo)
+            Executa_SQL(QStringLiteral("INSERT INTO LivroCaixa VALUES (?, 12, 2026, 3, 5, 'O', 'OFERTA', 100)"), {codigo});
+    }
+    TstAtualizacoes teste;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&teste, argc, argv);
+}
 #include "tst_atualizacoes.moc"

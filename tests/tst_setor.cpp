@@ -594,6 +594,14 @@ void TstSetor::agendaDeOutroMes()
     Agenda w;
     w.carrega();
     QCOMPARE(w.lista()->count(), 2);
+    // the line under edit is out of the list until the save; a reload lists it again
+    seleciona(w, 1);
+    w.edita();
+    QCOMPARE(w.lista()->count(), 1);
+    w.Carrega_Lancamentos();
+    QCOMPARE(w.lista()->count(), 2);
+    QVERIFY(!w.emEdicao().isValid());
+    QVERIFY(w.TxtCompromisso->text().isEmpty());
     Param(9) = QStringLiteral("1");
     Param(10) = QStringLiteral("2026");
     seleciona(w, 0);
