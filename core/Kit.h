@@ -222,7 +222,7 @@ public:
     void carrega(const QVector<std::pair<QString, QVariant>> &linhas);
     // Clears the list (and the count).
     void limpa();
-    // Removes the line of an identity; false when there is none.
+    // Removes the line of an identity (and leaves no line selected); false when there is none.
     bool remove(const QVariant &id);
 
     QListWidgetItem *itemDoId(const QVariant &id) const;

@@ -271,6 +271,9 @@ bool ListaOrdenada::remove(const QVariant &id)
     if (!i)
         return false;
     delete i;
+    // No other line is selected in its place (Qt would select the next one): a Delete pressed
+    // next finds nothing to remove until the user chooses a line.
+    clearSelection();
     atualizaContador();
     return true;
 }
