@@ -5,6 +5,7 @@
 #include "DialogService.h"
 #include "FileError.h"
 #include "Funcoes.h"
+#include "InstanceLock.h"
 #include "Principal.h"
 #include "ProgramFolder.h"
 #include "SafeFile.h"
@@ -47,6 +48,10 @@ const QChar CR = QChar(13);
 constexpr int kTempoLimiteMs = 30000;
 
 QString arquivoExe() { return ProgramFolder::file(QStringLiteral("\\Atualiza.exe")); }
+// The hold of an update under way on the program folder: from the look at a leftover updater,
+// through the download, to the start, no other instance updates, and no start-up removes the
+// updater's files.
+const QString kTrava = QStringLiteral(".Atualiza.orvtmp-trava");
 QString arquivoXxx() { return ProgramFolder::file(QStringLiteral("\\Atualiza.xxx")); }
 QString assinaturaDe(const QString &arquivo) { return arquivo + QStringLiteral(".sig"); }
 
@@ -124,6 +129,12 @@ void avisaAssinaturaInvalida()
 {
     avisa(QStringLiteral("A atualização recebida não tem uma assinatura válida e foi descartada.") + CR
           + QStringLiteral("Por segurança, ela não será instalada."));
+}
+
+void avisaOutraAtualizacao()
+{
+    avisa(QStringLiteral("Já há uma atualização em andamento em outra janela do OrvLumedra.") + CR
+          + QStringLiteral("Aguarde o fim dela."));
 }
 
 QString motivoDaFalha(QNetworkReply *reply)
@@ -316,6 +327,12 @@ void Atualiza_Versao()
         return;
     }
 
+    const InstanceLock trava(ProgramFolder::path(), kTrava);
+    if (trava.state() == InstanceLock::Busy) {
+        avisaOutraAtualizacao();
+        return;
+    }
+
     const QString exe = arquivoExe();
     const QString xxx = arquivoXxx();
     bool baixou = false;
@@ -408,6 +425,10 @@ void Atualiza_Versao()
 
 void Remove_Atualizador()
 {
+    // the files of an update that another instance has under way stay
+    const InstanceLock trava(ProgramFolder::path(), kTrava);
+    if (trava.state() == InstanceLock::Busy)
+        return;
     QFile::remove(arquivoExe());
     QFile::remove(assinaturaDe(arquivoExe()));
     // the private copies that updaters ran from: only such a folder as one is made (never a

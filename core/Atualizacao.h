@@ -8,9 +8,13 @@
 //   \Atualiza.exe       the updater that is started
 //   \Atualiza.exe.sig   its detached signature (64 bytes), kept so that a leftover updater
 //                       is checked again before it is started
-//   \.Atualiza.exe-XXXXXX\Atualiza.exe
+//   \.Atualiza.exe.orvtmp-XXXXXX\Atualiza.exe
 //                       the checked bytes, copied into a folder only this user can enter;
 //                       this copy is what starts (the next start-up removes it)
+//   \.Atualiza.orvtmp-trava
+//                       held (InstanceLock) by the instance whose update is under way, from
+//                       its first look at the updater to the updater's start: no other
+//                       instance updates meanwhile, and no start-up removes these files
 // The server publishes "<update/server>/Atualiza.xxx" and "<update/server>/Atualiza.xxx.sig";
 // the signing key's public half is the base64 text of the settings key "update/public_key".
 
@@ -58,7 +62,8 @@ bool Baixa_Arquivo(const QUrl &url, const QString &arquivo, QString *motivo = nu
 // program. Messages go through the dialog service.
 void Atualiza_Versao();
 
-// Removes a leftover updater and its signature (start-up).
+// Removes a leftover updater and its signature (start-up), unless another instance's update
+// is under way.
 void Remove_Atualizador();
 
 // The 67 lines of the news list.

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslKey>
@@ -35,6 +36,7 @@ public:
     };
     QHash<QString, Resposta> rotas;
     QStringList pedidos;
+    std::function<void(const QString &caminho)> aoPedir; // runs before the answer
 
     ServidorHttp()
     {
@@ -75,6 +77,8 @@ private:
         const QString caminho = linha.size() > 1 ? QString::fromLatin1(linha.at(1)) : QString();
         pedidos << caminho;
         m_buffers.remove(s);
+        if (aoPedir)
+            aoPedir(caminho);
         const Resposta r = rotas.value(caminho, Resposta{404, QByteArrayLiteral("nada"), -1});
         const qint64 tamanho = r.tamanhoDeclarado >= 0 ? r.tamanhoDeclarado : r.corpo.size();
         s->write("HTTP/1.1 " + QByteArray::number(r.status) + " X\r\nContent-Type: application/octet-stream\r\n"
@@ -145,6 +149,7 @@ private slots:
     void configuracaoInvalida();
     void iniciaOAtualizador();
     void trocadoDepoisDaConferencia();
+    void outraInstanciaNaoEstraga();
     void grandeDemais();
     void discoCheio();
 
@@ -562,6 +567,52 @@ void TstSobre::trocadoDepoisDaConferencia()
     Atualizacao::Atualiza_Versao();
     QCOMPARE(m_encerrou, 1);
     QCOMPARE(iniciado, m_pacote);
+}
+
+void TstSobre::outraInstanciaNaoEstraga()
+{
+    // Another instance of the program starts, and its treasurer asks for the update too, while
+    // this one downloads and again while this one asks its question: its start-up leaves the
+    // update whole, its update is told that this one is under way, and the checked bytes start.
+    ProgramaTeste t;
+    prepara(t);
+    const QString exe = t.arquivo(QStringLiteral("Atualiza.exe"));
+    int vezes = 0;
+    bool naOutra = false;
+    auto outraInstancia = [&] {
+        if (naOutra)
+            return;
+        const QScopedValueRollback<bool> volta(naOutra, true);
+        Atualizacao::Remove_Atualizador();
+        Atualizacao::Atualiza_Versao();
+        ++vezes;
+    };
+    m_servidor->aoPedir = [&](const QString &caminho) {
+        if (caminho.endsWith(QStringLiteral(".sig"))) // the package is in
+            outraInstancia();
+    };
+    t.dialogos().onAsk = [&](const Msg::Request &r) {
+        if (r.prompt == kPergunta) {
+            outraInstancia();
+            QCOMPARE(le(exe), m_pacote);
+            QVERIFY(QFile::exists(exe + QStringLiteral(".sig")));
+        }
+    };
+    Atualizacao::Atualiza_Versao();
+    QCOMPARE(vezes, 2);
+    const QString outra = QStringLiteral("Já há uma atualização em andamento em outra janela do OrvLumedra.\rAguarde o fim dela.");
+    QStringList perguntas;
+    for (const Msg::Request &r : t.dialogos().asked)
+        perguntas << r.prompt;
+    QCOMPARE(perguntas, (QStringList{outra, kPergunta, outra}));
+    QCOMPARE(m_iniciados.size(), 2);
+    QCOMPARE(le(m_iniciados[0]), m_pacote);
+    QCOMPARE(m_encerrou, 1);
+
+    // Once this update is over, the next start-up removes what it left.
+    Atualizacao::Remove_Atualizador();
+    const QStringList sobras = QDir(t.pasta()).entryList({QStringLiteral("*Atualiza*")}, QDir::AllEntries | QDir::Hidden | QDir::System);
+    QVERIFY2(sobras.isEmpty(), qPrintable(sobras.join(u',')));
 }
 
 void TstSobre::grandeDemais()

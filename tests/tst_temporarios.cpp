@@ -2,6 +2,7 @@
 // runs again (or at the start-up), and nothing else is: not a user's file of a like name, not
 // the file of a run still writing.
 #include "Backup.h"
+#include "InstanceLock.h"
 #include "Funcoes.h"
 #include "Principal.h"
 #include "ProgramFolder.h"
@@ -36,6 +37,7 @@ private slots:
     void startUpRemovesOnlyUpdaterCopies();
     void writesSurviveASweepElsewhere();
     void busyFolderIsWaitedFor();
+    void instanceLockIsExclusive();
 };
 
 namespace {
@@ -372,6 +374,50 @@ void TstTemporarios::busyFolderIsWaitedFor()
     QVERIFY2(ms >= 2900, qPrintable(QString::number(ms)));
     QCOMPARE(SafeFile::read(ini), QByteArray("gravado"));
     QCOMPARE(todos(dir.path()), QStringList{QStringLiteral("OrvLumedra.ini")});
+}
+
+// The hold between instances: one at a time; a killed holder's file is taken over; the file goes
+// with its hold; a name that is not a file of ours is never followed nor taken.
+void TstTemporarios::instanceLockIsExclusive()
+{
+    QTemporaryDir dir;
+    const QString nome = QStringLiteral(".Trabalho.orvtmp-trava");
+    const QString arquivo = QDir(dir.path()).filePath(nome);
+    {
+        const InstanceLock primeira(dir.path(), nome);
+        QCOMPARE(primeira.state(), InstanceLock::Held);
+        QCOMPARE(QFileInfo(arquivo).permissions() & 0x0077, QFileDevice::Permissions()); // this user's alone
+        const InstanceLock segunda(dir.path(), nome);
+        QCOMPARE(segunda.state(), InstanceLock::Busy);
+    }
+    QVERIFY(!QFileInfo::exists(arquivo));
+
+    // what a killed holder left: an unheld file of that name
+    QVERIFY(QFile(arquivo).open(QIODevice::WriteOnly));
+    {
+        const InstanceLock depois(dir.path(), nome);
+        QCOMPARE(depois.state(), InstanceLock::Held);
+    }
+    QVERIFY(!QFileInfo::exists(arquivo));
+
+    // a link under the name (to a file that must stay as it is), or a folder
+    const QString alvo = QDir(dir.path()).filePath(QStringLiteral("alvo.txt"));
+    QVERIFY(QFile(alvo).open(QIODevice::WriteOnly));
+    QVERIFY(QFile::link(alvo, arquivo));
+    {
+        const InstanceLock link(dir.path(), nome);
+        QCOMPARE(link.state(), InstanceLock::Unavailable);
+        QCOMPARE(link.error(), EEXIST);
+    }
+    QVERIFY(QFileInfo(arquivo).isSymLink());
+    QVERIFY(QFile::remove(arquivo));
+    QVERIFY(QDir(dir.path()).mkdir(nome));
+    {
+        const InstanceLock pasta(dir.path(), nome);
+        QCOMPARE(pasta.state(), InstanceLock::Unavailable);
+    }
+    QVERIFY(QFileInfo(arquivo).isDir());
+    QCOMPARE(todos(dir.path()), (QStringList{nome, QStringLiteral("alvo.txt")}));
 }
 
 QTEST_MAIN(TstTemporarios)
