@@ -235,7 +235,8 @@ int sweepNames(const QString &folder, const QStringList &names, const QRegularEx
     if (!hold.held())
         return 0;
     const int removed = sweepHeld(folder, leftoverName(names.isEmpty() ? QStringList{QStringLiteral("(?!)")} : names), earlier);
-    noteSwept(folder, hold.fd(), names);
+    if (!names.isEmpty())
+        noteSwept(folder, hold.fd(), names);
     return removed;
 }
 
