@@ -107,13 +107,13 @@ QString u(const char *s) { return QString::fromUtf8(s); }
 bool Passos_Iniciais()
 {
     Atualizacao::Remove_Atualizador(); // a leftover updater and its signature
-    // the hidden temporary files of writes that a killed run left in the program folder
+    // the hidden temporary files of writes that a killed run left in the program folder, and
+    // the unfinished PDF files that earlier versions left under a visible name, in one listing
+    // (the only one of the run: the printouts and the other writes there do not list it again)
+    static const QRegularExpression pdfIncompleto(QStringLiteral("^Impressao-[0-9]{8}-[0-9]{6}(?:-[0-9]+)?\\.pdf\\.part$"));
     TempFile::sweep(ProgramFolder::path(), {QStringLiteral("OrvLumedra.orv"), QStringLiteral("OrvLumedra.ini"),
                                             QStringLiteral("OrvLumedra.conf"), QStringLiteral("Atualiza.*"),
-                                            QStringLiteral("Impressao-*.pdf")});
-    // and the unfinished PDF files that earlier versions left under a visible name
-    static const QRegularExpression pdfIncompleto(QStringLiteral("^Impressao-[0-9]{8}-[0-9]{6}(?:-[0-9]+)?\\.pdf\\.part$"));
-    TempFile::sweepEarlier(ProgramFolder::path(), pdfIncompleto);
+                                            QStringLiteral("Impressao-*.pdf")}, pdfIncompleto);
     const QString banco = Caminho_Banco();
     // The database of the old name takes the new one, but only once it is known as ours (and a
     // save cut short in it was rolled back under the name its journal belongs to).

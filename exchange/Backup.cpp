@@ -199,8 +199,8 @@ void Remove_Sobras_Backup()
     const QDir pasta(ProgramFolder::path());
     for (const QString &nome : pasta.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks))
         if (pastaBackup.match(nome).hasMatch())
-            TempFile::sweep(pasta.filePath(nome), {QStringLiteral("OrvLumedra.xex"), QStringLiteral("OrvLumedra.orv"),
-                                                   QStringLiteral("impresso.orv"), QStringLiteral("recibo.orv")});
+            TempFile::sweepOnce(pasta.filePath(nome), {QStringLiteral("OrvLumedra.xex"), QStringLiteral("OrvLumedra.orv"),
+                                                       QStringLiteral("impresso.orv"), QStringLiteral("recibo.orv")});
 }
 
 void Copia_Arquivo(const QString &origem, const QString &destino)

@@ -29,7 +29,7 @@ void Copia_Banco(const QString &origem, const QString &destino);
 // Copies a file through a temporary file renamed over the destination; throws OrvError.
 void Copia_Arquivo(const QString &origem, const QString &destino);
 // Removes from every backup folder of the program folder the hidden temporary files that a
-// backup killed in the middle of a copy left there.
+// backup killed in the middle of a copy left there (a folder swept once in a run, not again).
 void Remove_Sobras_Backup();
 
 class Backup : public Janela {

@@ -241,7 +241,9 @@ std::unique_ptr<QtPrinterBackend> QtPrinterBackend::forPdf(const QString &pdfPat
 
 std::unique_ptr<QtPrinterBackend> QtPrinterBackend::forProgramFolderPdf()
 {
-    TempFile::sweep(ProgramFolder::path(), {QStringLiteral("Impressao-*.pdf")}); // what killed runs left
+    // What killed runs left, once in a run (the start-up's sweep did it): a printout never
+    // lists the folder, which holds every file printed before it.
+    TempFile::sweepOnce(ProgramFolder::path(), {QStringLiteral("Impressao-*.pdf")});
     const QString stamp = Clock::now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     int n = 1;
     while (QFileInfo::exists(pdfName(stamp, n)))

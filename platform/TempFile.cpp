@@ -5,12 +5,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -87,11 +90,82 @@ public:
     FolderHold(const FolderHold &) = delete;
     FolderHold &operator=(const FolderHold &) = delete;
     bool held() const { return m_held; }
+    int fd() const { return m_fd; }
 
 private:
     int m_fd;
     bool m_held = false;
 };
+
+// What this run swept: for each folder, the final names (as expressions) whose leftovers went.
+// A killed run's leftovers are there when a run starts, so a folder is looked through for a
+// name once in a run; what another instance leaves meanwhile waits for the next run. A folder
+// is known by its path and by itself (device and inode), so a folder made anew under the same
+// path is new.
+struct Swept {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    QStringList names;
+    QRegularExpression whole; // any of the names, matched whole
+};
+QMutex g_sweptLock;
+QHash<QString, Swept> g_swept;
+
+QString folderKey(const QString &folder)
+{
+    return QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+}
+
+// The run's record of the folder, when it is still the folder it was made for.
+const Swept *sweptIn(const QString &key)
+{
+    struct stat st;
+    const auto it = g_swept.constFind(key);
+    if (it == g_swept.cend() || ::stat(QFile::encodeName(key).constData(), &st) != 0 || st.st_dev != it->dev
+        || st.st_ino != it->ino)
+        return nullptr;
+    return &*it;
+}
+
+// Notes that the leftovers of names went from the folder held open as fd.
+void noteSwept(const QString &folder, int fd, const QStringList &names)
+{
+    struct stat st;
+    if (::fstat(fd, &st) != 0)
+        return;
+    const QMutexLocker lock(&g_sweptLock);
+    Swept &s = g_swept[folderKey(folder)];
+    if (s.dev != st.st_dev || s.ino != st.st_ino)
+        s = Swept{st.st_dev, st.st_ino, {}, {}};
+    for (const QString &n : names)
+        if (!s.names.contains(n))
+            s.names << n;
+    s.whole = QRegularExpression(QStringLiteral("^(?:%1)$").arg(s.names.join(QLatin1Char('|'))),
+                                 QRegularExpression::DotMatchesEverythingOption);
+}
+
+// Whether this run swept the leftovers of the file name in the folder.
+bool sweptAlready(const QString &folder, const QString &fileName)
+{
+    const QMutexLocker lock(&g_sweptLock);
+    const Swept *s = sweptIn(folderKey(folder));
+    return s && s->whole.match(fileName).hasMatch();
+}
+
+// The names (expressions) that this run has not swept in the folder; a literal name counts
+// as swept when a pattern swept covers it.
+QStringList notSweptYet(const QString &folder, const QStringList &names, const QStringList &literals)
+{
+    const QMutexLocker lock(&g_sweptLock);
+    const Swept *s = sweptIn(folderKey(folder));
+    if (!s)
+        return names;
+    QStringList out;
+    for (qsizetype i = 0; i < names.size(); ++i)
+        if (!s->names.contains(names[i]) && !(!literals[i].isEmpty() && s->whole.match(literals[i]).hasMatch()))
+            out << names[i];
+    return out;
+}
 
 // A regular file of this user, under that name in the folder.
 bool ownFile(int dir, const char *name, struct stat *st)
@@ -99,17 +173,24 @@ bool ownFile(int dir, const char *name, struct stat *st)
     return ::fstatat(dir, name, st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st->st_mode) && st->st_uid == ::geteuid();
 }
 
-// The sweep itself; the caller holds the folder exclusively.
-int sweepHeld(const QString &folder, const QRegularExpression &re, bool hiddenOnly = true)
+// The sweep itself, in one listing of the folder: the hidden names that `marked` matches and,
+// when given, the visible names of earlier versions that `earlier` matches. The caller holds
+// the folder exclusively.
+int sweepHeld(const QString &folder, const QRegularExpression &marked, const QRegularExpression *earlier = nullptr)
 {
     DIR *d = ::opendir(QFile::encodeName(folder).constData());
     if (!d)
         return 0;
     const int dir = ::dirfd(d);
+    const QByteArray marker = QFile::encodeName(kMarker);
     QList<QByteArray> names;
-    while (const dirent *e = ::readdir(d))
-        if ((!hiddenOnly || e->d_name[0] == '.') && re.match(QFile::decodeName(e->d_name)).hasMatch())
+    while (const dirent *e = ::readdir(d)) {
+        // a name without the marker is no leftover of ours, and is not decoded at all
+        const bool ours = e->d_name[0] == '.' && std::strstr(e->d_name, marker.constData())
+            && marked.match(QFile::decodeName(e->d_name)).hasMatch();
+        if (ours || (earlier && e->d_name[0] != '.' && earlier->match(QFile::decodeName(e->d_name)).hasMatch()))
             names << QByteArray(e->d_name);
+    }
     int removed = 0;
     for (const QByteArray &name : names) {
         struct stat st;
@@ -142,10 +223,37 @@ int sweepHeld(const QString &folder, const QRegularExpression &re, bool hiddenOn
     return removed;
 }
 
-int sweepMatching(const QString &folder, const QRegularExpression &re, bool hiddenOnly = true)
+// Sweeps the leftovers of the names (expressions) from the folder, with the earlier versions'
+// visible names when given, and notes the names as swept in this run. A folder that cannot be
+// held within waitMs is not swept (nor noted).
+int sweepNames(const QString &folder, const QStringList &names, const QRegularExpression *earlier = nullptr,
+               int waitMs = 2000)
 {
-    const FolderHold hold(folder, LOCK_EX);
-    return hold.held() ? sweepHeld(folder, re, hiddenOnly) : 0;
+    if (names.isEmpty() && !earlier)
+        return 0;
+    const FolderHold hold(folder, LOCK_EX, waitMs);
+    if (!hold.held())
+        return 0;
+    const int removed = sweepHeld(folder, leftoverName(names.isEmpty() ? QStringList{QStringLiteral("(?!)")} : names), earlier);
+    if (!names.isEmpty())
+        noteSwept(folder, hold.fd(), names);
+    return removed;
+}
+
+// Final names, where "*" stands for any text, as expressions; *literals gets each name that
+// has no "*" (an empty text for a pattern).
+QStringList expressions(const QStringList &finalNames, QStringList *literals = nullptr)
+{
+    QStringList names;
+    for (const QString &n : finalNames) {
+        QStringList parts = n.split(QLatin1Char('*'));
+        for (QString &p : parts)
+            p = QRegularExpression::escape(p);
+        names << parts.join(QStringLiteral(".*"));
+        if (literals)
+            *literals << (parts.size() == 1 ? n : QString());
+    }
+    return names;
 }
 
 // Whether the name in the folder is still the file open as fd.
@@ -199,12 +307,11 @@ TempFile::TempFile(const QString &finalPath, QFileDevice::Permissions permission
 {
     const QFileInfo info(finalPath);
     const QString folder = info.absolutePath();
-    {
-        // what a killed run left of this name; a folder another program is sweeping is left to it
-        const FolderHold hold(folder, LOCK_EX, 0);
-        if (hold.held())
-            sweepHeld(folder, leftoverName({QRegularExpression::escape(info.fileName())}));
-    }
+    // What a killed run left of this name, unless this run swept it already (the start-up
+    // sweeps the program folder's names): a folder is never listed again for it. A folder
+    // another program is sweeping is left to it.
+    if (!sweptAlready(folder, info.fileName()))
+        sweepNames(folder, {QRegularExpression::escape(info.fileName())}, nullptr, 0);
     const QByteArray prefix = QFile::encodeName(QLatin1Char('.') + info.fileName() + QLatin1Char('.') + kMarker);
     // No sweep, this program's or another instance's, ever sees the file before its lock.
     m_fd = createLockedUnnamed(QFile::encodeName(folder), prefix, &m_path);
@@ -332,17 +439,17 @@ int TempFile::takeName(const QString &finalPath, bool replace)
 
 int TempFile::sweep(const QString &folder, const QStringList &finalNames)
 {
-    QStringList names;
-    for (const QString &n : finalNames) {
-        QStringList parts = n.split(QLatin1Char('*'));
-        for (QString &p : parts)
-            p = QRegularExpression::escape(p);
-        names << parts.join(QStringLiteral(".*"));
-    }
-    return names.isEmpty() ? 0 : sweepMatching(folder, leftoverName(names));
+    return sweepNames(folder, expressions(finalNames));
 }
 
-int TempFile::sweepEarlier(const QString &folder, const QRegularExpression &names)
+int TempFile::sweep(const QString &folder, const QStringList &finalNames, const QRegularExpression &earlierNames)
 {
-    return sweepMatching(folder, names, false);
+    return sweepNames(folder, expressions(finalNames), &earlierNames);
+}
+
+int TempFile::sweepOnce(const QString &folder, const QStringList &finalNames)
+{
+    QStringList literals;
+    const QStringList names = expressions(finalNames, &literals);
+    return sweepNames(folder, notSweptYet(folder, names, literals));
 }

@@ -15,6 +15,12 @@
 // program): a killed run's lock went with it. A file is never seen unlocked: its name is made
 // and locked while its folder is held shared (flock on the folder), and a sweep holds the
 // folder exclusively while it looks, so no sweep runs between the two.
+//
+// A killed run's leftovers are there when a run starts, so a folder is listed for a name's
+// leftovers at most once in a run: the run notes what it swept where, and neither a new
+// temporary file nor sweepOnce() looks through a folder again for a name swept there (the
+// start-up sweeps the program folder's names, the printouts' among them, so a printout's file
+// is made without listing the folder).
 
 #include "FileError.h"
 
@@ -26,9 +32,9 @@
 
 class TempFile {
 public:
-    // Sweeps the leftovers of finalPath's name in its folder, then creates
-    // ".<name>.orvtmp-XXXXXX" there, new, empty and already locked, with the given permissions.
-    // A failure leaves isOpen() false and the errno value in error().
+    // Sweeps the leftovers of finalPath's name in its folder, unless this run swept them there
+    // already, then creates ".<name>.orvtmp-XXXXXX" there, new, empty and already locked, with
+    // the given permissions. A failure leaves isOpen() false and the errno value in error().
     explicit TempFile(const QString &finalPath, QFileDevice::Permissions permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     // Removes the file (and a journal SQLite left beside it) unless it took its final name.
     ~TempFile();
@@ -63,10 +69,14 @@ public:
     // (exact names, or patterns where "*" stands for any text): regular files of this user
     // named ".<final name>.orvtmp-XXXXXX" that no running program holds, with the "-journal"
     // SQLite may have left beside one. Nothing else is touched. Returns how many files went.
+    // The names are noted as swept there in this run.
     static int sweep(const QString &folder, const QStringList &finalNames);
-    // The same for the visible names the program's earlier versions gave such files, matched
-    // whole by names (a name no user would give a file of theirs).
-    static int sweepEarlier(const QString &folder, const QRegularExpression &names);
+    // The same, and in the same listing the visible names the program's earlier versions gave
+    // such files, matched whole by earlierNames (a name no user would give a file of theirs).
+    static int sweep(const QString &folder, const QStringList &finalNames, const QRegularExpression &earlierNames);
+    // The same as sweep() for the names this run has not swept in folder yet; with none left,
+    // the folder is not listed.
+    static int sweepOnce(const QString &folder, const QStringList &finalNames);
 
     // The marker that makes a hidden name the program's own ("orvtmp-").
     static const QString &marker();

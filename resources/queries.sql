@@ -427,11 +427,16 @@ SELECT SUM(Valor) AS Saida
 
 -- query: ProcPesqUltMesDepto
 -- The latest month before the given one in which a department has movements: one row with
--- its Ano and Mes, both null when there is none.
+-- its Ano and Mes, both null when there is none. The department's months are walked from the
+-- latest down (its index holds them in that order, a month being 1 to 12) to the first one
+-- before the given month, so the years before it are never read.
 -- params: CodIg INTEGER, Ano INTEGER, Mes INTEGER, CodDepto INTEGER
 SELECT MAX(Ano * 100 + Mes) / 100 AS Ano, MAX(Ano * 100 + Mes) % 100 AS Mes
-  FROM LancDeptos
- WHERE CodIg = :CodIg AND CodDepto = :CodDepto AND Ano * 100 + Mes < :Ano * 100 + :Mes;
+  FROM (SELECT Ano, Mes
+          FROM LancDeptos
+         WHERE CodIg = :CodIg AND CodDepto = :CodDepto AND Ano * 100 + Mes < :Ano * 100 + :Mes
+         ORDER BY Ano DESC, Mes DESC
+         LIMIT 1);
 
 -- ======================================================================================
 -- Central-system exchange

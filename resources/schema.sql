@@ -1,11 +1,13 @@
 -- OrvLumedra local database: the tables of a new file.
--- schema-version: 1
+-- schema-version: 2
 --
 -- Codes are INTEGER (a congregation "0012" is the number 12); amounts are INTEGER cents.
 -- The transmission register (Transmissao) is not here: the program creates it with its own
--- statement the first time a month is sent or the support tables are refreshed.
+-- statement the first time a month is sent or the support tables are refreshed (it holds at
+-- most one row a month sent, and no index).
 -- An older file is brought up to date on open: the blocks "-- migration: N" at the end
 -- change the tables from version N-1 to N, then the whole saved-query catalog is rewritten.
+-- A file of a later version opens all the same (the version only says which migrations ran).
 
 -- Cash-book entries (Valor in cents).
 CREATE TABLE IF NOT EXISTS LivroCaixa (
@@ -152,3 +154,22 @@ CREATE TABLE IF NOT EXISTS Parametros (
   Conta TEXT,
   Situacao TEXT
 ) STRICT;
+
+-- The registers that grow with the years are read a month at a time (a year for the tithes'
+-- grid): each has an index that leads the saved queries of the month to the month's rows.
+-- Cash book: the month, the month's entries of one kind (the closing, the export, the tithes).
+CREATE INDEX IF NOT EXISTS LivroCaixa_Mes ON LivroCaixa (CodIg, Ano, Mes, Tipo);
+-- A department's month, and its latest month with movements before the working one.
+CREATE INDEX IF NOT EXISTS LancDeptos_Mes ON LancDeptos (CodIg, CodDepto, Ano, Mes);
+-- The sector's month totals, and one congregation's month row.
+CREATE INDEX IF NOT EXISTS TotIgrejas_Mes ON TotIgrejas (CodIg, Ano, Mes, CodCongrega);
+CREATE INDEX IF NOT EXISTS Remessas_Mes ON Remessas (CodIg, Ano, Mes);
+CREATE INDEX IF NOT EXISTS Agenda_Mes ON Agenda (CodIg, Ano, Mes, Dia);
+
+-- migration: 2
+-- The month indexes, built over the rows already there.
+CREATE INDEX IF NOT EXISTS LivroCaixa_Mes ON LivroCaixa (CodIg, Ano, Mes, Tipo);
+CREATE INDEX IF NOT EXISTS LancDeptos_Mes ON LancDeptos (CodIg, CodDepto, Ano, Mes);
+CREATE INDEX IF NOT EXISTS TotIgrejas_Mes ON TotIgrejas (CodIg, Ano, Mes, CodCongrega);
+CREATE INDEX IF NOT EXISTS Remessas_Mes ON Remessas (CodIg, Ano, Mes);
+CREATE INDEX IF NOT EXISTS Agenda_Mes ON Agenda (CodIg, Ano, Mes, Dia);

@@ -4,11 +4,16 @@
 #include "Schema.h"
 #include "TestSupport.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QLineEdit>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QtTest>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -19,6 +24,45 @@ void criaConsulta(const QString &nome, const QString &sql, const QList<QPair<QSt
     for (int i = 0; i < params.size(); ++i)
         Executa_SQL(QStringLiteral("INSERT INTO ConsultaParametros VALUES (?, ?, ?, ?)"),
                     {nome, i, params[i].first, params[i].second});
+}
+
+// Runs statements on the file through a connection of the test's own; the rows of a SELECT
+// come back as "a|b|c" lines.
+QStringList direto(const QString &banco, const QStringList &instrucoes)
+{
+    QStringList linhas;
+    {
+        QSqlDatabase h = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("direto"));
+        h.setDatabaseName(banco);
+        if (!h.open())
+            qFatal("cannot open %s", qPrintable(banco));
+        for (const QString &s : instrucoes) {
+            QSqlQuery q(h);
+            if (!q.exec(s))
+                qFatal("%s: %s", qPrintable(s), qPrintable(q.lastError().text()));
+            while (q.next()) {
+                QStringList campos;
+                for (int c = 0; c < q.record().count(); ++c)
+                    campos << q.value(c).toString();
+                linhas << campos.join(QLatin1Char('|'));
+            }
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("direto"));
+    return linhas;
+}
+
+// Every row of every table of the file but the saved-query catalog's, by table: a fingerprint
+// of each table's rows in order.
+QMap<QString, QByteArray> conteudo(const QString &banco)
+{
+    QMap<QString, QByteArray> out;
+    for (const QString &tabela : direto(banco, {QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT IN "
+                                                               "('Consultas', 'ConsultaParametros', 'Catalogo')")}))
+        out.insert(tabela, QCryptographicHash::hash(direto(banco, {QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(tabela)})
+                                                        .join(QLatin1Char('\n')).toUtf8(),
+                                                    QCryptographicHash::Sha256).toHex());
+    return out;
 }
 
 int erroDe(const std::function<void()> &f)
@@ -44,6 +88,8 @@ private slots:
     void actionFailures();
     void dynasetOnOpenDatabase();
     void olderFileIsUpgraded();
+    void olderVersionGainsItsIndexes();
+    void monthQueriesReadTheMonth();
     void catalogQueriesRun();
     void builderProgram();
 };
@@ -245,6 +291,130 @@ void TstBancoLocal::olderFileIsUpgraded()
     Executa_SQL(QStringLiteral("DELETE FROM Consultas WHERE Nome = 'ProcPesqParametros'"));
     Executa_SQL(QStringLiteral("UPDATE Catalogo SET Assinatura = 'old'"));
     QVERIFY(Abre_Consulta(QStringLiteral("ProcPesqParametros")).isEmpty());
+}
+
+// A file of schema version 1, built as that version built it and filled with years of rows,
+// gains the month indexes at its first opening (a read-only one, as the start-up's) and keeps
+// every row; the checks that tell a file of ours from another, the earlier version's among
+// them (the application id, a schema version of 1 or more), still take it as ours.
+void TstBancoLocal::olderVersionGainsItsIndexes()
+{
+    ProgramaTeste t(false);
+    const QString banco = t.arquivo(QStringLiteral("OrvLumedra.orv"));
+    {
+        QFile f(QStringLiteral(ORV_SOURCE_DIR "/tests/fixtures/orvlumedra-v1.sql"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        sqlite3 *db = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(banco).constData(), &db), SQLITE_OK);
+        const int rc = sqlite3_exec(db, f.readAll().constData(), nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        QCOMPARE(rc, SQLITE_OK);
+    }
+    QStringList linhas{QStringLiteral("BEGIN")};
+    for (int ano = 2023; ano <= 2026; ++ano)
+        for (int mes = 1; mes <= 12; ++mes) {
+            const QString m = QStringLiteral("%1, %2").arg(ano).arg(mes);
+            linhas << QStringLiteral("INSERT INTO LivroCaixa (CodIg, Ano, Mes, Dia, Tipo, Historico, Valor) VALUES "
+                                     "(12, %1, 5, 'D', 'ANA RI:00001234 MB', 1000), (12, %1, 5, 'O', 'CULTO', 2500), "
+                                     "(12, %1, 9, 'S', 'LUZ CT:101', 700), (7, %1, 9, 'O', 'OUTRA', 1)").arg(m)
+                   << QStringLiteral("INSERT INTO LancDeptos (CodIg, Ano, Mes, CodDepto, Dia, Tipo, Historico, Valor) VALUES "
+                                     "(12, %1, 4, 3, 'E', 'OFERTA', 300), (12, %1, 5, 3, 'S', 'LANCHE', 100)").arg(m)
+                   << QStringLiteral("INSERT INTO TotIgrejas (CodIg, CodCongrega, Ano, Mes, Entradas, Saidas, Aluguel, Agua, Luz, "
+                                     "Prebenda) VALUES (12, 30, %1, 10, 20, 0, 0, 0, 0)").arg(m)
+                   << QStringLiteral("INSERT INTO Remessas (CodIg, Ano, Mes, Dia, Valor) VALUES (12, %1, 10, 900)").arg(m)
+                   << QStringLiteral("INSERT INTO Agenda VALUES (12, %1, 15, 'CULTO DE ENSINO')").arg(m);
+        }
+    linhas << QStringLiteral("INSERT INTO Dizimos VALUES (1, 12, '00001234', 'ANA', 1)")
+           << QStringLiteral("INSERT INTO Parametros (Codigo, Mes, Ano, Tipo, Situacao) VALUES (12, 3, 2026, 'C', 'A')")
+           << QStringLiteral("COMMIT");
+    direto(banco, linhas);
+    QCOMPARE(direto(banco, {QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL")}),
+             QStringList());
+    const QMap<QString, QByteArray> antes = conteudo(banco);
+
+    LocalDatabase::open(banco, true);
+
+    QCOMPARE(conteudo(banco), antes);
+    const QString indices = QStringLiteral("SELECT name || ':' || (SELECT group_concat(name, ',') FROM pragma_index_info(m.name)) "
+                                           "FROM sqlite_master m WHERE type = 'index' AND sql IS NOT NULL ORDER BY name");
+    QCOMPARE(direto(banco, {indices}),
+             (QStringList{QStringLiteral("Agenda_Mes:CodIg,Ano,Mes,Dia"), QStringLiteral("LancDeptos_Mes:CodIg,CodDepto,Ano,Mes"),
+                          QStringLiteral("LivroCaixa_Mes:CodIg,Ano,Mes,Tipo"), QStringLiteral("Remessas_Mes:CodIg,Ano,Mes"),
+                          QStringLiteral("TotIgrejas_Mes:CodIg,Ano,Mes,CodCongrega")}));
+    // the indexes of a new file, no more, no less
+    const QString nova = t.arquivo(QStringLiteral("nova.orv"));
+    LocalDatabase::createBlank(nova);
+    QCOMPARE(direto(nova, {indices}), direto(banco, {indices}));
+    QCOMPARE(direto(banco, {QStringLiteral("PRAGMA integrity_check"), QStringLiteral("PRAGMA user_version"),
+                            QStringLiteral("PRAGMA application_id"), QStringLiteral("SELECT count(*) FROM Consultas")}),
+             (QStringList{QStringLiteral("ok"), QString::number(Schema::currentVersion()),
+                          QString::number(Schema::applicationId), QString::number(Schema::queries().size())}));
+    QCOMPARE(Schema::currentVersion(), 2);
+    // the header as any version reads it before opening the file: "ORVL" at 68, the version at 60
+    QFile f(banco);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray cabecalho = f.read(100);
+    QCOMPARE(cabecalho.mid(68, 4), QByteArray("ORVL"));
+    QCOMPARE(cabecalho.mid(60, 4), QByteArray("\0\0\0\2", 4));
+    f.close();
+
+    // the month's rows through the saved queries
+    QCOMPARE(Abre_Proc(QStringLiteral("ProcPesqLivroCaixa"), {QStringLiteral("12"), QStringLiteral("2025"), QStringLiteral("7")})
+                 .recordCount(),
+             3);
+    QCOMPARE(Abre_Proc(QStringLiteral("ProcPesqUltMesDepto"), {QStringLiteral("12"), QStringLiteral("2026"),
+                                                               QStringLiteral("1"), QStringLiteral("4")})
+                 .text(QStringLiteral("Mes")),
+             QStringLiteral("12"));
+
+    // A later version's file (a later release's numbers and catalog, an index of its own) opens
+    // here as this file opens in the earlier version: its number and its indexes stay, and it
+    // gets this catalog.
+    direto(banco, {QStringLiteral("PRAGMA user_version = 3"), QStringLiteral("UPDATE Catalogo SET Assinatura = 'posterior'"),
+                   QStringLiteral("CREATE INDEX Dizimos_Nome ON Dizimos (Nome)")});
+    LocalDatabase::open(banco, true);
+    QCOMPARE(direto(banco, {QStringLiteral("PRAGMA user_version"), QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"),
+                            QStringLiteral("SELECT Assinatura = '%1' FROM Catalogo").arg(Schema::catalogSignature())}),
+             (QStringList{QStringLiteral("3"), QStringLiteral("6"), QStringLiteral("1")}));
+    QCOMPARE(conteudo(banco).value(QStringLiteral("LivroCaixa")), antes.value(QStringLiteral("LivroCaixa")));
+}
+
+// Every saved query of a month (or of a year) reads its rows through an index: the registers
+// grow with the years, and none is scanned whole (Parametros holds one row). A department's
+// latest month before the working one is found walking its months down from the latest, in the
+// index's order, never sorting them all.
+void TstBancoLocal::monthQueriesReadTheMonth()
+{
+    ProgramaTeste t;
+    int vistas = 0;
+    {
+        QSqlDatabase h = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("plano"));
+        h.setDatabaseName(t.arquivo(QStringLiteral("OrvLumedra.orv")));
+        QVERIFY(h.open());
+        static const QRegularExpression leitura(QStringLiteral("^(SCAN|SEARCH) (\\w+)"));
+        for (const SavedQuery &c : Schema::queries()) {
+            if (std::none_of(c.params.cbegin(), c.params.cend(), [](const auto &p) { return p.name == QLatin1String("Ano"); }))
+                continue;
+            QSqlQuery q(h);
+            QVERIFY2(q.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + c.sql), qPrintable(c.name));
+            for (const auto &p : c.params)
+                q.bindValue(QLatin1Char(':') + p.name, 1);
+            QVERIFY2(q.exec(), qPrintable(c.name));
+            QStringList plano;
+            while (q.next())
+                plano << q.value(3).toString();
+            for (const QString &passo : plano) {
+                const auto m = leitura.match(passo);
+                if (m.hasMatch() && m.captured(2) != QLatin1String("Parametros"))
+                    QVERIFY2(passo.contains(QLatin1String(" USING ")), qPrintable(c.name + QStringLiteral(": ") + plano.join(QStringLiteral("; "))));
+            }
+            if (c.name == QLatin1String("ProcPesqUltMesDepto"))
+                QVERIFY2(!plano.join(QLatin1Char(' ')).contains(QLatin1String("TEMP B-TREE")), qPrintable(plano.join(QStringLiteral("; "))));
+            ++vistas;
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("plano"));
+    QVERIFY(vistas >= 20);
 }
 
 void TstBancoLocal::catalogQueriesRun()

@@ -21,6 +21,8 @@
 #include <cstdarg>
 #include <thread>
 
+#include <dirent.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/syscall.h>
 #include <sys/file.h>
@@ -33,6 +35,7 @@ private slots:
     void onlyLeftoversAreSwept();
     void stepsSweepTheirLeftovers_data();
     void stepsSweepTheirLeftovers();
+    void aFolderIsListedOnceInARun();
     void writesLeaveOnlyHiddenNames();
     void startUpRemovesOnlyUpdaterCopies();
     void writesSurviveASweepElsewhere();
@@ -63,6 +66,34 @@ extern "C" int flock(int fd, int operation)
 
 // While set, a file cannot be made unnamed here (as on a USB stick or a network share).
 bool semTmpfile = false;
+
+// While set, every listing of a folder in this process is counted, by the folder's path.
+std::atomic<bool> contaListagens{false};
+QHash<QString, int> &listagens()
+{
+    static QHash<QString, int> porPasta;
+    return porPasta;
+}
+
+extern "C" DIR *opendir(const char *name)
+{
+    static const auto real = reinterpret_cast<DIR *(*)(const char *)>(::dlsym(RTLD_NEXT, "opendir"));
+    if (contaListagens)
+        ++listagens()[QDir::cleanPath(QFile::decodeName(name))];
+    return real(name);
+}
+
+extern "C" DIR *fdopendir(int fd)
+{
+    static const auto real = reinterpret_cast<DIR *(*)(int)>(::dlsym(RTLD_NEXT, "fdopendir"));
+    if (contaListagens) {
+        char caminho[4096];
+        const ssize_t n = ::readlink(QByteArray("/proc/self/fd/" + QByteArray::number(fd)).constData(), caminho, sizeof caminho);
+        if (n > 0)
+            ++listagens()[QDir::cleanPath(QFile::decodeName(QByteArray(caminho, int(n))))];
+    }
+    return real(fd);
+}
 
 namespace {
 
@@ -244,6 +275,50 @@ void TstTemporarios::stepsSweepTheirLeftovers()
     }
     QVERIFY2(!QFileInfo::exists(t.arquivo(sobra)), qPrintable(sobra));
     QVERIFY2(QFileInfo::exists(t.arquivo(doUsuario)), qPrintable(doUsuario));
+}
+
+// A run lists a folder for its leftovers once: the program folder at the start-up, so that a
+// printout never reads the folder that every file printed before it fills; another folder at
+// the first write there. What another instance leaves there meanwhile waits for the next run.
+void TstTemporarios::aFolderIsListedOnceInARun()
+{
+    ProgramaTeste t;
+    Usuario = QStringLiteral("ANA");
+    const QString pasta = QDir::cleanPath(t.pasta());
+    const auto conta = qScopeGuard([] {
+        contaListagens = false;
+        listagens().clear();
+    });
+    auto imprime = [] {
+        Printer().setFactory([] { return QtPrinterBackend::forProgramFolderPdf(); });
+        Imprime_Texto(20, 30, QStringLiteral("TESOURARIA LOCAL"), 12);
+        Printer().endDoc();
+        Printer().setFactory({});
+    };
+    for (int i = 0; i < 50; ++i) // the printouts of earlier runs
+        QVERIFY(cria(t.arquivo(QStringLiteral("Impressao-20250101-1000%1.pdf").arg(i, 2, 10, QLatin1Char('0')))));
+    QVERIFY(cria(t.arquivo(QStringLiteral(".Impressao-20250101-100000.pdf.orvtmp-Ab12Cd"))));
+    QVERIFY(Passos_Iniciais());
+    QVERIFY(!QFileInfo::exists(t.arquivo(QStringLiteral(".Impressao-20250101-100000.pdf.orvtmp-Ab12Cd"))));
+
+    // another instance killed in the middle of a printout, now
+    QVERIFY(cria(t.arquivo(QStringLiteral(".Impressao-20260310-095959.pdf.orvtmp-Cd34Ef"))));
+    contaListagens = true;
+    for (int i = 0; i < 3; ++i)
+        imprime();
+    Grava_Ini_Padrao(Caminho_Ini());
+    QCOMPARE(listagens().value(pasta), 0);
+    QVERIFY(QFileInfo::exists(t.arquivo(QStringLiteral(".Impressao-20260310-095959.pdf.orvtmp-Cd34Ef"))));
+    QCOMPARE(QDir(pasta).entryList({QStringLiteral("Impressao-20260310-*.pdf")}, QDir::Files).size(), 3);
+
+    // a folder of the user's: listed at the first write of a file, not at the next ones
+    QTemporaryDir dir;
+    const QString pagina = QDir(dir.path()).filePath(QStringLiteral("pagina.html"));
+    QVERIFY(cria(QDir(dir.path()).filePath(QStringLiteral(".pagina.html.orvtmp-Gh56Ij"))));
+    for (int i = 0; i < 3; ++i)
+        SafeFile::write(pagina, QByteArray::number(i), SafeFile::Shared);
+    QCOMPARE(listagens().value(QDir::cleanPath(dir.path())), 1);
+    QCOMPARE(todos(dir.path()), QStringList{QStringLiteral("pagina.html")});
 }
 
 void TstTemporarios::writesLeaveOnlyHiddenNames()
