@@ -52,13 +52,14 @@ UPDATE Parametros SET Situacao = :Situacao;
 -- ======================================================================================
 
 -- query: ProcPesqLivroCaixa
--- Every entry of a congregation's month (the cash-book list sorts the lines itself).
--- Valor in cents.
+-- Every entry of a congregation's month (the cash-book list sorts the lines itself; lines of
+-- the same text, which have the same kind, keep the order of their codes). Valor in cents.
+-- The order is the month index's own, so the month's rows are read without a sort.
 -- params: CodIg INTEGER, Ano INTEGER, Mes INTEGER
 SELECT Tipo, Dia, Historico, Valor, Codigo
   FROM LivroCaixa
  WHERE CodIg = :CodIg AND Ano = :Ano AND Mes = :Mes
- ORDER BY Codigo;
+ ORDER BY Tipo, Codigo;
 
 -- query: ProcImpLivroCaixa
 -- The entries of one kind of a congregation's month, by day and then by code (the order
