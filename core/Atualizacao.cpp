@@ -301,21 +301,18 @@ void Atualiza_Versao(Andamento *andamento)
         }
         if (Encerrando())
             return; // the program is ending meanwhile: nothing more to say
-        if (baixado.fim == Baixado::Inteiro && baixadaAssinatura.fim == Baixado::GrandeDemais) {
-            avisaAssinaturaInvalida(); // longer than any signature
-            return;
-        }
         const Baixado &falho = baixado.fim != Baixado::Inteiro ? baixado : baixadaAssinatura;
-        if (falho.fim == Baixado::Desistencia) {
-            Msg::box(QStringLiteral("Operação Cancelada pelo Usuário"), Msg::Ok, Msg::Information, Titulo());
-            return;
-        }
-        if (falho.fim != Baixado::Inteiro) {
-            avisaFalhaNoDownload(falho.motivo);
-            return;
-        }
-        if (!Assinatura_Valida(baixado.dados, baixadaAssinatura.dados, chave)) {
-            avisaAssinaturaInvalida();
+        if (falho.fim != Baixado::Inteiro || !Assinatura_Valida(baixado.dados, baixadaAssinatura.dados, chave)) {
+            // the update is over: its files and its hold go before the message
+            pacote.reset();
+            assinatura.reset();
+            trava.reset();
+            if (falho.fim == Baixado::Desistencia)
+                Msg::box(QStringLiteral("Operação Cancelada pelo Usuário"), Msg::Ok, Msg::Information, Titulo());
+            else if (falho.fim == Baixado::Inteiro || (&falho == &baixadaAssinatura && falho.fim == Baixado::GrandeDemais))
+                avisaAssinaturaInvalida(); // a signature that does not check, or is longer than any
+            else
+                avisaFalhaNoDownload(falho.motivo);
             return;
         }
         // The checked bytes become the updater; the signature stays beside it.
@@ -340,6 +337,8 @@ void Atualiza_Versao(Andamento *andamento)
         }))
         return;
     if (const int e = iniciaAtualizador(copia->path(), ProgramFolder::path())) {
+        copia.reset();
+        trava.reset();
         avisa(QStringLiteral("Não foi possível iniciar o atualizador.") + CR + causaDoInicio(e) + CR
               + QStringLiteral("Examine e tente novamente."));
         return;

@@ -791,6 +791,8 @@ void TstSobre::respostaHostil()
         pacote.corpo = compacta(m_pacote);
         pacote.cabecalhos = "Content-Encoding: deflate\r\n";
     }
+    QStringList naMensagem;
+    t.dialogos().onAsk = [&](const Msg::Request &) { naMensagem = sobras(t.pasta()); };
     Atualizacao::Atualiza_Versao();
     QCOMPARE(t.dialogos().asked.size(), 1);
     if (motivo.isEmpty()) {
@@ -801,6 +803,7 @@ void TstSobre::respostaHostil()
     }
     QCOMPARE(t.dialogos().last().prompt,
              QStringLiteral("Não foi possível baixar a atualização.\r") + motivo + QStringLiteral("\rExamine e tente novamente."));
+    QCOMPARE(naMensagem, QStringList()); // nothing is left while the message is up
     QCOMPARE(sobras(t.pasta()), QStringList());
     QVERIFY(m_iniciados.isEmpty());
 }
@@ -852,7 +855,10 @@ void TstSobre::desistenciaEPrazo()
         if (desiste && r >= 2)
             andamento.desiste();
     });
+    QStringList naMensagem;
+    t.dialogos().onAsk = [&](const Msg::Request &) { naMensagem = sobras(t.pasta()); };
     Atualizacao::Atualiza_Versao(&andamento);
+    QCOMPARE(naMensagem, QStringList()); // nothing is left while the message is up
     QCOMPARE(t.dialogos().asked.size(), 1);
     QCOMPARE(t.dialogos().last().prompt, aviso);
     QCOMPARE(t.dialogos().last().icon, desiste ? Msg::Information : Msg::Exclamation);
@@ -1028,7 +1034,11 @@ void TstSobre::inicioComACausa()
     Atualizacao::restauraPadroes(); // the real start
     Atualizacao::fonteVersaoSistema = [] { return QStringLiteral("9.0.0"); };
     Atualizacao::encerraPrograma = [this] { ++m_encerrou; };
+    QStringList naMensagem;
+    t.dialogos().onAsk = [&](const Msg::Request &) { naMensagem = sobras(fs.path()); };
     Atualizacao::Atualiza_Versao();
+    // the checked updater stays for the next click; the private copy and the hold are gone
+    QCOMPARE(naMensagem, (QStringList{QStringLiteral("Atualiza.exe"), QStringLiteral("Atualiza.exe.sig")}));
     QCOMPARE(t.dialogos().last().prompt, QStringLiteral("Não foi possível iniciar o atualizador.\r%1: %2.\rExamine e tente novamente.")
                                              .arg(fs.file(QStringLiteral("Atualiza.exe")), causa));
     QCOMPARE(m_encerrou, 0);
