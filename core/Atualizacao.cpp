@@ -309,6 +309,8 @@ void Atualiza_Versao(Andamento *andamento)
             trava.reset();
             if (falho.fim == Baixado::Desistencia)
                 Msg::box(QStringLiteral("Operação Cancelada pelo Usuário"), Msg::Ok, Msg::Information, Titulo());
+            else if (falho.fim == Baixado::Inteiro && (baixado.semFim || baixadaAssinatura.semFim))
+                avisaFalhaNoDownload(Talvez_Incompleto()); // perhaps cut short: nothing told its end
             else if (falho.fim == Baixado::Inteiro || (&falho == &baixadaAssinatura && falho.fim == Baixado::GrandeDemais))
                 avisaAssinaturaInvalida(); // a signature that does not check, or is longer than any
             else

@@ -300,15 +300,19 @@ Baixado Baixa_Arquivo(const QUrl &url, SafeFile::Writer &destino, qint64 limite,
     if (status.toInt() != 200)
         return falha(QStringLiteral("O servidor de atualização respondeu ") + QString::number(status.toInt())
                      + QStringLiteral("."));
-    // A body that ends where the connection ends has no end of its own: one cut short could not
-    // be told from a whole one.
-    if (!tamanho.isValid() && !emPartes)
-        return falha(QStringLiteral("O servidor de atualização não informou o tamanho do arquivo, e o download pode ter "
-                                    "chegado incompleto."));
+    // A body that ends where the connection ends has no end of its own: one cut short cannot be
+    // told from a whole one here, so the signature check tells, and a failed one says so.
+    r.semFim = !tamanho.isValid() && !emPartes;
     if ((tamanho.isValid() && tamanho.toLongLong() != brutos) || (expansao.ativa() && !expansao.terminou()))
         return falha(QStringLiteral("O download chegou incompleto."));
     r.fim = Baixado::Inteiro;
     return r;
+}
+
+QString Talvez_Incompleto()
+{
+    return QStringLiteral("O servidor de atualização não informou o tamanho do arquivo, e o download pode ter chegado "
+                          "incompleto.");
 }
 
 } // namespace Atualizacao

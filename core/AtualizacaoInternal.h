@@ -24,7 +24,13 @@ struct Baixado {
     Fim fim = Falha;
     QByteArray dados;
     QString motivo;
+    // A whole body that ended where the connection ended (no length announced, not in chunks):
+    // one cut short looks the same, so only its signature tells.
+    bool semFim = false;
 };
+
+// What is said of a body without an end of its own whose signature does not check.
+QString Talvez_Incompleto();
 
 // Downloads `url`: the bytes (expanded, when the server sent them compressed) go into `destino`
 // as they arrive, so that a full disk is seen at once, and are kept in `dados`. Nothing is

@@ -738,6 +738,7 @@ void TstSobre::respostaHostil_data()
     QTest::newRow("cortada sem tamanho") << "sem tamanho"
                                          << "O servidor de atualização não informou o tamanho do arquivo, e o download pode "
                                             "ter chegado incompleto.";
+    QTest::newRow("sem tamanho e inteira") << "sem tamanho inteira" << "";
     QTest::newRow("cortada em partes") << "em partes" << "O download chegou incompleto.";
     QTest::newRow("bomba compactada") << "bomba"
                                       << "A atualização passa do tamanho máximo de 1 MB (item update/max_mb do arquivo "
@@ -774,6 +775,8 @@ void TstSobre::respostaHostil()
     else if (caso == QStringLiteral("sem tamanho")) {
         pacote.tamanho = ServidorHttp::SemTamanho;
         pacote.corte = 10;
+    } else if (caso == QStringLiteral("sem tamanho inteira")) {
+        pacote.tamanho = ServidorHttp::SemTamanho;
     } else if (caso == QStringLiteral("em partes")) {
         pacote.tamanho = ServidorHttp::EmPartes;
         pacote.corte = 12;
