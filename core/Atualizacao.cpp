@@ -1,5 +1,7 @@
-// The self-update of the about box.
+// The self-update of the about box: versions, signatures, the update's steps and the start-up's
+// removal of what updates left (the download itself is AtualizacaoDownload.cpp).
 #include "Atualizacao.h"
+#include "AtualizacaoInternal.h"
 
 #include "Central.h"
 #include "DialogService.h"
@@ -10,50 +12,48 @@
 #include "ProgramFolder.h"
 #include "SafeFile.h"
 #include "Settings.h"
+#include "StartDetached.h"
 
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QProcess>
+#include <QScopeGuard>
 
 #include <sodium.h>
 
+#include <cerrno>
+#include <memory>
 #include <optional>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace Atualizacao {
 
 namespace {
 
 QString versaoPublicada() { return Versao_Sistema(); }
-bool iniciaDestacado(const QString &programa, const QString &pasta)
-{
-    return QProcess::startDetached(programa, QStringList(), pasta);
-}
 void encerra() { Encerra_Programa(); }
 
 } // namespace
 
 std::function<QString()> fonteVersaoSistema = versaoPublicada;
-std::function<bool(const QString &, const QString &)> iniciaAtualizador = iniciaDestacado;
+std::function<int(const QString &, const QString &)> iniciaAtualizador = startDetached;
 std::function<void()> encerraPrograma = encerra;
 
 namespace {
 
 const QChar CR = QChar(13);
 
-// A stalled download gives up after this long without any data.
-constexpr int kTempoLimiteMs = 30000;
-
-QString arquivoExe() { return ProgramFolder::file(QStringLiteral("\\Atualiza.exe")); }
-// The hold of an update under way on the program folder: from the look at a leftover updater,
-// through the download, to the start, no other instance updates, and no start-up removes the
-// updater's files.
+// The hold of an update under way on the program folder (InstanceLock): from the look at a
+// leftover updater, through the download, to the start, no other instance updates, and no
+// start-up removes the updater's files.
 const QString kTrava = QStringLiteral(".Atualiza.orvtmp-trava");
-QString arquivoXxx() { return ProgramFolder::file(QStringLiteral("\\Atualiza.xxx")); }
-QString assinaturaDe(const QString &arquivo) { return arquivo + QStringLiteral(".sig"); }
+
+const QString kExe = QStringLiteral("Atualiza.exe");
+const QString kSig = QStringLiteral("Atualiza.exe.sig");
+QString arquivoExe() { return QDir(ProgramFolder::path()).filePath(kExe); }
+QString arquivoSig() { return QDir(ProgramFolder::path()).filePath(kSig); }
+
+constexpr QFileDevice::Permissions kPermissoesExe = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
 
 // The parts of a version text as digit strings without leading zeros; false when the text is
 // not made of whole numbers between dots.
@@ -84,40 +84,43 @@ int comparaNumero(const QString &a, const QString &b)
     return QString::compare(a, b);
 }
 
-QByteArray leArquivo(const QString &arquivo)
-{
-    QFile f(arquivo);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return f.readAll();
-}
-
-// Whether the updater on disk carries a valid signature beside it.
-bool atualizadorConfere(const QByteArray &chave)
-{
-    const QString exe = arquivoExe();
-    const QString sig = assinaturaDe(exe);
-    if (!QFile::exists(exe) || !QFile::exists(sig))
-        return false;
-    return Assinatura_Valida(leArquivo(exe), leArquivo(sig), chave);
-}
-
-void apaga(const QString &arquivo)
-{
-    if (QFile::exists(arquivo) && !QFile::remove(arquivo))
-        throw OrvError(75, QStringLiteral("Não foi possível apagar ") + arquivo);
-}
-
-void grava(const QString &arquivo, const QByteArray &dados, QFile::Permissions permissoes)
-{
-    SafeFile::write(arquivo, dados, permissoes);
-}
-
 // The largest download accepted, from the settings file.
 qint64 limiteDeDownload()
 {
     const int mb = Settings::integer(QStringLiteral("update/max_mb"));
     return qint64(mb > 0 ? mb : 200) * 1024 * 1024;
+}
+
+// The leftover updater, when it and its signature are regular files (never read through a link,
+// nor a named pipe read) and the signature checks: its bytes.
+std::optional<QByteArray> sobraConferida(const QByteArray &chave)
+{
+    const auto exe = SafeFile::readRegular(arquivoExe(), limiteDeDownload());
+    const auto sig = SafeFile::readRegular(arquivoSig(), crypto_sign_BYTES);
+    if (exe && sig && Assinatura_Valida(*exe, *sig, chave))
+        return exe;
+    return std::nullopt;
+}
+
+// Removes the named file of the program folder, whatever it is but a folder; a failure names the
+// file and its cause.
+void apaga(const QString &arquivo)
+{
+    if (::unlink(QFile::encodeName(arquivo).constData()) != 0 && errno != ENOENT) {
+        const int e = errno;
+        throw FileFailure(e, QStringLiteral("Não foi possível apagar o arquivo"), arquivo, FileError::MissingFile);
+    }
+}
+
+// The checked bytes take their name: the downloaded file itself, or, when that failed and is
+// tried again, the same bytes written anew.
+void daONome(std::unique_ptr<SafeFile::Writer> &baixado, const QString &arquivo, const QByteArray &dados,
+             QFileDevice::Permissions permissoes)
+{
+    if (const std::unique_ptr<SafeFile::Writer> w = std::move(baixado))
+        w->commit();
+    else
+        SafeFile::write(arquivo, dados, permissoes);
 }
 
 void avisa(const QString &texto)
@@ -137,25 +140,29 @@ void avisaOutraAtualizacao()
           + QStringLiteral("Aguarde o fim dela."));
 }
 
-QString motivoDaFalha(QNetworkReply *reply)
+void avisaFalhaNoDownload(const QString &motivo)
 {
-    switch (reply->error()) {
-    case QNetworkReply::OperationCanceledError:
-    case QNetworkReply::TimeoutError:
-        return QStringLiteral("O servidor de atualização não respondeu a tempo.");
-    case QNetworkReply::ConnectionRefusedError:
-    case QNetworkReply::HostNotFoundError:
-    case QNetworkReply::NetworkSessionFailedError:
-    case QNetworkReply::TemporaryNetworkFailureError:
-    case QNetworkReply::UnknownNetworkError:
-        return QStringLiteral("O servidor de atualização não foi alcançado.");
-    case QNetworkReply::SslHandshakeFailedError:
-        return QStringLiteral("A conexão segura com o servidor de atualização falhou.");
-    case QNetworkReply::InsecureRedirectError:
-        return QStringLiteral("O servidor de atualização redirecionou para um endereço inseguro.");
-    default:
-        return QStringLiteral("O download foi interrompido.");
-    }
+    avisa(QStringLiteral("Não foi possível baixar a atualização.") + CR + motivo + CR
+          + QStringLiteral("Examine e tente novamente."));
+}
+
+// Why the updater did not start, as the system said it: the program folder's updater (the
+// bytes that did not start) and the cause.
+QString causaDoInicio(int e)
+{
+    QString causa = FileError::cause(e, FileError::MissingFile);
+    struct statvfs disco;
+    if (e == EACCES && ::statvfs(QFile::encodeName(ProgramFolder::path()).constData(), &disco) == 0
+        && (disco.f_flag & ST_NOEXEC))
+        causa = QStringLiteral("o disco da pasta do programa não permite executar programas");
+    return QStringLiteral("%1: %2.").arg(QDir::toNativeSeparators(arquivoExe()), causa);
+}
+
+// A folder in which this user can make no file: nothing of an update can change it, whichever
+// instance tries, so no hold is needed there (each step says its own failure).
+bool semEscrita(int e)
+{
+    return e == EACCES || e == EPERM || e == EROFS;
 }
 
 } // namespace
@@ -163,8 +170,9 @@ QString motivoDaFalha(QNetworkReply *reply)
 void restauraPadroes()
 {
     fonteVersaoSistema = versaoPublicada;
-    iniciaAtualizador = iniciaDestacado;
+    iniciaAtualizador = startDetached;
     encerraPrograma = encerra;
+    prazoDoDownload = Prazo_Download;
 }
 
 bool Versao_Mais_Antiga(const QString &nossa, const QString &publicada)
@@ -218,102 +226,7 @@ QUrl Endereco_Atualizacao()
     return url;
 }
 
-bool Baixa_Arquivo(const QUrl &url, const QString &arquivo, QString *motivo)
-{
-    auto falha = [&](const QString &texto) {
-        if (motivo)
-            *motivo = texto;
-        return false;
-    };
-
-    // written as it arrives: a write that fails (a full disk) is seen at once, and says why
-    std::optional<SafeFile::Writer> destino;
-    try {
-        destino.emplace(arquivo, SafeFile::Shared);
-    } catch (const FileFailure &e) {
-        return falha(e.detail());
-    }
-
-    QNetworkAccessManager rede;
-    QNetworkRequest pedido(url);
-    pedido.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    pedido.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    pedido.setTransferTimeout(kTempoLimiteMs);
-    QNetworkReply *resposta = rede.get(pedido);
-    resposta->setReadBufferSize(1 << 20);
-
-    // A download larger than the limit is refused as soon as its size is announced, or as soon as
-    // it passes the limit, never read whole first.
-    const qint64 limite = limiteDeDownload();
-    bool grandeDemais = false;
-    auto excede = [&] {
-        grandeDemais = true;
-        resposta->abort();
-    };
-    QObject::connect(resposta, &QNetworkReply::metaDataChanged, [&] {
-        const QVariant anunciado = resposta->header(QNetworkRequest::ContentLengthHeader);
-        if (anunciado.isValid() && anunciado.toLongLong() > limite)
-            excede();
-    });
-    qint64 recebidos = 0;
-    QString falhaGravacao;
-    auto recebe = [&] {
-        while (!grandeDemais && resposta->bytesAvailable() > 0) {
-            const QByteArray parte = resposta->read(qMin<qint64>(resposta->bytesAvailable(), 1 << 20));
-            recebidos += parte.size();
-            if (recebidos > limite) {
-                excede();
-                return;
-            }
-            if (!falhaGravacao.isEmpty())
-                continue;
-            try {
-                destino->write(parte);
-            } catch (const FileFailure &e) {
-                falhaGravacao = e.detail();
-            }
-        }
-    };
-    QObject::connect(resposta, &QNetworkReply::readyRead, recebe);
-    QEventLoop espera;
-    QObject::connect(resposta, &QNetworkReply::finished, &espera, &QEventLoop::quit);
-    if (!resposta->isFinished())
-        espera.exec(QEventLoop::ExcludeUserInputEvents);
-    recebe();
-
-    while (!grandeDemais && resposta->bytesAvailable() > 0)
-        recebe();
-    if (grandeDemais) {
-        resposta->deleteLater();
-        return falha(QStringLiteral("A atualização passa do tamanho máximo de ") + QString::number(limite / (1024 * 1024))
-                     + QStringLiteral(" MB (item update/max_mb do arquivo OrvLumedra.conf)."));
-    }
-    const QVariant status = resposta->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const QVariant tamanho = resposta->header(QNetworkRequest::ContentLengthHeader);
-    const QNetworkReply::NetworkError erro = resposta->error();
-    const QString motivoRede = motivoDaFalha(resposta);
-    resposta->deleteLater();
-
-    if (status.isValid() && status.toInt() != 200)
-        return falha(QStringLiteral("O servidor de atualização respondeu ") + QString::number(status.toInt())
-                     + QStringLiteral("."));
-    if (erro != QNetworkReply::NoError)
-        return falha(motivoRede);
-    if (!status.isValid())
-        return falha(QStringLiteral("O servidor de atualização não respondeu corretamente."));
-    if (tamanho.isValid() && tamanho.toLongLong() != recebidos)
-        return falha(QStringLiteral("O download chegou incompleto."));
-    if (!falhaGravacao.isEmpty())
-        return falha(falhaGravacao);
-    try {
-        destino->commit();
-    } catch (const FileFailure &e) {
-        return falha(e.detail());
-    }
-    return true;
-}
-
-void Atualiza_Versao()
+void Atualiza_Versao(Andamento *andamento)
 {
     if (!Versao_Mais_Antiga(Versao_Programa(), fonteVersaoSistema())) {
         Msg::box(QStringLiteral("Sua versão já está atualizada."), Msg::Ok, Msg::Information, Titulo());
@@ -327,30 +240,32 @@ void Atualiza_Versao()
         return;
     }
 
-    const InstanceLock trava(ProgramFolder::path(), kTrava);
-    if (trava.state() == InstanceLock::Busy) {
+    // One update at a time in the program folder, held from here to the updater's start.
+    std::optional<InstanceLock> trava;
+    if (!Tenta([&] {
+            trava.emplace(ProgramFolder::path(), kTrava);
+            if (trava->state() == InstanceLock::Unavailable && !semEscrita(trava->error()))
+                throw FileFailure(trava->error(), QStringLiteral("Não foi possível criar o arquivo"), trava->path(),
+                                  FileError::MissingFolder);
+        }))
+        return;
+    if (trava->state() == InstanceLock::Busy) {
         avisaOutraAtualizacao();
         return;
     }
 
-    const QString exe = arquivoExe();
-    const QString xxx = arquivoXxx();
-    bool baixou = false;
-    for (;;) {
-        if (QFile::exists(exe)) {
-            if (atualizadorConfere(chave))
-                break;
-            if (baixou) { // the copy just written does not read back as it was checked
-                avisaAssinaturaInvalida();
-                return;
-            }
-            // A leftover updater without a valid signature is never started: fetch it anew.
-            if (!Tenta([&] {
-                    apaga(exe);
-                    apaga(assinaturaDe(exe));
-                }))
-                return;
-        }
+    // What starts is exactly the bytes checked here: a leftover updater whose signature checks
+    // (after an earlier No), or the download's, checked before they take the updater's names.
+    QByteArray atualizador;
+    if (const auto sobra = sobraConferida(chave)) {
+        atualizador = *sobra;
+    } else {
+        // A leftover updater without a valid signature is never started: fetch it anew.
+        if (!Tenta([] {
+                apaga(arquivoExe());
+                apaga(arquivoSig());
+            }))
+            return;
 
         const QUrl url = Endereco_Atualizacao();
         if (!url.isValid()) {
@@ -361,38 +276,54 @@ void Atualiza_Versao()
         QUrl urlAssinatura = url;
         urlAssinatura.setPath(url.path() + QStringLiteral(".sig"));
 
-        QString motivo;
-        bool chegou;
+        // Both are downloaded under names of this run alone (the temporary files'), which no
+        // other instance and no start-up takes.
+        std::unique_ptr<SafeFile::Writer> pacote, assinatura;
+        Baixado baixado, baixadaAssinatura;
         {
-            Ampulheta ampulheta;
-            chegou = Baixa_Arquivo(url, xxx, &motivo) && Baixa_Arquivo(urlAssinatura, assinaturaDe(xxx), &motivo);
+            if (andamento)
+                emit andamento->inicio();
+            const auto fim = qScopeGuard([andamento] {
+                if (andamento)
+                    emit andamento->fim();
+            });
+            try {
+                pacote = std::make_unique<SafeFile::Writer>(arquivoExe(), kPermissoesExe);
+                baixado = Baixa_Arquivo(url, *pacote, limiteDeDownload(), andamento, false);
+                if (baixado.fim == Baixado::Inteiro) {
+                    assinatura = std::make_unique<SafeFile::Writer>(arquivoSig(), SafeFile::OwnerOnly);
+                    baixadaAssinatura = Baixa_Arquivo(urlAssinatura, *assinatura, crypto_sign_BYTES, andamento, true);
+                }
+            } catch (const FileFailure &e) {
+                baixado.fim = Baixado::Falha;
+                baixado.motivo = e.detail();
+            }
         }
-        if (!chegou) {
-            QFile::remove(xxx);
-            QFile::remove(assinaturaDe(xxx));
-            avisa(QStringLiteral("Não foi possível baixar a atualização.") + CR + motivo + CR
-                  + QStringLiteral("Examine e tente novamente."));
+        if (Encerrando())
+            return; // the program is ending meanwhile: nothing more to say
+        const Baixado &falho = baixado.fim != Baixado::Inteiro ? baixado : baixadaAssinatura;
+        if (falho.fim != Baixado::Inteiro || !Assinatura_Valida(baixado.dados, baixadaAssinatura.dados, chave)) {
+            // the update is over: its files and its hold go before the message
+            pacote.reset();
+            assinatura.reset();
+            trava.reset();
+            if (falho.fim == Baixado::Desistencia)
+                Msg::box(QStringLiteral("Operação Cancelada pelo Usuário"), Msg::Ok, Msg::Information, Titulo());
+            else if (falho.fim == Baixado::Inteiro && (baixado.semFim || baixadaAssinatura.semFim))
+                avisaFalhaNoDownload(Talvez_Incompleto()); // perhaps cut short: nothing told its end
+            else if (falho.fim == Baixado::Inteiro || (&falho == &baixadaAssinatura && falho.fim == Baixado::GrandeDemais))
+                avisaAssinaturaInvalida(); // a signature that does not check, or is longer than any
+            else
+                avisaFalhaNoDownload(falho.motivo);
             return;
         }
-
-        const QByteArray pacote = leArquivo(xxx);
-        const QByteArray assinatura = leArquivo(assinaturaDe(xxx));
-        if (!Assinatura_Valida(pacote, assinatura, chave)) {
-            QFile::remove(xxx);
-            QFile::remove(assinaturaDe(xxx));
-            avisaAssinaturaInvalida();
-            return;
-        }
-
         // The checked bytes become the updater; the signature stays beside it.
         if (!Tenta([&] {
-                grava(exe, pacote, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-                grava(assinaturaDe(exe), assinatura, QFile::ReadOwner | QFile::WriteOwner);
-                apaga(xxx);
-                apaga(assinaturaDe(xxx));
+                daONome(pacote, arquivoExe(), baixado.dados, kPermissoesExe);
+                daONome(assinatura, arquivoSig(), baixadaAssinatura.dados, SafeFile::OwnerOnly);
             }))
             return;
-        baixou = true;
+        atualizador = baixado.dados;
     }
 
     if (Msg::box(QStringLiteral("O sistema será fechado para atualização. OK ?"), Msg::YesNo, Msg::Question, Titulo(),
@@ -400,22 +331,17 @@ void Atualiza_Versao()
         != Msg::AnsYes)
         return;
 
-    // What starts is exactly the bytes checked here, written into a new file in a folder that only
-    // this user can enter: a file swapped in the program folder after the check never runs.
-    const QByteArray atualizador = leArquivo(exe);
-    if (!Assinatura_Valida(atualizador, leArquivo(assinaturaDe(exe)), chave)) {
-        avisaAssinaturaInvalida();
-        return;
-    }
+    // The checked bytes are written into a new file in a folder that only this user can enter,
+    // and that file starts: nothing put in the program folder after the check ever runs.
     std::unique_ptr<SafeFile::PrivateCopy> copia;
     if (!Tenta([&] {
-            copia = std::make_unique<SafeFile::PrivateCopy>(atualizador, ProgramFolder::path(),
-                                                            QStringLiteral("Atualiza.exe"),
-                                                            QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            copia = std::make_unique<SafeFile::PrivateCopy>(atualizador, ProgramFolder::path(), kExe, kPermissoesExe);
         }))
         return;
-    if (!iniciaAtualizador(copia->path(), ProgramFolder::path())) {
-        avisa(QStringLiteral("Não foi possível iniciar o atualizador.") + CR
+    if (const int e = iniciaAtualizador(copia->path(), ProgramFolder::path())) {
+        copia.reset();
+        trava.reset();
+        avisa(QStringLiteral("Não foi possível iniciar o atualizador.") + CR + causaDoInicio(e) + CR
               + QStringLiteral("Examine e tente novamente."));
         return;
     }
@@ -429,11 +355,13 @@ void Remove_Atualizador()
     const InstanceLock trava(ProgramFolder::path(), kTrava);
     if (trava.state() == InstanceLock::Busy)
         return;
-    QFile::remove(arquivoExe());
-    QFile::remove(assinaturaDe(arquivoExe()));
+    // the updater and its signature, and the download that earlier versions kept under its own
+    // name until it was copied
+    SafeFile::removeLeftovers(ProgramFolder::path(), {kExe, kSig, QStringLiteral("Atualiza.xxx"),
+                                                      QStringLiteral("Atualiza.xxx.sig")});
     // the private copies that updaters ran from: only such a folder as one is made (never a
     // link, nor a folder holding anything else)
-    SafeFile::PrivateCopy::removeKept(ProgramFolder::path(), QStringLiteral("Atualiza.exe"));
+    SafeFile::PrivateCopy::removeKept(ProgramFolder::path(), kExe);
 }
 
 QStringList Novidades()

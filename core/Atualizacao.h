@@ -4,21 +4,24 @@
 // update server, the check of its detached Ed25519 signature, and its start.
 //
 // Files in the program folder:
-//   \Atualiza.xxx       the package being downloaded (removed once copied)
-//   \Atualiza.exe       the updater that is started
-//   \Atualiza.exe.sig   its detached signature (64 bytes), kept so that a leftover updater
-//                       is checked again before it is started
-//   \.Atualiza.exe.orvtmp-XXXXXX\Atualiza.exe
-//                       the checked bytes, copied into a folder only this user can enter;
-//                       this copy is what starts (the next start-up removes it)
 //   \.Atualiza.orvtmp-trava
 //                       held (InstanceLock) by the instance whose update is under way, from
 //                       its first look at the updater to the updater's start: no other
-//                       instance updates meanwhile, and no start-up removes these files
+//                       instance updates meanwhile, and no start-up removes the files below
+//   \.Atualiza.exe.orvtmp-XXXXXX, \.Atualiza.exe.sig.orvtmp-XXXXXX
+//                       the package and its signature while they download (TempFile names,
+//                       held by this run alone); they take the names below only once checked
+//   \Atualiza.exe       the checked updater, kept for the next click after a No
+//   \Atualiza.exe.sig   its detached signature (64 bytes): a leftover updater is checked
+//                       again before it is started
+//   \.Atualiza.exe.orvtmp-XXXXXX\Atualiza.exe
+//                       the checked bytes, copied into a folder only this user can enter;
+//                       this copy is what starts (the next start-up removes it)
 // The server publishes "<update/server>/Atualiza.xxx" and "<update/server>/Atualiza.xxx.sig";
 // the signing key's public half is the base64 text of the settings key "update/public_key".
 
 #include <QByteArray>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -29,11 +32,14 @@ namespace Atualizacao {
 // Replaceable steps, so that tests can observe them.
 // The version published by the central system (default: Versao_Sistema).
 extern std::function<QString()> fonteVersaoSistema;
-// Starts the updater, detached, from the given folder; false when it could not be started
-// (default: QProcess::startDetached with an empty argument list).
-extern std::function<bool(const QString &programa, const QString &pasta)> iniciaAtualizador;
+// Starts the updater, detached, from the given folder: 0, or the errno value of the failed
+// start (default: startDetached).
+extern std::function<int(const QString &programa, const QString &pasta)> iniciaAtualizador;
 // Ends the program at once, without any window's closing step (default: Encerra_Programa).
 extern std::function<void()> encerraPrograma;
+// The deadline of a whole download in ms, given the largest size accepted (default:
+// Prazo_Download).
+extern std::function<qint64(qint64 tamanhoMaximo)> prazoDoDownload;
 
 // Restores the defaults above.
 void restauraPadroes();
@@ -52,18 +58,46 @@ bool Assinatura_Valida(const QByteArray &dados, const QByteArray &assinatura, co
 // settings is not an https address with a host.
 QUrl Endereco_Atualizacao();
 
-// Downloads `url` into the file `arquivo`. The file is written only when the server answered
-// 200 and the body arrived whole and within the size limit of the settings (update/max_mb,
-// 200 MB by default); otherwise `motivo` says why in Portuguese.
-bool Baixa_Arquivo(const QUrl &url, const QString &arquivo, QString *motivo = nullptr);
+// The deadline of a whole download of at most `tamanhoMaximo` bytes, in ms: what a slow line
+// (1 Mbit/s) takes for that size, and never less than five minutes.
+qint64 Prazo_Download(qint64 tamanhoMaximo);
+
+// What the window shows of a download under way ("Baixando a atualização: 25% (512 KB de
+// 2,0 MB)"); `total` is -1 when the server did not say.
+QString Texto_Andamento(qint64 recebidos, qint64 total, bool assinatura);
+
+// The window's side of a download under way: the update tells it when the download begins, how
+// far it is and when it ends; the window's button, Esc or its closing give it up.
+class Andamento : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    bool desistiu() const { return m_desistiu; }
+
+public slots:
+    // The treasurer gives the download up: it stops at once, and the update ends saying so.
+    void desiste();
+
+signals:
+    void inicio();
+    void progresso(qint64 recebidos, qint64 total, bool assinatura);
+    void fim();
+    void desistencia();
+
+private:
+    bool m_desistiu = false;
+};
 
 // The update of the about box: compares the versions, downloads and checks the updater when
-// needed, asks "O sistema será fechado para atualização. OK ?", starts the updater and ends the
-// program. Messages go through the dialog service.
-void Atualiza_Versao();
+// needed (showing its progress through `andamento`, which may give it up), asks "O sistema
+// será fechado para atualização. OK ?", starts the updater and ends the program. One update at
+// a time in the program folder: another instance's is said as such. Messages go through the
+// dialog service.
+void Atualiza_Versao(Andamento *andamento = nullptr);
 
-// Removes a leftover updater and its signature (start-up), unless another instance's update
-// is under way.
+// Removes a leftover updater, its signature and what earlier versions left of a download
+// (start-up), unless another instance's update is under way: only regular files of this user,
+// never through a link.
 void Remove_Atualizador();
 
 // The 67 lines of the news list.

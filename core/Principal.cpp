@@ -106,7 +106,7 @@ QString u(const char *s) { return QString::fromUtf8(s); }
 
 bool Passos_Iniciais()
 {
-    Atualizacao::Remove_Atualizador(); // a leftover updater and its signature
+    Atualizacao::Remove_Atualizador(); // what updates left, unless another instance's update is under way
     // the hidden temporary files of writes that a killed run left in the program folder, and
     // the unfinished PDF files that earlier versions left under a visible name, in one listing
     // (the only one of the run: the printouts and the other writes there do not list it again)

@@ -9,7 +9,9 @@
 #include "Funcoes.h"
 #include "Settings.h"
 
+#include <QCloseEvent>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QListWidget>
@@ -106,6 +108,15 @@ Sobre::Sobre(QWidget *parent) : Janela(QStringLiteral("Sobre"), parent)
     CmdFechar = Kit::Botao(this, QStringLiteral("CmdFechar"), QStringLiteral("Fechar"), 5820, 180, 1020, 390);
     CmdFechar->raise();
 
+    LblAndamento = new QLabel(this);
+    LblAndamento->setObjectName(QStringLiteral("LblAndamento"));
+    Kit::geo(LblAndamento, 120, 4170, 5280, 570);
+    LblAndamento->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    LblAndamento->hide();
+    CmdCancela = Kit::Botao(this, QStringLiteral("CmdCancela"), QStringLiteral("&Cancelar"), 5520, 4170, 1560, 570);
+    CmdCancela->setCursor(Qt::ArrowCursor); // over the hourglass of the box, a button that still answers
+    CmdCancela->hide();
+
     connect(CmdVeja, &QPushButton::clicked, this, &Sobre::CmdVeja_Click);
     connect(CmdFechar, &QPushButton::clicked, this, &Sobre::CmdFechar_Click);
     connect(CmdAcesse, &QPushButton::clicked, this, &Sobre::CmdAcesse_Click);
@@ -179,8 +190,56 @@ void Sobre::CmdAtualize_Click()
     }
     // One update at a time; the window stays open until it ends.
     CmdAtualize->setEnabled(false);
-    const Ocupacao ocupacao(this, [this] { CmdAtualize->setEnabled(true); });
-    Atualizacao::Atualiza_Versao();
+    Atualizacao::Andamento andamento;
+    connect(&andamento, &Atualizacao::Andamento::inicio, this, [this] { mostraAndamento(true); });
+    connect(&andamento, &Atualizacao::Andamento::fim, this, [this] { mostraAndamento(false); });
+    connect(&andamento, &Atualizacao::Andamento::progresso, this, [this](qint64 recebidos, qint64 total, bool assinatura) {
+        LblAndamento->setText(Atualizacao::Texto_Andamento(recebidos, total, assinatura));
+    });
+    connect(CmdCancela, &QPushButton::clicked, &andamento, &Atualizacao::Andamento::desiste);
+    m_andamento = &andamento;
+    const Ocupacao ocupacao(this, [this] {
+        m_andamento = nullptr;
+        mostraAndamento(false);
+        CmdAtualize->setEnabled(true);
+    });
+    Atualizacao::Atualiza_Versao(&andamento);
+}
+
+void Sobre::mostraAndamento(bool baixando)
+{
+    if (baixando == LblAndamento->isVisible())
+        return;
+    CmdAtualize->setVisible(!baixando);
+    LblAndamento->setVisible(baixando);
+    CmdCancela->setVisible(baixando);
+    if (baixando) {
+        LblAndamento->setText(Atualizacao::Texto_Andamento(0, -1, false));
+        setCursor(Qt::WaitCursor); // the box's pointer, over the download
+        CmdCancela->setFocus(Qt::OtherFocusReason);
+    } else {
+        unsetCursor();
+        LblAndamento->clear();
+        if (CmdCancela->hasFocus() || !focusWidget())
+            CmdAtualize->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void Sobre::keyPressEvent(QKeyEvent *event)
+{
+    if (m_andamento && LblAndamento->isVisible() && event->key() == Qt::Key_Escape
+        && event->modifiers() == Qt::NoModifier) {
+        m_andamento->desiste();
+        return;
+    }
+    Janela::keyPressEvent(event);
+}
+
+void Sobre::closeEvent(QCloseEvent *event)
+{
+    if (m_andamento)
+        m_andamento->desiste();
+    Janela::closeEvent(event);
 }
 
 void Registra_Janela_Sobre()

@@ -4,6 +4,9 @@
 
 #include "Janela.h"
 
+namespace Atualizacao {
+class Andamento;
+}
 class QFrame;
 class QLabel;
 class QListWidget;
@@ -31,9 +34,16 @@ public slots:
 
 protected:
     void Form_Load() override;
+    // Esc gives a download under way up.
+    void keyPressEvent(QKeyEvent *event) override;
+    // Closing the box during a download gives it up; the box closes when the update ends.
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void abrePagina(const QString &chave);
+    // While a download runs, its progress and the button that gives it up stand in the place
+    // of CmdAtualize.
+    void mostraAndamento(bool baixando);
 
     QFrame *Frame1;
     QLabel *Image;
@@ -45,6 +55,9 @@ private:
     QPushButton *CmdAtualize;
     QListWidget *LstSobre;
     QPushButton *CmdFechar;
+    QLabel *LblAndamento;
+    QPushButton *CmdCancela;
+    Atualizacao::Andamento *m_andamento = nullptr; // the download under way, if any
 };
 
 // Registers the about box with the main window's menu.

@@ -26,6 +26,7 @@ QString FileError::cause(int e, Missing missing)
     case EBUSY:
     case ETXTBSY: return QStringLiteral("o arquivo está em uso");
     case ELOOP: return QStringLiteral("links demais no caminho");
+    case ENOEXEC: return QStringLiteral("o arquivo não é um programa");
     case EXDEV: return QStringLiteral("o destino está em outro disco");
     case ENODEV:
     case ENXIO: return QStringLiteral("o disco não está disponível");

@@ -150,6 +150,54 @@ QByteArray SafeFile::read(const QString &path)
     return bytes;
 }
 
+std::optional<QByteArray> SafeFile::readRegular(const QString &path, qint64 maxBytes)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat named;
+    // nothing but a regular file is even opened (a device may act on its opening)
+    if (::lstat(name.constData(), &named) != 0 || !S_ISREG(named.st_mode) || named.st_size > maxBytes)
+        return std::nullopt;
+    const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat st;
+    QByteArray bytes;
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == named.st_dev && st.st_ino == named.st_ino;
+    if (ok)
+        bytes.reserve(qsizetype(qMin<qint64>(st.st_size, maxBytes)));
+    char buffer[1 << 16];
+    while (ok) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        bytes.append(buffer, qsizetype(n));
+        ok = bytes.size() <= maxBytes; // a file that grew meanwhile
+    }
+    ::close(fd);
+    return ok ? std::optional<QByteArray>(bytes) : std::nullopt;
+}
+
+int SafeFile::removeLeftovers(const QString &folder, const QStringList &names)
+{
+    const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+        return 0;
+    int removed = 0;
+    for (const QString &name : names) {
+        const QByteArray n = QFile::encodeName(name);
+        struct stat st;
+        if (::fstatat(dir, n.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()
+            && ::unlinkat(dir, n.constData(), 0) == 0)
+            ++removed;
+    }
+    ::close(dir);
+    return removed;
+}
+
 void SafeFile::setOpener(Opener opener)
 {
     g_opener = opener ? std::move(opener) : Opener(openForWriting);

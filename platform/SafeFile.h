@@ -5,8 +5,10 @@
 #include <QByteArray>
 #include <QFileDevice>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class TempFile;
 
@@ -73,6 +75,16 @@ private:
 
 // The whole of a file; a failure raises FileFailure (53 when the file does not exist).
 QByteArray read(const QString &path);
+
+// The whole of a regular file of at most maxBytes, opened without following a link and without
+// waiting: a link, a named pipe, a device, a folder or a larger file is never read (nothing is
+// returned then, nor when the file cannot be read).
+std::optional<QByteArray> readRegular(const QString &path, qint64 maxBytes);
+
+// Removes the files of the given names from folder that are regular files of this user; a
+// link (never followed), a folder or another user's file of such a name stays. Returns how
+// many went.
+int removeLeftovers(const QString &folder, const QStringList &names);
 
 // Where a write sends its bytes: given the descriptor its temporary file holds (the file is
 // never opened again by its name), a descriptor open for writing that this write then owns, or

@@ -15,7 +15,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libqt6sql6-sqlite libqt6sql6-odbc libgl-dev
   unixodbc unixodbc-dev odbc-mariadb
   libqrencode-dev libsodium-dev libzint-dev
-  libzip-dev libpugixml-dev libsqlite3-dev libcups2-dev
+  libzip-dev libpugixml-dev libsqlite3-dev libcups2-dev zlib1g-dev
   fonts-liberation fonts-crosextra-carlito fonts-dejavu-core
 )
 

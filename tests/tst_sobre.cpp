@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QSslCertificate>
@@ -23,16 +24,27 @@
 
 #include <sodium.h>
 
+#include <cerrno>
+#include <sys/mount.h>
+#include <sys/stat.h>
+
 namespace {
 
 // A tiny HTTPS server (HTTP/1.1 over TLS, with the test certificate of 127.0.0.1 that the
-// tests trust): fixed answers by path, one request per connection.
+// tests trust): fixed answers by path, one request per connection, and the ways a hostile or
+// failing server answers (a slow drip, a body cut short, odd headers).
 class ServidorHttp : public QObject {
 public:
+    enum Tamanho { Declarado, SemTamanho, EmPartes };
     struct Resposta {
-        int status = 200;
+        Resposta(int s = 200, const QByteArray &c = {}, qint64 t = -1) : status(s), corpo(c), tamanhoDeclarado(t) {}
+        int status;
         QByteArray corpo;
-        qint64 tamanhoDeclarado = -1; // Content-Length to announce; -1 for the body's size
+        qint64 tamanhoDeclarado; // Content-Length to announce; -1 for the body's size
+        QByteArray cabecalhos;        // more header lines, each ending in CRLF
+        Tamanho tamanho = Declarado;  // or no length at all, or chunked
+        qint64 corte = -1;            // the connection closes after this many bytes of the body
+        int gotejaMs = 0;             // one byte of the body every so many ms
     };
     QHash<QString, Resposta> rotas;
     QStringList pedidos;
@@ -80,10 +92,34 @@ private:
         if (aoPedir)
             aoPedir(caminho);
         const Resposta r = rotas.value(caminho, Resposta{404, QByteArrayLiteral("nada"), -1});
-        const qint64 tamanho = r.tamanhoDeclarado >= 0 ? r.tamanhoDeclarado : r.corpo.size();
-        s->write("HTTP/1.1 " + QByteArray::number(r.status) + " X\r\nContent-Type: application/octet-stream\r\n"
-                 "Content-Length: " + QByteArray::number(tamanho) + "\r\nConnection: close\r\n\r\n" + r.corpo);
-        s->disconnectFromHost();
+        QByteArray cabecalho = "HTTP/1.1 " + QByteArray::number(r.status) + " X\r\nContent-Type: application/octet-stream\r\n"
+            + r.cabecalhos;
+        QByteArray corpo = r.corpo;
+        if (r.tamanho == EmPartes) {
+            cabecalho += "Transfer-Encoding: chunked\r\n";
+            corpo = QByteArray::number(r.corpo.size(), 16) + "\r\n" + r.corpo + "\r\n0\r\n\r\n";
+        } else if (r.tamanho == Declarado) {
+            cabecalho += "Content-Length: " + QByteArray::number(r.tamanhoDeclarado >= 0 ? r.tamanhoDeclarado : r.corpo.size())
+                + "\r\n";
+        }
+        if (r.corte >= 0)
+            corpo.truncate(r.corte);
+        s->write(cabecalho + "Connection: close\r\n\r\n");
+        if (r.gotejaMs <= 0) {
+            s->write(corpo);
+            s->disconnectFromHost();
+            return;
+        }
+        auto *gota = new QTimer(s);
+        connect(gota, &QTimer::timeout, s, [s, gota, corpo, enviados = qsizetype(0)]() mutable {
+            if (enviados < corpo.size())
+                s->write(corpo.mid(enviados++, 1));
+            if (enviados == corpo.size()) {
+                gota->stop();
+                s->disconnectFromHost();
+            }
+        });
+        gota->start(r.gotejaMs);
     }
 
     QSslServer m_servidor;
@@ -152,11 +188,29 @@ private slots:
     void outraInstanciaNaoEstraga();
     void grandeDemais();
     void discoCheio();
+    void respostaHostil_data();
+    void respostaHostil();
+    void prazoEAndamento();
+    void desistenciaEPrazo_data();
+    void desistenciaEPrazo();
+    void janelaDesiste_data();
+    void janelaDesiste();
+    void sobraQueNaoSai_data();
+    void sobraQueNaoSai();
+    void sobraQueNaoSeLe_data();
+    void sobraQueNaoSeLe();
+    void inicioComACausa_data();
+    void inicioComACausa();
+    void inicioRemoveSobras();
 
 private:
     // A program folder whose settings name the local server and the test key; the published
     // version is newer than ours.
     void prepara(ProgramaTeste &t);
+    // The program folder moved onto a file system of its own, mounted with the given options.
+    bool mudaPara(ProgramaTeste &t, TmpFs &fs);
+    // Every name of the program folder that has "Atualiza" in it, hidden ones included.
+    QStringList sobras(const QString &pasta) const;
 
     std::unique_ptr<ServidorHttp> m_servidor;
     Chaves m_chaves;
@@ -180,7 +234,7 @@ void TstSobre::init()
     m_encerrou = 0;
     Atualizacao::iniciaAtualizador = [this](const QString &programa, const QString &pasta) {
         m_iniciados << programa << pasta;
-        return true;
+        return 0;
     };
     Atualizacao::encerraPrograma = [this] { ++m_encerrou; };
     Atualizacao::fonteVersaoSistema = [] { return QStringLiteral("1.0.%1").arg(Revisao() + 1); };
@@ -201,6 +255,23 @@ void TstSobre::prepara(ProgramaTeste &t)
     Settings::setValue(QStringLiteral("update/public_key"), QString::fromLatin1(m_chaves.publica.toBase64()));
     m_servidor->rotas[QStringLiteral("/orv/Atualiza.xxx")] = {200, m_pacote, -1};
     m_servidor->rotas[QStringLiteral("/orv/Atualiza.xxx.sig")] = {200, m_chaves.assina(m_pacote), -1};
+}
+
+bool TstSobre::mudaPara(ProgramaTeste &t, TmpFs &fs)
+{
+    if (!fs.ok())
+        return false;
+    for (const QString &nome : QDir(t.pasta()).entryList(QDir::Files))
+        if (!QFile::copy(QDir(t.pasta()).filePath(nome), fs.file(nome)))
+            return false;
+    ProgramFolder::setPath(fs.path());
+    prepara(t);
+    return true;
+}
+
+QStringList TstSobre::sobras(const QString &pasta) const
+{
+    return QDir(pasta).entryList({QStringLiteral("*Atualiza*")}, QDir::AllEntries | QDir::Hidden | QDir::System, QDir::Name);
 }
 
 void TstSobre::versoes_data()
@@ -399,11 +470,14 @@ void TstSobre::baixaPerguntaEInicia()
     QVERIFY(!QFileInfo::exists(m_iniciados[0]));
     QVERIFY(!QFileInfo::exists(exe));
 
-    // An updater that cannot be started is reported, and the program goes on.
-    Atualizacao::iniciaAtualizador = [](const QString &, const QString &) { return false; };
+    // An updater that cannot be started is reported with the system's cause, and the program
+    // goes on.
+    Atualizacao::iniciaAtualizador = [](const QString &, const QString &) { return EIO; };
     t.dialogos().answers = {Msg::AnsYes};
     Atualizacao::Atualiza_Versao();
-    QCOMPARE(t.dialogos().last().prompt, QStringLiteral("Não foi possível iniciar o atualizador.\rExamine e tente novamente."));
+    QCOMPARE(t.dialogos().last().prompt, QStringLiteral("Não foi possível iniciar o atualizador.\r%1: erro de leitura ou "
+                                                        "gravação no disco.\rExamine e tente novamente.")
+                                             .arg(exe));
     QCOMPARE(m_encerrou, 1);
 }
 
@@ -437,6 +511,7 @@ void TstSobre::assinaturaRecusada_data()
     QTest::newRow("outra chave") << outra.assina(m_pacote);
     QTest::newRow("outro conteúdo") << m_chaves.assina(m_pacote + "x");
     QTest::newRow("curta") << m_chaves.assina(m_pacote).left(40);
+    QTest::newRow("longa") << m_chaves.assina(m_pacote) + "x";
     QTest::newRow("vazia") << QByteArray();
 }
 
@@ -452,8 +527,7 @@ void TstSobre::assinaturaRecusada()
              QStringLiteral("A atualização recebida não tem uma assinatura válida e foi descartada.\r"
                             "Por segurança, ela não será instalada."));
     QCOMPARE(t.dialogos().last().icon, Msg::Exclamation);
-    const QStringList sobras = QDir(t.pasta()).entryList({QStringLiteral("Atualiza*")}, QDir::Files);
-    QVERIFY2(sobras.isEmpty(), qPrintable(sobras.join(u',')));
+    QCOMPARE(sobras(t.pasta()), QStringList());
     QVERIFY(m_iniciados.isEmpty());
 }
 
@@ -469,7 +543,7 @@ void TstSobre::downloadFalho_data()
                                         << "O servidor de atualização respondeu 404.";
     QTest::newRow("erro do servidor") << "/orv/Atualiza.xxx" << 500 << qint64(-1)
                                       << "O servidor de atualização respondeu 500.";
-    QTest::newRow("incompleto") << "/orv/Atualiza.xxx" << 200 << qint64(5000) << "O download";
+    QTest::newRow("incompleto") << "/orv/Atualiza.xxx" << 200 << qint64(5000) << "O download chegou incompleto.";
     QTest::newRow("servidor parado") << "" << 0 << qint64(-1) << "O servidor de atualização não foi alcançado.";
 }
 
@@ -498,7 +572,7 @@ void TstSobre::downloadFalho()
     if (!motivo.isEmpty())
         QVERIFY2(aviso.prompt.contains(motivo), qPrintable(aviso.prompt));
     QCOMPARE(aviso.icon, Msg::Exclamation);
-    QVERIFY(QDir(t.pasta()).entryList({QStringLiteral("Atualiza*")}, QDir::Files).isEmpty());
+    QCOMPARE(sobras(t.pasta()), QStringList());
     QVERIFY(m_iniciados.isEmpty());
 }
 
@@ -561,7 +635,7 @@ void TstSobre::trocadoDepoisDaConferencia()
     Atualizacao::iniciaAtualizador = [&](const QString &programa, const QString &) {
         grava(exe, QByteArrayLiteral("#!/bin/sh\necho trocado\n"));
         iniciado = le(programa);
-        return true;
+        return 0;
     };
     t.dialogos().answers = {Msg::AnsYes};
     Atualizacao::Atualiza_Versao();
@@ -611,8 +685,7 @@ void TstSobre::outraInstanciaNaoEstraga()
 
     // Once this update is over, the next start-up removes what it left.
     Atualizacao::Remove_Atualizador();
-    const QStringList sobras = QDir(t.pasta()).entryList({QStringLiteral("*Atualiza*")}, QDir::AllEntries | QDir::Hidden | QDir::System);
-    QVERIFY2(sobras.isEmpty(), qPrintable(sobras.join(u',')));
+    QCOMPARE(sobras(t.pasta()), QStringList());
 }
 
 void TstSobre::grandeDemais()
@@ -629,7 +702,7 @@ void TstSobre::grandeDemais()
     QCOMPARE(t.dialogos().last().prompt,
              QStringLiteral("Não foi possível baixar a atualização.\rA atualização passa do tamanho máximo de 1 MB "
                             "(item update/max_mb do arquivo OrvLumedra.conf).\rExamine e tente novamente."));
-    QVERIFY(QDir(t.pasta()).entryList({QStringLiteral("Atualiza*")}, QDir::Files).isEmpty());
+    QCOMPARE(sobras(t.pasta()), QStringList());
     QVERIFY(m_iniciados.isEmpty());
 }
 
@@ -649,10 +722,355 @@ void TstSobre::discoCheio()
     QCOMPARE(t.dialogos().asked.size(), 1);
     QCOMPARE(t.dialogos().last().prompt, QStringLiteral("Não foi possível baixar a atualização.\rNão foi possível gravar o arquivo "
                                                         "%1: disco cheio.\rExamine e tente novamente.")
-                                             .arg(fs.file(QStringLiteral("Atualiza.xxx"))));
+                                             .arg(fs.file(QStringLiteral("Atualiza.exe"))));
     QVERIFY(QDir(fs.path()).entryList({QStringLiteral("*Atualiza*")}, QDir::Files | QDir::Hidden).isEmpty());
     QVERIFY(m_iniciados.isEmpty());
     ProgramFolder::setPath(t.pasta());
+}
+
+void TstSobre::respostaHostil_data()
+{
+    QTest::addColumn<QString>("caso");
+    QTest::addColumn<QString>("motivo"); // empty: the update goes on to the question
+    QTest::newRow("redirecionada para http") << "http" << "O servidor de atualização redirecionou para um endereço inseguro.";
+    QTest::newRow("redirecionada para file") << "file" << "O servidor de atualização redirecionou para um endereço inseguro.";
+    QTest::newRow("redirecionada em círculo") << "círculo" << "O servidor de atualização redirecionou vezes demais.";
+    QTest::newRow("cortada sem tamanho") << "sem tamanho"
+                                         << "O servidor de atualização não informou o tamanho do arquivo, e o download pode "
+                                            "ter chegado incompleto.";
+    QTest::newRow("sem tamanho e inteira") << "sem tamanho inteira" << "";
+    QTest::newRow("cortada em partes") << "em partes" << "O download chegou incompleto.";
+    QTest::newRow("bomba compactada") << "bomba"
+                                      << "A atualização passa do tamanho máximo de 1 MB (item update/max_mb do arquivo "
+                                         "OrvLumedra.conf).";
+    QTest::newRow("compactada danificada") << "danificada" << "O download chegou danificado.";
+    QTest::newRow("formato não pedido") << "br" << "O servidor de atualização enviou o arquivo num formato que não foi pedido.";
+    QTest::newRow("compactada e inteira") << "compactada" << "";
+    QTest::newRow("em partes e inteira") << "partes inteiras" << "";
+}
+
+void TstSobre::respostaHostil()
+{
+    // Each way a server misbehaves is said as it is, and leaves nothing behind; a compressed or
+    // chunked answer that is whole goes on as any other.
+    QFETCH(QString, caso);
+    QFETCH(QString, motivo);
+    ProgramaTeste t;
+    prepara(t);
+    Settings::setValue(QStringLiteral("update/max_mb"), 1);
+    auto &pacote = m_servidor->rotas[QStringLiteral("/orv/Atualiza.xxx")];
+    auto redireciona = [&](const QString &para) {
+        pacote.status = 302;
+        pacote.corpo.clear();
+        pacote.cabecalhos = "Location: " + para.toLatin1() + "\r\n";
+    };
+    // deflate: the zlib stream of qCompress, without its four bytes of length
+    auto compacta = [](const QByteArray &dados) { return qCompress(dados, 9).mid(4); };
+    if (caso == QStringLiteral("http"))
+        redireciona(m_servidor->endereco(QStringLiteral("/orv/Atualiza.xxx")).replace(QStringLiteral("https:"), QStringLiteral("http:")));
+    else if (caso == QStringLiteral("file"))
+        redireciona(QStringLiteral("file:///etc/passwd"));
+    else if (caso == QStringLiteral("círculo"))
+        redireciona(QStringLiteral("/orv/Atualiza.xxx"));
+    else if (caso == QStringLiteral("sem tamanho")) {
+        pacote.tamanho = ServidorHttp::SemTamanho;
+        pacote.corte = 10;
+    } else if (caso == QStringLiteral("sem tamanho inteira")) {
+        pacote.tamanho = ServidorHttp::SemTamanho;
+    } else if (caso == QStringLiteral("em partes")) {
+        pacote.tamanho = ServidorHttp::EmPartes;
+        pacote.corte = 12;
+    } else if (caso == QStringLiteral("partes inteiras")) {
+        pacote.tamanho = ServidorHttp::EmPartes;
+    } else if (caso == QStringLiteral("bomba")) {
+        pacote.corpo = compacta(QByteArray(64 * 1024 * 1024, '\0')); // 64 MB in a few dozen KB
+        pacote.cabecalhos = "Content-Encoding: deflate\r\n";
+    } else if (caso == QStringLiteral("danificada")) {
+        pacote.corpo = QByteArray(200, '\x07');
+        pacote.cabecalhos = "Content-Encoding: deflate\r\n";
+    } else if (caso == QStringLiteral("br")) {
+        pacote.cabecalhos = "Content-Encoding: br\r\n";
+    } else if (caso == QStringLiteral("compactada")) {
+        pacote.corpo = compacta(m_pacote);
+        pacote.cabecalhos = "Content-Encoding: deflate\r\n";
+    }
+    QStringList naMensagem;
+    t.dialogos().onAsk = [&](const Msg::Request &) { naMensagem = sobras(t.pasta()); };
+    Atualizacao::Atualiza_Versao();
+    QCOMPARE(t.dialogos().asked.size(), 1);
+    if (motivo.isEmpty()) {
+        QCOMPARE(t.dialogos().last().prompt, kPergunta);
+        QCOMPARE(m_iniciados.size(), 2);
+        QCOMPARE(le(m_iniciados[0]), m_pacote);
+        return;
+    }
+    QCOMPARE(t.dialogos().last().prompt,
+             QStringLiteral("Não foi possível baixar a atualização.\r") + motivo + QStringLiteral("\rExamine e tente novamente."));
+    QCOMPARE(naMensagem, QStringList()); // nothing is left while the message is up
+    QCOMPARE(sobras(t.pasta()), QStringList());
+    QVERIFY(m_iniciados.isEmpty());
+}
+
+void TstSobre::prazoEAndamento()
+{
+    // the deadline: what 1 Mbit/s (128 KB/s) takes for the largest size, never under 5 minutes
+    QCOMPARE(Atualizacao::Prazo_Download(200LL * 1024 * 1024), qint64(1600 * 1000));
+    QCOMPARE(Atualizacao::Prazo_Download(1024 * 1024), qint64(300 * 1000));
+    QCOMPARE(Atualizacao::Prazo_Download(64), qint64(300 * 1000));
+    QCOMPARE(Atualizacao::Texto_Andamento(512 * 1024, 2 * 1024 * 1024, false),
+             QStringLiteral("Baixando a atualização: 25% (512 KB de 2,0 MB)"));
+    QCOMPARE(Atualizacao::Texto_Andamento(3 * 1024 * 1024 + 314573, -1, false), QStringLiteral("Baixando a atualização: 3,3 MB"));
+    QCOMPARE(Atualizacao::Texto_Andamento(100, 200, false), QStringLiteral("Baixando a atualização: 50% (1 KB de 1 KB)"));
+    QCOMPARE(Atualizacao::Texto_Andamento(0, -1, true), QStringLiteral("Baixando a assinatura da atualização..."));
+}
+
+void TstSobre::desistenciaEPrazo_data()
+{
+    QTest::addColumn<bool>("desiste");
+    QTest::addColumn<QString>("aviso");
+    QTest::newRow("desistência") << true << "Operação Cancelada pelo Usuário";
+    QTest::newRow("prazo") << false
+                           << "Não foi possível baixar a atualização.\rO download não terminou em 1 minuto.\r"
+                              "Examine e tente novamente.";
+}
+
+void TstSobre::desistenciaEPrazo()
+{
+    // A server that sends a byte now and then: the download is given up, or passes its deadline,
+    // says so, and leaves nothing behind.
+    QFETCH(bool, desiste);
+    QFETCH(QString, aviso);
+    ProgramaTeste t;
+    prepara(t);
+    m_servidor->rotas[QStringLiteral("/orv/Atualiza.xxx")].gotejaMs = 100;
+    if (!desiste)
+        Atualizacao::prazoDoDownload = [](qint64) { return qint64(400); };
+    Atualizacao::Andamento andamento;
+    QList<qint64> recebidos;
+    int inicios = 0, fins = 0;
+    connect(&andamento, &Atualizacao::Andamento::inicio, this, [&] { ++inicios; });
+    connect(&andamento, &Atualizacao::Andamento::fim, this, [&] { ++fins; });
+    connect(&andamento, &Atualizacao::Andamento::progresso, this, [&](qint64 r, qint64 total, bool assinatura) {
+        QVERIFY(!assinatura);
+        if (r > 0)
+            QCOMPARE(total, qint64(m_pacote.size()));
+        recebidos << r;
+        if (desiste && r >= 2)
+            andamento.desiste();
+    });
+    QStringList naMensagem;
+    t.dialogos().onAsk = [&](const Msg::Request &) { naMensagem = sobras(t.pasta()); };
+    Atualizacao::Atualiza_Versao(&andamento);
+    QCOMPARE(naMensagem, QStringList()); // nothing is left while the message is up
+    QCOMPARE(t.dialogos().asked.size(), 1);
+    QCOMPARE(t.dialogos().last().prompt, aviso);
+    QCOMPARE(t.dialogos().last().icon, desiste ? Msg::Information : Msg::Exclamation);
+    QCOMPARE(inicios, 1);
+    QCOMPARE(fins, 1);
+    QVERIFY(recebidos.size() >= 2);
+    QVERIFY(recebidos.last() < m_pacote.size());
+    QCOMPARE(m_servidor->pedidos, QStringList{QStringLiteral("/orv/Atualiza.xxx")});
+    QCOMPARE(sobras(t.pasta()), QStringList());
+    QVERIFY(m_iniciados.isEmpty());
+}
+
+void TstSobre::janelaDesiste_data()
+{
+    QTest::addColumn<QString>("como");
+    QTest::newRow("botão") << "botão";
+    QTest::newRow("Esc") << "Esc";
+    QTest::newRow("fechar a janela") << "fechar";
+}
+
+void TstSobre::janelaDesiste()
+{
+    // While the box downloads, it shows how far it is under the hourglass, and its button, Esc
+    // or its closing give the download up; the box is as before once the update ends.
+    QFETCH(QString, como);
+    ProgramaTeste t;
+    prepara(t);
+    m_servidor->rotas[QStringLiteral("/orv/Atualiza.xxx")].gotejaMs = 100;
+    QPointer<Sobre> w = new Sobre; // goes when it closes
+    w->carrega();
+    w->show();
+    auto *atualize = w->findChild<QPushButton *>(QStringLiteral("CmdAtualize"));
+    auto *cancela = w->findChild<QPushButton *>(QStringLiteral("CmdCancela"));
+    auto *andamento = w->findChild<QLabel *>(QStringLiteral("LblAndamento"));
+    QVERIFY(cancela && andamento);
+    QVERIFY(!cancela->isVisible() && !andamento->isVisible());
+    QStringList vistos;
+    QTimer olha;
+    connect(&olha, &QTimer::timeout, this, [&] {
+        if (!andamento->isVisible() || !andamento->text().contains(QLatin1Char('%')))
+            return;
+        vistos << andamento->text();
+        if (vistos.size() < 2)
+            return;
+        olha.stop();
+        QVERIFY(cancela->isVisible() && !atualize->isVisible());
+        QCOMPARE(w->cursor().shape(), Qt::WaitCursor);
+        QCOMPARE(cancela->cursor().shape(), Qt::ArrowCursor);
+        if (como == QStringLiteral("botão"))
+            QTest::mouseClick(cancela, Qt::LeftButton);
+        else if (como == QStringLiteral("Esc"))
+            QTest::keyClick(cancela, Qt::Key_Escape); // the button has the focus
+        else
+            w->close();
+    });
+    olha.start(20);
+    QTest::mouseClick(atualize, Qt::LeftButton);
+    QVERIFY2(vistos.size() >= 2, qPrintable(vistos.join(u'|')));
+    QVERIFY2(vistos.first().startsWith(QStringLiteral("Baixando a atualização: ")), qPrintable(vistos.first()));
+    QCOMPARE(t.dialogos().asked.size(), 1);
+    QCOMPARE(t.dialogos().last().prompt, QStringLiteral("Operação Cancelada pelo Usuário"));
+    QCOMPARE(sobras(t.pasta()), QStringList());
+    QVERIFY(m_iniciados.isEmpty());
+    if (como == QStringLiteral("fechar")) {
+        QTRY_VERIFY(!w); // closed once the update ended
+        return;
+    }
+    QVERIFY(atualize->isVisible() && atualize->isEnabled());
+    QVERIFY(!cancela->isVisible() && !andamento->isVisible());
+    QCOMPARE(w->cursor().shape(), Qt::ArrowCursor);
+    delete w;
+}
+
+void TstSobre::sobraQueNaoSai_data()
+{
+    QTest::addColumn<QString>("caso");
+    QTest::addColumn<int>("numero");
+    QTest::addColumn<QString>("causa");
+    QTest::newRow("pasta somente leitura") << "somente leitura" << 70 << "somente leitura";
+    QTest::newRow("pasta com o nome do atualizador") << "pasta" << 75 << "é uma pasta";
+}
+
+void TstSobre::sobraQueNaoSai()
+{
+    // A leftover updater that does not check and cannot be removed: the error names it and its
+    // cause, and nothing is downloaded.
+    QFETCH(QString, caso);
+    QFETCH(int, numero);
+    QFETCH(QString, causa);
+    ProgramaTeste t;
+    TmpFs fs(QStringLiteral("size=4m,mode=0755"));
+    if (!mudaPara(t, fs))
+        QSKIP("no tmpfs can be mounted here");
+    const QString exe = fs.file(QStringLiteral("Atualiza.exe"));
+    if (caso == QStringLiteral("pasta")) {
+        QVERIFY(QDir(fs.path()).mkdir(QStringLiteral("Atualiza.exe")));
+    } else {
+        grava(exe, QByteArrayLiteral("#!/bin/sh\necho velho\n"));
+        QVERIFY(fs.remountReadOnly());
+    }
+    t.dialogos().answers = {Msg::AnsNo};
+    Atualizacao::Atualiza_Versao();
+    QCOMPARE(t.dialogos().asked.size(), 1);
+    const Msg::Request erro = t.dialogos().last();
+    QCOMPARE(erro.title, QStringLiteral("<<< Ocorrência de Erro %1 >>>").arg(numero));
+    const QString linha = QStringLiteral("Não foi possível apagar o arquivo %1: %2.").arg(exe, causa);
+    QVERIFY2(erro.prompt.split(QChar(13)).contains(linha), qPrintable(erro.prompt));
+    QVERIFY(m_servidor->pedidos.isEmpty());
+    QVERIFY(m_iniciados.isEmpty());
+    ProgramFolder::setPath(t.pasta());
+}
+
+void TstSobre::sobraQueNaoSeLe_data()
+{
+    QTest::addColumn<QString>("caso");
+    QTest::newRow("pipe com o nome") << "pipe";
+    QTest::newRow("link para um pacote assinado") << "link";
+}
+
+void TstSobre::sobraQueNaoSeLe()
+{
+    // A leftover updater that is no regular file (with its signature beside it) is never read:
+    // the box does not hang on a named pipe, no link is followed to a signed package elsewhere;
+    // the name is fetched anew, and what the link pointed to stays as it was.
+    QFETCH(QString, caso);
+    ProgramaTeste t;
+    prepara(t);
+    const QString exe = t.arquivo(QStringLiteral("Atualiza.exe"));
+    const QByteArray outro = QByteArrayLiteral("#!/bin/sh\necho outro\n");
+    const QString alvo = t.arquivo(QStringLiteral("outro.sh"));
+    if (caso == QStringLiteral("pipe")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(exe).constData(), 0600), 0);
+        grava(exe + QStringLiteral(".sig"), m_chaves.assina(m_pacote));
+    } else {
+        grava(alvo, outro);
+        QVERIFY(QFile::link(alvo, exe));
+        grava(exe + QStringLiteral(".sig"), m_chaves.assina(outro));
+    }
+    Atualizacao::Atualiza_Versao();
+    QCOMPARE(m_servidor->pedidos.size(), 2);
+    QCOMPARE(t.dialogos().last().prompt, kPergunta);
+    QCOMPARE(le(m_iniciados.value(0)), m_pacote);
+    const QFileInfo info(exe);
+    QVERIFY(info.isFile() && !info.isSymLink());
+    QCOMPARE(le(exe), m_pacote);
+    if (caso == QStringLiteral("link"))
+        QCOMPARE(le(alvo), outro);
+}
+
+void TstSobre::inicioComACausa_data()
+{
+    QTest::addColumn<QString>("caso");
+    QTest::addColumn<QString>("causa");
+    QTest::newRow("não é um programa") << "texto" << "o arquivo não é um programa";
+    QTest::newRow("disco sem execução") << "noexec" << "o disco da pasta do programa não permite executar programas";
+}
+
+void TstSobre::inicioComACausa()
+{
+    // The real start fails: the system's cause is said, the program goes on, and the private
+    // copy goes.
+    QFETCH(QString, caso);
+    QFETCH(QString, causa);
+    ProgramaTeste t;
+    TmpFs fs(QStringLiteral("size=4m,mode=0755"), caso == QStringLiteral("noexec") ? MS_NOEXEC : 0);
+    if (!mudaPara(t, fs))
+        QSKIP("no tmpfs can be mounted here");
+    if (caso == QStringLiteral("texto")) {
+        const QByteArray texto = QByteArrayLiteral("Isto não é um programa.\n");
+        m_servidor->rotas[QStringLiteral("/orv/Atualiza.xxx")].corpo = texto;
+        m_servidor->rotas[QStringLiteral("/orv/Atualiza.xxx.sig")].corpo = m_chaves.assina(texto);
+    }
+    Atualizacao::restauraPadroes(); // the real start
+    Atualizacao::fonteVersaoSistema = [] { return QStringLiteral("9.0.0"); };
+    Atualizacao::encerraPrograma = [this] { ++m_encerrou; };
+    QStringList naMensagem;
+    t.dialogos().onAsk = [&](const Msg::Request &) { naMensagem = sobras(fs.path()); };
+    Atualizacao::Atualiza_Versao();
+    // the checked updater stays for the next click; the private copy and the hold are gone
+    QCOMPARE(naMensagem, (QStringList{QStringLiteral("Atualiza.exe"), QStringLiteral("Atualiza.exe.sig")}));
+    QCOMPARE(t.dialogos().last().prompt, QStringLiteral("Não foi possível iniciar o atualizador.\r%1: %2.\rExamine e tente novamente.")
+                                             .arg(fs.file(QStringLiteral("Atualiza.exe")), causa));
+    QCOMPARE(m_encerrou, 0);
+    QCOMPARE(sobras(fs.path()), (QStringList{QStringLiteral("Atualiza.exe"), QStringLiteral("Atualiza.exe.sig")}));
+    ProgramFolder::setPath(t.pasta());
+}
+
+void TstSobre::inicioRemoveSobras()
+{
+    // The start-up removes the updater, its signature and the download an earlier version kept
+    // under its name (killed before its copy), with the hold a killed update left; a link (and
+    // what it points to) or a folder of such a name stays.
+    ProgramaTeste t;
+    const QString notas = t.arquivo(QStringLiteral("notas.txt"));
+    grava(notas, "do tesoureiro");
+    grava(t.arquivo(QStringLiteral("Atualiza.exe")), "x");
+    grava(t.arquivo(QStringLiteral("Atualiza.xxx")), QByteArray(1024 * 1024, 'x'));
+    grava(t.arquivo(QStringLiteral("Atualiza.xxx.sig")), "s");
+    grava(t.arquivo(QStringLiteral(".Atualiza.orvtmp-trava")), "");
+    QVERIFY(QFile::link(notas, t.arquivo(QStringLiteral("Atualiza.exe.sig"))));
+    Atualizacao::Remove_Atualizador();
+    QCOMPARE(sobras(t.pasta()), QStringList{QStringLiteral("Atualiza.exe.sig")});
+    QVERIFY(QFileInfo(t.arquivo(QStringLiteral("Atualiza.exe.sig"))).isSymLink());
+    QCOMPARE(le(notas), QByteArray("do tesoureiro"));
+
+    QVERIFY(QFile::remove(t.arquivo(QStringLiteral("Atualiza.exe.sig"))));
+    QVERIFY(QDir(t.pasta()).mkdir(QStringLiteral("Atualiza.xxx")));
+    Atualizacao::Remove_Atualizador();
+    QCOMPARE(sobras(t.pasta()), QStringList{QStringLiteral("Atualiza.xxx")});
 }
 
 QTEST_MAIN(TstSobre)

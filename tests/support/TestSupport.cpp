@@ -330,10 +330,10 @@ bool Gravacao_Interrompida(const QString &path, const QString &insert)
     return ok;
 }
 
-TmpFs::TmpFs(const QString &options)
+TmpFs::TmpFs(const QString &options, unsigned long flags)
 {
     m_ok = m_dir.isValid()
-        && ::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs", 0, options.toLatin1().constData()) == 0;
+        && ::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs", flags, options.toLatin1().constData()) == 0;
 }
 
 TmpFs::~TmpFs()

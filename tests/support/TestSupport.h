@@ -81,7 +81,9 @@ private:
 // A small file system of the test's own (tmpfs), where the machine lets the test mount one.
 class TmpFs {
 public:
-    explicit TmpFs(const QString &options);
+    // options as the tmpfs takes them ("size=1m,mode=0755"); flags as mount(2) takes them
+    // (MS_NOEXEC)
+    explicit TmpFs(const QString &options, unsigned long flags = 0);
     ~TmpFs();
     bool ok() const { return m_ok; }
     QString path() const { return m_dir.path(); }
