@@ -186,44 +186,24 @@ struct Pasta {
     void usa() const { ProgramFolder::setPath(caminho); }
 };
 
-double livroCaixa(const Pasta &p, int *linhas)
+// A window of the month opened as the treasurer opens it: its load step timed, the lines of its
+// list counted.
+template <class Janela> double abre(const Pasta &p, int *linhas)
 {
     p.usa();
-    LivroCaixa *w = nullptr;
+    Janela *w = nullptr;
     const double ms = Mede([&] {
-        w = new LivroCaixa;
+        w = new Janela;
         w->carrega();
     });
-    *linhas = w->findChild<QListWidget *>(QStringLiteral("LstLivroCx"))->count();
+    *linhas = w->template findChild<QListWidget *>(QStringLiteral("LstLivroCx"))->count();
     delete w;
     return ms;
 }
 
-double fechamento(const Pasta &p, int *linhas)
-{
-    p.usa();
-    ImpLivroCx *w = nullptr;
-    const double ms = Mede([&] {
-        w = new ImpLivroCx;
-        w->carrega();
-    });
-    *linhas = w->findChild<QListWidget *>(QStringLiteral("LstLivroCx"))->count();
-    delete w;
-    return ms;
-}
-
-double exportacao(const Pasta &p, int *linhas)
-{
-    p.usa();
-    ExpTarvex *w = nullptr;
-    const double ms = Mede([&] {
-        w = new ExpTarvex;
-        w->carrega();
-    });
-    *linhas = w->LstLivroCx->count();
-    delete w;
-    return ms;
-}
+double livroCaixa(const Pasta &p, int *linhas) { return abre<LivroCaixa>(p, linhas); }
+double fechamento(const Pasta &p, int *linhas) { return abre<ImpLivroCx>(p, linhas); }
+double exportacao(const Pasta &p, int *linhas) { return abre<ExpTarvex>(p, linhas); }
 
 double departamento(const Pasta &p, int *linhas, QString *saldoAnterior)
 {

@@ -9,6 +9,7 @@
 #include "DialogService.h"
 #include "Envelopes.h"
 #include "Funcoes.h"
+#include "ListaEnvelopes.h"
 #include "LocalDatabase.h"
 #include "Medida.h"
 #include "PdfDireto.h"
@@ -25,31 +26,9 @@ namespace {
 
 constexpr int kEnvelopes = 500;
 
-struct Lista {
-    QStringList linhas;
-    QVector<bool> marcas;
-    ImpressaoEnvelopes::Lista lista()
-    {
-        return {[this] { return int(linhas.size()); }, [this](int i) { return linhas[i]; },
-                [this](int i) { return marcas[i]; }, [this](int i) { marcas[i] = false; }, [] { return true; }};
-    }
-};
-
-Lista tithers()
-{
-    Lista l;
-    for (int i = 0; i < kEnvelopes; ++i) {
-        l.linhas << Linha_Envelope(QStringLiteral("DIZIMISTA NÚMERO %1 %2").arg(i).arg(i % 3 ? "DA SILVA" : "DE OLIVEIRA SANTOS"),
-                                   QStringLiteral("%1").arg(20000 + i, 8, 10, QLatin1Char('0')),
-                                   i % 2 ? QStringLiteral("MB") : QStringLiteral("PR"));
-        l.marcas << true;
-    }
-    return l;
-}
-
 void imprimeEnvelopes()
 {
-    Lista l = tithers();
+    ListaEnvelopes l = Dizimistas_Marcados(kEnvelopes);
     Msg::ScriptedService &d = static_cast<Msg::ScriptedService &>(Msg::service());
     d.inputs = {QStringLiteral("0")}; // one question for the whole run
     ImpressaoEnvelopes r(l.lista(), QStringLiteral("2026"), QStringLiteral("0"), QStringLiteral("0"),
