@@ -98,13 +98,10 @@ int Percorre_Proc(const QString &nome, const QStringList &params, const std::fun
 bool Proximo_Codigo(QLineEdit *ctl, const QString &consulta)
 {
     Ampulheta ampulheta;
-    RecordSet rs;
-    if (!Tenta([&] { rs = Abre_Consulta(consulta); }))
+    qint64 codigo = 0;
+    if (!Tenta([&] { codigo = comBanco(true, [&](LocalDatabase &db) { return Proximo_Codigo(db, consulta); }); }))
         return false;
-    if (rs.eof() || rs.isNull(QStringLiteral("Proximo")))
-        ctl->setText(QStringLiteral("1"));
-    else
-        ctl->setText(rs.text(QStringLiteral("Proximo")));
+    ctl->setText(QString::number(codigo));
     return true;
 }
 

@@ -74,7 +74,6 @@ bool JanelaRegistro::salva()
         return false;
     // The stored row was replaced in the save's transaction: its line, out of the list while
     // the edit was open, does not come back; the new one goes in.
-    m_lista->remove(antigo);
     m_emEdicao = QVariant();
     m_linhaEmEdicao.clear();
     m_lista->adiciona(g->linha, g->id);

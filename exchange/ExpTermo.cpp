@@ -202,11 +202,10 @@ void ExpTermo::Lanca_Valores_Regional()
         if (db.openSaved(QStringLiteral("ProcPesqIgreja2"), {proprio, proprio}).eof())
             db.executeSaved(QStringLiteral("ProcInsIgreja"), {proprio, proprio, Param(4), QStringLiteral("3")});
         if (db.openSaved(QStringLiteral("ProcPesqFechaTotIgrejas"), mesDe(proprio)).eof()) {
-            const RecordSet rs = db.snapshot(QStringLiteral("ProcProximoTotIgreja"));
-            TxtCodigo->setText(rs.eof() || rs.isNull(QStringLiteral("Proximo")) ? QStringLiteral("1")
-                                                                                 : rs.text(QStringLiteral("Proximo")));
+            const qint64 codigo = Proximo_Codigo(db, QStringLiteral("ProcProximoTotIgreja"));
+            TxtCodigo->setText(QString::number(codigo));
             db.executeSaved(QStringLiteral("ProcInsTotIgreja"),
-                            {QString::number(qint64(Val(TxtCodigo->text()))), proprio, proprio, Param(10), Param(9),
+                            {QString::number(codigo), proprio, proprio, Param(10), Param(9),
                              entradas.format(), saidas.format(), QStringLiteral("0"), QStringLiteral("0"),
                              QStringLiteral("0"), QStringLiteral("0")});
         } else {

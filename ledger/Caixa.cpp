@@ -148,10 +148,11 @@ qint64 Grava_Lancamento(const QStringList &campos, qint64 codigoAntigo)
         // working month moved on leaves its own month.
         Deleta_Transmissao(db, campos.value(2).toInt(), campos.value(1).toInt());
         if (codigoAntigo > 0) {
+            // the entry replaced must still be there (the write lock keeps it so until the commit)
             int mes = 0, ano = 0;
             if (!mesDoLancamento(db, codigoAntigo, &mes, &ano))
                 throw RegistroAlterado();
-            Confere_Substituido(db.executeSaved(QStringLiteral("ProcDelLivroCaixa"), {QString::number(codigoAntigo)}));
+            db.executeSaved(QStringLiteral("ProcDelLivroCaixa"), {QString::number(codigoAntigo)});
             Deleta_Transmissao(db, mes, ano);
         }
     });

@@ -118,14 +118,8 @@ extern "C" int open(const char *path, int flags, ...)
     return fd;
 }
 
-extern "C" int open64(const char *path, int flags, ...)
-{
-    va_list ap;
-    va_start(ap, flags);
-    const int fd = abre(path, flags, ap);
-    va_end(ap);
-    return fd;
-}
+// (the same function under the name large-file builds call)
+extern "C" int open64(const char *path, int flags, ...) __attribute__((alias("open")));
 
 namespace {
 
