@@ -17,7 +17,9 @@
 #include <QSqlQuery>
 #include <QUrl>
 
+#include <algorithm>
 #include <cerrno>
+#include <new>
 #include <sqlite3.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -104,34 +106,88 @@ struct RawHeader {
     quint32 applicationId() const { return bigEndian(bytes, 68, 4); }
 };
 
-// An empty file and another kind of file are refused here, without being opened.
+// The file is read through SQLite's own file layer, never through a descriptor of ours: on
+// Linux, closing any descriptor of a file drops every lock that the process holds on it, and
+// another connection of this program may be holding the file's write lock right now. SQLite
+// keeps such a descriptor open until the locks of the file go.
+class SqliteFile {
+public:
+    explicit SqliteFile(const QString &path)
+        : m_vfs(sqlite3_vfs_find(nullptr)),
+          m_name(sqlite3_create_filename(QFile::encodeName(path).constData(), "", "", 0, nullptr)),
+          m_file(static_cast<sqlite3_file *>(std::calloc(1, size_t(m_vfs->szOsFile))))
+    {
+        int flags = 0;
+        if (!m_name || !m_file)
+            throw std::bad_alloc();
+        m_rc = m_vfs->xOpen(m_vfs, m_name, m_file, SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_READONLY, &flags);
+    }
+    ~SqliteFile()
+    {
+        if (m_file && m_file->pMethods)
+            m_file->pMethods->xClose(m_file);
+        std::free(m_file);
+        sqlite3_free_filename(m_name);
+    }
+    SqliteFile(const SqliteFile &) = delete;
+    SqliteFile &operator=(const SqliteFile &) = delete;
+
+    bool isOpen() const { return m_rc == SQLITE_OK; }
+    sqlite3_int64 size() const
+    {
+        sqlite3_int64 n = -1;
+        return m_file->pMethods->xFileSize(m_file, &n) == SQLITE_OK ? n : -1;
+    }
+    // Reads up to n bytes from the start; what the file holds of them.
+    QByteArray head(int n) const
+    {
+        QByteArray b(n, '\0');
+        const sqlite3_int64 total = size();
+        if (total < 0)
+            return QByteArray();
+        const int lidos = int(std::min<sqlite3_int64>(n, total));
+        if (lidos > 0 && m_file->pMethods->xRead(m_file, b.data(), lidos, 0) != SQLITE_OK)
+            return QByteArray();
+        b.resize(lidos);
+        return b;
+    }
+
+private:
+    sqlite3_vfs *m_vfs;
+    sqlite3_filename m_name;
+    sqlite3_file *m_file;
+    int m_rc = SQLITE_CANTOPEN;
+};
+
+// Why a file cannot be read, asked of the system without opening it.
+[[noreturn]] void unreadable(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    int e = EIO;
+    if (::access(name.constData(), R_OK) != 0)
+        e = errno;
+    throw FileFailure(e, QStringLiteral("Não foi possível ler o arquivo"), path, FileError::MissingFile);
+}
+
+// An empty file and another kind of file are refused here, from the first 100 bytes of the file
+// as they lie on the disk, read before any connection looks at them.
 RawHeader readHeader(const QString &path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        const int e = errno;
-        throw FileFailure(e, QStringLiteral("Não foi possível ler o arquivo"), path, FileError::MissingFile);
-    }
-    struct Close {
-        int fd;
-        ~Close() { ::close(fd); }
-    } closer{fd};
-    RawHeader h;
     struct stat st;
-    if (::fstat(fd, &st) != 0) {
-        const int e = errno;
-        throw FileFailure(e, QStringLiteral("Não foi possível ler o arquivo"), path, FileError::MissingFile);
-    }
-    h.size = st.st_size;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        unreadable(path);
+    if (!S_ISREG(st.st_mode))
+        throw notOurs(path, NotOursKind::Foreign); // a folder or a pipe of that name
+    const SqliteFile f(path);
+    if (!f.isOpen())
+        unreadable(path);
+    RawHeader h;
+    h.size = f.size();
+    if (h.size < 0)
+        unreadable(path);
     if (h.size == 0)
         throw notOurs(path, NotOursKind::Empty);
-    h.bytes.resize(100);
-    const ssize_t n = ::pread(fd, h.bytes.data(), 100, 0);
-    if (n < 0) {
-        const int e = errno;
-        throw FileFailure(e, QStringLiteral("Não foi possível ler o arquivo"), path, FileError::MissingFile);
-    }
-    h.bytes.resize(qsizetype(n));
+    h.bytes = f.head(100);
     if (h.bytes.size() < 100 || !h.bytes.startsWith(QByteArrayLiteral("SQLite format 3\0")))
         throw notOurs(path, NotOursKind::Foreign);
     return h;
@@ -266,6 +322,10 @@ std::unique_ptr<LocalDatabase> LocalDatabase::open(const QString &path, bool rea
         } else {
             const QSqlError first = q.lastError();
             q.finish();
+            // A file held by another connection was waited for once already: say so now.
+            const int code = resultCode(first) & 0xff;
+            if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+                throw sqlFailure(first, QStringLiteral("open %1").arg(path), path);
             if (readOnly && first.isValid() && (resultCode(first) & 0xff) == SQLITE_READONLY && hotJournal(path)) {
                 // a save was cut short after this file was opened: roll it back and start again
                 db.reset();

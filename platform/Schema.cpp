@@ -177,8 +177,20 @@ bool Schema::catalogUpToDate(QSqlDatabase &db)
 void Schema::upgrade(QSqlDatabase &db, int from)
 {
     const int to = currentVersion();
-    run(db, QStringLiteral("BEGIN"));
+    // The write lock from the start: a second instance opening the same older file waits here
+    // for the first one's upgrade, then finds the file up to date.
+    run(db, QStringLiteral("BEGIN IMMEDIATE"));
     try {
+        if (from > 0) {
+            QSqlQuery q(db);
+            if (q.exec(QStringLiteral("PRAGMA user_version")) && q.next())
+                from = q.value(0).toInt();
+            q.finish();
+            if (from >= to && catalogUpToDate(db)) {
+                run(db, QStringLiteral("COMMIT"));
+                return;
+            }
+        }
         if (from <= 0) {
             for (const QString &s : tableStatements())
                 run(db, s);

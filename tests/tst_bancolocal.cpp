@@ -7,6 +7,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QLineEdit>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -89,7 +90,10 @@ private slots:
     void dynasetOnOpenDatabase();
     void olderFileIsUpgraded();
     void olderVersionGainsItsIndexes();
+    void olderFileOpenedByTwoAtOnce();
     void monthQueriesReadTheMonth();
+    void locksOutliveOtherConnections();
+    void heldFileIsWaitedForOnce();
     void catalogQueriesRun();
     void builderProgram();
 };
@@ -379,6 +383,46 @@ void TstBancoLocal::olderVersionGainsItsIndexes()
     QCOMPARE(conteudo(banco).value(QStringLiteral("LivroCaixa")), antes.value(QStringLiteral("LivroCaixa")));
 }
 
+// Two instances opening an older file at the same moment: one upgrades it, the other waits for
+// that and finds it up to date; neither fails, and the file is whole.
+void TstBancoLocal::olderFileOpenedByTwoAtOnce()
+{
+    ProgramaTeste t(false);
+    QFile f(QStringLiteral(ORV_SOURCE_DIR "/tests/fixtures/orvlumedra-v1.sql"));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray v1 = f.readAll();
+    for (int rodada = 0; rodada < 16; ++rodada) {
+        // a file of version 1, or one of this version whose catalog is older
+        const QString banco = t.arquivo(QStringLiteral("velha-%1.orv").arg(rodada));
+        if (rodada % 2 == 0) {
+            sqlite3 *db = nullptr;
+            QCOMPARE(sqlite3_open(QFile::encodeName(banco).constData(), &db), SQLITE_OK);
+            const int rc = sqlite3_exec(db, v1.constData(), nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+            QCOMPARE(rc, SQLITE_OK);
+        } else {
+            LocalDatabase::createBlank(banco);
+            direto(banco, {QStringLiteral("UPDATE Catalogo SET Assinatura = 'anterior'")});
+        }
+        QList<QProcess *> abrindo;
+        for (int i = 0; i < 4; ++i) {
+            auto *p = new QProcess(this);
+            p->start(QStringLiteral(ORV_CRIABASE), {banco});
+            abrindo << p;
+        }
+        QStringList falhas;
+        for (QProcess *p : abrindo) {
+            if (!p->waitForFinished(120000) || p->exitCode() != 0)
+                falhas << QString::fromUtf8(p->readAllStandardError());
+            delete p;
+        }
+        QVERIFY2(falhas.isEmpty(), qPrintable(falhas.join(QLatin1Char('\n'))));
+        QCOMPARE(direto(banco, {QStringLiteral("PRAGMA integrity_check"), QStringLiteral("PRAGMA user_version"),
+                                QStringLiteral("SELECT Assinatura = '%1' FROM Catalogo").arg(Schema::catalogSignature())}),
+                 (QStringList{QStringLiteral("ok"), QString::number(Schema::currentVersion()), QStringLiteral("1")}));
+    }
+}
+
 // Every saved query of a month (or of a year) reads its rows through an index: the registers
 // grow with the years, and none is scanned whole (Parametros holds one row). A department's
 // latest month before the working one is found walking its months down from the latest, in the
@@ -405,8 +449,10 @@ void TstBancoLocal::monthQueriesReadTheMonth()
                 plano << q.value(3).toString();
             for (const QString &passo : plano) {
                 const auto m = leitura.match(passo);
+                // a search of an index, never a scan (of the table, or of a whole index)
                 if (m.hasMatch() && m.captured(2) != QLatin1String("Parametros"))
-                    QVERIFY2(passo.contains(QLatin1String(" USING ")), qPrintable(c.name + QStringLiteral(": ") + plano.join(QStringLiteral("; "))));
+                    QVERIFY2(m.captured(1) == QLatin1String("SEARCH") && passo.contains(QLatin1String(" USING ")),
+                             qPrintable(c.name + QStringLiteral(": ") + plano.join(QStringLiteral("; "))));
             }
             if (c.name == QLatin1String("ProcPesqUltMesDepto"))
                 QVERIFY2(!plano.join(QLatin1Char(' ')).contains(QLatin1String("TEMP B-TREE")), qPrintable(plano.join(QStringLiteral("; "))));
@@ -415,6 +461,74 @@ void TstBancoLocal::monthQueriesReadTheMonth()
     }
     QSqlDatabase::removeDatabase(QStringLiteral("plano"));
     QVERIFY(vistas >= 20);
+}
+
+// Closing any descriptor of a file drops every lock that the process holds on it: a connection
+// opened and released while another holds a write transaction must not let another process in.
+void TstBancoLocal::locksOutliveOtherConnections()
+{
+    ProgramaTeste t;
+    const QString banco = t.arquivo(QStringLiteral("OrvLumedra.orv"));
+    {
+        const BancoLocal escrita = Abre_Conexao(false);
+        Transaction tr(*escrita, Transaction::Write);
+        escrita->execute(QStringLiteral("INSERT INTO Ofertas VALUES (1, 12, 'DESTE PROGRAMA')"));
+        // what any other window does meanwhile: a read, and a connection for writing given up
+        QCOMPARE(Abre_Consulta(QStringLiteral("SELECT count(*) AS n FROM Ofertas")).integer(QStringLiteral("n")), 0);
+        Abre_Conexao(false).reset();
+        Abre_Conexao(true).reset();
+        // another process's write is refused while the transaction is open
+        QProcess outro;
+        outro.start(QStringLiteral("/usr/bin/sqlite3"), {banco, QStringLiteral("INSERT INTO Ofertas VALUES (2, 12, 'DO OUTRO');")});
+        QVERIFY(outro.waitForFinished(60000));
+        QVERIFY2(outro.exitCode() != 0, "the other process wrote into a file held for writing");
+        QVERIFY2(outro.readAllStandardError().contains("locked"), "the other process was not told that the file is locked");
+        tr.commit();
+    }
+    QCOMPARE(direto(banco, {QStringLiteral("PRAGMA integrity_check")}), QStringList{QStringLiteral("ok")});
+    QCOMPARE(direto(banco, {QStringLiteral("SELECT Codigo, Descricao FROM Ofertas ORDER BY Codigo")}),
+             QStringList{QStringLiteral("1|DESTE PROGRAMA")});
+    // once the transaction ended, the other process writes
+    QProcess outro;
+    outro.start(QStringLiteral("/usr/bin/sqlite3"), {banco, QStringLiteral("INSERT INTO Ofertas VALUES (2, 12, 'DO OUTRO');")});
+    QVERIFY(outro.waitForFinished(60000));
+    QCOMPARE(outro.exitCode(), 0);
+    QCOMPARE(direto(banco, {QStringLiteral("SELECT Codigo, Descricao FROM Ofertas ORDER BY Codigo")}),
+             (QStringList{QStringLiteral("1|DESTE PROGRAMA"), QStringLiteral("2|DO OUTRO")}));
+}
+
+// A file that another process holds is waited for once (SQLite's busy wait), then the save is
+// told that the database is busy; the opening does not wait a second time before that.
+void TstBancoLocal::heldFileIsWaitedForOnce()
+{
+    ProgramaTeste t;
+    const QString banco = t.arquivo(QStringLiteral("OrvLumedra.orv"));
+    QProcess outro;
+    outro.start(QStringLiteral("/usr/bin/sqlite3"), {banco});
+    QVERIFY(outro.waitForStarted());
+    outro.write("BEGIN EXCLUSIVE;\nSELECT 'preso';\n");
+    while (!outro.readAllStandardOutput().contains("preso"))
+        QVERIFY(outro.waitForReadyRead(60000));
+    // one busy wait, as every connection of the program waits
+    QElapsedTimer relogio;
+    relogio.start();
+    {
+        QSqlDatabase h = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("espera"));
+        h.setDatabaseName(banco);
+        h.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=3000"));
+        QVERIFY(h.open());
+        QVERIFY(!QSqlQuery(h).exec(QStringLiteral("SELECT count(*) FROM sqlite_master")));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("espera"));
+    const qint64 umaEspera = relogio.restart();
+    QCOMPARE(erroDe([] { Executa_SQL(QStringLiteral("INSERT INTO Ofertas VALUES (1, 12, 'A')")); }), 3260);
+    const qint64 gravacao = relogio.elapsed();
+    QVERIFY2(gravacao < umaEspera * 3 / 2, qPrintable(QStringLiteral("%1 ms against %2 ms").arg(gravacao).arg(umaEspera)));
+    outro.write("COMMIT;\n");
+    outro.closeWriteChannel();
+    QVERIFY(outro.waitForFinished(60000));
+    Executa_SQL(QStringLiteral("INSERT INTO Ofertas VALUES (1, 12, 'A')"));
+    QCOMPARE(Abre_Consulta(QStringLiteral("SELECT count(*) AS n FROM Ofertas")).integer(QStringLiteral("n")), 1);
 }
 
 void TstBancoLocal::catalogQueriesRun()
