@@ -124,3 +124,27 @@ void Confere_Substituido(int apagadas)
     if (apagadas == 0)
         throw RegistroAlterado();
 }
+
+int Apaga_Lido(LocalDatabase &db, const RegistroLido &registro)
+{
+    if (!registro.valido())
+        return 0;
+    // Table and column names are the program's own; every value is bound. The first column
+    // leads to the row through its key; the others compare NULL-safe.
+    QString sql = QStringLiteral("DELETE FROM %1 WHERE ").arg(registro.tabela);
+    QVariantList valores;
+    for (qsizetype i = 0; i < registro.campos.size(); ++i) {
+        const auto &[coluna, valor] = registro.campos[i];
+        if (i > 0)
+            sql += QStringLiteral(" AND ");
+        sql += coluna + (i == 0 ? QStringLiteral(" = ?") : QStringLiteral(" IS ?"));
+        valores << valor;
+    }
+    return db.execute(sql, valores);
+}
+
+qint64 Numero_Param(const QString &texto)
+{
+    QVariant v;
+    return convertParam(texto, QStringLiteral("INTEGER"), &v) ? v.toLongLong() : 0;
+}

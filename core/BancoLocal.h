@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QVector>
 #include <functional>
 #include <memory>
 
@@ -74,3 +75,18 @@ public:
 // A replacing save's deletion of the row it replaces: `apagadas` rows went. None raises
 // RegistroAlterado.
 void Confere_Substituido(int apagadas);
+
+// A stored row as a window read it: its table and the values of its columns as stored, its key
+// (or the columns that name it) first. A code alone does not name a row for long: another
+// instance may remove it and a new row take the freed code, or a row keep its code under a new
+// name.
+struct RegistroLido {
+    QString tabela;
+    QVector<std::pair<QString, QVariant>> campos;
+    bool valido() const { return !tabela.isEmpty() && !campos.isEmpty(); }
+};
+// Deletes the one row that still holds every value read; returns the rows deleted (none: it
+// was changed or removed elsewhere since it was read).
+int Apaga_Lido(LocalDatabase &db, const RegistroLido &registro);
+// A working period's parameter text ("0012", "2026", "3") as the number stored.
+qint64 Numero_Param(const QString &texto);

@@ -11,10 +11,12 @@
 // list, double-click edit that keeps the stored row until the save replaces it, Delete-key
 // removal that takes the line away only after the row went, and the closing prompt.
 
+#include "BancoLocal.h"
 #include "Janela.h"
 
 #include <QColor>
 #include <QFrame>
+#include <QHash>
 #include <QListWidget>
 #include <QObject>
 #include <QRect>
@@ -348,6 +350,12 @@ private:
 // A window of fields saved as rows and listed as lines. The window builds its controls,
 // hands its list to setLista() and supplies its checks, writes and reads; the kit drives
 // the save, the edit, the removal and the closing prompt.
+//
+// Every save and every removal keeps one order (Substitui, removeLinha): in one transaction
+// that holds the file's write lock, the row in edition, or the row to remove, is deleted as the
+// window read it (Lido: its key and the values read); when no such row is left, another window
+// or instance changed or removed it, nothing is written and the user is told; only then does the
+// save take its next code and write.
 class JanelaRegistro : public Janela {
     Q_OBJECT
 public:
@@ -366,6 +374,17 @@ public:
     // The Delete key: asks, removes the row, then the line.
     void removeSelecionado();
 
+    // The congregation and month a window lists, read from the parameters when its lines were
+    // read: its saves go there too, so a month changed meanwhile in the parameters reaches the
+    // window at its next reading of the month, never a row saved out of the list it shows.
+    struct Periodo {
+        QString codIg, ano, mes; // as the parameters give them ("0012", "2026", "3")
+        qint64 numCodIg() const { return Numero_Param(codIg); }
+        qint64 numAno() const { return Numero_Param(ano); }
+        qint64 numMes() const { return Numero_Param(mes); }
+    };
+    const Periodo &periodo() const { return m_periodo; }
+
 protected:
     struct Gravado {
         QString linha; // the list line of the saved row
@@ -374,15 +393,35 @@ protected:
 
     void setLista(ListaOrdenada *lista);
 
-    // Checks the fields (showing the message of the first that fails) and writes the row in
-    // one transaction, replacing the row `antigo` (invalid: a new row) in that transaction.
-    // Nothing when refused or failed (the window told the user).
+    // Checks the fields (showing the message of the first that fails) and writes the row
+    // through Substitui, replacing the row `antigo` (invalid: a new row). Nothing when refused
+    // or failed (the window told the user); RegistroAlterado escapes to the kit.
     virtual std::optional<Gravado> Grava(const QVariant &antigo) = 0;
     // Reads the row of an identity into the fields; false when it could not be read (the
     // fields stay as they were).
     virtual bool Le(const QVariant &id) = 0;
-    // Deletes the row of an identity (the whole removal in one transaction); throws OrvError.
-    virtual void Apaga(const QVariant &id) = 0;
+    // The stored row of a listed identity as the window read it (or wrote it); invalid when
+    // the window knows no such row. By default what registra() noted.
+    virtual RegistroLido Lido(const QVariant &id) const;
+    // The row of an identity is no longer stored as read (removed, replaced, or found changed
+    // elsewhere): the window forgets what it kept of it (what registra() noted is forgotten by
+    // the kit).
+    virtual void Esquece(const QVariant &id) { Q_UNUSED(id); }
+    // Notes the stored row of an identity as read or written (its line listed), and forgets
+    // every row noted (a new reading of the list).
+    void registra(const QVariant &id, RegistroLido registro);
+    void esqueceRegistros();
+    // A row of the listed period: its key column and value, CodIg, Ano and Mes of the period,
+    // then the other columns read.
+    RegistroLido doPeriodo(const QString &tabela, const QString &chave, const QVariant &valor,
+                           std::initializer_list<std::pair<QString, QVariant>> outros) const;
+    // More work of the transaction that deleted a row as read (a save's replaced row or a
+    // removal), before its commit.
+    virtual void Ao_Apagar(LocalDatabase &db, const RegistroLido &apagado)
+    {
+        Q_UNUSED(db);
+        Q_UNUSED(apagado);
+    }
     // Clears the fields after a save.
     virtual void Limpa_Campos() = 0;
     // Whether the fields hold something not saved (the edit and closing questions).
@@ -398,25 +437,37 @@ protected:
     // Whether Yes is the default answer of the overwrite question (No otherwise).
     virtual bool Sobrepor_Por_Padrao() const { return false; }
     virtual QString Pergunta_Salvar() const { return QStringLiteral("Existem dados em edição. Deseja Salvar ?"); }
-    // The closing: asks to save what is in edition (Yes saves). A window whose save must
-    // succeed before it closes overrides this.
+    // The closing: asks to save what is in edition (Yes saves). A save refused because the row
+    // in edition was changed elsewhere keeps the window open with its fields, as its message
+    // says; any other refusal closes it all the same.
     void Form_Unload(bool &cancel) override;
 
+    // The one write of a save (called by Grava inside Tenta): in one transaction holding the
+    // write lock, the row `antigo` (when valid) is deleted as it was read (RegistroAlterado
+    // when it no longer is, and nothing is written), then `escreve` takes its code and writes.
+    void Substitui(const QVariant &antigo, const std::function<void(LocalDatabase &)> &escreve);
+    // The last save was refused because the row in edition had been changed elsewhere.
+    bool recusadaPorAlteracao() const { return m_recusadaPorAlteracao; }
+
     // Removes the row of an identity and then its line, without a question: Pode_Apagar,
-    // Apaga (a failure goes to the error dialog), the line, Depois_Da_Mudanca. False when
-    // nothing was removed.
+    // the row deleted as read (a failure goes to the error dialog; a row changed or removed
+    // elsewhere is said, and its line goes), the line, Depois_Da_Mudanca. False when nothing
+    // was removed.
     bool removeLinha(const QVariant &id);
+
+    // Reads the working period from the parameters: what the window lists from now on.
+    void lePeriodo();
 
     // A window of the working month: the month box shows the month, and the month's lines are
     // read when the window opens (abreMes) and again every time the month box is left.
     void setMes(QComboBox *mes);
     // Shows the working month in the month box and reads the month's lines.
     void abreMes();
-    // Reads the month's lines again: the list, the fields and the row in edition are emptied
-    // first; Le_Mes supplies the lines, then Depois_Da_Mudanca runs.
+    // Reads the month's lines again: the period from the parameters, then the list, the fields
+    // and the row in edition emptied; Le_Mes supplies the lines, then Depois_Da_Mudanca runs.
     void recarregaMes();
-    // The lines of the working month with their identities; false when the read failed (the
-    // error dialog told the user) and the list stays empty.
+    // The lines of the period with their identities; false when the read failed (the error
+    // dialog told the user) and the list stays empty.
     virtual bool Le_Mes(QVector<std::pair<QString, QVariant>> &linhas)
     {
         Q_UNUSED(linhas);
@@ -437,6 +488,10 @@ private:
     QComboBox *m_mes = nullptr;
     QVariant m_emEdicao;
     QString m_linhaEmEdicao; // its line, out of the list while the edit is open
+    Periodo m_periodo;
+    bool m_recusadaPorAlteracao = false;
+    QHash<QString, RegistroLido> m_lidos; // by the identity's text
+    void esquece(const QVariant &id);
 };
 
 } // namespace Kit

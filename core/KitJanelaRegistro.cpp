@@ -1,5 +1,5 @@
 // The record window: fields, a sorted list, save, double-click edit, Delete-key removal, the
-// working month and the closing prompt.
+// working period and the closing prompt.
 #include "Kit.h"
 
 #include "DialogService.h"
@@ -27,6 +27,45 @@ bool JanelaRegistro::eventFilter(QObject *obj, QEvent *event)
     return Janela::eventFilter(obj, event);
 }
 
+RegistroLido JanelaRegistro::Lido(const QVariant &id) const
+{
+    return m_lidos.value(id.toString());
+}
+
+void JanelaRegistro::registra(const QVariant &id, RegistroLido registro)
+{
+    m_lidos.insert(id.toString(), std::move(registro));
+}
+
+RegistroLido JanelaRegistro::doPeriodo(const QString &tabela, const QString &chave, const QVariant &valor,
+                                       std::initializer_list<std::pair<QString, QVariant>> outros) const
+{
+    RegistroLido r{tabela,
+                   {{chave, valor},
+                    {QStringLiteral("CodIg"), m_periodo.numCodIg()},
+                    {QStringLiteral("Ano"), m_periodo.numAno()},
+                    {QStringLiteral("Mes"), m_periodo.numMes()}}};
+    for (const auto &c : outros)
+        r.campos.append(c);
+    return r;
+}
+
+void JanelaRegistro::esqueceRegistros()
+{
+    m_lidos.clear();
+}
+
+void JanelaRegistro::esquece(const QVariant &id)
+{
+    m_lidos.remove(id.toString());
+    Esquece(id);
+}
+
+void JanelaRegistro::lePeriodo()
+{
+    m_periodo = Periodo{Param(1), Param(10), Param(9)};
+}
+
 void JanelaRegistro::setMes(QComboBox *mes)
 {
     m_mes = mes;
@@ -47,15 +86,34 @@ void JanelaRegistro::recarregaMes()
     Limpa_Campos();
     m_emEdicao = QVariant(); // the row under edit is listed again with the month
     m_linhaEmEdicao.clear();
+    esqueceRegistros();
+    lePeriodo();
     QVector<std::pair<QString, QVariant>> linhas;
     if (Le_Mes(linhas))
         m_lista->carrega(linhas);
     Depois_Da_Mudanca();
 }
 
+void JanelaRegistro::Substitui(const QVariant &antigo, const std::function<void(LocalDatabase &)> &escreve)
+{
+    const RegistroLido velho = antigo.isValid() ? Lido(antigo) : RegistroLido();
+    if (antigo.isValid() && !velho.valido())
+        throw RegistroAlterado();
+    Na_Transacao([&](LocalDatabase &db) {
+        if (antigo.isValid()) {
+            // The row read must still be stored as it was read before anything is taken or
+            // written: a code freed by its removal elsewhere may already be another's.
+            Confere_Substituido(Apaga_Lido(db, velho));
+            Ao_Apagar(db, velho);
+        }
+        escreve(db);
+    });
+}
+
 bool JanelaRegistro::salva()
 {
     Ampulheta ampulheta;
+    m_recusadaPorAlteracao = false;
     const QVariant antigo = m_emEdicao;
     std::optional<Gravado> g;
     try {
@@ -65,6 +123,10 @@ bool JanelaRegistro::salva()
         // longer the stored one, so the fields now stand for a new row, and keep what was typed.
         m_emEdicao = QVariant();
         m_linhaEmEdicao.clear();
+        if (antigo.isValid())
+            esquece(antigo);
+        m_recusadaPorAlteracao = true;
+        Depois_Da_Mudanca();
         Msg::box(e.detail() + QStringLiteral("\rNada foi gravado. Os dados digitados continuam nos campos: ")
                      + QStringLiteral("Gravar os salva como um novo registro."),
                  Msg::Ok, Msg::Exclamation, Titulo());
@@ -76,6 +138,8 @@ bool JanelaRegistro::salva()
     // the edit was open, does not come back; the new one goes in.
     m_emEdicao = QVariant();
     m_linhaEmEdicao.clear();
+    if (antigo.isValid() && antigo.toString() != g->id.toString())
+        esquece(antigo);
     m_lista->adiciona(g->linha, g->id);
     Limpa_Campos();
     Depois_Da_Mudanca();
@@ -153,21 +217,38 @@ bool JanelaRegistro::removeLinha(const QVariant &id)
     if (!Pode_Apagar(id))
         return false;
     Ampulheta ampulheta;
-    if (!Tenta([&] { Apaga(id); }))
-        return false;
+    const RegistroLido registro = Lido(id);
+    bool alterado = !registro.valido();
+    try {
+        if (!alterado && !Tenta([&] {
+                Na_Transacao([&](LocalDatabase &db) {
+                    Confere_Substituido(Apaga_Lido(db, registro));
+                    Ao_Apagar(db, registro);
+                });
+            }))
+            return false;
+    } catch (const RegistroAlterado &) {
+        alterado = true;
+    }
+    // Either way the row the line stood for is no longer stored: the line goes.
     m_lista->remove(id);
+    esquece(id);
     if (m_emEdicao == id)
         m_emEdicao = QVariant(); // what the fields hold is saved as a new row
     Depois_Da_Mudanca();
-    return true;
+    if (alterado)
+        Msg::box(QStringLiteral("O registro selecionado foi alterado ou removido em outra janela ou em outro programa. "
+                                "Nada foi removido."),
+                 Msg::Ok, Msg::Exclamation, Titulo());
+    return !alterado;
 }
 
 void JanelaRegistro::Form_Unload(bool &cancel)
 {
-    Q_UNUSED(cancel);
     if (Dados_Em_Edicao()
-        && Msg::box(Pergunta_Salvar(), Msg::YesNo, Msg::Question, Titulo(), Msg::AnsYes) == Msg::AnsYes)
-        salva();
+        && Msg::box(Pergunta_Salvar(), Msg::YesNo, Msg::Question, Titulo(), Msg::AnsYes) == Msg::AnsYes
+        && !salva() && m_recusadaPorAlteracao)
+        cancel = true; // the typed values stay in the fields, as the message said
 }
 
 } // namespace Kit

@@ -123,49 +123,42 @@ void Deleta_Transmissao(LocalDatabase &db, int mes, int ano)
     db.execute(QStringLiteral("DELETE FROM Transmissao WHERE Mes = ? AND Ano = ?"), {mes, ano});
 }
 
-namespace {
-
-// The month and year of a stored entry; false when there is none of that code.
-bool mesDoLancamento(LocalDatabase &db, qint64 codigo, int *mes, int *ano)
+qint64 Insere_Lancamento(LocalDatabase &db, const QStringList &campos)
 {
-    const RecordSet rs = db.snapshot(QStringLiteral("SELECT Mes, Ano FROM LivroCaixa WHERE Codigo = ?"), {codigo});
-    if (rs.eof())
-        return false;
-    *mes = int(rs.integer(QStringLiteral("Mes")));
-    *ano = int(rs.integer(QStringLiteral("Ano")));
-    return true;
-}
-
-} // namespace
-
-qint64 Grava_Lancamento(const QStringList &campos, qint64 codigoAntigo)
-{
-    qint64 codigo = 0;
-    Na_Transacao([&](LocalDatabase &db) {
-        codigo = Proximo_Codigo(db, QStringLiteral("ProcProximoLivroCaixa"));
-        db.executeSaved(QStringLiteral("ProcInsLivroCaixa"), QStringList{QString::number(codigo)} + campos);
-        // The month of every row written or removed loses its mark: an entry edited after the
-        // working month moved on leaves its own month.
-        Deleta_Transmissao(db, campos.value(2).toInt(), campos.value(1).toInt());
-        if (codigoAntigo > 0) {
-            // the entry replaced must still be there (the write lock keeps it so until the commit)
-            int mes = 0, ano = 0;
-            if (!mesDoLancamento(db, codigoAntigo, &mes, &ano))
-                throw RegistroAlterado();
-            db.executeSaved(QStringLiteral("ProcDelLivroCaixa"), {QString::number(codigoAntigo)});
-            Deleta_Transmissao(db, mes, ano);
-        }
-    });
+    const qint64 codigo = Proximo_Codigo(db, QStringLiteral("ProcProximoLivroCaixa"));
+    db.executeSaved(QStringLiteral("ProcInsLivroCaixa"), QStringList{QString::number(codigo)} + campos);
+    Deleta_Transmissao(db, int(Numero_Param(campos.value(2))), int(Numero_Param(campos.value(1))));
     return codigo;
 }
 
-void Remove_Lancamento(qint64 codigo)
+qint64 Grava_Lancamento(const QStringList &campos)
 {
-    Na_Transacao([&](LocalDatabase &db) {
-        int mes = 0, ano = 0;
-        if (!mesDoLancamento(db, codigo, &mes, &ano))
-            return; // removed elsewhere already: nothing changed
-        db.executeSaved(QStringLiteral("ProcDelLivroCaixa"), {QString::number(codigo)});
-        Deleta_Transmissao(db, mes, ano);
-    });
+    qint64 codigo = 0;
+    Na_Transacao([&](LocalDatabase &db) { codigo = Insere_Lancamento(db, campos); });
+    return codigo;
+}
+
+RegistroLido Registro_Lancamento(qint64 codigo, qint64 codIg, qint64 ano, qint64 mes, const LancamentoLido &l)
+{
+    return RegistroLido{QStringLiteral("LivroCaixa"),
+                        {{QStringLiteral("Codigo"), codigo},
+                         {QStringLiteral("CodIg"), codIg},
+                         {QStringLiteral("Ano"), ano},
+                         {QStringLiteral("Mes"), mes},
+                         {QStringLiteral("Dia"), l.dia},
+                         {QStringLiteral("Tipo"), l.tipo},
+                         {QStringLiteral("Historico"), l.historico},
+                         {QStringLiteral("Valor"), l.valor}}};
+}
+
+void Deleta_Transmissao_Do_Lido(LocalDatabase &db, const RegistroLido &r)
+{
+    QVariant mes, ano;
+    for (const auto &[coluna, valor] : r.campos) {
+        if (coluna == QLatin1String("Mes"))
+            mes = valor;
+        else if (coluna == QLatin1String("Ano"))
+            ano = valor;
+    }
+    Deleta_Transmissao(db, mes.toInt(), ano.toInt());
 }

@@ -9,8 +9,10 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 class LocalDatabase;
+struct RegistroLido;
 
 // Income, expenses and balance of a list of entry lines: "S" counts its expense column,
 // "I" both columns, any other kind its income column.
@@ -38,15 +40,20 @@ QString Semana_Do_Dia(int dia, int mes, int ano);
 QStringList Linhas_Resumo(const QMap<int, Money> &dizimos, const QMap<int, Money> &ofertas,
                           const QStringList &linhasLivro, Money saldo);
 
-// The database steps, each run inside one transaction on an open database:
+// The database steps of the cash book:
 // - the month's transmission mark is removed (nothing when the register does not exist yet);
 void Deleta_Transmissao(LocalDatabase &db, int mes, int ano);
-// - a save: the new entry takes the next code, read in the save's own write transaction, and
-//   is inserted (campos: the fields of ProcInsLivroCaixa after the code, CodIg, Ano, Mes, Dia,
-//   Tipo, Historico, Valor); the entry it replaces (codigoAntigo > 0, an edit) is deleted, and
-//   it must still be there (RegistroAlterado otherwise: nothing is written); the marks of the
-//   months of both are removed. Returns the new code.
-qint64 Grava_Lancamento(const QStringList &campos, qint64 codigoAntigo);
-// - a removal: the entry is deleted and its month's mark removed (nothing, when another window
-//   or instance removed it already).
-void Remove_Lancamento(qint64 codigo);
+// - a new entry, inside the save's write transaction: it takes the next code there and is
+//   inserted (campos: the fields of ProcInsLivroCaixa after the code, CodIg, Ano, Mes, Dia,
+//   Tipo, Historico, Valor), and its month loses its mark. Returns the new code.
+qint64 Insere_Lancamento(LocalDatabase &db, const QStringList &campos);
+// - the same as a save of its own, in one write transaction.
+qint64 Grava_Lancamento(const QStringList &campos);
+// An entry as stored, for its removal and its replacement: its code, the congregation, year and
+// month of the list it stands in, and the values read of it (raw, as stored).
+struct LancamentoLido {
+    QVariant dia, tipo, historico, valor;
+};
+RegistroLido Registro_Lancamento(qint64 codigo, qint64 codIg, qint64 ano, qint64 mes, const LancamentoLido &l);
+// The month of a stored entry as read ("Mes", "Ano" of the row).
+void Deleta_Transmissao_Do_Lido(LocalDatabase &db, const RegistroLido &r);

@@ -18,10 +18,22 @@
 
 namespace {
 
-int paramInt(int n)
+RegistroLido ofertaLida(qint64 codigo, qint64 codIg, const QVariant &descricao)
 {
-    return int(Vb::roundEven(Vb::toDouble(Param(n))));
+    return RegistroLido{QStringLiteral("Ofertas"),
+                        {{QStringLiteral("Codigo"), codigo}, {QStringLiteral("CodIg"), codIg}, {QStringLiteral("Descricao"), descricao}}};
 }
+
+RegistroLido dizimistaLido(qint64 codigo, qint64 codIg, const QVariant &ri, const QVariant &nome, const QVariant &cargo)
+{
+    return RegistroLido{QStringLiteral("Dizimos"),
+                        {{QStringLiteral("Codigo"), codigo},
+                         {QStringLiteral("CodIg"), codIg},
+                         {QStringLiteral("RI"), ri},
+                         {QStringLiteral("Nome"), nome},
+                         {QStringLiteral("Cargo"), cargo}}};
+}
+
 
 Msg::Answer pergunta(const QString &texto, Msg::Answer padrao)
 {
@@ -213,7 +225,9 @@ void Descricoes::Carrega_Dados()
 {
     Ampulheta ampulheta;
     LstDescricao->limpa();
-    const QStringList params{Param(1)};
+    esqueceRegistros();
+    lePeriodo();
+    const QStringList params{periodo().codIg};
     RecordSet rs;
     const bool dizimos = OptDizimos->isChecked();
     const QString consulta = dizimos ? QStringLiteral("ProcPesqDizimos")
@@ -225,13 +239,19 @@ void Descricoes::Carrega_Dados()
     linhas.reserve(rs.recordCount());
     for (; !rs.eof(); rs.moveNext()) {
         QString linha;
-        if (dizimos)
+        const qint64 codigo = rs.integer(QStringLiteral("Codigo"));
+        if (dizimos) {
             linha = Linha_Dizimista(ChkCargos->isChecked(), rs.text(QStringLiteral("Abreviado")),
                                     rs.text(QStringLiteral("Nome")), rs.text(QStringLiteral("RI")),
                                     rs.text(QStringLiteral("Cargo")));
-        else
+            registra(codigo, dizimistaLido(codigo, periodo().numCodIg(), rs.value(QStringLiteral("RI")),
+                                                 rs.value(QStringLiteral("Nome")), rs.value(QStringLiteral("Cargo"))));
+        } else {
             linha = rs.text(QStringLiteral("Descricao"));
-        linhas.append({linha, QVariant(rs.integer(QStringLiteral("Codigo")))});
+            if (!OptSaidas->isChecked())
+                registra(codigo, ofertaLida(codigo, periodo().numCodIg(), rs.value(QStringLiteral("Descricao"))));
+        }
+        linhas.append({linha, QVariant(codigo)});
     }
     LstDescricao->carrega(linhas);
 }
@@ -252,7 +272,7 @@ std::optional<Kit::JanelaRegistro::Gravado> Descricoes::Grava(const QVariant &em
 {
     if (OptSaidas->isChecked())
         return std::nullopt; // the expense accounts come from the central system
-    return OptDizimos->isChecked() ? gravaDizimista(emEdicao.toLongLong()) : gravaOferta(emEdicao.toLongLong());
+    return OptDizimos->isChecked() ? gravaDizimista(emEdicao) : gravaOferta(emEdicao);
 }
 
 void Descricoes::Limpa_Campos()
@@ -268,27 +288,26 @@ bool Descricoes::Dados_Em_Edicao() const
     return !TxtDescricao->text().isEmpty();
 }
 
-std::optional<Kit::JanelaRegistro::Gravado> Descricoes::gravaOferta(qint64 antigo)
+std::optional<Kit::JanelaRegistro::Gravado> Descricoes::gravaOferta(const QVariant &antigo)
 {
     if (!Confere_Campo(TxtDescricao, LblText, QStringLiteral("T"), QStringLiteral("S")))
         return std::nullopt;
     const QString descricao = TxtDescricao->text();
     qint64 codigo = 0;
     const bool gravou = Tenta([&] {
-        Na_Transacao([&](LocalDatabase &db) {
+        Substitui(antigo, [&](LocalDatabase &db) {
             codigo = Proximo_Codigo(db, QStringLiteral("ProcProximoOfertas"));
-            db.executeSaved(QStringLiteral("ProcInsOfertas"), {QString::number(codigo), Param(1), descricao});
-            if (antigo > 0)
-                Confere_Substituido(db.executeSaved(QStringLiteral("ProcDelOfertas"), {QString::number(antigo)}));
+            db.executeSaved(QStringLiteral("ProcInsOfertas"), {QString::number(codigo), periodo().codIg, descricao});
         });
     });
     if (!gravou)
         return std::nullopt;
     TxtCodigo->setText(QString::number(codigo));
+    registra(codigo, ofertaLida(codigo, periodo().numCodIg(), descricao));
     return Gravado{descricao, QVariant(codigo)};
 }
 
-std::optional<Kit::JanelaRegistro::Gravado> Descricoes::gravaDizimista(qint64 antigo)
+std::optional<Kit::JanelaRegistro::Gravado> Descricoes::gravaDizimista(const QVariant &antigo)
 {
     if (!Confere_Campo(TxtDescricao, LblText, QStringLiteral("T"), QStringLiteral("S")))
         return std::nullopt;
@@ -305,17 +324,16 @@ std::optional<Kit::JanelaRegistro::Gravado> Descricoes::gravaDizimista(qint64 an
     const qint64 cargo = CboCargo->currentData().toLongLong();
     qint64 codigo = 0;
     const bool gravou = Tenta([&] {
-        Na_Transacao([&](LocalDatabase &db) {
+        Substitui(antigo, [&](LocalDatabase &db) {
             codigo = Proximo_Codigo(db, QStringLiteral("ProcProximoDizimos"));
             db.execute(QStringLiteral("INSERT INTO Dizimos (Codigo,CodIg,RI,Nome,Cargo) VALUES (?,?,?,?,?)"),
-                       {codigo, paramInt(1), ri, nome, cargo});
-            if (antigo > 0)
-                Confere_Substituido(db.executeSaved(QStringLiteral("ProcDelDizimos"), {QString::number(antigo)}));
+                       {codigo, periodo().numCodIg(), ri, nome, cargo});
         });
     });
     if (!gravou)
         return std::nullopt;
     TxtCodigo->setText(QString::number(codigo));
+    registra(codigo, dizimistaLido(codigo, periodo().numCodIg(), ri, nome, cargo));
     const QString abreviado = Extrai_Texto(CboCargo->currentText(), QStringLiteral("["), QStringLiteral("]"));
     return Gravado{Linha_Dizimista(ChkCargos->isChecked(), abreviado, nome, ri, QString::number(cargo)), QVariant(codigo)};
 }
@@ -357,12 +375,6 @@ bool Descricoes::somenteLeitura() const
 bool Descricoes::Pode_Apagar(const QVariant &)
 {
     return !somenteLeitura();
-}
-
-void Descricoes::Apaga(const QVariant &id)
-{
-    const QString consulta = OptDizimos->isChecked() ? QStringLiteral("ProcDelDizimos") : QStringLiteral("ProcDelOfertas");
-    Executa_Proc(consulta, {QString::number(id.toLongLong())});
 }
 
 bool Descricoes::Le(const QVariant &id)
@@ -426,22 +438,25 @@ void Descricoes::Timer_Timer()
         Kit::CorTexto(o, o->isChecked() && m_pisca ? QColor(Qt::black) : Kit::Amarelo);
 }
 
-void Descricoes::Valida_Saida()
+bool Descricoes::Valida_Saida()
 {
     if (OptSaidas->isChecked() || TxtDescricao->text().isEmpty())
-        return;
+        return true;
     if (pergunta(QStringLiteral("Existe dado em edição. Deseja Salvar?"), Msg::AnsYes) == Msg::AnsYes) {
         CmdEnvia_Click();
-        return;
+        // a save refused because the row in edition was changed elsewhere keeps what was typed
+        return !recusadaPorAlteracao();
     }
     TxtDescricao->clear();
     TxtRI->clear();
     CboCargo->setCurrentIndex(-1);
     esqueceEdicao();
+    return true;
 }
 
 void Descricoes::Form_Unload(bool &cancel)
 {
-    Q_UNUSED(cancel); // the window closes whatever the answer
-    Valida_Saida();
+    // the window closes whatever the answer, but for a save refused because the row in edition
+    // was changed elsewhere: its message promised that the typed values stay
+    cancel = !Valida_Saida();
 }

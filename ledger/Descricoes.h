@@ -45,7 +45,9 @@ public:
     void Seta_Label();
     void Seta_Tela(bool dizimos);
     void Conta_Regs();
-    void Valida_Saida();
+    // Asks to save what is typed before the kind changes or the window closes; false when a save
+    // was refused because the row in edition had been changed elsewhere.
+    bool Valida_Saida();
     void Deleta_Historico(const QString &modo);
 
     // The code of the record taken into the fields by a double click (0: none). Its stored
@@ -60,7 +62,6 @@ protected:
     // The record window: an offering description or a tither, saved, read back, removed.
     std::optional<Gravado> Grava(const QVariant &antigo) override;
     bool Le(const QVariant &id) override;
-    void Apaga(const QVariant &id) override;
     void Limpa_Campos() override;
     bool Dados_Em_Edicao() const override;
     QString Pergunta_Remocao(const QListWidgetItem *item) const override;
@@ -70,8 +71,8 @@ protected:
 
 private:
     void monta();
-    std::optional<Gravado> gravaOferta(qint64 antigo);
-    std::optional<Gravado> gravaDizimista(qint64 antigo);
+    std::optional<Gravado> gravaOferta(const QVariant &antigo);
+    std::optional<Gravado> gravaDizimista(const QVariant &antigo);
     // The expense accounts are only shown: "Este Histórico não pode ser modificado".
     bool somenteLeitura() const;
 

@@ -382,14 +382,18 @@ std::optional<Kit::JanelaRegistro::Gravado> LivroCaixa::Grava(const QVariant &em
         gravada = historico.trimmed();
     }
     const QString linha = Linha_Lancamento(tipo, dia, descricao, *valor);
-    const QStringList campos{Param(1), Param(10), Param(9), QString::number(dia), tipo, gravada, valor->format()};
-    // The next code, the new entry, the removal of the entry it replaces and of the months'
-    // transmission marks go in one transaction: the list changes only when it was committed.
-    const qint64 antigo = emEdicao.toLongLong();
+    // Into the month the list shows.
+    const QStringList campos{periodo().codIg, periodo().ano, periodo().mes, QString::number(dia), tipo, gravada,
+                             valor->format()};
+    // The removal of the entry it replaces, the next code, the new entry and the month's
+    // transmission mark go in one transaction: the list changes only when it was committed.
     qint64 codigo = 0;
-    if (!Tenta([&] { codigo = Grava_Lancamento(campos, antigo); }))
+    if (!Tenta([&] { Substitui(emEdicao, [&](LocalDatabase &db) { codigo = Insere_Lancamento(db, campos); }); }))
         return std::nullopt;
     TxtCodigo->setText(QString::number(codigo));
+    if (emEdicao.isValid())
+        m_lidos.remove(emEdicao.toLongLong());
+    m_lidos.insert(codigo, LancamentoLido{dia, tipo, gravada, valor->cents()});
     return Gravado{linha, codigo};
 }
 
@@ -428,6 +432,7 @@ void LivroCaixa::Limpa_Tudo()
 {
     Limpa_Campos_LivroCx();
     LstLivroCx->limpa();
+    m_lidos.clear();
 }
 
 // ---- list
@@ -436,12 +441,14 @@ void LivroCaixa::Carrega_Lancamentos()
 {
     Ampulheta ampulheta;
     Limpa_Tudo();
+    lePeriodo();
     // The lines are built as the rows are read, then go into the list sorted, in one insertion.
     QVector<std::pair<QString, QVariant>> linhas;
     const auto le = [&] {
         linhas.clear();
+        m_lidos.clear();
         int cTipo = -1, cDia = -1, cHistorico = -1, cValor = -1, cCodigo = -1;
-        Percorre_Proc(QStringLiteral("ProcPesqLivroCaixa"), {Param(1), Param(10), Param(9)}, [&](const QSqlQuery &q) {
+        Percorre_Proc(QStringLiteral("ProcPesqLivroCaixa"), {periodo().codIg, periodo().ano, periodo().mes}, [&](const QSqlQuery &q) {
             if (cTipo < 0) {
                 const QSqlRecord campos = q.record();
                 int *c[5] = {&cTipo, &cDia, &cHistorico, &cValor, &cCodigo};
@@ -452,9 +459,12 @@ void LivroCaixa::Carrega_Lancamentos()
                         throw OrvError(3265, QStringLiteral("Item not found in this collection: %1").arg(QLatin1String(nomes[k])));
                 }
             }
-            linhas.append({Linha_Registro(q.value(cTipo).toString(), q.value(cDia).toInt(), q.value(cHistorico).toString(),
-                                          Money::fromCents(q.value(cValor).toLongLong())),
-                           QVariant(q.value(cCodigo).toLongLong())});
+            const LancamentoLido l{q.value(cDia), q.value(cTipo), q.value(cHistorico), q.value(cValor)};
+            const qint64 codigo = q.value(cCodigo).toLongLong();
+            linhas.append({Linha_Registro(l.tipo.toString(), l.dia.toInt(), l.historico.toString(),
+                                          Money::fromCents(l.valor.toLongLong())),
+                           QVariant(codigo)});
+            m_lidos.insert(codigo, l);
         });
     };
     if (!Tenta(le))
@@ -515,9 +525,23 @@ QString LivroCaixa::Pergunta_Remocao(const QListWidgetItem *item) const
     return QStringLiteral("Deseja remover ") + item->text().left(56).trimmed() + QStringLiteral(" ?");
 }
 
-void LivroCaixa::Apaga(const QVariant &id)
+RegistroLido LivroCaixa::Lido(const QVariant &id) const
 {
-    Remove_Lancamento(id.toLongLong());
+    const auto it = m_lidos.constFind(id.toLongLong());
+    if (it == m_lidos.constEnd())
+        return RegistroLido();
+    return Registro_Lancamento(id.toLongLong(), periodo().numCodIg(), periodo().numAno(), periodo().numMes(), *it);
+}
+
+void LivroCaixa::Esquece(const QVariant &id)
+{
+    m_lidos.remove(id.toLongLong());
+}
+
+void LivroCaixa::Ao_Apagar(LocalDatabase &db, const RegistroLido &apagado)
+{
+    // any change of the month's cash book takes away its mark of having been sent
+    Deleta_Transmissao_Do_Lido(db, apagado);
 }
 
 void LivroCaixa::Calcula_Saldo()

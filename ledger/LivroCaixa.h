@@ -4,7 +4,10 @@
 // a time, listed as entry lines with the month's totals, corrected by double click, removed
 // with the Delete key, and summed day by day in the daily summary.
 
+#include "Caixa.h"
 #include "Kit.h"
+
+#include <QHash>
 
 #include <QString>
 
@@ -60,7 +63,9 @@ protected:
     // The record window: checks and write of an entry, its line, its removal.
     std::optional<Gravado> Grava(const QVariant &antigo) override;
     bool Le(const QVariant &id) override;
-    void Apaga(const QVariant &id) override;
+    RegistroLido Lido(const QVariant &id) const override;
+    void Esquece(const QVariant &id) override;
+    void Ao_Apagar(LocalDatabase &db, const RegistroLido &apagado) override;
     void Limpa_Campos() override;
     bool Dados_Em_Edicao() const override;
     void Depois_Da_Mudanca() override;
@@ -81,6 +86,7 @@ private:
     QGroupBox *FraResumo;
     Kit::Pisca *Timer;
 
+    QHash<qint64, LancamentoLido> m_lidos; // the listed entries as stored, by code
     bool m_piscaOpcao = false;
     bool m_piscaSaldo = false;
 };

@@ -15,18 +15,6 @@
 
 using namespace Kit;
 
-namespace {
-
-// Deletes the one appointment of an identity with its stored values (its own month, not the
-// working one); anything but one row deleted means that it is no longer stored as read.
-int Deleta_Linha(LocalDatabase &db, qint64 id, const Agenda::Linha &l)
-{
-    return db.executeSaved(QStringLiteral("ProcDelAgenda"),
-                           {l.codIg, l.ano, l.mes, QString::number(l.dia), l.texto, QString::number(id)});
-}
-
-} // namespace
-
 Agenda::Agenda() : JanelaRegistro(QStringLiteral("Agenda"))
 {
     Painel(this, QStringLiteral(" Agenda de Compromissos"), 8700, 7200);
@@ -75,16 +63,24 @@ bool Agenda::Le_Mes(QVector<std::pair<QString, QVariant>> &linhas)
 {
     m_linhas.clear();
     RecordSet rs;
-    if (!Tenta([&] { rs = Abre_Proc(QStringLiteral("ProcPesqAgenda"), {Param(1), Param(10), Param(9)}); }))
+    if (!Tenta([&] { rs = Abre_Proc(QStringLiteral("ProcPesqAgenda"), {periodo().codIg, periodo().ano, periodo().mes}); }))
         return false;
-    const QString codIg = Param(1), ano = Param(10), mes = Param(9);
     for (; !rs.eof(); rs.moveNext()) {
         const qint64 id = rs.integer(QStringLiteral("Linha"));
-        const Linha l{int(rs.integer(QStringLiteral("Dia"))), rs.text(QStringLiteral("Descricao")), codIg, ano, mes};
+        const Linha l{int(rs.integer(QStringLiteral("Dia"))), rs.text(QStringLiteral("Descricao"))};
         m_linhas.insert(id, l);
+        registra(id, lida(id, rs.value(QStringLiteral("Dia")), rs.value(QStringLiteral("Descricao"))));
         linhas.append({Linha_Agenda(l.dia, l.texto), id});
     }
     return true;
+}
+
+// An appointment has no code: its row's own identity names it, with its values (an identical
+// appointment of the same day is another row).
+RegistroLido Agenda::lida(qint64 id, const QVariant &dia, const QVariant &texto) const
+{
+    return doPeriodo(QStringLiteral("Agenda"), QStringLiteral("rowid"), id,
+                     {{QStringLiteral("Dia"), dia}, {QStringLiteral("Descricao"), texto}});
 }
 
 void Agenda::CmdEnvia_Click()
@@ -107,22 +103,11 @@ std::optional<Kit::JanelaRegistro::Gravado> Agenda::Grava(const QVariant &antigo
     if (!Confere_Campo(TxtCompromisso, Label3, QStringLiteral("T"), S))
         return std::nullopt;
     const QString texto = TxtCompromisso->text(); // stored as typed, blanks included
-    std::optional<Linha> velha;
-    if (antigo.isValid()) {
-        const auto it = m_linhas.constFind(antigo.toLongLong());
-        if (it != m_linhas.constEnd())
-            velha = *it;
-    }
-    if (antigo.isValid() && !velha)
-        throw RegistroAlterado();
-    const Linha nova{dia, texto, Param(1), Param(10), Param(9)};
     qint64 id = 0;
     if (!Tenta([&] {
-            Na_Transacao([&](LocalDatabase &db) {
-                if (velha)
-                    Confere_Substituido(Deleta_Linha(db, antigo.toLongLong(), *velha));
+            Substitui(antigo, [&](LocalDatabase &db) {
                 db.executeSaved(QStringLiteral("ProcInsAgenda"),
-                                {nova.codIg, nova.ano, nova.mes, QString::number(dia), texto});
+                                {periodo().codIg, periodo().ano, periodo().mes, QString::number(dia), texto});
                 const RecordSet r = db.snapshot(QStringLiteral("SELECT last_insert_rowid() AS Linha"));
                 id = r.integer(QStringLiteral("Linha"));
             });
@@ -130,7 +115,8 @@ std::optional<Kit::JanelaRegistro::Gravado> Agenda::Grava(const QVariant &antigo
         return std::nullopt;
     if (antigo.isValid())
         m_linhas.remove(antigo.toLongLong());
-    m_linhas.insert(id, nova);
+    m_linhas.insert(id, Linha{dia, texto});
+    registra(id, lida(id, dia, texto));
     return Gravado{Linha_Agenda(dia, texto), id};
 }
 
@@ -142,19 +128,6 @@ bool Agenda::Le(const QVariant &id)
     TxtDia->setText(QStringLiteral("%1").arg(it->dia, 2, 10, QLatin1Char('0')));
     TxtCompromisso->setText(it->texto);
     return true;
-}
-
-void Agenda::Apaga(const QVariant &id)
-{
-    const auto it = m_linhas.constFind(id.toLongLong());
-    if (it == m_linhas.constEnd())
-        throw OrvError(3021, QStringLiteral("O compromisso não está mais na agenda."));
-    const Linha l = *it;
-    Na_Transacao([&](LocalDatabase &db) {
-        if (Deleta_Linha(db, id.toLongLong(), l) != 1)
-            throw OrvError(3021, QStringLiteral("O compromisso não está mais na agenda."));
-    });
-    m_linhas.remove(id.toLongLong());
 }
 
 void Agenda::Limpa_Campos()

@@ -18,9 +18,6 @@ public:
     struct Linha {
         int dia = 0;
         QString texto;
-        // the row's own congregation, year and month, as read or written (the working month
-        // may have moved on in the parameters since)
-        QString codIg, ano, mes;
     };
     Agenda();
 
@@ -36,7 +33,7 @@ protected:
     void Form_Load() override;
     std::optional<Gravado> Grava(const QVariant &antigo) override;
     bool Le(const QVariant &id) override;
-    void Apaga(const QVariant &id) override;
+    void Esquece(const QVariant &id) override { m_linhas.remove(id.toLongLong()); }
     void Limpa_Campos() override;
     bool Dados_Em_Edicao() const override;
     QString Pergunta_Remocao(const QListWidgetItem *item) const override;
@@ -44,4 +41,5 @@ protected:
 
 private:
     QHash<qint64, Linha> m_linhas; // by the row's identity
+    RegistroLido lida(qint64 id, const QVariant &dia, const QVariant &texto) const;
 };

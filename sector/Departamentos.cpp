@@ -49,14 +49,17 @@ void Departamentos::Carrega_Departamentos()
     m_nomes.clear();
     Limpa_Campos();
     esqueceEdicao();
+    esqueceRegistros();
+    lePeriodo();
     RecordSet rs;
-    if (!Tenta([&] { rs = Abre_Proc(QStringLiteral("ProcSelDeptos"), {Param(1)}); }))
+    if (!Tenta([&] { rs = Abre_Proc(QStringLiteral("ProcSelDeptos"), {periodo().codIg}); }))
         return;
     QVector<std::pair<QString, QVariant>> linhas;
     for (; !rs.eof(); rs.moveNext()) {
         const qint64 codigo = rs.integer(QStringLiteral("Codigo"));
         const QString nome = rs.text(QStringLiteral("Descricao"));
         m_nomes.insert(codigo, nome);
+        registra(codigo, lido(codigo, rs.value(QStringLiteral("Descricao"))));
         linhas.append({nome, codigo});
     }
     lista()->carrega(linhas);
@@ -77,19 +80,15 @@ std::optional<Kit::JanelaRegistro::Gravado> Departamentos::Grava(const QVariant 
     // in the save's own transaction.
     qint64 codigo = 0;
     if (!Tenta([&] {
-            Na_Transacao([&](LocalDatabase &db) {
-                if (antigo.isValid()) {
-                    codigo = antigo.toLongLong();
-                    Confere_Substituido(db.executeSaved(QStringLiteral("ProcDelDeptos"), {QString::number(codigo)}));
-                } else {
-                    codigo = Proximo_Codigo(db, QStringLiteral("ProcProximoDeptos"));
-                }
-                db.executeSaved(QStringLiteral("ProcInsDeptos"), {QString::number(codigo), Param(1), nome});
+            Substitui(antigo, [&](LocalDatabase &db) {
+                codigo = antigo.isValid() ? antigo.toLongLong() : Proximo_Codigo(db, QStringLiteral("ProcProximoDeptos"));
+                db.executeSaved(QStringLiteral("ProcInsDeptos"), {QString::number(codigo), periodo().codIg, nome});
             });
         }))
         return std::nullopt;
     TxtCodigo->setText(QString::number(codigo));
     m_nomes.insert(codigo, nome);
+    registra(codigo, lido(codigo, nome));
     return Gravado{TxtDepto->text(), codigo};
 }
 
@@ -103,10 +102,13 @@ bool Departamentos::Le(const QVariant &id)
     return true;
 }
 
-void Departamentos::Apaga(const QVariant &id)
+// A department is named by its code, and its name as read: a rename elsewhere keeps the code.
+RegistroLido Departamentos::lido(qint64 codigo, const QVariant &nome) const
 {
-    Executa_Proc(QStringLiteral("ProcDelDeptos"), {id.toString()});
-    m_nomes.remove(id.toLongLong());
+    return RegistroLido{QStringLiteral("Departamentos"),
+                        {{QStringLiteral("Codigo"), codigo},
+                         {QStringLiteral("CodIg"), periodo().numCodIg()},
+                         {QStringLiteral("Descricao"), nome}}};
 }
 
 void Departamentos::Limpa_Campos()

@@ -26,7 +26,7 @@ protected:
     void Form_Load() override;
     std::optional<Gravado> Grava(const QVariant &antigo) override;
     bool Le(const QVariant &id) override;
-    void Apaga(const QVariant &id) override;
+    void Esquece(const QVariant &id) override { m_nomes.remove(id.toLongLong()); }
     void Limpa_Campos() override;
     bool Dados_Em_Edicao() const override;
     QString Pergunta_Sobrepor() const override { return QStringLiteral("Existem dados em edição. Deseja sobrepor ?"); }
@@ -36,4 +36,5 @@ private:
     void Carrega_Departamentos();
 
     QHash<qint64, QString> m_nomes; // by Codigo
+    RegistroLido lido(qint64 codigo, const QVariant &nome) const;
 };

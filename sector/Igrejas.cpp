@@ -57,14 +57,17 @@ void Igrejas::Carrega_Igrejas()
     m_linhas.clear();
     Limpa_Campos();
     esqueceEdicao();
+    esqueceRegistros();
+    lePeriodo();
     RecordSet rs;
-    if (!Tenta([&] { rs = Abre_Proc(QStringLiteral("ProcPesqIgreja"), {Param(1)}); }))
+    if (!Tenta([&] { rs = Abre_Proc(QStringLiteral("ProcPesqIgreja"), {periodo().codIg}); }))
         return;
     QVector<std::pair<QString, QVariant>> linhas;
     for (; !rs.eof(); rs.moveNext()) {
         const int cod = int(rs.integer(QStringLiteral("CodCongrega")));
         const Linha l{rs.text(QStringLiteral("Nome")), int(rs.integer(QStringLiteral("Calculo")))};
         m_linhas.insert(cod, l);
+        registra(cod, lida(cod, rs.value(QStringLiteral("Nome")), rs.value(QStringLiteral("Calculo"))));
         linhas.append({Linha_Igreja(cod, l.nome, l.calculo), cod});
     }
     lista()->carrega(linhas);
@@ -98,18 +101,13 @@ std::optional<Kit::JanelaRegistro::Gravado> Igrejas::Grava(const QVariant &antig
     }
     const QString nome = TxtDescricao->text();
     const int calculo = CboTipo->currentData().toInt();
-    const QStringList params{Param(1), QString::number(codigo), nome, QString::number(calculo)};
-    if (!Tenta([&] {
-            Na_Transacao([&](LocalDatabase &db) {
-                if (antigo.isValid())
-                    Confere_Substituido(db.executeSaved(QStringLiteral("ProcDelIgreja"), {Param(1), antigo.toString()}));
-                db.executeSaved(QStringLiteral("ProcInsIgreja"), params);
-            });
-        }))
+    const QStringList params{periodo().codIg, QString::number(codigo), nome, QString::number(calculo)};
+    if (!Tenta([&] { Substitui(antigo, [&](LocalDatabase &db) { db.executeSaved(QStringLiteral("ProcInsIgreja"), params); }); }))
         return std::nullopt;
     if (antigo.isValid())
         m_linhas.remove(antigo.toInt());
     m_linhas.insert(codigo, {nome, calculo});
+    registra(codigo, lida(codigo, nome, calculo));
     return Gravado{Linha_Igreja(codigo, nome, calculo), codigo};
 }
 
@@ -124,10 +122,15 @@ bool Igrejas::Le(const QVariant &id)
     return true;
 }
 
-void Igrejas::Apaga(const QVariant &id)
+// A congregation of the sector is named by its code under this congregation's, and its name and
+// rule as read: a change elsewhere keeps the code.
+RegistroLido Igrejas::lida(int codCongrega, const QVariant &nome, const QVariant &calculo) const
 {
-    Executa_Proc(QStringLiteral("ProcDelIgreja"), {Param(1), id.toString()});
-    m_linhas.remove(id.toInt());
+    return RegistroLido{QStringLiteral("Igrejas"),
+                        {{QStringLiteral("CodCongrega"), codCongrega},
+                         {QStringLiteral("CodIg"), periodo().numCodIg()},
+                         {QStringLiteral("Nome"), nome},
+                         {QStringLiteral("Calculo"), calculo}}};
 }
 
 void Igrejas::Limpa_Campos()

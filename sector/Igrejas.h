@@ -29,7 +29,7 @@ protected:
     void Form_Load() override;
     std::optional<Gravado> Grava(const QVariant &antigo) override;
     bool Le(const QVariant &id) override;
-    void Apaga(const QVariant &id) override;
+    void Esquece(const QVariant &id) override { m_linhas.remove(id.toInt()); }
     void Limpa_Campos() override;
     bool Dados_Em_Edicao() const override;
     QString Pergunta_Remocao(const QListWidgetItem *item) const override;
@@ -43,4 +43,5 @@ private:
     void Carrega_Igrejas();
 
     QHash<int, Linha> m_linhas; // by CodCongrega
+    RegistroLido lida(int codCongrega, const QVariant &nome, const QVariant &calculo) const;
 };

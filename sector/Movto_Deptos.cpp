@@ -160,12 +160,15 @@ bool Movto_Deptos::Carrega_Lancamentos()
     lista()->limpa();
     m_movimentos.clear();
     esqueceEdicao();
+    lePeriodo();
+    m_depto = 0;
     if (CboDepto->currentIndex() < 0)
         return false;
     const qint64 depto = CboDepto->currentData().toLongLong();
     QVector<Movimento> movs;
-    if (!Tenta([&] { movs = Le_Movimentos(depto); }))
+    if (!Tenta([&] { movs = Le_Movimentos(depto, periodo().codIg, periodo().ano, periodo().mes); }))
         return false;
+    m_depto = depto;
     QVector<std::pair<QString, QVariant>> linhas;
     linhas.reserve(movs.size());
     m_movimentos.reserve(movs.size());
@@ -183,11 +186,10 @@ void Movto_Deptos::Saldo_Anterior()
 {
     if (lista()->count() > 0)
         return;
-    const qint64 depto = CboDepto->currentData().toLongLong();
     TotaisDepto anterior;
-    if (!Tenta([&] { anterior = Le_Saldo_Anterior(depto); }))
+    if (!Tenta([&] { anterior = Le_Saldo_Anterior(m_depto, periodo().codIg, periodo().ano, periodo().mes); }))
         return;
-    const Movimento m = Movimento_Saldo_Anterior(anterior, Mes_Anterior(Setor::ParamInt(9), Setor::ParamInt(10)));
+    const Movimento m = Movimento_Saldo_Anterior(anterior, Mes_Anterior(int(periodo().numMes()), int(periodo().numAno())));
     TxtDia->setText(QStringLiteral("1"));
     CboHistorico->setCurrentIndex(-1);
     CboHistorico->setEditText(m.historico);
@@ -198,9 +200,13 @@ void Movto_Deptos::Saldo_Anterior()
 
 void Movto_Deptos::Calcula_Saldo()
 {
+    // the lines shown: a line under edit is out of the list, and of the totals
     TotaisDepto t;
-    for (const Movimento &m : std::as_const(m_movimentos))
-        (m.tipo == QLatin1String("S") ? t.saidas : t.entradas) += m.valor;
+    for (const QVariant &id : lista()->ids()) {
+        const auto it = m_movimentos.constFind(id.toLongLong());
+        if (it != m_movimentos.constEnd())
+            (it->tipo == QLatin1String("S") ? t.saidas : t.entradas) += it->valor;
+    }
     TxtEntradas->setText(t.entradas.format());
     TxtSaidas->setText(t.saidas.format());
     TxtSaldo->setText(t.saldo().format());
@@ -266,15 +272,15 @@ std::optional<Kit::JanelaRegistro::Gravado> Movto_Deptos::Grava(const QVariant &
     m.tipo = EntSai();
     m.historico = CboHistorico->currentText();
     m.valor = *valor;
+    // into the department the list shows (the one chosen, when its reading failed)
+    if (m_depto == 0)
+        m_depto = CboDepto->currentData().toLongLong();
     if (!Tenta([&] {
-            Na_Transacao([&](LocalDatabase &db) {
+            Substitui(antigo, [&](LocalDatabase &db) {
                 m.codigo = Proximo_Codigo(db, QStringLiteral("ProcProximoLancDeptos"));
                 db.executeSaved(QStringLiteral("ProcInsLancDeptos"),
-                                {QString::number(m.codigo), Param(1), Param(10), Param(9),
-                                 QString::number(CboDepto->currentData().toLongLong()), QString::number(dia), m.tipo,
-                                 m.historico, m.valor.format()});
-                if (antigo.isValid())
-                    Confere_Substituido(db.executeSaved(QStringLiteral("ProcDelLancDeptos"), {antigo.toString()}));
+                                {QString::number(m.codigo), periodo().codIg, periodo().ano, periodo().mes,
+                                 QString::number(m_depto), QString::number(dia), m.tipo, m.historico, m.valor.format()});
             });
         }))
         return std::nullopt;
@@ -301,10 +307,17 @@ bool Movto_Deptos::Le(const QVariant &id)
     return true;
 }
 
-void Movto_Deptos::Apaga(const QVariant &id)
+RegistroLido Movto_Deptos::Lido(const QVariant &id) const
 {
-    Executa_Proc(QStringLiteral("ProcDelLancDeptos"), {id.toString()});
-    m_movimentos.remove(id.toLongLong());
+    const auto it = m_movimentos.constFind(id.toLongLong());
+    if (it == m_movimentos.constEnd())
+        return RegistroLido();
+    return doPeriodo(QStringLiteral("LancDeptos"), QStringLiteral("Codigo"), it->codigo,
+                     {{QStringLiteral("CodDepto"), m_depto},
+                      {QStringLiteral("Dia"), it->dia},
+                      {QStringLiteral("Tipo"), it->tipo},
+                      {QStringLiteral("Historico"), it->historico},
+                      {QStringLiteral("Valor"), it->valor.cents()}});
 }
 
 void Movto_Deptos::Limpa_Campos()

@@ -40,7 +40,8 @@ protected:
     void Form_Load() override;
     std::optional<Gravado> Grava(const QVariant &antigo) override;
     bool Le(const QVariant &id) override;
-    void Apaga(const QVariant &id) override;
+    RegistroLido Lido(const QVariant &id) const override;
+    void Esquece(const QVariant &id) override { m_movimentos.remove(id.toLongLong()); }
     void Limpa_Campos() override;
     bool Dados_Em_Edicao() const override;
     void Depois_Da_Mudanca() override { Calcula_Saldo(); }
@@ -55,5 +56,6 @@ private:
     void Cor(QWidget *w, const QColor &cor);
 
     QHash<qint64, Movimento> m_movimentos; // by Codigo
+    qint64 m_depto = 0;                    // the department listed
     QHash<QWidget *, QColor> m_cores;
 };

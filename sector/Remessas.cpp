@@ -70,22 +70,30 @@ bool Remessas::Le_Mes(QVector<std::pair<QString, QVariant>> &linhas)
 {
     m_linhas.clear();
     RecordSet rs;
-    if (!Tenta([&] { rs = Abre_Proc(QStringLiteral("ProcPesqRemessa"), {Param(1), Param(10), Param(9)}); }))
+    if (!Tenta([&] { rs = Abre_Proc(QStringLiteral("ProcPesqRemessa"), {periodo().codIg, periodo().ano, periodo().mes}); }))
         return false;
     for (; !rs.eof(); rs.moveNext()) {
         const qint64 codigo = rs.integer(QStringLiteral("Codigo"));
         const Linha l{int(rs.integer(QStringLiteral("Dia"))), rs.money(QStringLiteral("Valor"))};
         m_linhas.insert(codigo, l);
+        registra(codigo, lida(codigo, rs.value(QStringLiteral("Dia")), rs.value(QStringLiteral("Valor"))));
         linhas.append({Linha_Remessa(l.dia, l.valor), codigo});
     }
     return true;
 }
 
+RegistroLido Remessas::lida(qint64 codigo, const QVariant &dia, const QVariant &valor) const
+{
+    return doPeriodo(QStringLiteral("Remessas"), QStringLiteral("Codigo"), codigo,
+                     {{QStringLiteral("Dia"), dia}, {QStringLiteral("Valor"), valor}});
+}
+
 void Remessas::Calcula_Saldo()
 {
+    // the lines shown: a line under edit is out of the list, and of the total
     Money total;
-    for (const Linha &l : std::as_const(m_linhas))
-        total += l.valor;
+    for (const QVariant &id : lista()->ids())
+        total += m_linhas.value(id.toLongLong()).valor;
     TxtSaldo->setText(total.format());
 }
 
@@ -121,12 +129,10 @@ std::optional<Kit::JanelaRegistro::Gravado> Remessas::Grava(const QVariant &anti
     }
     qint64 codigo = 0;
     if (!Tenta([&] {
-            Na_Transacao([&](LocalDatabase &db) {
+            Substitui(antigo, [&](LocalDatabase &db) {
                 codigo = Proximo_Codigo(db, QStringLiteral("ProcProximoRemessas"));
-                db.executeSaved(QStringLiteral("ProcInsRemessa"), {QString::number(codigo), Param(1), Param(10), Param(9),
-                                                                   QString::number(dia), valor->format()});
-                if (antigo.isValid())
-                    Confere_Substituido(db.executeSaved(QStringLiteral("ProcDelRemessa"), {antigo.toString()}));
+                db.executeSaved(QStringLiteral("ProcInsRemessa"), {QString::number(codigo), periodo().codIg, periodo().ano,
+                                                                   periodo().mes, QString::number(dia), valor->format()});
             });
         }))
         return std::nullopt;
@@ -134,6 +140,7 @@ std::optional<Kit::JanelaRegistro::Gravado> Remessas::Grava(const QVariant &anti
     if (antigo.isValid())
         m_linhas.remove(antigo.toLongLong());
     m_linhas.insert(codigo, {dia, *valor});
+    registra(codigo, lida(codigo, dia, valor->cents()));
     return Gravado{Linha_Remessa(dia, *valor), codigo};
 }
 
@@ -145,12 +152,6 @@ bool Remessas::Le(const QVariant &id)
     TxtDia->setText(QStringLiteral("%1").arg(it->dia, 2, 10, QLatin1Char('0')));
     TxtValor->setText(it->valor.format());
     return true;
-}
-
-void Remessas::Apaga(const QVariant &id)
-{
-    Executa_Proc(QStringLiteral("ProcDelRemessa"), {id.toString()});
-    m_linhas.remove(id.toLongLong());
 }
 
 void Remessas::Limpa_Campos()

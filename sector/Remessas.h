@@ -30,7 +30,7 @@ protected:
     void Form_Load() override;
     std::optional<Gravado> Grava(const QVariant &antigo) override;
     bool Le(const QVariant &id) override;
-    void Apaga(const QVariant &id) override;
+    void Esquece(const QVariant &id) override { m_linhas.remove(id.toLongLong()); }
     void Limpa_Campos() override;
     bool Dados_Em_Edicao() const override;
     void Depois_Da_Mudanca() override { Calcula_Saldo(); }
@@ -45,4 +45,5 @@ private:
     void Calcula_Saldo();
 
     QHash<qint64, Linha> m_linhas; // by Codigo
+    RegistroLido lida(qint64 codigo, const QVariant &dia, const QVariant &valor) const;
 };

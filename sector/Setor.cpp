@@ -141,9 +141,14 @@ Movimento Movimento_Saldo_Anterior(const TotaisDepto &anterior, MesAno mesAnteri
 
 QVector<Movimento> Le_Movimentos(qint64 codDepto)
 {
+    return Le_Movimentos(codDepto, Param(1), Param(10), Param(9));
+}
+
+QVector<Movimento> Le_Movimentos(qint64 codDepto, const QString &codIg, const QString &ano, const QString &mes)
+{
     QVector<Movimento> out;
     int cCod = -1, cDia = -1, cTipo = -1, cHist = -1, cValor = -1;
-    Percorre_Proc(QStringLiteral("ProcPesqLancDeptos"), {Param(1), Param(10), Param(9), QString::number(codDepto)},
+    Percorre_Proc(QStringLiteral("ProcPesqLancDeptos"), {codIg, ano, mes, QString::number(codDepto)},
                   [&](const QSqlQuery &q) {
                       if (cCod < 0) {
                           const QSqlRecord f = q.record();
@@ -166,12 +171,17 @@ QVector<Movimento> Le_Movimentos(qint64 codDepto)
 
 TotaisDepto Le_Saldo_Anterior(qint64 codDepto)
 {
+    return Le_Saldo_Anterior(codDepto, Param(1), Param(10), Param(9));
+}
+
+TotaisDepto Le_Saldo_Anterior(qint64 codDepto, const QString &codIg, const QString &ano, const QString &mes)
+{
     TotaisDepto t;
     const QString depto = QString::number(codDepto);
-    const RecordSet ult = Abre_Proc(QStringLiteral("ProcPesqUltMesDepto"), {Param(1), Param(10), Param(9), depto});
+    const RecordSet ult = Abre_Proc(QStringLiteral("ProcPesqUltMesDepto"), {codIg, ano, mes, depto});
     if (ult.eof() || ult.isNull(QStringLiteral("Ano")))
         return t;
-    const QStringList p{Param(1), ult.text(QStringLiteral("Ano")), ult.text(QStringLiteral("Mes")), depto};
+    const QStringList p{codIg, ult.text(QStringLiteral("Ano")), ult.text(QStringLiteral("Mes")), depto};
     const RecordSet ent = Abre_Proc(QStringLiteral("ProcPesqEntDepto"), p);
     const RecordSet sai = Abre_Proc(QStringLiteral("ProcPesqSaiDepto"), p);
     if (!ent.eof())

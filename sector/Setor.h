@@ -74,8 +74,11 @@ MesAno Mes_Anterior(int mes, int ano);
 // difference as its value.
 Movimento Movimento_Saldo_Anterior(const TotaisDepto &anterior, MesAno mesAnterior);
 
-// The reads, on the working month of Param (a failure raises):
+// The reads, on a month of a congregation (CodIg, Ano, Mes as the parameters give them), or on
+// the working month of Param (a failure raises):
 // - the department's movements of the month;
+QVector<Movimento> Le_Movimentos(qint64 codDepto, const QString &codIg, const QString &ano, const QString &mes);
 QVector<Movimento> Le_Movimentos(qint64 codDepto);
 // - the closing balance of its latest earlier month with movements (zero when there is none).
+TotaisDepto Le_Saldo_Anterior(qint64 codDepto, const QString &codIg, const QString &ano, const QString &mes);
 TotaisDepto Le_Saldo_Anterior(qint64 codDepto);

@@ -18,6 +18,18 @@
 
 using namespace Kit;
 
+namespace {
+
+// The six amounts of a month row, in the order of the window's boxes.
+const QStringList &colunasDosValores()
+{
+    static const QStringList c{QStringLiteral("Entradas"), QStringLiteral("Saidas"), QStringLiteral("Aluguel"),
+                               QStringLiteral("Agua"), QStringLiteral("Luz"), QStringLiteral("Prebenda")};
+    return c;
+}
+
+} // namespace
+
 TotaisIgrejas::TotaisIgrejas() : JanelaRegistro(QStringLiteral("TotaisIgrejas"))
 {
     Painel(this, QStringLiteral("Lançamento Financeiro de Igrejas do Setor"), 14400, 7800);
@@ -114,7 +126,7 @@ bool TotaisIgrejas::Le_Mes(QVector<std::pair<QString, QVariant>> &linhas)
 {
     m_linhas.clear();
     RecordSet rs;
-    if (!Tenta([&] { rs = Abre_Proc(QStringLiteral("ProcPesqTotIgreja"), {Param(1), Param(10), Param(9)}); }))
+    if (!Tenta([&] { rs = Abre_Proc(QStringLiteral("ProcPesqTotIgreja"), {periodo().codIg, periodo().ano, periodo().mes}); }))
         return false;
     for (; !rs.eof(); rs.moveNext()) {
         TotaisIgreja t;
@@ -128,19 +140,37 @@ bool TotaisIgrejas::Le_Mes(QVector<std::pair<QString, QVariant>> &linhas)
         t.prebenda = rs.money(QStringLiteral("Prebenda"));
         const qint64 codigo = rs.integer(QStringLiteral("Codigo"));
         m_linhas.insert(codigo, t);
+        QVariantList valores;
+        for (const QString &c : colunasDosValores())
+            valores << rs.value(c);
+        registra(codigo, lida(codigo, rs.value(QStringLiteral("CodCongrega")), valores));
         linhas.append({Linha_TotIgreja(t), codigo});
     }
     return true;
+}
+
+RegistroLido TotaisIgrejas::lida(qint64 codigo, const QVariant &codCongrega, const QVariantList &valores) const
+{
+    RegistroLido r = doPeriodo(QStringLiteral("TotIgrejas"), QStringLiteral("Codigo"), codigo,
+                               {{QStringLiteral("CodCongrega"), codCongrega}});
+    const QStringList colunas = colunasDosValores();
+    for (qsizetype i = 0; i < colunas.size(); ++i)
+        r.campos.append({colunas[i], valores.value(i)});
+    return r;
 }
 
 bool TotaisIgrejas::Existe_na_Lista() const
 {
     if (CboIgreja->currentIndex() < 0)
         return false;
+    // The lines shown: the line being edited is out of the list while its edit is open (the
+    // save replaces it, not repeats it), and a row found changed elsewhere is no longer listed.
     const int escolhida = CboIgreja->currentData().toInt();
-    for (auto it = m_linhas.constBegin(); it != m_linhas.constEnd(); ++it)
-        if (it->codCongrega == escolhida && QVariant(it.key()) != emEdicao())
-            return true; // the line being edited is replaced by the save, not repeated
+    for (const QVariant &id : lista()->ids()) {
+        const auto it = m_linhas.constFind(id.toLongLong());
+        if (it != m_linhas.constEnd() && it->codCongrega == escolhida)
+            return true;
+    }
     return false;
 }
 
@@ -197,18 +227,16 @@ std::optional<Kit::JanelaRegistro::Gravado> TotaisIgrejas::Grava(const QVariant 
     TotaisIgreja t;
     t.nome = CboIgreja->currentText();
     t.codCongrega = CboIgreja->currentData().toInt();
-    Money *valores[] = {&t.entradas, &t.saidas, &t.aluguel, &t.agua, &t.luz, &t.prebenda};
+    Money *montantes[] = {&t.entradas, &t.saidas, &t.aluguel, &t.agua, &t.luz, &t.prebenda};
     for (int i = 0; i < 6; ++i)
-        *valores[i] = *Setor::Valor_Caixa(cx[i]->text());
+        *montantes[i] = *Setor::Valor_Caixa(cx[i]->text());
     if (!Tenta([&] {
-            Na_Transacao([&](LocalDatabase &db) {
+            Substitui(antigo, [&](LocalDatabase &db) {
                 codigo = Proximo_Codigo(db, QStringLiteral("ProcProximoTotIgreja"));
                 db.executeSaved(QStringLiteral("ProcInsTotIgreja"),
-                                {QString::number(codigo), Param(1), QString::number(t.codCongrega), Param(10), Param(9),
-                                 t.entradas.format(), t.saidas.format(), t.aluguel.format(), t.agua.format(),
-                                 t.luz.format(), t.prebenda.format()});
-                if (antigo.isValid())
-                    Confere_Substituido(db.executeSaved(QStringLiteral("ProcDelTotIgreja"), {antigo.toString()}));
+                                {QString::number(codigo), periodo().codIg, QString::number(t.codCongrega), periodo().ano,
+                                 periodo().mes, t.entradas.format(), t.saidas.format(), t.aluguel.format(),
+                                 t.agua.format(), t.luz.format(), t.prebenda.format()});
             });
         }))
         return std::nullopt;
@@ -216,6 +244,10 @@ std::optional<Kit::JanelaRegistro::Gravado> TotaisIgrejas::Grava(const QVariant 
     if (antigo.isValid())
         m_linhas.remove(antigo.toLongLong());
     m_linhas.insert(codigo, t);
+    QVariantList valores;
+    for (int i = 0; i < 6; ++i)
+        valores << montantes[i]->cents();
+    registra(codigo, lida(codigo, t.codCongrega, valores));
     return Gravado{Linha_TotIgreja(t), codigo};
 }
 
@@ -230,12 +262,6 @@ bool TotaisIgrejas::Le(const QVariant &id)
     for (int i = 0; i < 6; ++i)
         cx[i]->setText(valores[i].format());
     return true;
-}
-
-void TotaisIgrejas::Apaga(const QVariant &id)
-{
-    Executa_Proc(QStringLiteral("ProcDelTotIgreja"), {id.toString()});
-    m_linhas.remove(id.toLongLong());
 }
 
 void TotaisIgrejas::Limpa_Campos()

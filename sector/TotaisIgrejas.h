@@ -34,7 +34,7 @@ protected:
     bool Le_Mes(QVector<std::pair<QString, QVariant>> &linhas) override;
     std::optional<Gravado> Grava(const QVariant &antigo) override;
     bool Le(const QVariant &id) override;
-    void Apaga(const QVariant &id) override;
+    void Esquece(const QVariant &id) override { m_linhas.remove(id.toLongLong()); }
     void Limpa_Campos() override;
     bool Dados_Em_Edicao() const override;
     QString Pergunta_Remocao(const QListWidgetItem *item) const override;
@@ -45,4 +45,5 @@ private:
     QVector<QLabel *> rotulos() const;
 
     QHash<qint64, TotaisIgreja> m_linhas; // by Codigo
+    RegistroLido lida(qint64 codigo, const QVariant &codCongrega, const QVariantList &valores) const;
 };

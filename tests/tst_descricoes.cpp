@@ -87,6 +87,8 @@ private slots:
     void dizimistaComAspas();
     void regraDoCargo();
     void edicao();
+    void edicaoAlteradaEmOutroPrograma_data();
+    void edicaoAlteradaEmOutroPrograma();
     void remocao();
     void saidasNaoMudam();
     void pesquisa();
@@ -297,6 +299,67 @@ void TstDescricoes::edicao()
     QCOMPARE(t.dialogos().last().prompt, QStringLiteral("Existe dado em edição. Deseja Salvar?"));
     QCOMPARE(celula(QStringLiteral("SELECT COUNT(*) FROM Dizimos WHERE Codigo = 2")), QStringLiteral("1"));
     delete w;
+}
+
+// A description taken into the fields that another program changes meanwhile (the refresh
+// rewrites a tither found by RI, another instance corrects an offering under its code): the
+// save writes nothing and says so, the fields keep what was typed, and a close answered Sim
+// keeps the window open with them.
+void TstDescricoes::edicaoAlteradaEmOutroPrograma_data()
+{
+    QTest::addColumn<QString>("opcao");
+    QTest::addColumn<QString>("linha");
+    QTest::addColumn<QString>("outro");
+    QTest::addColumn<QString>("tabela");
+    QTest::addColumn<bool>("fechando");
+    const QString dizimo = QStringLiteral("UPDATE Dizimos SET Nome = 'MARIA DA SILVA COSTA' WHERE Codigo = 1");
+    const QString oferta = QStringLiteral("UPDATE Ofertas SET Descricao = 'QUARTA - CULTO DE ORACAO' WHERE Codigo = 2");
+    QTest::newRow("dízimo") << "OptDizimos" << "MARIA" << dizimo << "Dizimos" << false;
+    QTest::newRow("dízimo, ao fechar") << "OptDizimos" << "MARIA" << dizimo << "Dizimos" << true;
+    QTest::newRow("oferta") << "OptOfertas" << "QUARTA" << oferta << "Ofertas" << false;
+    QTest::newRow("oferta, ao fechar") << "OptOfertas" << "QUARTA" << oferta << "Ofertas" << true;
+}
+
+void TstDescricoes::edicaoAlteradaEmOutroPrograma()
+{
+    QFETCH(QString, opcao);
+    QFETCH(QString, linha);
+    QFETCH(QString, outro);
+    QFETCH(QString, tabela);
+    QFETCH(bool, fechando);
+    ProgramaTeste t;
+    semeia(t);
+    Descricoes w;
+    w.carrega();
+    escolhe(w, qPrintable(opcao));
+    auto *lista = filho<QListWidget>(w, "LstDescricao");
+    lista->setCurrentRow(linhaCom(w, qPrintable(linha)));
+    w.LstDescricao_DblClick();
+    auto *texto = filho<QLineEdit>(w, "TxtDescricao");
+    texto->setText(texto->text() + QStringLiteral(" X"));
+    const QString digitado = texto->text();
+    Executa_SQL(outro);
+    const QString todas = QStringLiteral("SELECT group_concat(Codigo || ':' || CodIg, ',') FROM %1").arg(tabela);
+    const QString antes = celula(todas);
+    t.dialogos().asked.clear();
+    if (fechando) {
+        t.dialogos().answers = {Msg::AnsYes};
+        QVERIFY(!w.close());
+        QCOMPARE(t.dialogos().asked.first().prompt, QStringLiteral("Existe dado em edição. Deseja Salvar?"));
+        QVERIFY(!w.fechada());
+    } else {
+        w.CmdEnvia_Click();
+    }
+    QVERIFY(t.dialogos().last().prompt.startsWith(QStringLiteral("O registro em edição foi alterado ou removido em outra janela "
+                                                                 "ou em outro programa.\rNada foi gravado.")));
+    QCOMPARE(celula(todas), antes);
+    QCOMPARE(texto->text(), digitado);
+    QCOMPARE(w.codigoEmEdicao(), 0);
+    // Gravar saves what was typed as a new description; the other program's stays
+    t.dialogos().asked.clear();
+    w.CmdEnvia_Click();
+    QCOMPARE(t.dialogos().asked.size(), 0);
+    QCOMPARE(celula(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE CodIg = 12").arg(tabela)), QStringLiteral("3"));
 }
 
 void TstDescricoes::remocao()

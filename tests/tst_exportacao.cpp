@@ -681,8 +681,7 @@ void TstExportacao::monthChangedDuringASend()
             return;
         gravou = true;
         Grava_Lancamento({QStringLiteral("12"), QStringLiteral("2024"), QStringLiteral("3"), QStringLiteral("4"),
-                          QStringLiteral("O"), QStringLiteral("CULTO 4"), QStringLiteral("40,00")},
-                         0);
+                          QStringLiteral("O"), QStringLiteral("CULTO 4"), QStringLiteral("40,00")});
     });
     vigia.start();
     w.CmdExcel_Click();

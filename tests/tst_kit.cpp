@@ -49,22 +49,41 @@ void registra()
     Registra_Janelas_Exchange();
 }
 
-// A record window over rows kept in memory: enough of one for the kit to edit and remove.
+// A record window over the rows of one table (the offering descriptions): enough of one for the
+// kit to edit and remove.
 class RegistroEmMemoria : public Kit::JanelaRegistro {
 public:
     RegistroEmMemoria() : JanelaRegistro(QStringLiteral("RegistroEmMemoria"))
     {
         setLista(new Kit::ListaOrdenada(this, QStringLiteral("LstRegistros"), 0, 0, 3000, 3000));
     }
-    QMap<int, QString> linhas; // the stored rows: identity, line
-    QString campo;             // what the fields hold
+    QString campo; // what the fields hold
 
+    // The stored rows become these (identity, line).
+    static void guarda(const QMap<int, QString> &linhas)
+    {
+        Executa_SQL(QStringLiteral("DELETE FROM Ofertas"));
+        for (auto it = linhas.cbegin(); it != linhas.cend(); ++it)
+            Executa_SQL(QStringLiteral("INSERT INTO Ofertas VALUES (?, 12, ?)"), {it.key(), it.value()});
+    }
+    static QStringList guardadas()
+    {
+        QStringList l;
+        for (RecordSet rs = Abre_Consulta(QStringLiteral("SELECT Descricao FROM Ofertas ORDER BY Codigo")); !rs.eof(); rs.moveNext())
+            l << rs.text(QStringLiteral("Descricao"));
+        return l;
+    }
     // Reads the list again from the stored rows, as a reload of the month does.
     void leDeNovo()
     {
+        esqueceRegistros();
         QVector<std::pair<QString, QVariant>> v;
-        for (auto it = linhas.cbegin(); it != linhas.cend(); ++it)
-            v.append({it.value(), it.key()});
+        for (RecordSet rs = Abre_Consulta(QStringLiteral("SELECT Codigo, Descricao FROM Ofertas")); !rs.eof(); rs.moveNext()) {
+            const qint64 id = rs.integer(QStringLiteral("Codigo"));
+            v.append({rs.text(QStringLiteral("Descricao")), id});
+            registra(id, RegistroLido{QStringLiteral("Ofertas"),
+                                      {{QStringLiteral("Codigo"), id}, {QStringLiteral("Descricao"), rs.value(QStringLiteral("Descricao"))}}});
+        }
         lista()->carrega(v);
     }
 
@@ -72,10 +91,9 @@ protected:
     std::optional<Gravado> Grava(const QVariant &) override { return std::nullopt; }
     bool Le(const QVariant &id) override
     {
-        campo = linhas.value(id.toInt());
+        campo = lista()->itemDoId(id) ? lista()->itemDoId(id)->text() : QString();
         return true;
     }
-    void Apaga(const QVariant &id) override { linhas.remove(id.toInt()); }
     void Limpa_Campos() override { campo.clear(); }
     bool Dados_Em_Edicao() const override { return !campo.isEmpty(); }
 };
@@ -518,12 +536,13 @@ void TstKit::teclaSelecionaALinha()
     ProgramaTeste t;
     prepara(t);
     RegistroEmMemoria w;
-    w.linhas = {{1, QStringLiteral("ANA")}};
+    QMap<int, QString> guardadas{{1, QStringLiteral("ANA")}};
     if (linhas > 1)
-        w.linhas.insert(2, QStringLiteral("BRUNO"));
+        guardadas.insert(2, QStringLiteral("BRUNO"));
+    RegistroEmMemoria::guarda(guardadas);
     w.leDeNovo();
     auto *simples = Kit::Lista(&w, QStringLiteral("LstSimples"), 3000, 0, 3000, 3000);
-    for (const QString &l : w.linhas)
+    for (const QString &l : guardadas)
         simples->addItem(l);
     w.show();
     QVERIFY(QTest::qWaitForWindowActive(&w));
@@ -541,7 +560,7 @@ void TstKit::teclaSelecionaALinha()
     t.dialogos().answers = {Msg::AnsYes};
     QTest::keyClick(w.lista(), Qt::Key_Delete);
     QCOMPARE(t.dialogos().last().prompt, QStringLiteral("Deseja remover ") + selecionada + QStringLiteral(" ?"));
-    QVERIFY(!w.linhas.values().contains(selecionada));
+    QVERIFY(!RegistroEmMemoria::guardadas().contains(selecionada));
 }
 
 // An arrow key in the department movements' options: the option stepped to is chosen, its step
@@ -832,13 +851,13 @@ void TstKit::listaLidaDuranteAPergunta()
     const QMap<int, QString> linhas{{1, QStringLiteral("ANA")}, {2, QStringLiteral("BRUNO")}, {3, QStringLiteral("CARLOS")}};
     // the line of BRUNO is chosen; while the question is open, BRUNO goes and the list is read again
     const auto escolheBruno = [&] {
-        w.linhas = linhas;
+        RegistroEmMemoria::guarda(linhas);
         w.leDeNovo();
         w.lista()->setCurrentRow(1);
         QCOMPARE(w.lista()->currentItem()->text(), QStringLiteral("BRUNO"));
         t.dialogos().answers = {Msg::AnsYes};
         t.dialogos().onAsk = [&](const Msg::Request &) {
-            w.linhas.remove(2);
+            Executa_SQL(QStringLiteral("DELETE FROM Ofertas WHERE Codigo = 2"));
             w.leDeNovo();
         };
     };
@@ -846,7 +865,7 @@ void TstKit::listaLidaDuranteAPergunta()
     escolheBruno();
     w.removeSelecionado();
     QCOMPARE(t.dialogos().last().prompt, QStringLiteral("Deseja remover BRUNO ?"));
-    QCOMPARE(w.linhas.values(), (QStringList{"ANA", "CARLOS"}));
+    QCOMPARE(RegistroEmMemoria::guardadas(), (QStringList{"ANA", "CARLOS"}));
     QCOMPARE(w.lista()->linhas(), (QStringList{"ANA", "CARLOS"}));
 
     escolheBruno();

@@ -138,6 +138,8 @@ private slots:
     void remocao();
     void falhaNaGravacao();
     void edicaoEmDuasJanelas();
+    void ultimoLancamentoEmOutraJanela_data();
+    void ultimoLancamentoEmOutraJanela();
     void duasInstanciasGravando();
     void marcaDoMesDaLinha();
     void resumoDiario();
@@ -655,6 +657,94 @@ void TstLivroCaixa::edicaoEmDuasJanelas()
     QCOMPARE(conta(QStringLiteral("SELECT COUNT(*) FROM LivroCaixa WHERE Tipo = 'O'")), 0);
 }
 
+// The entry just typed (the newest, the highest code) taken back to be corrected while another
+// window removes it, or removes it and saves a new entry that takes the freed code: the save
+// finds its own row gone before it takes a code, writes nothing and says so; the other's entry
+// stays. Closing the window and answering Sim keeps the window open with what was typed, as the
+// message promises; Gravar then saves it as a new entry.
+void TstLivroCaixa::ultimoLancamentoEmOutraJanela_data()
+{
+    QTest::addColumn<bool>("outroGrava");
+    QTest::addColumn<bool>("fechando");
+    QTest::newRow("removido") << false << false;
+    QTest::newRow("removido e código tomado") << true << false;
+    QTest::newRow("removido, ao fechar") << false << true;
+    QTest::newRow("código tomado, ao fechar") << true << true;
+}
+
+void TstLivroCaixa::ultimoLancamentoEmOutraJanela()
+{
+    QFETCH(bool, outroGrava);
+    QFETCH(bool, fechando);
+    ProgramaTeste t;
+    semeia(t);
+    t.dialogos().onAsk = nullptr;
+    Executa_SQL(QStringLiteral("INSERT INTO LivroCaixa VALUES (7, 12, 2026, 3, 2, 'S', 'AGUA CT:123', 6228), "
+                               "(8, 12, 2026, 3, 9, 'O', 'OFERTA', 1000)"));
+    LivroCaixa um, outro;
+    um.carrega();
+    outro.carrega();
+    Tela a(um), b(outro);
+    a.lista->setCurrentRow(a.linhaCom(QStringLiteral("OFERTA")));
+    um.LstLivroCx_DblClick();
+    QCOMPARE(um.codigoEmEdicao(), 8);
+    a.valor->setText(QStringLiteral("15,00"));
+    // the other window removes it (and saves a new entry, which takes code 8 again)
+    b.lista->setCurrentRow(b.linhaCom(QStringLiteral("OFERTA")));
+    t.dialogos().answers = {Msg::AnsYes};
+    outro.LstLivroCx_KeyUp(Qt::Key_Delete);
+    if (outroGrava) {
+        b.dia->setText(QStringLiteral("11"));
+        b.historico->setEditText(QStringLiteral("OFERTA DO OUTRO"));
+        b.valor->setText(QStringLiteral("33,00"));
+        outro.CmdEnvia_Click();
+    }
+    const QStringList guardado = outroGrava
+        ? QStringList{QStringLiteral("7|AGUA CT:123|6228"), QStringLiteral("8|OFERTA DO OUTRO|3300")}
+        : QStringList{QStringLiteral("7|AGUA CT:123|6228")};
+    const auto tabela = [] {
+        QStringList l;
+        for (RecordSet rs = Abre_Consulta(QStringLiteral("SELECT Codigo, Historico, Valor FROM LivroCaixa ORDER BY Codigo"));
+             !rs.eof(); rs.moveNext())
+            l << QStringLiteral("%1|%2|%3").arg(rs.text(QStringLiteral("Codigo")), rs.text(QStringLiteral("Historico")),
+                                                rs.text(QStringLiteral("Valor")));
+        return l;
+    };
+    QCOMPARE(tabela(), guardado);
+
+    t.dialogos().asked.clear();
+    if (fechando) {
+        t.dialogos().answers = {Msg::AnsYes};
+        QVERIFY(!um.close());
+        QCOMPARE(t.dialogos().asked.first().prompt, QStringLiteral("Existem dados em edição. Deseja Salvar ?"));
+        QVERIFY(!um.fechada());
+    } else {
+        um.CmdEnvia_Click();
+    }
+    QCOMPARE(t.dialogos().last().prompt,
+             QStringLiteral("O registro em edição foi alterado ou removido em outra janela ou em outro programa.\r"
+                            "Nada foi gravado. Os dados digitados continuam nos campos: Gravar os salva como um novo registro."));
+    QCOMPARE(tabela(), guardado);
+    QCOMPARE(a.dia->text(), QStringLiteral("09"));
+    QCOMPARE(a.historico->currentText(), QStringLiteral("OFERTA"));
+    QCOMPARE(a.valor->text(), QStringLiteral("15,00"));
+    QCOMPARE(um.codigoEmEdicao(), 0);
+    // the totals follow the list: the line under edit is not in it
+    QCOMPARE(a.entradas->text(), QStringLiteral("0,00"));
+    QCOMPARE(a.saidas->text(), QStringLiteral("62,28"));
+
+    // Gravar: a new entry, the other's kept
+    t.dialogos().asked.clear();
+    um.CmdEnvia_Click();
+    QCOMPARE(t.dialogos().asked.size(), 0);
+    QCOMPARE(tabela(), guardado + QStringList{QStringLiteral("%1|OFERTA|1500").arg(outroGrava ? 9 : 8)});
+    QCOMPARE(a.entradas->text(), QStringLiteral("15,00"));
+    if (fechando) {
+        QVERIFY(um.close()); // nothing in edition now: closes
+        QVERIFY(um.fechada());
+    }
+}
+
 namespace {
 
 // Saves n offerings through the window, each answered No at an error dialog; the error
@@ -704,8 +794,9 @@ void TstLivroCaixa::duasInstanciasGravando()
     QCOMPARE(conta(QStringLiteral("SELECT COUNT(DISTINCT Codigo) FROM LivroCaixa")), 2 * kOfertasPorInstancia);
 }
 
-// A save or a removal takes the transmission mark away from the month of every row it writes or
-// removes: the cash book opened on March, the working month moved on to April meanwhile.
+// A save or a removal takes the transmission mark away from the month of the rows it writes or
+// removes: the cash book opened on March, the working month moved on to April meanwhile. The
+// window saves into the month it lists, never a row out of its list.
 void TstLivroCaixa::marcaDoMesDaLinha()
 {
     ProgramaTeste t;
@@ -724,21 +815,29 @@ void TstLivroCaixa::marcaDoMesDaLinha()
     Tela tela(w);
     Param(9) = QStringLiteral("4"); // saved in the parameters window meanwhile
 
-    // The March entry edited and saved: it goes to April, both months lose their marks.
+    // The March entry edited and saved: it stays in March, which loses its mark.
     tela.lista->setCurrentRow(tela.linhaCom(QStringLiteral("AGUA")));
     w.LstLivroCx_DblClick();
     tela.valor->setText(QStringLiteral("70,00"));
     w.CmdEnvia_Click();
     QCOMPARE(t.dialogos().asked.size(), 0);
-    QCOMPARE(celula(QStringLiteral("SELECT Mes FROM LivroCaixa WHERE Tipo = 'S'")), QStringLiteral("4"));
-    QCOMPARE(marcas(), QStringLiteral("2"));
+    QCOMPARE(celula(QStringLiteral("SELECT Mes || ':' || Valor FROM LivroCaixa WHERE Tipo = 'S'")), QStringLiteral("3:7000"));
+    QCOMPARE(marcas(), QStringLiteral("2,4"));
+    QVERIFY(tela.linhaCom(QStringLiteral("AGUA")) >= 0);
+    // a new entry goes to March too
+    tela.tipo("OptOfertas");
+    tela.dia->setText(QStringLiteral("10"));
+    tela.historico->setEditText(QStringLiteral("OFERTA NOVA"));
+    tela.valor->setText(QStringLiteral("5,00"));
+    w.CmdEnvia_Click();
+    QCOMPARE(celula(QStringLiteral("SELECT Mes FROM LivroCaixa WHERE Historico = 'OFERTA NOVA'")), QStringLiteral("3"));
 
     // March marked again; its offering removed from the same window: March loses the mark.
-    Executa_SQL(QStringLiteral("INSERT INTO Transmissao VALUES (3, 2026, '2026-04-02', 'ANA'), (4, 2026, '2026-05-02', 'ANA')"));
+    Executa_SQL(QStringLiteral("INSERT INTO Transmissao VALUES (3, 2026, '2026-04-02', 'ANA')"));
     tela.lista->setCurrentRow(tela.linhaCom(QStringLiteral("OFERTA")));
     t.dialogos().answers = {Msg::AnsYes};
     w.LstLivroCx_KeyUp(Qt::Key_Delete);
-    QCOMPARE(conta(QStringLiteral("SELECT COUNT(*) FROM LivroCaixa WHERE Tipo = 'O'")), 0);
+    QCOMPARE(conta(QStringLiteral("SELECT COUNT(*) FROM LivroCaixa WHERE Historico = 'OFERTA'")), 0);
     QCOMPARE(marcas(), QStringLiteral("2,4"));
 }
 

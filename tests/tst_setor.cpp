@@ -108,6 +108,8 @@ private slots:
     void agendaDeOutroMes();
     void registroApagadoEmOutraJanela_data();
     void registroApagadoEmOutraJanela();
+    void gravaNoMesListado_data();
+    void gravaNoMesListado();
     void departamentos();
     void movimentosDia_data();
     void movimentosDia();
@@ -572,19 +574,21 @@ void TstSetor::agenda()
     QVERIFY(w.salva());
     QCOMPARE(tabela(QStringLiteral("SELECT Dia, Descricao FROM Agenda ORDER BY Dia")),
              QStringList({QStringLiteral("2|") + QString(40, QLatin1Char('C')), QStringLiteral("14|  REUNIÃO ")}));
-    // a row gone behind the window's back is not removed twice, and the line stays
+    // a row gone behind the window's back is not removed twice: the removal says so, and the
+    // line goes with its row
     Executa_SQL(QStringLiteral("DELETE FROM Agenda WHERE Dia = 14"));
-    int erros = 0;
-    t.dialogos().onAsk = [&](const Msg::Request &r) { erros += r.title.startsWith(QStringLiteral("<<<")); };
     seleciona(w, 1);
-    t.dialogos().answers = {Msg::AnsYes, Msg::AnsNo};
+    t.dialogos().answers = {Msg::AnsYes};
     w.removeSelecionado();
-    QCOMPARE(erros, 1);
-    QCOMPARE(w.lista()->count(), 2);
+    QCOMPARE(t.dialogos().last().prompt, QStringLiteral("O registro selecionado foi alterado ou removido em outra janela ou "
+                                                        "em outro programa. Nada foi removido."));
+    QCOMPARE(t.dialogos().last().icon, Msg::Exclamation);
+    QCOMPARE(w.lista()->count(), 1);
+    QCOMPARE(tabela(QStringLiteral("SELECT Dia FROM Agenda")), QStringList{QStringLiteral("2")});
 }
 
 // The agenda opened on December; the working month moved on to January in the parameters: the
-// listed appointment is removed and edited as the line shows it, in its own month.
+// listed appointment is removed and edited as the line shows it, in the month the window lists.
 void TstSetor::agendaDeOutroMes()
 {
     ProgramaTeste t;
@@ -609,33 +613,55 @@ void TstSetor::agendaDeOutroMes()
     w.removeSelecionado();
     QCOMPARE(tabela(QStringLiteral("SELECT Dia FROM Agenda")), QStringList{QStringLiteral("24")});
     QCOMPARE(w.lista()->count(), 1);
-    // the edit replaces December's row; the new one is saved in the working month
+    // the edit replaces December's row in December, the month listed
     seleciona(w, 0);
     w.edita();
     w.TxtCompromisso->setText(QStringLiteral("NATAL EM FAMILIA"));
     QVERIFY(w.salva());
     QCOMPARE(tabela(QStringLiteral("SELECT Ano, Mes, Dia, Descricao FROM Agenda")),
-             QStringList{QStringLiteral("2026|1|24|NATAL EM FAMILIA")});
+             QStringList{QStringLiteral("2025|12|24|NATAL EM FAMILIA")});
+    QCOMPARE(w.lista()->count(), 1);
+    // leaving the month box reads the month again: January's, empty
+    w.Carrega_Lancamentos();
+    QCOMPARE(w.lista()->count(), 0);
 }
 
-// A row under edit that another window (or instance) removes meanwhile is never brought back
-// by the save: the save is refused, says so, and the fields keep what was typed.
+// A row under edit that another window (or instance) removes, or changes keeping its code (a
+// department renamed, an amount corrected, a removal followed by a new row under the freed
+// code), is never brought back nor overwritten by the save: the save finds its own row gone
+// before it takes a code, writes nothing and says so; the fields keep what was typed, a close
+// answered Sim keeps the window open with them, and Gravar then saves them as a new row. A
+// removal of such a row says so and removes nothing.
 void TstSetor::registroApagadoEmOutraJanela_data()
 {
     QTest::addColumn<QString>("janela");
     QTest::addColumn<QString>("tabela");
-    QTest::newRow("departamentos") << "Departamentos" << "Departamentos";
-    QTest::newRow("igrejas") << "Igrejas" << "Igrejas";
-    QTest::newRow("totais das igrejas") << "TotaisIgrejas" << "TotIgrejas";
-    QTest::newRow("remessas") << "Remessas" << "Remessas";
-    QTest::newRow("agenda") << "Agenda" << "Agenda";
-    QTest::newRow("movimentos de departamento") << "Movto_Deptos" << "LancDeptos";
+    QTest::addColumn<QString>("outro"); // what the other instance does
+    QTest::addColumn<QString>("acao");  // what this window does then: gravar, fechar, remover
+    const struct {
+        const char *nome, *janela, *tabela, *troca;
+    } janelas[] = {
+        {"departamentos", "Departamentos", "Departamentos", "UPDATE Departamentos SET Descricao = 'MOCIDADE'"},
+        {"igrejas", "Igrejas", "Igrejas", "UPDATE Igrejas SET Nome = 'CENTRO NOVO'"},
+        {"totais das igrejas", "TotaisIgrejas", "TotIgrejas", "UPDATE TotIgrejas SET Entradas = 100100"},
+        {"remessas", "Remessas", "Remessas", "UPDATE Remessas SET Valor = 7800"},
+        {"agenda", "Agenda", "Agenda", "UPDATE Agenda SET Descricao = 'CEIA DO SENHOR'"},
+        {"movimentos de departamento", "Movto_Deptos", "LancDeptos", "UPDATE LancDeptos SET Valor = 3100 WHERE Codigo = 1"},
+    };
+    for (const auto &j : janelas) {
+        QTest::addRow("%s, removido", j.nome) << j.janela << j.tabela << QString() << "gravar";
+        QTest::addRow("%s, trocado", j.nome) << j.janela << j.tabela << QString::fromUtf8(j.troca) << "gravar";
+        QTest::addRow("%s, trocado, ao fechar", j.nome) << j.janela << j.tabela << QString::fromUtf8(j.troca) << "fechar";
+        QTest::addRow("%s, trocado, removendo", j.nome) << j.janela << j.tabela << QString::fromUtf8(j.troca) << "remover";
+    }
 }
 
 void TstSetor::registroApagadoEmOutraJanela()
 {
     QFETCH(QString, janela);
     QFETCH(QString, tabela);
+    QFETCH(QString, outro);
+    QFETCH(QString, acao);
     ProgramaTeste t;
     prepara(t);
     regras();
@@ -664,27 +690,151 @@ void TstSetor::registroApagadoEmOutraJanela()
         m->CboDepto->setCurrentIndex(0);
         m->CboDepto_Click();
     }
-    const qsizetype linha = w->lista()->count() - 1; // the last line (the department's own movement)
-    seleciona(*w, int(linha));
-    const QVariant id = Kit::ListaOrdenada::idDe(w->lista()->item(int(linha)));
-    const QString antes = celula(QStringLiteral("SELECT COUNT(*) FROM ") + tabela);
-    w->edita();
-    QCOMPARE(w->emEdicao(), id);
-    // another instance removes the row
-    if (tabela == QLatin1String("Igrejas"))
+    const auto linhaDe = [&](const QVariant &id) {
+        for (int i = 0; i < w->lista()->count(); ++i)
+            if (Kit::ListaOrdenada::idDe(w->lista()->item(i)) == id)
+                return i;
+        return -1;
+    };
+    const int linha = w->lista()->count() - 1; // the last line (the department's own movement)
+    const QVariant id = Kit::ListaOrdenada::idDe(w->lista()->item(linha));
+    const int linhasAntes = w->lista()->count();
+    const QString todas = QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(tabela);
+    const QStringList antes = ::tabela(todas);
+    if (acao != QLatin1String("remover")) {
+        seleciona(*w, linha);
+        w->edita();
+        QCOMPARE(w->emEdicao(), id);
+        QCOMPARE(w->lista()->count(), linhasAntes - 1);
+    }
+    // another instance removes the row, or changes it keeping its code
+    if (outro.isEmpty() && tabela == QLatin1String("Igrejas"))
         Executa_SQL(QStringLiteral("DELETE FROM Igrejas"));
-    else if (tabela == QLatin1String("Agenda"))
+    else if (outro.isEmpty() && tabela == QLatin1String("Agenda"))
         Executa_SQL(QStringLiteral("DELETE FROM Agenda"));
-    else
+    else if (outro.isEmpty())
         Executa_SQL(QStringLiteral("DELETE FROM %1 WHERE Codigo = ?").arg(tabela), {id});
-    const QString depois = celula(QStringLiteral("SELECT COUNT(*) FROM ") + tabela);
-    QVERIFY(!w->salva());
-    QVERIFY2(t.dialogos().last().prompt.startsWith(QStringLiteral("O registro em edição foi alterado ou removido em outra "
-                                                                  "janela ou em outro programa.")),
-             qPrintable(t.dialogos().last().prompt));
-    QCOMPARE(celula(QStringLiteral("SELECT COUNT(*) FROM ") + tabela), depois);
+    else
+        Executa_SQL(outro);
+    const QStringList depois = ::tabela(todas);
     QVERIFY(depois != antes);
+    // the totals follow the list: the line under edit is out of both
+    const auto totais = [&]() -> QString {
+        if (auto *r = dynamic_cast<Remessas *>(w.get()))
+            return r->TxtSaldo->text();
+        if (auto *m = dynamic_cast<Movto_Deptos *>(w.get()))
+            return m->TxtEntradas->text() + QLatin1Char('/') + m->TxtSaldo->text();
+        return QString();
+    };
+    const QString semALinha = janela == QLatin1String("Remessas") ? QStringLiteral("0,00")
+        : janela == QLatin1String("Movto_Deptos")                ? QStringLiteral("0,00/0,00")
+                                                                 : QString();
+    if (acao != QLatin1String("remover"))
+        QCOMPARE(totais(), semALinha);
+    t.dialogos().asked.clear();
+    if (acao == QLatin1String("remover")) {
+        seleciona(*w, linha);
+        t.dialogos().answers = {Msg::AnsYes};
+        w->removeSelecionado();
+        QCOMPARE(t.dialogos().asked.size(), 2);
+        QCOMPARE(t.dialogos().last().prompt, QStringLiteral("O registro selecionado foi alterado ou removido em outra "
+                                                            "janela ou em outro programa. Nada foi removido."));
+        QCOMPARE(::tabela(todas), depois);
+        QCOMPARE(linhaDe(id), -1);
+        QCOMPARE(totais(), semALinha);
+        return;
+    }
+    if (acao == QLatin1String("fechar")) {
+        t.dialogos().answers = {Msg::AnsYes};
+        QVERIFY(!w->close());
+        QCOMPARE(t.dialogos().asked.first().prompt, QStringLiteral("Existem dados em edição. Deseja Salvar ?"));
+        QVERIFY(!w->fechada());
+    } else {
+        QVERIFY(!w->salva());
+    }
+    QCOMPARE(t.dialogos().last().prompt,
+             QStringLiteral("O registro em edição foi alterado ou removido em outra janela ou em outro programa.\r"
+                            "Nada foi gravado. Os dados digitados continuam nos campos: Gravar os salva como um novo registro."));
+    QCOMPARE(t.dialogos().last().icon, Msg::Exclamation);
+    QCOMPARE(::tabela(todas), depois);
     QVERIFY(!w->emEdicao().isValid());
+    QCOMPARE(linhaDe(id), -1);
+    QCOMPARE(totais(), semALinha);
+    // Gravar: what the fields hold is saved as a new row (a congregation's code is taken, so it
+    // is refused as a duplicate: nothing is overwritten)
+    if (tabela == QLatin1String("Igrejas") && !outro.isEmpty())
+        return;
+    t.dialogos().asked.clear();
+    QVERIFY(w->salva());
+    QCOMPARE(t.dialogos().asked.size(), 0);
+    QCOMPARE(::tabela(todas).size(), depois.size() + 1);
+    for (const QString &l : depois)
+        QVERIFY2(::tabela(todas).contains(l), qPrintable(l));
+}
+
+// A window of the month opened on March; the working month moved on to April in the parameters
+// meanwhile: an edited row is saved back into March, the month the window lists, and leaving
+// the month box reads the month again (April's).
+void TstSetor::gravaNoMesListado_data()
+{
+    QTest::addColumn<QString>("janela");
+    QTest::addColumn<QString>("tabela");
+    QTest::newRow("totais das igrejas") << "TotaisIgrejas" << "TotIgrejas";
+    QTest::newRow("remessas") << "Remessas" << "Remessas";
+    QTest::newRow("agenda") << "Agenda" << "Agenda";
+    QTest::newRow("movimentos de departamento") << "Movto_Deptos" << "LancDeptos";
+}
+
+void TstSetor::gravaNoMesListado()
+{
+    QFETCH(QString, janela);
+    QFETCH(QString, tabela);
+    ProgramaTeste t;
+    prepara(t);
+    regras();
+    Executa_SQL(QStringLiteral("INSERT INTO Departamentos VALUES (4, 12, 'JOVENS')"));
+    Executa_SQL(QStringLiteral("INSERT INTO Igrejas VALUES (12, 7, 'CENTRO', 6)"));
+    Executa_SQL(QStringLiteral("INSERT INTO TotIgrejas VALUES (3, 12, 7, 2026, 3, 100000, 50000, 0, 0, 0, 0)"));
+    Executa_SQL(QStringLiteral("INSERT INTO Remessas VALUES (5, 12, 2026, 3, 12, 7700)"));
+    Executa_SQL(QStringLiteral("INSERT INTO Agenda (CodIg, Ano, Mes, Dia, Descricao) VALUES (12, 2026, 3, 20, 'CEIA')"));
+    Executa_SQL(QStringLiteral("INSERT INTO LancDeptos VALUES (1, 12, 2026, 3, 4, 9, 'E', 'OFERTA', 3000)"));
+    std::unique_ptr<Kit::JanelaRegistro> w;
+    if (janela == QLatin1String("TotaisIgrejas"))
+        w = std::make_unique<TotaisIgrejas>();
+    else if (janela == QLatin1String("Remessas"))
+        w = std::make_unique<Remessas>();
+    else if (janela == QLatin1String("Agenda"))
+        w = std::make_unique<Agenda>();
+    else
+        w = std::make_unique<Movto_Deptos>();
+    w->carrega();
+    auto *m = dynamic_cast<Movto_Deptos *>(w.get());
+    if (m) {
+        m->CboDepto->setCurrentIndex(0);
+        m->CboDepto_Click();
+    }
+    QCOMPARE(w->lista()->count(), 1);
+    Param(9) = QStringLiteral("4"); // saved in the parameters window meanwhile
+    seleciona(*w, 0);
+    w->edita();
+    QVERIFY(w->salva());
+    QCOMPARE(::tabela(QStringLiteral("SELECT CodIg, Ano, Mes FROM %1").arg(tabela)), QStringList{QStringLiteral("12|2026|3")});
+    QCOMPARE(w->lista()->count(), 1);
+    // the month read again is April's
+    if (m)
+        m->CboDepto_Click();
+    else if (auto *r = dynamic_cast<Remessas *>(w.get()))
+        r->Carrega_Lancamentos();
+    else if (auto *a = dynamic_cast<Agenda *>(w.get()))
+        a->Carrega_Lancamentos();
+    else {
+        w = std::make_unique<TotaisIgrejas>(); // its month box takes no focus: opened again
+        w->carrega();
+    }
+    QCOMPARE(w->lista()->count(), m ? 1 : 0); // a department's new month opens with its carried balance
+    if (m)
+        QCOMPARE(::tabela(QStringLiteral("SELECT Mes, Historico FROM LancDeptos WHERE Mes = 4")),
+                 QStringList{QStringLiteral("4|SALDO ANTERIOR (03/2026)")});
 }
 
 void TstSetor::departamentos()
