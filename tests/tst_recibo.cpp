@@ -5,6 +5,7 @@
 #include "JanelasTithes.h"
 #include "Principal.h"
 #include "PrintJob.h"
+#include "ProgramFolder.h"
 #include "QtPrinterBackend.h"
 #include "Recibo.h"
 #include "Recibos.h"
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStyleOptionTitleBar>
@@ -26,6 +28,7 @@ namespace {
 
 void preparaParam(ProgramaTeste &t)
 {
+    Grava_Ini_Padrao(Caminho_Ini());
     t.gravaParametros(12, QStringLiteral("C"), 3, 2026);
     Param(1) = QStringLiteral("0012");
     Param(3) = QStringLiteral("SETOR 1");
@@ -92,6 +95,10 @@ private slots:
     void fechaComCaixaRecusada_data();
     void fechaComCaixaRecusada();
     void umCliqueFechaDepoisDaRecusa();
+    void numeroTomado_data();
+    void numeroTomado();
+    void listaAtualizaOProprio();
+    void copiaComNumeroTomado();
 };
 
 void TstRecibo::valores()
@@ -179,9 +186,10 @@ void TstRecibo::parametrosESalva()
     QCOMPARE(Parametros_Recibo(c),
              (QStringList{"7", "0012", "JOSÉ PEREIRA", " ", "SETOR 1 / CENTRAL", "CONSERTO DO TELHADO", " ", " ", " ",
                           "1.234,50", "0,00", "10,00", "0,00", "2026", "03", "10"}));
-    Salva_Recibo(c); // insert
+    QCOMPARE(Salva_Recibo(c), 7); // insert
+    c.novo = false;                // stored now: saved again it updates its number
     c.eu = QStringLiteral("JOSÉ P. DA SILVA");
-    Salva_Recibo(c); // update of the same number
+    QCOMPARE(Salva_Recibo(c), 7);
     RecordSet rs = Abre_Consulta(QStringLiteral("SELECT Codigo, CodIg, eu, CPF, Valor1, Valor3, Ano, Mes, Dia FROM Recibos"));
     QCOMPARE(rs.recordCount(), 1);
     QCOMPARE(rs.integer(QStringLiteral("Codigo")), 7);
@@ -373,6 +381,78 @@ QStringList numeros(QComboBox *c)
     for (int i = 0; i < c->count(); ++i)
         l << c->itemText(i);
     return l;
+}
+
+const char *const kOutraInstancia = "ORV_OUTRO_RECIBO";
+
+// The other instance's part: the receipt window on the test's program folder, a new receipt
+// for "OUTRA INSTÂNCIA" saved with the save button; its number on one line, and 0 when it was
+// "Salvo com Sucesso".
+int outraInstancia(const QString &pasta)
+{
+    ProgramaTeste t(false);
+    t.dialogos().onAsk = [](const Msg::Request &r) {
+        if (r.title.startsWith(QStringLiteral("<<<")))
+            qFatal("error dialog: %s", qPrintable(r.prompt));
+    };
+    ProgramFolder::setPath(pasta);
+    Carrega_Parametros();
+    Recibo w;
+    w.carrega();
+    w.CmdNovo_Click();
+    controle<QLineEdit>(&w, "TxtEu")->setText(QStringLiteral("OUTRA INSTÂNCIA"));
+    controle<QLineEdit>(&w, "TxtCpf")->setText(QStringLiteral("529.982.247-25"));
+    w.CmdGrava_Click();
+    printf("%s\n", qPrintable(w.Campos().textoNumero));
+    return t.dialogos().asked.size() == 1 && t.dialogos().last().prompt == QLatin1String("Salvo com Sucesso") ? 0 : 1;
+}
+
+// Another instance of the program, a process of its own on the test's program folder, saves a
+// new receipt in its receipt window: the number it took, or nothing when it failed.
+QString outraInstanciaSalva(const ProgramaTeste &t)
+{
+    QProcess outra;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kOutraInstancia), t.pasta());
+    outra.setProcessEnvironment(env);
+    outra.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    outra.start(QCoreApplication::applicationFilePath(), {});
+    if (!outra.waitForFinished(120000) || outra.exitStatus() != QProcess::NormalExit || outra.exitCode() != 0)
+        return QString();
+    return QString::fromLatin1(outra.readAllStandardOutput()).trimmed();
+}
+
+// The eu of the stored receipt of that number (nothing when none).
+QString beneficiario(int numero)
+{
+    const RecordSet rs = Abre_Consulta(QStringLiteral("SELECT eu FROM Recibos WHERE Codigo = ?"), {numero});
+    return rs.eof() ? QString() : rs.text(QStringLiteral("eu"));
+}
+
+int recibos()
+{
+    return int(Abre_Consulta(QStringLiteral("SELECT COUNT(*) AS n FROM Recibos")).integer(QStringLiteral("n")));
+}
+
+QStringList perguntas(const Msg::ScriptedService &d)
+{
+    QStringList l;
+    for (const Msg::Request &r : d.asked)
+        l << r.prompt;
+    return l;
+}
+
+// The receipt window opened on a program folder that holds receipt 3 of the congregation.
+Recibo *janelaComRecibo3(ProgramaTeste &t)
+{
+    preparaParam(t);
+    CamposRecibo velho = completo();
+    velho.numero = 3;
+    Salva_Recibo(velho);
+    auto *w = new Recibo;
+    w->show();
+    w->carrega();
+    return w;
 }
 
 } // namespace
@@ -663,5 +743,142 @@ void TstRecibo::umCliqueFechaDepoisDaRecusa()
     QCOMPARE(rs.integer(QStringLiteral("Valor1")), 500);
 }
 
-QTEST_MAIN(TstRecibo)
+// A new receipt whose proposed number another instance of the program stored before this one
+// was saved, by the save button, the print button's save or the close's silent save (a blank
+// receipt): that receipt stays as it was, this one takes the next free number, the list shows it
+// and the user is told, before anything is printed. Saved again, it updates its own row.
+void TstRecibo::numeroTomado_data()
+{
+    QTest::addColumn<QString>("como");
+    QTest::newRow("save") << "salva";
+    QTest::newRow("print") << "imprime";
+    QTest::newRow("close, blank") << "fecha";
+}
+
+void TstRecibo::numeroTomado()
+{
+    QFETCH(QString, como);
+    ProgramaTeste t;
+    copiaRecibo(t);
+    auto *w = janelaComRecibo3(t);
+    w->CmdNovo_Click();
+    auto *cbo = controle<QComboBox>(w, "CboRecibo");
+    QCOMPARE(cbo->currentText(), QStringLiteral("000004"));
+    if (como != QLatin1String("fecha")) {
+        controle<QLineEdit>(w, "TxtEu")->setText(QStringLiteral("PEDRO"));
+        controle<QLineEdit>(w, "TxtCpf")->setText(QStringLiteral("529.982.247-25"));
+    }
+    QCOMPARE(outraInstanciaSalva(t), QStringLiteral("000004"));
+
+    const QString aviso = QStringLiteral("O Recibo Nº 000004 foi gravado em outra janela do OrvLumedra enquanto "
+                                         "este era preenchido.\rEste recibo foi salvo como Recibo Nº 000005.");
+    t.dialogos().asked.clear();
+    qsizetype impressosNoAviso = -1;
+    t.dialogos().onAsk = [&](const Msg::Request &r) {
+        if (r.prompt == aviso)
+            impressosNoAviso = t.impressos().size();
+    };
+    if (como == QLatin1String("salva")) {
+        w->CmdGrava_Click();
+        QCOMPARE(perguntas(t.dialogos()), QStringList{aviso});
+    } else if (como == QLatin1String("imprime")) {
+        t.dialogos().answers = {Msg::AnsYes};
+        w->CmdImprime_Click();
+        QCOMPARE(perguntas(t.dialogos()),
+                 (QStringList{QStringLiteral("Prepare a Impressora com papel A4. Tudo OK ?"), aviso}));
+        QVERIFY(!t.impressos().isEmpty());
+        QCOMPARE(t.impressos().first().text, QStringLiteral("Recibo 000005"));
+        const auto numero = std::find_if(t.impressos().cbegin(), t.impressos().cend(),
+                                         [](const Item &i) { return i.kind == Item::Text; });
+        QVERIFY(numero != t.impressos().cend());
+        QCOMPARE(numero->text, QStringLiteral("000005"));
+    } else {
+        QVERIFY(w->close());
+        QCOMPARE(perguntas(t.dialogos()), QStringList{aviso});
+    }
+    QCOMPARE(t.dialogos().last().title, QStringLiteral("Atenção ANA"));
+    QCOMPARE(impressosNoAviso, 0);
+    QCOMPARE(beneficiario(4), QStringLiteral("OUTRA INSTÂNCIA"));
+    QCOMPARE(beneficiario(5), como == QLatin1String("fecha") ? QStringLiteral(" ") : QStringLiteral("PEDRO"));
+    QCOMPARE(recibos(), 3);
+    if (como == QLatin1String("fecha"))
+        return;
+    QCOMPARE(cbo->currentText(), QStringLiteral("000005"));
+    QCOMPARE(cbo->currentData().toLongLong(), 5);
+
+    t.dialogos().asked.clear();
+    controle<QLineEdit>(w, "TxtEu")->setText(QStringLiteral("PEDRO ALVES"));
+    w->CmdGrava_Click();
+    QCOMPARE(perguntas(t.dialogos()), QStringList{QStringLiteral("Salvo com Sucesso")});
+    QCOMPARE(beneficiario(5), QStringLiteral("PEDRO ALVES"));
+    QCOMPARE(beneficiario(4), QStringLiteral("OUTRA INSTÂNCIA"));
+    QCOMPARE(recibos(), 3);
+    delete w;
+}
+
+// A receipt chosen from the list and edited updates its own row, by the save button and by the
+// close, while another instance stores new receipts.
+void TstRecibo::listaAtualizaOProprio()
+{
+    ProgramaTeste t;
+    auto *w = janelaComRecibo3(t);
+    Seleciona_Combo(controle<QComboBox>(w, "CboRecibo"), 3);
+    auto *eu = controle<QLineEdit>(w, "TxtEu");
+    QCOMPARE(eu->text(), QStringLiteral("JOSÉ PEREIRA"));
+    eu->setText(QStringLiteral("JOSÉ P. DA SILVA"));
+    QCOMPARE(outraInstanciaSalva(t), QStringLiteral("000004"));
+    t.dialogos().asked.clear();
+    w->CmdGrava_Click();
+    QCOMPARE(perguntas(t.dialogos()), QStringList{QStringLiteral("Salvo com Sucesso")});
+    QCOMPARE(beneficiario(3), QStringLiteral("JOSÉ P. DA SILVA"));
+
+    eu->setText(QStringLiteral("JOSÉ DA SILVA"));
+    QCOMPARE(outraInstanciaSalva(t), QStringLiteral("000005"));
+    t.dialogos().asked.clear();
+    QVERIFY(w->close());
+    QVERIFY(t.dialogos().asked.isEmpty());
+    QCOMPARE(beneficiario(3), QStringLiteral("JOSÉ DA SILVA"));
+    QCOMPARE(beneficiario(4), QStringLiteral("OUTRA INSTÂNCIA"));
+    QCOMPARE(recibos(), 3);
+}
+
+// The copy takes its number inside its own save: another instance that stores the number the
+// copy proposed, right before the copy is stored, leaves it the next one, with no error.
+void TstRecibo::copiaComNumeroTomado()
+{
+    ProgramaTeste t(true, QDateTime(QDate(2026, 4, 2), QTime(8, 0)));
+    auto *w = janelaComRecibo3(t); // dated 10/03/2026
+    auto *cbo = controle<QComboBox>(w, "CboRecibo");
+    auto *proposto = controle<QLineEdit>(w, "TxtCodigo");
+    Seleciona_Combo(cbo, 3);
+    // the copy proposes 4, then chooses 3 again to copy it: the other instance saves then
+    QString daOutra;
+    QObject::connect(cbo, &QComboBox::currentIndexChanged, cbo, [&] {
+        if (daOutra.isEmpty() && proposto->text() == QLatin1String("4") && cbo->currentData().toLongLong() == 3)
+            daOutra = outraInstanciaSalva(t);
+    });
+    t.dialogos().asked.clear();
+    t.dialogos().answers = {Msg::AnsYes, Msg::AnsNo}; // an error dialog: once again, then give up
+    w->CmdCopia_Click();
+    QCOMPARE(daOutra, QStringLiteral("000004"));
+    QCOMPARE(perguntas(t.dialogos()),
+             QStringList{QStringLiteral("O Recibo Nº 000003 foi copiado para o Recibo Nº 000005 com a data de hoje")});
+    QCOMPARE(cbo->currentText(), QStringLiteral("000005"));
+    QCOMPARE(controle<QLineEdit>(w, "TxtMes")->text(), QStringLiteral("ABRIL"));
+    QCOMPARE(numeros(cbo), (QStringList{QStringLiteral("000003"), QStringLiteral("000004"), QStringLiteral("000005")}));
+    QCOMPARE(beneficiario(4), QStringLiteral("OUTRA INSTÂNCIA"));
+    QCOMPARE(beneficiario(5), QStringLiteral("JOSÉ PEREIRA"));
+    QCOMPARE(recibos(), 3);
+    delete w;
+}
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (const QString pasta = qEnvironmentVariable(kOutraInstancia); !pasta.isEmpty())
+        return outraInstancia(pasta);
+    TstRecibo teste;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&teste, argc, argv);
+}
 #include "tst_recibo.moc"

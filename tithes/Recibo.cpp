@@ -224,9 +224,11 @@ void Recibo::Mostra_Padroes()
 void Recibo::Carrega_Recibos(qint64 numero)
 {
     Ampulheta ampulheta;
+    m_novo = true; // until its stored row is read
     RecordSet rs;
     if (!Tenta([&] { rs = Abre_Proc(QStringLiteral("ProcPesqRecibos"), {QString::number(numero)}); }))
         return;
+    m_novo = rs.eof();
     Mostra(rs.eof() ? Campos_Novos(Clock::today()) : Campos_Gravados(rs));
 }
 
@@ -252,6 +254,9 @@ bool Recibo::Novo_Recibo()
     } else {
         Seleciona_Combo(CboRecibo, n);
     }
+    // A proposed number is a new receipt even when another instance stored it since it was
+    // read: its save takes the next free number instead of replacing that receipt.
+    m_novo = true;
     return true;
 }
 
@@ -271,6 +276,7 @@ CamposRecibo Recibo::Campos() const
         c.numero = CboRecibo->itemData(i).toLongLong();
         c.textoNumero = CboRecibo->itemText(i);
     }
+    c.novo = m_novo;
     c.codIgreja = TxtCodIgreja->text();
     c.total = TxtTotal->text();
     c.eu = TxtEu->text();
@@ -286,31 +292,54 @@ CamposRecibo Recibo::Campos() const
     return c;
 }
 
+// Saves the receipt shown, under the common error handling; false when it was not saved. A new
+// receipt whose number another instance of the program stored meanwhile went under the next
+// free number: the list shows that number, c carries it, and the user is told.
+bool Recibo::salva(CamposRecibo &c)
+{
+    qint64 numero = 0;
+    {
+        Ampulheta ampulheta;
+        if (!Tenta([&] { numero = Salva_Recibo(c); }))
+            return false;
+    }
+    m_novo = false;
+    if (numero != c.numero) {
+        const QString antigo = c.textoNumero;
+        c.numero = numero;
+        c.textoNumero = Numero_Recibo(numero);
+        const int i = CboRecibo->currentIndex();
+        CboRecibo->setItemText(i, c.textoNumero);
+        CboRecibo->setItemData(i, numero);
+        Informa(QStringLiteral("O Recibo Nº ") + antigo
+                + QStringLiteral(" foi gravado em outra janela do OrvLumedra enquanto este era preenchido.\r")
+                + QStringLiteral("Este recibo foi salvo como Recibo Nº ") + c.textoNumero + QStringLiteral("."));
+    }
+    return true;
+}
+
 void Recibo::CmdGrava_Click()
 {
-    const CamposRecibo c = Campos();
+    CamposRecibo c = Campos();
     if (!Confere_Recibo(c))
         return;
-    Ampulheta ampulheta;
-    if (!Tenta([&] { Salva_Recibo(c); }))
-        return;
+    const qint64 mostrado = c.numero;
+    if (!salva(c) || c.numero != mostrado)
+        return; // told already where it went
     Msg::box(QStringLiteral("Salvo com Sucesso"), Msg::Ok, Msg::Information, QStringLiteral("OK ") + Usuario);
 }
 
 void Recibo::CmdImprime_Click()
 {
-    const CamposRecibo c = Campos();
+    CamposRecibo c = Campos();
     if (!Confere_Recibo(c))
         return;
     if (Msg::box(QStringLiteral("Prepare a Impressora com papel A4. Tudo OK ?"), Msg::YesNo, Msg::Question, Titulo(),
                  Msg::AnsYes)
         != Msg::AnsYes)
         return;
-    {
-        Ampulheta ampulheta;
-        if (!Tenta([&] { Salva_Recibo(c); }))
-            return;
-    }
+    if (!salva(c))
+        return;
     Imprime_Recibo(c);
 }
 
@@ -333,11 +362,11 @@ void Recibo::CmdCopia_Click()
 void Recibo::Copia_Recibo()
 {
     Ampulheta ampulheta;
-    const qint64 novo = TxtCodigo->text().toLongLong();
-    const QStringList p = Parametros_Copia(Campos(), novo, Clock::today());
-    if (!Tenta([&] { Executa_Proc(QStringLiteral("ProcInsRecibo"), p); }))
+    const CamposRecibo c = Campos();
+    qint64 novo = 0;
+    if (!Tenta([&] { novo = Salva_Copia(c, Clock::today()); }))
         return;
-    Informa(QStringLiteral("O Recibo Nº ") + CboRecibo->currentText() + QStringLiteral(" foi copiado para o Recibo Nº ")
+    Informa(QStringLiteral("O Recibo Nº ") + c.textoNumero + QStringLiteral(" foi copiado para o Recibo Nº ")
             + Numero_Recibo(novo) + QStringLiteral(" com a data de hoje"));
     Carrega_Combo_Recibos();
     Seleciona_Combo(CboRecibo, novo);
@@ -396,7 +425,7 @@ void Recibo::Form_Unload(bool &cancel)
         cancel = true; // an amount box just left is being refused: the window stays with it
         return;
     }
-    const CamposRecibo c = Campos();
+    CamposRecibo c = Campos();
     // A box the table cannot take keeps the window open, with the focus back in that box, as
     // leaving an amount box does: the receipt is not lost.
     if (const std::optional<CaixaRecusada> r = Caixa_Recusada(c)) {
@@ -410,6 +439,5 @@ void Recibo::Form_Unload(bool &cancel)
         cancel = true;
         return;
     }
-    Ampulheta ampulheta;
-    Tenta([&] { Salva_Recibo(c); });
+    salva(c);
 }

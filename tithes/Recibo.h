@@ -43,6 +43,7 @@ private:
     bool Novo_Recibo();
     bool Existe_Recibo(qint64 numero) const;
     void Copia_Recibo();
+    bool salva(CamposRecibo &c);
     void Calcula_Total();
     void Mostra(const CamposRecibo &c);
     void Mostra_Padroes();
@@ -64,5 +65,6 @@ private:
     QPushButton *CmdGrava;
     QPushButton *CmdImprime;
     bool m_recusando = false; // a refused amount takes the focus back
+    bool m_novo = true;       // the receipt shown is a new one: its number was not stored when shown
     QLabel *LblOrv;
 };

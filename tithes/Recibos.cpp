@@ -65,6 +65,7 @@ QString Total_Recibo(const QString (&valores)[4])
 CamposRecibo Campos_Gravados(const RecordSet &rs)
 {
     CamposRecibo c;
+    c.novo = false;
     c.codIgreja = QStringLiteral("%1").arg(rs.integer(QStringLiteral("CodIg")), 4, 10, QLatin1Char('0'));
     c.eu = rs.text(QStringLiteral("eu"));
     c.cpf = rs.text(QStringLiteral("CPF"));
@@ -179,13 +180,26 @@ QStringList Parametros_Copia(const CamposRecibo &c, qint64 novo, const QDate &ho
     return p;
 }
 
-void Salva_Recibo(const CamposRecibo &c)
+qint64 Salva_Recibo(const CamposRecibo &c)
 {
-    const QStringList p = Parametros_Recibo(c);
+    QStringList p = Parametros_Recibo(c);
     Na_Transacao([&](LocalDatabase &db) {
         const bool gravado = !db.openSaved(QStringLiteral("ProcPesqRecibos"), {p[0]}).eof();
-        db.executeSaved(gravado ? QStringLiteral("ProcUpdRecibo") : QStringLiteral("ProcInsRecibo"), p);
+        if (gravado && c.novo)
+            p[0] = QString::number(Proximo_Codigo(db, QStringLiteral("ProcProximoRecibos")));
+        db.executeSaved(gravado && !c.novo ? QStringLiteral("ProcUpdRecibo") : QStringLiteral("ProcInsRecibo"), p);
     });
+    return p[0].toLongLong();
+}
+
+qint64 Salva_Copia(const CamposRecibo &c, const QDate &hoje)
+{
+    qint64 novo = 0;
+    Na_Transacao([&](LocalDatabase &db) {
+        novo = Proximo_Codigo(db, QStringLiteral("ProcProximoRecibos"));
+        db.executeSaved(QStringLiteral("ProcInsRecibo"), Parametros_Copia(c, novo, hoje));
+    });
+    return novo;
 }
 
 QVector<TextoImpresso> Textos_Recibo(const CamposRecibo &c)

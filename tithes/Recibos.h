@@ -18,6 +18,7 @@ class RecordSet;
 struct CamposRecibo {
     bool escolhido = false; // a number of the list is chosen
     qint64 numero = 0;      // its number
+    bool novo = true;       // the number was not stored when the receipt was shown
     QString textoNumero;    // as the list shows it, "000000"
     QString codIgreja;
     QString total;
@@ -65,8 +66,14 @@ bool Confere_Recibo(const CamposRecibo &c);
 QStringList Parametros_Recibo(const CamposRecibo &c);
 QStringList Parametros_Copia(const CamposRecibo &c, qint64 novo, const QDate &hoje);
 
-// Inserts or updates the receipt of c.numero (raises OrvError).
-void Salva_Recibo(const CamposRecibo &c);
+// Stores the receipt in one write transaction (raises OrvError) and gives the number it went
+// under. A stored one (c.novo false) updates its row. A new one is inserted under its number;
+// when another instance of the program stored that number since it was shown, the new receipt
+// takes the next free number, read in the same transaction, and never replaces that receipt.
+qint64 Salva_Recibo(const CamposRecibo &c);
+// Stores a copy of c dated hoje under the next free number, read in the copy's own write
+// transaction (raises OrvError); the number.
+qint64 Salva_Copia(const CamposRecibo &c, const QDate &hoje);
 
 // A text of a printout: position in millimetres, the text and its size (none: the size in
 // force); an amount gives the width of its column, in which it is right-aligned (a wider one
