@@ -50,6 +50,15 @@ template <typename T> T *filho(QWidget &w, const char *nome)
     return c;
 }
 
+// The month of an expense (AGUA 62,28, code 7) and an offering (OFERTA 10,00, code 8, the newest).
+void semeiaAguaEOferta(ProgramaTeste &t)
+{
+    semeia(t);
+    t.dialogos().onAsk = nullptr;
+    Executa_SQL(QStringLiteral("INSERT INTO LivroCaixa VALUES (7, 12, 2026, 3, 2, 'S', 'AGUA CT:123', 6228), "
+                               "(8, 12, 2026, 3, 9, 'O', 'OFERTA', 1000)"));
+}
+
 struct Tela {
     LivroCaixa &w;
     QLineEdit *dia, *valor, *entradas, *saidas, *saldo;
@@ -106,6 +115,13 @@ struct Tela {
                 return i;
         return -1;
     }
+};
+
+// Two cash-book windows open on the same month, as two instances of the program.
+struct DuasJanelas {
+    LivroCaixa um, outro;
+    bool carregadas = (um.carrega(), outro.carrega(), true);
+    Tela a{um}, b{outro};
 };
 
 QString celula(const QString &sql, const QVariantList &binds = {})
@@ -610,14 +626,10 @@ void TstLivroCaixa::falhaNaGravacao()
 void TstLivroCaixa::edicaoEmDuasJanelas()
 {
     ProgramaTeste t;
-    semeia(t);
-    t.dialogos().onAsk = nullptr;
-    Executa_SQL(QStringLiteral("INSERT INTO LivroCaixa VALUES (7, 12, 2026, 3, 2, 'S', 'AGUA CT:123', 6228), "
-                               "(8, 12, 2026, 3, 9, 'O', 'OFERTA', 1000)"));
-    LivroCaixa um, outro;
-    um.carrega();
-    outro.carrega();
-    Tela a(um), b(outro);
+    semeiaAguaEOferta(t);
+    DuasJanelas j;
+    LivroCaixa &um = j.um, &outro = j.outro;
+    Tela &a = j.a, &b = j.b;
     const auto edita = [](Tela &tela, const QString &texto, const QString &valor) {
         tela.lista->setCurrentRow(tela.linhaCom(texto));
         tela.w.LstLivroCx_DblClick();
@@ -677,14 +689,10 @@ void TstLivroCaixa::ultimoLancamentoEmOutraJanela()
     QFETCH(bool, outroGrava);
     QFETCH(bool, fechando);
     ProgramaTeste t;
-    semeia(t);
-    t.dialogos().onAsk = nullptr;
-    Executa_SQL(QStringLiteral("INSERT INTO LivroCaixa VALUES (7, 12, 2026, 3, 2, 'S', 'AGUA CT:123', 6228), "
-                               "(8, 12, 2026, 3, 9, 'O', 'OFERTA', 1000)"));
-    LivroCaixa um, outro;
-    um.carrega();
-    outro.carrega();
-    Tela a(um), b(outro);
+    semeiaAguaEOferta(t);
+    DuasJanelas j;
+    LivroCaixa &um = j.um, &outro = j.outro;
+    Tela &a = j.a, &b = j.b;
     a.lista->setCurrentRow(a.linhaCom(QStringLiteral("OFERTA")));
     um.LstLivroCx_DblClick();
     QCOMPARE(um.codigoEmEdicao(), 8);
@@ -800,10 +808,7 @@ void TstLivroCaixa::duasInstanciasGravando()
 void TstLivroCaixa::marcaDoMesDaLinha()
 {
     ProgramaTeste t;
-    semeia(t);
-    t.dialogos().onAsk = nullptr;
-    Executa_SQL(QStringLiteral("INSERT INTO LivroCaixa VALUES (7, 12, 2026, 3, 2, 'S', 'AGUA CT:123', 6228), "
-                               "(8, 12, 2026, 3, 9, 'O', 'OFERTA', 1000)"));
+    semeiaAguaEOferta(t);
     Executa_SQL(QStringLiteral("Create Table Transmissao (Mes integer,Ano integer,Data Datetime,Usuario varchar(50))"));
     const auto marcas = [] {
         return celula(QStringLiteral("SELECT group_concat(Mes, ',') FROM (SELECT Mes FROM Transmissao ORDER BY Mes)"));

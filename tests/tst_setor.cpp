@@ -84,6 +84,46 @@ void regras()
         Executa_SQL(QStringLiteral("INSERT INTO TipoCalculo VALUES (?, ?)"), {i, QStringLiteral("Cálculo %1").arg(i, 2, 10, QLatin1Char('0'))});
 }
 
+// One row of each sector table, in March 2026 (the department's movements with their carried
+// balance, when asked).
+void semeiaRegistros(bool comSaldoAnterior)
+{
+    regras();
+    Executa_SQL(QStringLiteral("INSERT INTO Departamentos VALUES (4, 12, 'JOVENS')"));
+    Executa_SQL(QStringLiteral("INSERT INTO Igrejas VALUES (12, 7, 'CENTRO', 6)"));
+    Executa_SQL(QStringLiteral("INSERT INTO TotIgrejas VALUES (3, 12, 7, 2026, 3, 100000, 50000, 0, 0, 0, 0)"));
+    Executa_SQL(QStringLiteral("INSERT INTO Remessas VALUES (5, 12, 2026, 3, 12, 7700)"));
+    Executa_SQL(QStringLiteral("INSERT INTO Agenda (CodIg, Ano, Mes, Dia, Descricao) VALUES (12, 2026, 3, 20, 'CEIA')"));
+    Executa_SQL(QStringLiteral("INSERT INTO LancDeptos VALUES (1, 12, 2026, 3, 4, 9, 'E', 'OFERTA', 3000)"));
+    if (comSaldoAnterior)
+        Executa_SQL(QStringLiteral("INSERT INTO LancDeptos VALUES (2, 12, 2026, 3, 4, 1, 'E', 'SALDO ANTERIOR (02/2026)', 0)"));
+}
+
+// A record window of the sector by its name, loaded (the department's movements on its first
+// department).
+std::unique_ptr<Kit::JanelaRegistro> abreRegistro(const QString &janela)
+{
+    std::unique_ptr<Kit::JanelaRegistro> w;
+    if (janela == QLatin1String("Departamentos"))
+        w = std::make_unique<Departamentos>();
+    else if (janela == QLatin1String("Igrejas"))
+        w = std::make_unique<Igrejas>();
+    else if (janela == QLatin1String("TotaisIgrejas"))
+        w = std::make_unique<TotaisIgrejas>();
+    else if (janela == QLatin1String("Remessas"))
+        w = std::make_unique<Remessas>();
+    else if (janela == QLatin1String("Agenda"))
+        w = std::make_unique<Agenda>();
+    else
+        w = std::make_unique<Movto_Deptos>();
+    w->carrega();
+    if (auto *m = dynamic_cast<Movto_Deptos *>(w.get())) {
+        m->CboDepto->setCurrentIndex(0);
+        m->CboDepto_Click();
+    }
+    return w;
+}
+
 } // namespace
 
 class TstSetor : public QObject {
@@ -664,32 +704,8 @@ void TstSetor::registroApagadoEmOutraJanela()
     QFETCH(QString, acao);
     ProgramaTeste t;
     prepara(t);
-    regras();
-    Executa_SQL(QStringLiteral("INSERT INTO Departamentos VALUES (4, 12, 'JOVENS')"));
-    Executa_SQL(QStringLiteral("INSERT INTO Igrejas VALUES (12, 7, 'CENTRO', 6)"));
-    Executa_SQL(QStringLiteral("INSERT INTO TotIgrejas VALUES (3, 12, 7, 2026, 3, 100000, 50000, 0, 0, 0, 0)"));
-    Executa_SQL(QStringLiteral("INSERT INTO Remessas VALUES (5, 12, 2026, 3, 12, 7700)"));
-    Executa_SQL(QStringLiteral("INSERT INTO Agenda (CodIg, Ano, Mes, Dia, Descricao) VALUES (12, 2026, 3, 20, 'CEIA')"));
-    Executa_SQL(QStringLiteral("INSERT INTO LancDeptos VALUES (1, 12, 2026, 3, 4, 9, 'E', 'OFERTA', 3000), "
-                               "(2, 12, 2026, 3, 4, 1, 'E', 'SALDO ANTERIOR (02/2026)', 0)"));
-    std::unique_ptr<Kit::JanelaRegistro> w;
-    if (janela == QLatin1String("Departamentos"))
-        w = std::make_unique<Departamentos>();
-    else if (janela == QLatin1String("Igrejas"))
-        w = std::make_unique<Igrejas>();
-    else if (janela == QLatin1String("TotaisIgrejas"))
-        w = std::make_unique<TotaisIgrejas>();
-    else if (janela == QLatin1String("Remessas"))
-        w = std::make_unique<Remessas>();
-    else if (janela == QLatin1String("Agenda"))
-        w = std::make_unique<Agenda>();
-    else
-        w = std::make_unique<Movto_Deptos>();
-    w->carrega();
-    if (auto *m = dynamic_cast<Movto_Deptos *>(w.get())) {
-        m->CboDepto->setCurrentIndex(0);
-        m->CboDepto_Click();
-    }
+    semeiaRegistros(true);
+    std::unique_ptr<Kit::JanelaRegistro> w = abreRegistro(janela);
     const auto linhaDe = [&](const QVariant &id) {
         for (int i = 0; i < w->lista()->count(); ++i)
             if (Kit::ListaOrdenada::idDe(w->lista()->item(i)) == id)
@@ -791,28 +807,9 @@ void TstSetor::gravaNoMesListado()
     QFETCH(QString, tabela);
     ProgramaTeste t;
     prepara(t);
-    regras();
-    Executa_SQL(QStringLiteral("INSERT INTO Departamentos VALUES (4, 12, 'JOVENS')"));
-    Executa_SQL(QStringLiteral("INSERT INTO Igrejas VALUES (12, 7, 'CENTRO', 6)"));
-    Executa_SQL(QStringLiteral("INSERT INTO TotIgrejas VALUES (3, 12, 7, 2026, 3, 100000, 50000, 0, 0, 0, 0)"));
-    Executa_SQL(QStringLiteral("INSERT INTO Remessas VALUES (5, 12, 2026, 3, 12, 7700)"));
-    Executa_SQL(QStringLiteral("INSERT INTO Agenda (CodIg, Ano, Mes, Dia, Descricao) VALUES (12, 2026, 3, 20, 'CEIA')"));
-    Executa_SQL(QStringLiteral("INSERT INTO LancDeptos VALUES (1, 12, 2026, 3, 4, 9, 'E', 'OFERTA', 3000)"));
-    std::unique_ptr<Kit::JanelaRegistro> w;
-    if (janela == QLatin1String("TotaisIgrejas"))
-        w = std::make_unique<TotaisIgrejas>();
-    else if (janela == QLatin1String("Remessas"))
-        w = std::make_unique<Remessas>();
-    else if (janela == QLatin1String("Agenda"))
-        w = std::make_unique<Agenda>();
-    else
-        w = std::make_unique<Movto_Deptos>();
-    w->carrega();
+    semeiaRegistros(false);
+    std::unique_ptr<Kit::JanelaRegistro> w = abreRegistro(janela);
     auto *m = dynamic_cast<Movto_Deptos *>(w.get());
-    if (m) {
-        m->CboDepto->setCurrentIndex(0);
-        m->CboDepto_Click();
-    }
     QCOMPARE(w->lista()->count(), 1);
     Param(9) = QStringLiteral("4"); // saved in the parameters window meanwhile
     seleciona(*w, 0);
