@@ -996,8 +996,8 @@ void TstSobre::pastaQueNaoMuda()
     ProgramaTeste t;
     std::optional<TmpFs> fs;
     QString pasta = t.pasta();
-    const auto volta = qScopeGuard([&] {
-        QFile::setPermissions(t.pasta(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const auto volta = qScopeGuard([&, permissoes = QFile::permissions(pasta)] {
+        QFile::setPermissions(t.pasta(), permissoes);
         ProgramFolder::setPath(t.pasta());
     });
     if (caso == QStringLiteral("disco")) {
