@@ -23,6 +23,7 @@
 #include <cerrno>
 #include <memory>
 #include <optional>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -103,10 +104,15 @@ std::optional<QByteArray> sobraConferida(const QByteArray &chave)
 }
 
 // Removes the named file of the program folder, whatever it is but a folder; a failure names the
-// file and its cause.
+// file and its cause. A name that is not there is nothing to remove (on a read-only disk the
+// removal of a missing name fails all the same, and that failure is no matter of the file).
 void apaga(const QString &arquivo)
 {
-    if (::unlink(QFile::encodeName(arquivo).constData()) != 0 && errno != ENOENT) {
+    const QByteArray nome = QFile::encodeName(arquivo);
+    struct stat st;
+    if (::lstat(nome.constData(), &st) != 0 && errno == ENOENT)
+        return;
+    if (::unlink(nome.constData()) != 0 && errno != ENOENT) {
         const int e = errno;
         throw FileFailure(e, QStringLiteral("Não foi possível apagar o arquivo"), arquivo, FileError::MissingFile);
     }

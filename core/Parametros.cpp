@@ -10,7 +10,6 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -112,11 +111,8 @@ void Carrega_Parametros()
 QString Le_Ini(const QString &arquivo, const QString &secao)
 {
     Ampulheta ampulheta;
-    QFile f(arquivo);
-    if (!f.exists() || !f.open(QIODevice::ReadOnly))
-        throw OrvError(53, QStringLiteral("File not found: %1").arg(arquivo));
-    const QString text = QString::fromLatin1(f.readAll());
-    f.close();
+    // a regular file only: a named pipe of the name would hold the program for ever
+    const QString text = QString::fromLatin1(SafeFile::read(arquivo));
 
     // Items as the sequential-file input reads them: an item ends at a comma or at a line
     // end; blanks around it and empty lines are skipped; a quoted item may hold commas.

@@ -53,10 +53,15 @@ void Registra_Transmissao()
     Grava_Transmissao();
 }
 
-void Registra_Transmissao(LocalDatabase &db)
+void Cria_Tabela(LocalDatabase &db)
 {
     if (!db.tableExists(QStringLiteral("Transmissao")))
         db.execute(QString::fromLatin1(Criacao_Transmissao));
+}
+
+void Registra_Transmissao(LocalDatabase &db)
+{
+    Cria_Tabela(db);
     db.execute(kInsere, linhaDoMes());
 }
 

@@ -16,6 +16,8 @@ void Registra_Transmissao();
 // The same on a connection, inside the caller's transaction.
 class LocalDatabase;
 void Registra_Transmissao(LocalDatabase &db);
+// Creates the table on a connection, inside the caller's transaction, when it is missing.
+void Cria_Tabela(LocalDatabase &db);
 // Unmarks the working month (nothing when the table is missing).
 void Elimina_Transmissao();
 // Whether the working month has its row.

@@ -141,8 +141,10 @@ QString Pasta_Recusada(const QString &pasta)
 
 void Copia_Banco(const QString &origem, const QString &destino)
 {
-    if (!QFile::exists(origem))
-        falhaCopia(53, origem, destino, causa(ENOENT, FileError::MissingFile));
+    // Only a regular file is read: a named pipe under the database's name would hold the
+    // backup for ever.
+    if (const int e = SafeFile::whyNotRegular(origem))
+        falhaCopia(numeroDe(e, FileError::MissingFile), origem, destino, causa(e, FileError::MissingFile));
     // Read as every other read is: a save cut short is rolled back first (a read-only copy
     // could not do it and would fail), and a file that is not ours is refused.
     LocalDatabase::open(origem, true);

@@ -345,18 +345,25 @@ bool Transmite_Mes(PainelEnvio &painel, const PlanoEnvio &plano, const QStringLi
             }
             painel.progresso(i, n);
             if (painel.cancelado()) {
-                Msg::box(QStringLiteral("Operação Cancelada pelo Usuário"), Msg::Ok, Msg::Information, Titulo());
+                db->rollback();
                 return Fim::Cancelado;
             }
         }
         db->commit();
         return Fim::Enviado;
     };
-    // "Sim" after a failure runs the month's transaction again from its beginning on a new
-    // connection (a connection lost midway is never used again).
+    // No message is shown while the transaction is open: the central server keeps the month's
+    // rows locked for as long as it is, and a box waits for the treasurer. So the cancel is told
+    // once the month was rolled back and the connection released, and an error (which leaves
+    // the transaction, releasing its connection) is told by the common dialog, whose "Sim" runs
+    // the month's transaction again from its beginning on a new connection (a connection lost
+    // midway is never used again).
     for (;;) {
         try {
-            return transacao() == Fim::Enviado;
+            const Fim fim = transacao();
+            if (fim == Fim::Cancelado)
+                Msg::box(QStringLiteral("Operação Cancelada pelo Usuário"), Msg::Ok, Msg::Information, Titulo());
+            return fim == Fim::Enviado;
         } catch (const OrvError &e) {
             if (e.number() == 91 || !Trata_Erro(e))
                 return false;

@@ -117,36 +117,6 @@ QVariant inteiro(const QVariant &v)
     return v.isNull() ? QVariant() : QVariant(v.toLongLong());
 }
 
-// The next free code of a table from its saved query (field Proximo): 1 for no row or a null.
-// Runs an item's writes in one transaction on a connection that the item holds alone: the
-// screen gets a turn after every row, and whatever another window opens, saves or releases
-// meanwhile never touches it. The hold goes on every path, an exception included. A cancel or
-// an error keeps the rows already written, unless the item is all or nothing.
-template <typename F> void gravaLocal(bool tudoOuNada, F &&escreve)
-{
-    const BancoLocal db = Abre_Conexao(false);
-    // The item's changes stay in memory until its commit, so the file stays readable by the
-    // other windows while the item runs (a change written out early would lock them out).
-    db->execute(QStringLiteral("PRAGMA cache_spill = OFF"));
-    // The file's write lock from the start: the item reads before it writes, and a deferred
-    // transaction that meets another instance's save when it first writes fails at once
-    // (busy) instead of waiting.
-    Transaction t(*db, Transaction::Write);
-    try {
-        escreve(*db);
-    } catch (...) {
-        if (!tudoOuNada) {
-            try {
-                t.commit();
-            } catch (...) {
-                // the first failure is the one to report
-            }
-        }
-        throw;
-    }
-    t.commit();
-}
-
 // The remittance-base rule of a congregation: the newest remittance record of the
 // congregation in its sector. A congregation without a record has no rule (0).
 int regraDaCongregacao(qint64 codigo)
@@ -269,14 +239,74 @@ void Atualizador::Limpa_Percent()
     pausa(pausaInicio);
 }
 
-void Atualizador::Refreshs()
+void Atualizador::paraSeCancelado()
 {
     if (m_painel.cancelaAtivo()) {
         Msg::box(QStringLiteral("Operação Cancelada pelo Usuário"), Msg::Ok, Msg::Information, Titulo());
         throw Cancelamento{};
     }
+}
+
+void Atualizador::Refreshs()
+{
+    paraSeCancelado();
     cede();
     pausa(pausaPasso);
+}
+
+void Atualizador::naVez(const std::function<void()> &passo, bool cancelavel)
+{
+    QElapsedTimer espera;
+    espera.start();
+    for (;;) {
+        try {
+            passo();
+            return;
+        } catch (const OrvError &e) {
+            if (e.number() != 3260 || espera.elapsed() >= esperaPelaGravacao)
+                throw;
+        }
+        if (cancelavel)
+            paraSeCancelado();
+        cede();
+    }
+}
+
+// Runs an item's writes in one transaction on a connection that the item holds alone: the
+// screen gets a turn after every row, and whatever another window opens, saves or releases
+// meanwhile never touches it. The hold goes on every path, an exception included. A cancel or
+// an error keeps the rows already written, unless the item is all or nothing.
+void Atualizador::gravaLocal(bool tudoOuNada, const std::function<void(LocalDatabase &)> &escreve)
+{
+    BancoLocal db;
+    std::optional<Transaction> t;
+    naVez([&] {
+        t.reset();
+        db = Abre_Conexao(false);
+        // The item's changes stay in memory until its commit, so the file stays readable by
+        // the other windows while the item runs (a change written out early would lock them
+        // out).
+        db->execute(QStringLiteral("PRAGMA cache_spill = OFF"));
+        // The file's write lock from the start: the item reads before it writes, and a
+        // deferred transaction that meets another instance's save when it first writes fails
+        // at once (busy) instead of waiting.
+        t.emplace(*db, Transaction::Write);
+    });
+    try {
+        escreve(*db);
+    } catch (...) {
+        if (!tudoOuNada) {
+            try {
+                t->commit();
+            } catch (...) {
+                // the first failure is the one to report
+            }
+        }
+        throw;
+    }
+    // a commit that meets readers waits for them, and the rows written stay whatever the
+    // cancel button says meanwhile
+    naVez([&] { t->commit(); }, false);
 }
 
 qint64 Atualizador::Conta_Regs(const QString &tabela)
@@ -442,7 +472,9 @@ void Atualizador::Gera_Igrejas()
 
 void Atualizador::Gera_Ofertas()
 {
-    if (Conta_Regs(QStringLiteral("Ofertas")) >= 1) {
+    qint64 ofertas = 0;
+    naVez([&] { ofertas = Conta_Regs(QStringLiteral("Ofertas")); });
+    if (ofertas >= 1) {
         m_reg = 8;
         m_total = 8;
         Mostra_Percent(m_reg, m_total);
@@ -526,8 +558,10 @@ void Atualizador::Gera_Dizimistas()
 
 void Atualizador::Gera_Transmissao()
 {
-    if (!Tem_Tabela())
-        Cria_Tabela();
+    bool tem = false;
+    naVez([&] { tem = Tem_Tabela(); });
+    if (!tem)
+        gravaLocal(true, [](LocalDatabase &db) { Cria_Tabela(db); });
     m_reg = 1;
     m_total = 1;
     Mostra_Percent(m_reg, m_total);

@@ -7,7 +7,10 @@
 #include "RecordSet.h"
 
 #include <QString>
+#include <functional>
 #include <optional>
+
+class LocalDatabase;
 
 // The three texts of the progress display for row `atual` of `total`.
 struct TextoProgresso {
@@ -79,9 +82,27 @@ public:
     static int pausaInicio;
     static int pausaPasso;
 
+    // How long, in ms, a step of an item on the local database tries again while the file is
+    // busy with other saves, before the file is said busy.
+    static constexpr int esperaPelaGravacao = 30000;
+
 private:
     // The central list of an item (nothing when there is no connection).
     bool lista(const QString &sql, const QVariantList &binds = {});
+    // A step of an item on the local database (an opening, a read, the write lock, a commit).
+    // SQLite waits for a file that another save holds (its busy timeout), but it looks again
+    // only every few tens of milliseconds: while another instance saves one row after another,
+    // its next save may take the file in each gap before the wait looks, and the wait ends
+    // busy though no save held the file for long. So a step told busy (3260) runs again,
+    // giving the screen a turn between tries (and, when cancelavel, the cancel button its
+    // say), until the file stayed busy for esperaPelaGravacao (another instance's refresh item
+    // holds it for its whole run); then the common dialog says so, and its Yes runs the item
+    // again.
+    void naVez(const std::function<void()> &passo, bool cancelavel = true);
+    // An item's writes in one transaction of their own.
+    void gravaLocal(bool tudoOuNada, const std::function<void(LocalDatabase &)> &escreve);
+    // The cancel button holds the focus: says so and stops the run.
+    void paraSeCancelado();
 
     PainelAtualizacao &m_painel;
     int m_item = 0;

@@ -31,6 +31,7 @@ QString FileError::cause(int e, Missing missing)
     case ENODEV:
     case ENXIO: return QStringLiteral("o disco não está disponível");
     case TemporaryRemoved: return QStringLiteral("o arquivo temporário da gravação foi apagado por outro programa");
+    case NotRegular: return QStringLiteral("não é um arquivo comum");
     default: return QStringLiteral("falha do sistema (código %1)").arg(e);
     }
 }

@@ -18,6 +18,9 @@ enum Missing { MissingFile, MissingFolder };
 // Not an errno value: the temporary file a write was filling was deleted by another program
 // meanwhile (75, said as it is).
 inline constexpr int TemporaryRemoved = -1000;
+// Not an errno value: the name stands for a named pipe, a device or a socket, which no read of
+// the program opens (75, "não é um arquivo comum").
+inline constexpr int NotRegular = -1001;
 
 // The cause of a failure, from its errno value.
 QString cause(int errnoValue, Missing missing = MissingFile);

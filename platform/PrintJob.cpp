@@ -6,7 +6,9 @@
 #include "QtPrinterBackend.h"
 
 #include "OrvError.h"
+#include "SafeFile.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QImageReader>
@@ -176,7 +178,11 @@ void PrintJob::paintPicture(const QString &file, double x, double y, double w, d
         if (m_picture.image.isNull() || m_picture.file != info.absoluteFilePath() || m_picture.size != info.size()
             || m_picture.modified != modified) {
             m_picture = {};
-            QImageReader reader(file);
+            // the bytes of a regular file only: a named pipe of the name would hold the printout
+            // for ever
+            QBuffer bytes;
+            bytes.setData(SafeFile::read(file));
+            QImageReader reader(&bytes);
             reader.setDecideFormatFromContent(true);
             const QImage image = reader.read();
             if (image.isNull())

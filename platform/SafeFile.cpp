@@ -15,6 +15,7 @@
 #include <dirent.h>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -77,6 +78,50 @@ QList<QByteArray> namesIn(int dir)
     return names;
 }
 
+// Why a file of that kind is not read: 0 for a regular file, EISDIR for a folder, NotRegular
+// for a named pipe, a device or a socket.
+int notRegular(const struct stat &st)
+{
+    return S_ISREG(st.st_mode) ? 0 : S_ISDIR(st.st_mode) ? EISDIR : FileError::NotRegular;
+}
+
+// Reads the whole of the regular file `named` was taken from (opened again by name, with the
+// extra open flags), at most maxBytes, into *bytes: the errno value of a failure, else 0.
+// Nothing but a regular file is even opened (a device may act on its opening), and the
+// opening never waits: a named pipe put under the name meanwhile is found out by its
+// descriptor and never read (NotRegular), nor, when sameFile, any other file that took the
+// name.
+int readWhole(const QByteArray &name, int flags, const struct stat &named, bool sameFile, qint64 maxBytes,
+              QByteArray *bytes)
+{
+    if (const int e = notRegular(named))
+        return e;
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | flags);
+    if (fd < 0)
+        return errno;
+    struct stat st;
+    int e = ::fstat(fd, &st) != 0 ? errno : notRegular(st);
+    if (e == 0 && sameFile && (st.st_dev != named.st_dev || st.st_ino != named.st_ino))
+        e = FileError::NotRegular;
+    if (e == 0)
+        bytes->reserve(qsizetype(qMin<qint64>(st.st_size, maxBytes)));
+    char buffer[1 << 16];
+    while (e == 0) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            e = n == 0 ? 0 : errno;
+            break;
+        }
+        bytes->append(buffer, qsizetype(n));
+        if (bytes->size() > maxBytes) // a file that grew meanwhile
+            e = EFBIG;
+    }
+    ::close(fd);
+    return e;
+}
+
 // Removes the folder `name` of the folder parentFd when it is a private copy's folder as one is
 // made: a real folder of this user (opened without following a link) that holds nothing but
 // the regular file `file`, or nothing at all. Anything else stays as it is.
@@ -123,62 +168,33 @@ void removeCopyFolder(const QString &folder, const QString &file)
 
 QByteArray SafeFile::read(const QString &path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        const int e = errno;
-        throw FileFailure(e, QStringLiteral("Não foi possível ler o arquivo"), path, FileError::MissingFile);
-    }
+    const QByteArray name = QFile::encodeName(path);
+    struct stat named;
     QByteArray bytes;
-    struct stat st;
-    if (::fstat(fd, &st) == 0 && st.st_size > 0)
-        bytes.reserve(qsizetype(st.st_size));
-    char buffer[1 << 16];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            const int e = errno;
-            ::close(fd);
-            throw FileFailure(e, QStringLiteral("Não foi possível ler o arquivo"), path, FileError::MissingFile);
-        }
-        if (n == 0)
-            break;
-        bytes.append(buffer, qsizetype(n));
-    }
-    ::close(fd);
+    const int e = ::stat(name.constData(), &named) == 0
+                      ? readWhole(name, 0, named, false, std::numeric_limits<qint64>::max(), &bytes)
+                      : errno;
+    if (e != 0)
+        throw FileFailure(e, QStringLiteral("Não foi possível ler o arquivo"), path, FileError::MissingFile);
     return bytes;
+}
+
+int SafeFile::whyNotRegular(const QString &path)
+{
+    struct stat named;
+    return ::stat(QFile::encodeName(path).constData(), &named) == 0 ? notRegular(named) : errno;
 }
 
 std::optional<QByteArray> SafeFile::readRegular(const QString &path, qint64 maxBytes)
 {
     const QByteArray name = QFile::encodeName(path);
     struct stat named;
-    // nothing but a regular file is even opened (a device may act on its opening)
     if (::lstat(name.constData(), &named) != 0 || !S_ISREG(named.st_mode) || named.st_size > maxBytes)
         return std::nullopt;
-    const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    struct stat st;
     QByteArray bytes;
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == named.st_dev && st.st_ino == named.st_ino;
-    if (ok)
-        bytes.reserve(qsizetype(qMin<qint64>(st.st_size, maxBytes)));
-    char buffer[1 << 16];
-    while (ok) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            ok = n == 0;
-            break;
-        }
-        bytes.append(buffer, qsizetype(n));
-        ok = bytes.size() <= maxBytes; // a file that grew meanwhile
-    }
-    ::close(fd);
-    return ok ? std::optional<QByteArray>(bytes) : std::nullopt;
+    if (readWhole(name, O_NOFOLLOW, named, true, maxBytes, &bytes) != 0)
+        return std::nullopt;
+    return bytes;
 }
 
 int SafeFile::removeLeftovers(const QString &folder, const QStringList &names)

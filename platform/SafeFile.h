@@ -73,8 +73,16 @@ private:
     bool m_keep = false;
 };
 
-// The whole of a file; a failure raises FileFailure (53 when the file does not exist).
+// The whole of a regular file (through a link too); a failure raises FileFailure (53 when the
+// file does not exist). Only a regular file is opened, and without waiting: a named pipe (which
+// would wait for a writer for ever), a device or a folder under the name is refused, never
+// read (75 "não é um arquivo comum", "é uma pasta").
 QByteArray read(const QString &path);
+
+// Why path does not name a regular file, as the errno value FileError words (a link is
+// followed): the system's own (ENOENT), EISDIR for a folder, FileError::NotRegular for a named
+// pipe, a device or a socket; 0 when it does.
+int whyNotRegular(const QString &path);
 
 // The whole of a regular file of at most maxBytes, opened without following a link and without
 // waiting: a link, a named pipe, a device, a folder or a larger file is never read (nothing is

@@ -1,6 +1,7 @@
 // The settings file: its defaults, its reads and its writes.
 #include "Settings.h"
 
+#include "FileError.h"
 #include "OrvError.h"
 #include "ProgramFolder.h"
 #include "SafeFile.h"
@@ -165,13 +166,19 @@ bool fileUsable(const QString &path)
 } // namespace
 
 namespace {
-// Reads fall back on the defaults when the file cannot be written; the start-up says why.
-void ensureDefaults()
+// The value of key in the settings file, else its default. Reads fall back on the defaults when
+// the file cannot be written, or is no regular file (a named pipe of its name would hold every
+// read for ever); the start-up says why.
+QVariant valueOf(const QString &key)
 {
     try {
         Settings::ensureFile();
     } catch (const OrvError &) {
     }
+    if (SafeFile::whyNotRegular(Settings::filePath()) != 0)
+        return defaults().value(key);
+    QSettings s(Settings::filePath(), QSettings::IniFormat);
+    return s.value(key, defaults().value(key));
 }
 } // namespace
 
@@ -182,6 +189,8 @@ QString Settings::filePath()
 
 void Settings::ensureFile()
 {
+    if (const int e = SafeFile::whyNotRegular(filePath()); e == FileError::NotRegular)
+        throw FileFailure(e, QStringLiteral("Não foi possível ler o arquivo"), filePath(), FileError::MissingFile);
     if (fileUsable(filePath()))
         return;
     QMap<QString, QVariant> values;
@@ -192,16 +201,12 @@ void Settings::ensureFile()
 
 QString Settings::text(const QString &key)
 {
-    ensureDefaults();
-    QSettings s(filePath(), QSettings::IniFormat);
-    return s.value(key, defaults().value(key)).toString();
+    return valueOf(key).toString();
 }
 
 int Settings::integer(const QString &key)
 {
-    ensureDefaults();
-    QSettings s(filePath(), QSettings::IniFormat);
-    return s.value(key, defaults().value(key)).toInt();
+    return valueOf(key).toInt();
 }
 
 void Settings::setValue(const QString &key, const QVariant &value)

@@ -16,6 +16,8 @@ inline constexpr const char *FileName = "OrvLumedra.conf";
 QString filePath();
 // Writes the file with the default values when it does not exist or is empty (mode 0600 from
 // its first byte); a failed write leaves no file and raises OrvError (61 disk full, 70, 75, 76).
+// A named pipe, a device or a socket of its name is never read: FileFailure (75, "não é um
+// arquivo comum"), and the reads take the defaults.
 void ensureFile();
 QString text(const QString &key);
 int integer(const QString &key);

@@ -1,6 +1,8 @@
 // The libzip source that writes a workbook's new archive under a hidden name beside it.
 #include "ZipFileSource.h"
 
+#include "FileError.h"
+#include "SafeFile.h"
 #include "TempFile.h"
 
 #include <QFile>
@@ -144,6 +146,11 @@ zip_int64_t command(void *userdata, void *data, zip_uint64_t length, zip_source_
 
 zip_source_t *zipFileSource(const QString &path, zip_error_t *error)
 {
+    // libzip's file source would open a named pipe of the name and wait on it for ever
+    if (const int e = SafeFile::whyNotRegular(path); e == FileError::NotRegular) {
+        zip_error_set(error, ZIP_ER_OPEN, e);
+        return nullptr;
+    }
     zip_source_t *file = zip_source_file_create(QFile::encodeName(path).constData(), 0, -1, error);
     if (!file)
         return nullptr;

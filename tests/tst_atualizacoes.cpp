@@ -23,6 +23,11 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 // The central system of the tests: congregation 12 in sector 10 of region 100.
@@ -606,9 +611,13 @@ void TstAtualizacoes::outraJanelaNoMeio()
     QCOMPARE(linhas(QStringLiteral("SELECT COUNT(*) FROM Ofertas")), QStringList{QStringLiteral("2")});
 }
 
-// Another instance of the program saves while the refresh runs: an item's transaction holds the
-// file's write lock from its start, so it waits for the other's saves instead of failing
-// midway (a transaction that reads first and then writes meets a commit and gives up at once).
+// Another instance of the program saves cash-book lines one after the other, as fast as it
+// can, while the refresh runs twenty times. The refresh's items wait for those saves and go on
+// (an item's transaction holds the file's write lock from its start, so it never fails midway,
+// and a try for the lock that the other's next save beat is made again): every run ends whole
+// with no error told, and its tables hold what the central system has. A save of the other
+// instance that meets an item's write lock waits, or is told that the database is busy and
+// tried again (the treasurer's Yes): every line it saved is there, each once, none lost.
 void TstAtualizacoes::outraInstanciaGravando()
 {
     auto t = programa();
@@ -619,34 +628,68 @@ void TstAtualizacoes::outraInstanciaGravando()
     outra.start(QCoreApplication::applicationFilePath(), {});
     QVERIFY(outra.waitForStarted());
     QVERIFY(outra.waitForReadyRead(30000));
-    outra.readLine();
-    int erros = 0;
-    t->dialogos().onAsk = [&](const Msg::Request &r) { erros += r.title.startsWith(QStringLiteral("<<<")); };
-    t->dialogos().answers.clear();
+    QCOMPARE(outra.readLine().trimmed(), QByteArray("pronta"));
+    QStringList erros;
+    t->dialogos().onAsk = [&](const Msg::Request &r) {
+        if (r.title.startsWith(QStringLiteral("<<<")))
+            erros << r.title + QLatin1Char(' ') + r.prompt;
+    };
+    QList<Atualizador::Fim> fins;
     for (int i = 0; i < 20 && outra.state() == QProcess::Running; ++i) {
         t->dialogos().answers = {Msg::AnsNo};
         PainelTeste painel;
         painel.marcados = {2, 3};
-        executa(painel);
+        fins << executa(painel);
     }
-    const bool aindaGravava = outra.state() == QProcess::Running;
-    outra.kill();
-    outra.waitForFinished();
-    QVERIFY(aindaGravava); // the other instance saved all along
-    QCOMPARE(erros, 0);
+    // the other instance ends its saves when its input ends, and says how many it stored
+    outra.closeWriteChannel();
+    QVERIFY(outra.waitForFinished(60000));
+    const QByteArray fim = outra.readAllStandardOutput().trimmed();
+    QCOMPARE(outra.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(outra.exitCode() == 0, outra.readAllStandardError().constData());
+    const QList<QByteArray> contas = fim.split(' ');
+    QVERIFY2(contas.size() == 4 && contas[0] == "gravadas", fim.constData());
+    const qint64 gravadas = contas[1].toLongLong();
+    QVERIFY(gravadas > 0);
+    QVERIFY2(erros.isEmpty(), qPrintable(erros.join(QLatin1Char('\n'))));
+    QCOMPARE(fins, QList<Atualizador::Fim>(20, Atualizador::Fim::Concluida));
+    QCOMPARE(linhas(QStringLiteral("SELECT count(*), min(Codigo), max(Codigo) FROM LivroCaixa WHERE Codigo >= 1000")),
+             QStringList{QStringLiteral("%1|1000|%2").arg(gravadas).arg(999 + gravadas)});
+    QCOMPARE(linhas(QStringLiteral("SELECT * FROM Departamentos ORDER BY Codigo")),
+             (QStringList{"1|12|MÚSICA", "2|12|JOVENS", "3|12|D'ÁGUA VIVA", "4|12|AÇÃO SOCIAL"}));
+    QCOMPARE(linhas(QStringLiteral("SELECT * FROM Cargos ORDER BY Codigo")), (QStringList{"1|PASTOR|PR", "5|MEMBRO|MB"}));
+    QVERIFY(Tem_Tabela());
 }
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    // the other instance of outraInstanciaGravando: cash-book saves, one after the other
+    // the other instance of outraInstanciaGravando: cash-book saves, one after the other, until
+    // its input ends; a save told that the database is busy is tried again, as the treasurer's
+    // Yes does. At its end it says how many lines it stored and how often it was told.
     if (const QString pasta = qEnvironmentVariable("ORV_GRAVA_CAIXA"); !pasta.isEmpty()) {
         ProgramaTeste t(false);
         ProgramFolder::setPath(pasta);
+        ::fcntl(STDIN_FILENO, F_SETFL, ::fcntl(STDIN_FILENO, F_GETFL) | O_NONBLOCK);
         printf("pronta\n");
         fflush(stdout);
-        for (qint64 codigo = 1000;; ++codigo)
-            Executa_SQL(QStringLiteral("INSERT INTO LivroCaixa VALUES (?, 12, 2026, 3, 5, 'O', 'OFERTA', 100)"), {codigo});
+        qint64 codigo = 1000;
+        int ocupada = 0;
+        char c;
+        while (::read(STDIN_FILENO, &c, 1) < 0 && (errno == EAGAIN || errno == EINTR)) {
+            try {
+                Executa_SQL(QStringLiteral("INSERT INTO LivroCaixa VALUES (?, 12, 2026, 3, 5, 'O', 'OFERTA', 100)"), {codigo});
+                ++codigo;
+            } catch (const OrvError &e) {
+                if (e.number() != 3260) {
+                    fprintf(stderr, "erro %d %s\n", e.number(), qPrintable(e.detail()));
+                    return 1;
+                }
+                ++ocupada;
+            }
+        }
+        printf("gravadas %lld ocupada %d\n", codigo - 1000, ocupada);
+        return 0;
     }
     TstAtualizacoes teste;
     QTEST_SET_MAIN_SOURCE_PATH

@@ -32,6 +32,8 @@ private slots:
     void failedCopiesSayWhy();
     void readOnlyDiskSaysWhy();
     void damagedDatabaseSaysSo();
+    void namedPipeIsNotRead_data();
+    void namedPipeIsNotRead();
 
 private:
     std::unique_ptr<ProgramaTeste> m_p;
@@ -309,6 +311,32 @@ void TstBackup::damagedDatabaseSaysSo()
              qPrintable(erro.prompt));
     QVERIFY(!QFile::exists(QDir(m_destino).filePath(QStringLiteral("OrvLumedra.orv"))));
     QCOMPARE(le(QDir(m_destino).filePath(QStringLiteral("recibo.orv"))), QByteArray("recibo"));
+}
+
+// A named pipe under the name of a file of the program folder: its copy is refused at once,
+// naming the file and the cause, without opening the pipe (which would hold the backup until
+// something wrote into it), and the backup goes on with the other files.
+void TstBackup::namedPipeIsNotRead_data()
+{
+    QTest::addColumn<QString>("nome");
+    QTest::newRow("picture of the closing") << "impresso.orv";
+    QTest::newRow("database") << "OrvLumedra.orv";
+}
+
+void TstBackup::namedPipeIsNotRead()
+{
+    QFETCH(QString, nome);
+    QVERIFY(QFile::remove(m_p->arquivo(nome)));
+    const PipeNomeado pipe(m_p->arquivo(nome));
+    QVERIFY(pipe.ok());
+    const QStringList erros = errosDoBackup();
+    QCOMPARE(pipe.aberturas(), 0);
+    QCOMPARE(erros, QStringList{QStringLiteral("<<< Ocorrência de Erro 75 >>> Erro de acesso ao caminho/arquivo\rNão foi possível "
+                                               "copiar %1 para %2: não é um arquivo comum.")
+                                    .arg(nome, m_destino)});
+    QCOMPARE(m_p->dialogos().last().prompt, QStringLiteral("Backup Concluido\rArquivos não copiados: ") + nome);
+    QCOMPARE(QDir(m_destino).entryList(QDir::Files).size(), 3);
+    QVERIFY(!QFile::exists(QDir(m_destino).filePath(nome)));
 }
 
 QTEST_MAIN(TstBackup)

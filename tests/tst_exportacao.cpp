@@ -61,6 +61,9 @@ private:
     void semeiaCentral();
     void lanca(int codigo, const QString &tipo, int dia, const QString &historico, qint64 centavos);
     QStringList linhasCentrais(const QString &where = QString());
+    // Whether another connection to the central server locks the month's rows at once: empty
+    // when it does, else what the server answered.
+    QString bloqueioDoMes();
     std::unique_ptr<ProgramaTeste> m_t;
     std::unique_ptr<MariaDbServer> m_server;
 };
@@ -120,6 +123,16 @@ QStringList TstExportacao::linhasCentrais(const QString &where)
     QString saida;
     m_server->root(QStringLiteral("SELECT %1 FROM tbllanc %2 ORDER BY id;").arg(QString::fromLatin1(kColunas), where), &saida);
     return saida.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QString TstExportacao::bloqueioDoMes()
+{
+    QString erro;
+    return m_server->root(QStringLiteral("SET SESSION innodb_lock_wait_timeout = 1; SELECT id FROM tbllanc WHERE "
+                                         "congregacao = 12 AND mes = 3 AND ano = 2024 FOR UPDATE NOWAIT;"),
+                          nullptr, &erro)
+        ? QString()
+        : erro;
 }
 
 void TstExportacao::validationReasons_data()
@@ -405,14 +418,23 @@ void TstExportacao::cancelling()
     QVERIFY(m_t->dialogos().last().prompt.startsWith(QStringLiteral("A Validação dos Dados não foi concluida.")));
 
     // the send stopped by "Cancelar" after its first row: the central month as it was, the month
-    // not marked, and no "Enviando ..." left behind
+    // not marked, and no "Enviando ..." left behind; while the treasurer reads that it was
+    // cancelled, the month's rows on the central server are free again (another connection
+    // locks them at once)
     w.CmdValida_Click();
     QVERIFY(w.Validado);
     Registra_Transmissao();
     m_t->dialogos().asked.clear();
     m_t->dialogos().answers = {Msg::AnsYes};
+    QString bloqueio = QStringLiteral("a mensagem não veio");
+    m_t->dialogos().onAsk = [&](const Msg::Request &r) {
+        if (r.prompt == QStringLiteral("Operação Cancelada pelo Usuário"))
+            bloqueio = bloqueioDoMes();
+    };
     cancela();
     w.CmdExcel_Click();
+    m_t->dialogos().onAsk = {};
+    QVERIFY2(bloqueio.isEmpty(), qPrintable(bloqueio));
     QCOMPARE(m_t->dialogos().asked.size(), 3);
     QCOMPARE(m_t->dialogos().asked[1].prompt, QStringLiteral("Operação Cancelada pelo Usuário"));
     QCOMPARE(m_t->dialogos().last().prompt, QStringLiteral("Operação ainda Não Concluida"));
@@ -472,12 +494,20 @@ void TstExportacao::overwriteAndFailure()
     QCOMPARE(m_t->dialogos().last().prompt, QStringLiteral("Operação Concluida"));
     QCOMPARE(linhasCentrais().size(), 4);
     // a failure on the third row, answered No: the central system keeps the month as it was
-    // and the month is no longer marked as sent
+    // and the month is no longer marked as sent; while the error dialog waits, the send's
+    // transaction is over and the month's rows are free
     QVERIFY(m_server->root(QStringLiteral("DELIMITER //\nCREATE TRIGGER falha_k BEFORE INSERT ON tbllanc FOR EACH ROW "
                                           "IF NEW.numero = 3 THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'falha'; END IF//\n"
                                           "DELIMITER ;\n")));
     m_t->dialogos().answers = {Msg::AnsYes, Msg::AnsNo};
+    QString bloqueio = QStringLiteral("o erro não veio");
+    m_t->dialogos().onAsk = [&](const Msg::Request &r) {
+        if (r.title == QStringLiteral("<<< Ocorrência de Erro 3146 >>>"))
+            bloqueio = bloqueioDoMes();
+    };
     w.CmdExcel_Click();
+    m_t->dialogos().onAsk = {};
+    QVERIFY2(bloqueio.isEmpty(), qPrintable(bloqueio));
     QCOMPARE(m_t->dialogos().last().prompt, QStringLiteral("Operação ainda Não Concluida"));
     QCOMPARE(m_t->dialogos().asked[m_t->dialogos().asked.size() - 2].title, QStringLiteral("<<< Ocorrência de Erro 3146 >>>"));
     QCOMPARE(linhasCentrais().size(), 4);

@@ -75,6 +75,18 @@ void TstImpressao::failedPictureAbortsTheJob()
     } catch (const OrvError &e) {
         QCOMPARE(e.number(), 481);
     }
+    // a named pipe of the picture's name is never opened: the printout would wait for ever
+    QVERIFY(bad.remove());
+    const PipeNomeado pipe(bad.fileName());
+    QVERIFY(pipe.ok());
+    try {
+        Printer().paintPicture(bad.fileName(), 5, 5, 200, 280);
+        QFAIL("no error");
+    } catch (const OrvError &e) {
+        QCOMPARE(e.number(), 75);
+        QCOMPARE(e.detail(), QStringLiteral("Não foi possível ler o arquivo %1: não é um arquivo comum.").arg(bad.fileName()));
+    }
+    QCOMPARE(pipe.aberturas(), 0);
 }
 
 void TstImpressao::pdfPage()

@@ -170,6 +170,7 @@ private slots:
     void diarioZerado();
     void orvSenha();
     void senhaAntigaRenovada();
+    void pipesComNomesDoPrograma();
 };
 
 void TstRobustez::recuperaDepoisDeQueda()
@@ -604,6 +605,40 @@ void TstRobustez::senhaAntigaRenovada()
     ProgramFolder::setPath(outra.path());
     QVERIFY(Senha_Valida(QStringLiteral("CONGREGA")));
     ProgramFolder::setPath(t.pasta());
+}
+
+// Named pipes under the names of the settings file and the INI file: neither is opened (the
+// program would wait for a writer for ever). The start-up names the settings file and its
+// cause and goes on with the default settings; a read of the INI file names it.
+void TstRobustez::pipesComNomesDoPrograma()
+{
+    ProgramaTeste t;
+    const QString conf = Settings::filePath();
+    QFile::remove(conf);
+    QFile::remove(Caminho_Ini());
+    const PipeNomeado pipeConf(conf), pipeIni(Caminho_Ini());
+    QVERIFY(pipeConf.ok() && pipeIni.ok());
+    const QString causa = QStringLiteral("Não foi possível ler o arquivo %1: não é um arquivo comum.");
+    t.dialogos().answers.append(Msg::AnsNo);
+    QVERIFY(Passos_Iniciais());
+    QCOMPARE(t.dialogos().asked.size(), 1);
+    QCOMPARE(t.dialogos().last().title, QStringLiteral("<<< Ocorrência de Erro 75 >>>"));
+    QVERIFY2(t.dialogos().last().prompt.split(QLatin1Char('\r')).contains(causa.arg(conf)), qPrintable(t.dialogos().last().prompt));
+    QCOMPARE(Settings::text(QStringLiteral("central/hostA")), QStringLiteral("bd.tarvex.org.br"));
+    const QList<std::pair<QString, std::function<void()>>> leituras{
+        {conf, [] { Settings::setValue(QStringLiteral("central/hostA"), QStringLiteral("outro")); }},
+        {Caminho_Ini(), [] { Le_Ini(Caminho_Ini(), QStringLiteral("[Server]")); }}};
+    for (const auto &[arquivo, le] : leituras) {
+        try {
+            le();
+            QFAIL("read");
+        } catch (const OrvError &e) {
+            QCOMPARE(e.number(), 75);
+            QCOMPARE(e.detail(), causa.arg(arquivo));
+        }
+    }
+    QCOMPARE(pipeConf.aberturas(), 0);
+    QCOMPARE(pipeIni.aberturas(), 0);
 }
 
 int main(int argc, char **argv)

@@ -14,6 +14,7 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QSslCertificate>
 #include <QSslConfiguration>
@@ -27,6 +28,7 @@
 #include <cerrno>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -197,6 +199,8 @@ private slots:
     void janelaDesiste();
     void sobraQueNaoSai_data();
     void sobraQueNaoSai();
+    void pastaQueNaoMuda_data();
+    void pastaQueNaoMuda();
     void sobraQueNaoSeLe_data();
     void sobraQueNaoSeLe();
     void inicioComACausa_data();
@@ -972,6 +976,51 @@ void TstSobre::sobraQueNaoSai()
     QVERIFY(m_servidor->pedidos.isEmpty());
     QVERIFY(m_iniciados.isEmpty());
     ProgramFolder::setPath(t.pasta());
+}
+
+void TstSobre::pastaQueNaoMuda_data()
+{
+    QTest::addColumn<QString>("caso");
+    QTest::addColumn<QString>("causa");
+    QTest::newRow("disco somente leitura") << "disco" << "somente leitura";
+    QTest::newRow("pasta sem permissão") << "permissao" << "sem permissão";
+}
+
+void TstSobre::pastaQueNaoMuda()
+{
+    // A program folder that takes no new file, with no leftover updater: there is nothing to
+    // remove, and the update says that the folder takes no file, naming it with its cause,
+    // before anything is asked of the server.
+    QFETCH(QString, caso);
+    QFETCH(QString, causa);
+    ProgramaTeste t;
+    std::optional<TmpFs> fs;
+    QString pasta = t.pasta();
+    const auto volta = qScopeGuard([&, permissoes = QFile::permissions(pasta)] {
+        QFile::setPermissions(t.pasta(), permissoes);
+        ProgramFolder::setPath(t.pasta());
+    });
+    if (caso == QStringLiteral("disco")) {
+        fs.emplace(QStringLiteral("size=4m,mode=0755"));
+        if (!mudaPara(t, *fs))
+            QSKIP("no tmpfs can be mounted here");
+        QVERIFY(fs->remountReadOnly());
+        pasta = fs->path();
+    } else {
+        if (::geteuid() == 0)
+            QSKIP("a folder's permissions do not stop root");
+        prepara(t);
+        QVERIFY(QFile::setPermissions(pasta, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    }
+    t.dialogos().answers = {Msg::AnsNo}; // an error dialog is not tried again
+    Atualizacao::Atualiza_Versao();
+    QCOMPARE(t.dialogos().asked.size(), 1);
+    QCOMPARE(t.dialogos().last().prompt, QStringLiteral("Não foi possível baixar a atualização.\rNão foi possível criar um "
+                                                        "arquivo na pasta %1: %2.\rExamine e tente novamente.")
+                                             .arg(pasta, causa));
+    QVERIFY(m_servidor->pedidos.isEmpty());
+    QVERIFY(m_iniciados.isEmpty());
+    QCOMPARE(sobras(pasta), QStringList());
 }
 
 void TstSobre::sobraQueNaoSeLe_data()

@@ -99,6 +99,18 @@ void TstWorkbook::refusesWhatIsNoWorkbook()
         }
     }
     QCOMPARE(QFile(texto).size(), qint64(strlen("isto não é uma planilha")));
+    // a named pipe of the name is never opened (it would hold the fill for ever)
+    const QString nome = m_dir.filePath(QStringLiteral("pipe.xlsx"));
+    const PipeNomeado pipe(nome);
+    QVERIFY(pipe.ok());
+    try {
+        Workbook wb(nome);
+        QFAIL("opened");
+    } catch (const WorkbookError &e) {
+        QVERIFY2(e.text().startsWith(QStringLiteral("Não foi possível ler a pasta de trabalho")), qPrintable(e.text()));
+        QVERIFY2(e.text().endsWith(QStringLiteral(": não é um arquivo comum.")), qPrintable(e.text()));
+    }
+    QCOMPARE(pipe.aberturas(), 0);
 }
 
 void TstWorkbook::writesInOrderAndReadsBack()

@@ -330,6 +330,40 @@ bool Gravacao_Interrompida(const QString &path, const QString &insert)
     return ok;
 }
 
+PipeNomeado::PipeNomeado(const QString &caminho) : m_caminho(QFile::encodeName(caminho))
+{
+    m_ok = ::mkfifo(m_caminho.constData(), 0600) == 0;
+    if (!m_ok)
+        return;
+    m_escritor = std::thread([this] {
+        // the opening for writing waits for a reader; the writing end closes at once, so the
+        // reader reads the end of the file
+        while (!m_fim) {
+            const int fd = ::open(m_caminho.constData(), O_WRONLY | O_CLOEXEC);
+            if (fd < 0 && errno == EINTR)
+                continue;
+            if (fd < 0)
+                return;
+            if (!m_fim)
+                ++m_aberturas;
+            ::close(fd);
+        }
+    });
+}
+
+PipeNomeado::~PipeNomeado()
+{
+    if (!m_escritor.joinable())
+        return;
+    m_fim = true;
+    // a reading end of the test's own lets the writer's opening return, and stays open until
+    // the writer has ended
+    const int fd = ::open(m_caminho.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    m_escritor.join();
+    if (fd >= 0)
+        ::close(fd);
+}
+
 TmpFs::TmpFs(const QString &options, unsigned long flags)
 {
     m_ok = m_dir.isValid()

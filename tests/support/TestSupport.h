@@ -10,9 +10,11 @@
 #include <QRectF>
 #include <QString>
 #include <QTemporaryDir>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <thread>
 
 // A folder of a test's own in the temporary folder, "orv-<tipo>-XXXXXX", removed (with all it
 // holds) when the object goes. While its test lives the folder is held (flock on the folder)
@@ -95,6 +97,27 @@ public:
 private:
     QTemporaryDir m_dir;
     bool m_ok = false;
+};
+
+// A named pipe at a path, for the tests of readers that must never open one. A thread of the
+// test keeps its writing end ready and closes it at once whenever something opens the pipe to
+// read, so a reader that opens it anyway reads an empty file instead of waiting for ever (and
+// the test fails on what it then says, never hanging); aberturas() counts those openings.
+class PipeNomeado {
+public:
+    explicit PipeNomeado(const QString &caminho);
+    ~PipeNomeado();
+    PipeNomeado(const PipeNomeado &) = delete;
+    PipeNomeado &operator=(const PipeNomeado &) = delete;
+    bool ok() const { return m_ok; }
+    int aberturas() const { return m_aberturas; }
+
+private:
+    QByteArray m_caminho;
+    bool m_ok = false;
+    std::atomic<bool> m_fim{false};
+    std::atomic<int> m_aberturas{0};
+    std::thread m_escritor;
 };
 
 // Leaves the SQLite file at path as a crash in the middle of a long save leaves it: pages of
