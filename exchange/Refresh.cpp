@@ -186,6 +186,9 @@ Atualizador::Fim Atualizador::executa()
             try {
                 Atualiza_Dados(n);
             } catch (const Cancelamento &) {
+                // told once the item's transaction has ended, its rows kept: the file is not
+                // held from the other instances while the message waits
+                Msg::box(QStringLiteral("Operação Cancelada pelo Usuário"), Msg::Ok, Msg::Information, Titulo());
                 return Fim::Cancelada;
             } catch (const std::exception &) {
                 erro = std::current_exception();
@@ -241,10 +244,8 @@ void Atualizador::Limpa_Percent()
 
 void Atualizador::paraSeCancelado()
 {
-    if (m_painel.cancelaAtivo()) {
-        Msg::box(QStringLiteral("Operação Cancelada pelo Usuário"), Msg::Ok, Msg::Information, Titulo());
+    if (m_painel.cancelaAtivo())
         throw Cancelamento{};
-    }
 }
 
 void Atualizador::Refreshs()
@@ -297,7 +298,7 @@ void Atualizador::gravaLocal(bool tudoOuNada, const std::function<void(LocalData
     } catch (...) {
         if (!tudoOuNada) {
             try {
-                t->commit();
+                naVez([&] { t->commit(); }, false);
             } catch (...) {
                 // the first failure is the one to report
             }

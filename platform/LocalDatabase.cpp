@@ -5,6 +5,7 @@
 
 #include "FileError.h"
 #include "LocalDatabaseInternal.h"
+#include "SafeFile.h"
 #include "Schema.h"
 #include "TempFile.h"
 
@@ -37,13 +38,28 @@ constexpr int kApplicationId = Schema::applicationId;
 // The journal beside the file holds a save cut short (or one running right now): SQLite takes
 // a journal for one only when its first byte is not zero. A journal whose header was never
 // written (a process killed before it synced the journal) is nothing to roll back.
+// Only a regular file is read, opened without waiting (SQLite holds no lock on a journal, so
+// closing a descriptor of it drops none).
 bool hotJournal(const QString &path)
 {
-    QFile j(path + QStringLiteral("-journal"));
-    if (!j.open(QIODevice::ReadOnly))
+    const int fd = ::open(QFile::encodeName(path + QStringLiteral("-journal")).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         return false;
+    struct stat st;
     char first = 0;
-    return j.read(&first, 1) == 1 && first != 0;
+    const bool quente = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::pread(fd, &first, 1, 0) == 1 && first != 0;
+    ::close(fd);
+    return quente;
+}
+
+// Something under the journal's name that is no regular file (a named pipe, a folder) would hold
+// SQLite for ever when it looks for a save to roll back: the opening is refused, naming it.
+void checkJournalName(const QString &path)
+{
+    const QString journal = path + QStringLiteral("-journal");
+    const int e = SafeFile::whyNotRegular(journal);
+    if (e != 0 && e != ENOENT)
+        throw FileFailure(e, QStringLiteral("Não foi possível abrir a base de dados"), journal, FileError::MissingFile);
 }
 
 // A read-only connection cannot roll back what a save cut short left in the file ("attempt to
@@ -173,11 +189,9 @@ private:
 // as they lie on the disk, read before any connection looks at them.
 RawHeader readHeader(const QString &path)
 {
-    struct stat st;
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        unreadable(path);
-    if (!S_ISREG(st.st_mode))
-        throw notOurs(path, NotOursKind::Foreign); // a folder or a pipe of that name
+    // a folder or a named pipe of that name is said as such, and a pipe never opened
+    if (const int e = SafeFile::whyNotRegular(path))
+        throw FileFailure(e, QStringLiteral("Não foi possível ler o arquivo"), path, FileError::MissingFile);
     const SqliteFile f(path);
     if (!f.isOpen())
         unreadable(path);
@@ -286,6 +300,7 @@ std::unique_ptr<LocalDatabase> LocalDatabase::open(const QString &path, bool rea
     // Whose file it is comes first, from the file as it lies on the disk: nothing of a file that
     // is not ours is rolled back, upgraded or written beside it.
     const RawHeader header = readHeader(path);
+    checkJournalName(path);
     if (header.applicationId() != quint32(kApplicationId))
         recogniseOlder(path, header);
     if (!readOnly && reportedDamage(path))

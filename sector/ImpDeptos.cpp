@@ -1,14 +1,19 @@
 // The printed month closing of a department and its window.
 #include "ImpDeptos.h"
 
+#include "SafeFile.h"
+
 #include "Clock.h"
 #include "Comum.h"
 #include "Funcoes.h"
 #include "Kit.h"
 #include "OrvError.h"
 #include "ProgramFolder.h"
+#include "SafeFile.h"
 
 #include <QComboBox>
+#include <QBuffer>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
@@ -48,7 +53,12 @@ void ImpressaoDeptos::Prepara()
 {
     // Without a readable picture of the form there is no closing to print.
     const QString figura = ProgramFolder::file(QStringLiteral("\\impresso.orv"));
-    QImageReader leitor(figura);
+    if (!QFileInfo::exists(figura))
+        throw OrvError(53, QStringLiteral("File not found: %1").arg(figura));
+    // the bytes of a regular file only (a named pipe of the name would hold the window for ever)
+    QBuffer bytes;
+    bytes.setData(SafeFile::read(figura));
+    QImageReader leitor(&bytes);
     leitor.setDecideFormatFromContent(true);
     if (!leitor.canRead())
         throw OrvError(53, QStringLiteral("File not found: %1").arg(figura));

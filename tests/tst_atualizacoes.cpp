@@ -20,6 +20,8 @@
 #include <QLabel>
 #include <QPointer>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QPushButton>
 #include <QtTest>
 
@@ -260,7 +262,20 @@ void TstAtualizacoes::cancelaNoItem4()
     Atualizador a(painel);
     // the cancel button takes the focus after the first congregation was written
     painel.cancela = [&a] { return a.item() == 4 && a.registro() >= 1; };
+    // while the message waits, the rows written are stored and the file is free for another
+    // instance's save
+    QStringList enquantoAvisa;
+    t->dialogos().onAsk = [&](const Msg::Request &) {
+        enquantoAvisa = linhas(QStringLiteral("SELECT CodCongrega FROM Igrejas"));
+        QSqlDatabase h = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("outra"));
+        h.setDatabaseName(Caminho_Banco());
+        if (h.open() && QSqlQuery(h).exec(QStringLiteral("BEGIN IMMEDIATE")) && QSqlQuery(h).exec(QStringLiteral("ROLLBACK")))
+            enquantoAvisa << QStringLiteral("livre");
+        h.close();
+    };
     QCOMPARE(a.executa(), Atualizador::Fim::Cancelada);
+    QSqlDatabase::removeDatabase(QStringLiteral("outra"));
+    QCOMPARE(enquantoAvisa, (QStringList{QStringLiteral("13"), QStringLiteral("livre")}));
     QCOMPARE(painel.iniciados, (QList<int>{1, 2, 3, 4}));
     QCOMPARE(t->dialogos().asked.size(), 1);
     QCOMPARE(t->dialogos().last().prompt, kCancelado);

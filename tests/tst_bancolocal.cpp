@@ -94,6 +94,7 @@ private slots:
     void monthQueriesReadTheMonth();
     void locksOutliveOtherConnections();
     void heldFileIsWaitedForOnce();
+    void pipesAreNeverOpened();
     void catalogQueriesRun();
     void builderProgram();
 };
@@ -529,6 +530,28 @@ void TstBancoLocal::heldFileIsWaitedForOnce()
     QVERIFY(outro.waitForFinished(60000));
     Executa_SQL(QStringLiteral("INSERT INTO Ofertas VALUES (1, 12, 'A')"));
     QCOMPARE(Abre_Consulta(QStringLiteral("SELECT count(*) AS n FROM Ofertas")).integer(QStringLiteral("n")), 1);
+}
+
+// A named pipe under the database's name, or under its journal's, is refused naming it, and
+// never opened: opening one waits for a writer for ever.
+void TstBancoLocal::pipesAreNeverOpened()
+{
+    ProgramaTeste t;
+    const QString banco = t.arquivo(QStringLiteral("OrvLumedra.orv"));
+    for (const QString &nome : {banco + QStringLiteral("-journal"), banco}) {
+        if (nome == banco)
+            QVERIFY(QFile::remove(banco));
+        const PipeNomeado pipe(nome);
+        QVERIFY(pipe.ok());
+        try {
+            LocalDatabase::open(banco, true);
+            QFAIL("opened");
+        } catch (const OrvError &e) {
+            QCOMPARE(e.number(), 75);
+            QVERIFY2(e.detail().contains(nome + QStringLiteral(": não é um arquivo comum")), qPrintable(e.detail()));
+        }
+        QCOMPARE(pipe.aberturas(), 0);
+    }
 }
 
 void TstBancoLocal::catalogQueriesRun()

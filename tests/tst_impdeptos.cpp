@@ -238,6 +238,16 @@ void TstImpDeptos::semFigura()
     w.CmdImprime_Click();
     QCOMPARE(t.dialogos().last().title, QStringLiteral("<<< Ocorrência de Erro 53 >>>"));
     QVERIFY(textos(t.impressos()).isEmpty());
+    // a named pipe of the name is never opened (it would wait for ever): said as no regular file
+    QVERIFY(QFile::remove(t.arquivo(QStringLiteral("impresso.orv"))));
+    const PipeNomeado pipe(t.arquivo(QStringLiteral("impresso.orv")));
+    QVERIFY(pipe.ok());
+    t.dialogos().answers = {Msg::AnsYes, Msg::AnsNo};
+    w.CmdImprime_Click();
+    QCOMPARE(t.dialogos().last().title, QStringLiteral("<<< Ocorrência de Erro 75 >>>"));
+    QVERIFY(t.dialogos().last().prompt.contains(QStringLiteral("não é um arquivo comum")));
+    QVERIFY(textos(t.impressos()).isEmpty());
+    QCOMPARE(pipe.aberturas(), 0);
 }
 
 void TstImpDeptos::pdf()
