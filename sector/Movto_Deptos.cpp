@@ -12,9 +12,18 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QStyle>
 
 using namespace Kit;
+
+namespace {
+
+// The carried balance met a month that another instance filled meanwhile (no OrvError: no error
+// dialog, and nothing written).
+struct MesJaLancado {};
+
+} // namespace
 
 Movto_Deptos::Movto_Deptos() : JanelaRegistro(QStringLiteral("Movto_Deptos"))
 {
@@ -195,7 +204,15 @@ void Movto_Deptos::Saldo_Anterior()
     CboHistorico->setEditText(m.historico);
     Escolhe_Tipo(m.tipo == QLatin1String("S") ? OptSaida : OptEntrada);
     TxtValor->setText(m.valor.format());
-    salva();
+    // Posted only while the department's month is still empty, which the save looks at in its
+    // own write transaction: another instance opening the same month meanwhile posted it already,
+    // and the window then lists what that one stored.
+    const QScopedValueRollback<bool> lancando(m_lancandoSaldo, true);
+    try {
+        salva();
+    } catch (const MesJaLancado &) {
+        Carrega_Lancamentos();
+    }
 }
 
 void Movto_Deptos::Calcula_Saldo()
@@ -277,6 +294,11 @@ std::optional<Kit::JanelaRegistro::Gravado> Movto_Deptos::Grava(const QVariant &
         m_depto = CboDepto->currentData().toLongLong();
     if (!Tenta([&] {
             Substitui(antigo, [&](LocalDatabase &db) {
+                if (m_lancandoSaldo
+                    && !db.openSaved(QStringLiteral("ProcPesqLancDeptos"),
+                                     {periodo().codIg, periodo().ano, periodo().mes, QString::number(m_depto)})
+                            .eof())
+                    throw MesJaLancado{};
                 m.codigo = Proximo_Codigo(db, QStringLiteral("ProcProximoLancDeptos"));
                 db.executeSaved(QStringLiteral("ProcInsLancDeptos"),
                                 {QString::number(m.codigo), periodo().codIg, periodo().ano, periodo().mes,

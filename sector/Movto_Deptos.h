@@ -57,5 +57,6 @@ private:
 
     QHash<qint64, Movimento> m_movimentos; // by Codigo
     qint64 m_depto = 0;                    // the department listed
+    bool m_lancandoSaldo = false;          // the save under way carries the balance forward
     QHash<QWidget *, QColor> m_cores;
 };

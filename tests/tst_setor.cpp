@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProcess>
 #include <QRadioButton>
 #include <QStyle>
 #include <QtTest>
@@ -157,6 +158,7 @@ private slots:
     void saldoAnterior_data();
     void saldoAnterior();
     void saldoAnteriorUmaVez();
+    void saldoAnteriorDeOutraInstancia();
 };
 
 void TstSetor::linhas()
@@ -1040,6 +1042,39 @@ void TstSetor::saldoAnteriorUmaVez()
     QCOMPARE(w.TxtSaldo->text(), QStringLiteral("0,00"));
     w.CboDepto_Click();
     QCOMPARE(celula(QStringLiteral("SELECT COUNT(*) FROM LancDeptos WHERE Mes = 3 AND CodDepto = 4")), QStringLiteral("1"));
+}
+
+// Another instance opens the same department's empty month a moment before this one and posts
+// its carried balance: this window, which read the month empty, finds it filled in its save's
+// transaction and lists what the other stored, posting nothing of its own.
+void TstSetor::saldoAnteriorDeOutraInstancia()
+{
+    ProgramaTeste t;
+    prepara(t);
+    Executa_SQL(QStringLiteral("INSERT INTO Departamentos VALUES (4, 12, 'JOVENS')"));
+    Executa_SQL(QStringLiteral("INSERT INTO LancDeptos VALUES (1, 12, 2026, 2, 4, 3, 'E', 'X', 1000)"));
+    Movto_Deptos w;
+    w.carrega();
+    escolhe(w.CboDepto, QStringLiteral("JOVENS"));
+    // the other instance holds its save open (its carried balance written, not yet committed)
+    // and commits a moment later, while this window waits to post its own
+    QProcess outra;
+    outra.start(QStringLiteral("/usr/bin/sqlite3"), {Caminho_Banco()});
+    QVERIFY(outra.waitForStarted());
+    outra.write("BEGIN IMMEDIATE;\n"
+                "INSERT INTO LancDeptos VALUES (50, 12, 2026, 3, 4, 1, 'E', 'SALDO ANTERIOR (02/2026)', 1000);\n"
+                "SELECT 'pronto';\n.shell sleep 1\nCOMMIT;\n");
+    outra.closeWriteChannel();
+    while (!outra.readAllStandardOutput().contains("pronto"))
+        QVERIFY(outra.waitForReadyRead(60000));
+    w.CboDepto_Click();
+    QVERIFY(outra.waitForFinished(60000));
+    QCOMPARE(outra.exitCode(), 0);
+    QCOMPARE(tabela(QStringLiteral("SELECT Codigo, Historico FROM LancDeptos WHERE Mes = 3")),
+             QStringList{QStringLiteral("50|SALDO ANTERIOR (02/2026)")});
+    QCOMPARE(w.lista()->count(), 1);
+    QCOMPARE(w.TxtSaldo->text(), QStringLiteral("10,00"));
+    QCOMPARE(w.CboHistorico->currentText(), QString());
 }
 
 QTEST_MAIN(TstSetor)
