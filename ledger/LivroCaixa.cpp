@@ -447,6 +447,7 @@ void LivroCaixa::Carrega_Lancamentos()
     const auto le = [&] {
         linhas.clear();
         m_lidos.clear();
+        m_lidos.reserve(512); // a month is a few hundred entries
         int cTipo = -1, cDia = -1, cHistorico = -1, cValor = -1, cCodigo = -1;
         Percorre_Proc(QStringLiteral("ProcPesqLivroCaixa"), {periodo().codIg, periodo().ano, periodo().mes}, [&](const QSqlQuery &q) {
             if (cTipo < 0) {

@@ -217,13 +217,13 @@ void Movto_Deptos::Saldo_Anterior()
 
 void Movto_Deptos::Calcula_Saldo()
 {
-    // the lines shown: a line under edit is out of the list, and of the totals
+    // The lines shown: the window keeps the listed movements and the one under edit, whose line
+    // is out of the list, and of the totals.
     TotaisDepto t;
-    for (const QVariant &id : lista()->ids()) {
-        const auto it = m_movimentos.constFind(id.toLongLong());
-        if (it != m_movimentos.constEnd())
+    const qint64 emEdicao = this->emEdicao().isValid() ? this->emEdicao().toLongLong() : -1;
+    for (auto it = m_movimentos.cbegin(); it != m_movimentos.cend(); ++it)
+        if (it.key() != emEdicao)
             (it->tipo == QLatin1String("S") ? t.saidas : t.entradas) += it->valor;
-    }
     TxtEntradas->setText(t.entradas.format());
     TxtSaidas->setText(t.saidas.format());
     TxtSaldo->setText(t.saldo().format());

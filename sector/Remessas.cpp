@@ -90,10 +90,13 @@ RegistroLido Remessas::lida(qint64 codigo, const QVariant &dia, const QVariant &
 
 void Remessas::Calcula_Saldo()
 {
-    // the lines shown: a line under edit is out of the list, and of the total
+    // The lines shown: the window keeps the listed remittances and the one under edit, whose
+    // line is out of the list, and of the total.
     Money total;
-    for (const QVariant &id : lista()->ids())
-        total += m_linhas.value(id.toLongLong()).valor;
+    const qint64 emEdicao = this->emEdicao().isValid() ? this->emEdicao().toLongLong() : -1;
+    for (auto it = m_linhas.cbegin(); it != m_linhas.cend(); ++it)
+        if (it.key() != emEdicao)
+            total += it->valor;
     TxtSaldo->setText(total.format());
 }
 
