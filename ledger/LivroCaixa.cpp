@@ -254,7 +254,7 @@ void LivroCaixa::TxtDia_LostFocus()
                             : QStringLiteral("%1").arg(dia, 2, 10, QLatin1Char('0')));
     if (dia > 0 && OptOfertas->isChecked() && CboHistorico->currentText().isEmpty()) {
         // A day that is no date of the working month preselects nothing.
-        const QString semana = Semana_Do_Dia(dia, paramInt(9), paramInt(10));
+        const QString semana = Semana_Do_Dia(dia, int(periodo().numMes()), int(periodo().numAno()));
         if (!semana.isEmpty())
             Seleciona_Combo(CboHistorico, semana);
     }
@@ -586,7 +586,7 @@ void LivroCaixa::Carrega_Resumo()
     for (const auto &[tipo, destino] : {std::pair{QStringLiteral("D"), &dizimos}, std::pair{QStringLiteral("O"), &ofertas}}) {
         RecordSet rs;
         const QString esteTipo = tipo; // clang before 16 cannot capture a structured binding in a lambda
-        if (!Tenta([&] { rs = Abre_Consulta(sql, {paramInt(1), paramInt(9), paramInt(10), esteTipo}); }))
+        if (!Tenta([&] { rs = Abre_Consulta(sql, {periodo().numCodIg(), periodo().numMes(), periodo().numAno(), esteTipo}); }))
             return;
         for (; !rs.eof(); rs.moveNext())
             destino->insert(int(rs.integer(QStringLiteral("Dia"))), rs.money(QStringLiteral("Val")));
