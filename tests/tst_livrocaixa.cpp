@@ -445,9 +445,11 @@ void TstLivroCaixa::diaDaSemana()
     tela.historico->clearEditText();
     w.TxtDia_LostFocus();
     QVERIFY(tela.historico->currentText().isEmpty());
-    // A day that the working month lacks preselects nothing.
+    // A day that the month listed lacks preselects nothing (April, read again after the
+    // working month moved on).
     tela.tipo("OptOfertas");
     Param(9) = QStringLiteral("4");
+    w.Carrega_Lancamentos();
     tela.dia->setText(QStringLiteral("31"));
     w.TxtDia_LostFocus();
     QCOMPARE(tela.dia->text(), QStringLiteral("31"));
