@@ -417,11 +417,7 @@ protected:
                            std::initializer_list<std::pair<QString, QVariant>> outros) const;
     // More work of the transaction that deleted a row as read (a save's replaced row or a
     // removal), before its commit.
-    virtual void Ao_Apagar(LocalDatabase &db, const RegistroLido &apagado)
-    {
-        Q_UNUSED(db);
-        Q_UNUSED(apagado);
-    }
+    virtual void Ao_Apagar(LocalDatabase &db) { Q_UNUSED(db); }
     // Clears the fields after a save.
     virtual void Limpa_Campos() = 0;
     // Whether the fields hold something not saved (the edit and closing questions).

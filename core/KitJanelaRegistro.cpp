@@ -104,7 +104,7 @@ void JanelaRegistro::Substitui(const QVariant &antigo, const std::function<void(
             // The row read must still be stored as it was read before anything is taken or
             // written: a code freed by its removal elsewhere may already be another's.
             Confere_Substituido(Apaga_Lido(db, velho));
-            Ao_Apagar(db, velho);
+            Ao_Apagar(db);
         }
         escreve(db);
     });
@@ -223,7 +223,7 @@ bool JanelaRegistro::removeLinha(const QVariant &id)
         if (!alterado && !Tenta([&] {
                 Na_Transacao([&](LocalDatabase &db) {
                     Confere_Substituido(Apaga_Lido(db, registro));
-                    Ao_Apagar(db, registro);
+                    Ao_Apagar(db);
                 });
             }))
             return false;

@@ -150,15 +150,3 @@ RegistroLido Registro_Lancamento(qint64 codigo, qint64 codIg, qint64 ano, qint64
                          {QStringLiteral("Historico"), l.historico},
                          {QStringLiteral("Valor"), l.valor}}};
 }
-
-void Deleta_Transmissao_Do_Lido(LocalDatabase &db, const RegistroLido &r)
-{
-    QVariant mes, ano;
-    for (const auto &[coluna, valor] : r.campos) {
-        if (coluna == QLatin1String("Mes"))
-            mes = valor;
-        else if (coluna == QLatin1String("Ano"))
-            ano = valor;
-    }
-    Deleta_Transmissao(db, mes.toInt(), ano.toInt());
-}

@@ -55,5 +55,3 @@ struct LancamentoLido {
     QVariant dia, tipo, historico, valor;
 };
 RegistroLido Registro_Lancamento(qint64 codigo, qint64 codIg, qint64 ano, qint64 mes, const LancamentoLido &l);
-// The month of a stored entry as read ("Mes", "Ano" of the row).
-void Deleta_Transmissao_Do_Lido(LocalDatabase &db, const RegistroLido &r);

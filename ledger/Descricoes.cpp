@@ -34,7 +34,6 @@ RegistroLido dizimistaLido(qint64 codigo, qint64 codIg, const QVariant &ri, cons
                          {QStringLiteral("Cargo"), cargo}}};
 }
 
-
 Msg::Answer pergunta(const QString &texto, Msg::Answer padrao)
 {
     return Msg::box(texto, Msg::YesNo, Msg::Question, Titulo(), padrao);

@@ -391,8 +391,6 @@ std::optional<Kit::JanelaRegistro::Gravado> LivroCaixa::Grava(const QVariant &em
     if (!Tenta([&] { Substitui(emEdicao, [&](LocalDatabase &db) { codigo = Insere_Lancamento(db, campos); }); }))
         return std::nullopt;
     TxtCodigo->setText(QString::number(codigo));
-    if (emEdicao.isValid())
-        m_lidos.remove(emEdicao.toLongLong());
     m_lidos.insert(codigo, LancamentoLido{dia, tipo, gravada, valor->cents()});
     return Gravado{linha, codigo};
 }
@@ -539,10 +537,11 @@ void LivroCaixa::Esquece(const QVariant &id)
     m_lidos.remove(id.toLongLong());
 }
 
-void LivroCaixa::Ao_Apagar(LocalDatabase &db, const RegistroLido &apagado)
+void LivroCaixa::Ao_Apagar(LocalDatabase &db)
 {
-    // any change of the month's cash book takes away its mark of having been sent
-    Deleta_Transmissao_Do_Lido(db, apagado);
+    // any change of the month's cash book takes away its mark of having been sent (the rows
+    // listed are of the month listed)
+    Deleta_Transmissao(db, int(periodo().numMes()), int(periodo().numAno()));
 }
 
 void LivroCaixa::Calcula_Saldo()

@@ -65,7 +65,7 @@ protected:
     bool Le(const QVariant &id) override;
     RegistroLido Lido(const QVariant &id) const override;
     void Esquece(const QVariant &id) override;
-    void Ao_Apagar(LocalDatabase &db, const RegistroLido &apagado) override;
+    void Ao_Apagar(LocalDatabase &db) override;
     void Limpa_Campos() override;
     bool Dados_Em_Edicao() const override;
     void Depois_Da_Mudanca() override;

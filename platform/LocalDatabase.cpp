@@ -37,9 +37,9 @@ constexpr int kApplicationId = Schema::applicationId;
 
 // The journal beside the file holds a save cut short (or one running right now): SQLite takes
 // a journal for one only when its first byte is not zero. A journal whose header was never
-// written (a process killed before it synced the journal) is nothing to roll back.
-// Only a regular file is read, opened without waiting (SQLite holds no lock on a journal, so
-// closing a descriptor of it drops none).
+// written (a process killed before it synced the journal) is nothing to roll back. Only a
+// regular file is read, opened without waiting (SQLite holds no lock on a journal, so closing a
+// descriptor of it drops none).
 bool hotJournal(const QString &path)
 {
     const int fd = ::open(QFile::encodeName(path + QStringLiteral("-journal")).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);

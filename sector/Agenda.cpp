@@ -113,8 +113,6 @@ std::optional<Kit::JanelaRegistro::Gravado> Agenda::Grava(const QVariant &antigo
             });
         }))
         return std::nullopt;
-    if (antigo.isValid())
-        m_linhas.remove(antigo.toLongLong());
     m_linhas.insert(id, Linha{dia, texto});
     registra(id, lida(id, dia, texto));
     return Gravado{Linha_Agenda(dia, texto), id};

@@ -104,8 +104,6 @@ std::optional<Kit::JanelaRegistro::Gravado> Igrejas::Grava(const QVariant &antig
     const QStringList params{periodo().codIg, QString::number(codigo), nome, QString::number(calculo)};
     if (!Tenta([&] { Substitui(antigo, [&](LocalDatabase &db) { db.executeSaved(QStringLiteral("ProcInsIgreja"), params); }); }))
         return std::nullopt;
-    if (antigo.isValid())
-        m_linhas.remove(antigo.toInt());
     m_linhas.insert(codigo, {nome, calculo});
     registra(codigo, lida(codigo, nome, calculo));
     return Gravado{Linha_Igreja(codigo, nome, calculo), codigo};

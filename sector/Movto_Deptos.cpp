@@ -307,8 +307,6 @@ std::optional<Kit::JanelaRegistro::Gravado> Movto_Deptos::Grava(const QVariant &
         }))
         return std::nullopt;
     TxtCodigo->setText(QString::number(m.codigo));
-    if (antigo.isValid())
-        m_movimentos.remove(antigo.toLongLong());
     m_movimentos.insert(m.codigo, m);
     return Gravado{Linha_Depto(m), m.codigo};
 }

@@ -140,8 +140,6 @@ std::optional<Kit::JanelaRegistro::Gravado> Remessas::Grava(const QVariant &anti
         }))
         return std::nullopt;
     TxtCodigo->setText(QString::number(codigo));
-    if (antigo.isValid())
-        m_linhas.remove(antigo.toLongLong());
     m_linhas.insert(codigo, {dia, *valor});
     registra(codigo, lida(codigo, dia, valor->cents()));
     return Gravado{Linha_Remessa(dia, *valor), codigo};

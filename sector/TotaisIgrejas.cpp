@@ -241,8 +241,6 @@ std::optional<Kit::JanelaRegistro::Gravado> TotaisIgrejas::Grava(const QVariant 
         }))
         return std::nullopt;
     TxtCodigo->setText(QString::number(codigo));
-    if (antigo.isValid())
-        m_linhas.remove(antigo.toLongLong());
     m_linhas.insert(codigo, t);
     QVariantList valores;
     for (int i = 0; i < 6; ++i)
