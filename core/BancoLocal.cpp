@@ -113,9 +113,13 @@ qint64 Proximo_Codigo(LocalDatabase &db, const QString &consulta)
     return rs.integer(QStringLiteral("Proximo"));
 }
 
+GravacaoRecusada::GravacaoRecusada(const QString &texto)
+    : OrvError(3197, QStringLiteral("The save was refused by what is stored."), texto)
+{
+}
+
 RegistroAlterado::RegistroAlterado()
-    : OrvError(3197, QStringLiteral("The row being replaced was changed or removed elsewhere."),
-               QStringLiteral("O registro em edição foi alterado ou removido em outra janela ou em outro programa."))
+    : GravacaoRecusada(QStringLiteral("O registro em edição foi alterado ou removido em outra janela ou em outro programa."))
 {
 }
 

@@ -64,11 +64,17 @@ bool Proximo_Codigo(QLineEdit *ctl, const QString &consulta);
 // table or a null.
 qint64 Proximo_Codigo(LocalDatabase &db, const QString &consulta);
 
+// A save refused by what its own transaction found stored (a row changed elsewhere, a code or
+// a month another window or instance took meanwhile): the transaction is rolled back and the
+// record window says the detail, keeps the typed values and reads its list again, so that the
+// user sees what is stored now. Tenta lets it pass: trying the same save again cannot succeed.
+class GravacaoRecusada : public OrvError {
+public:
+    explicit GravacaoRecusada(const QString &texto);
+};
 // The row that a save was to replace is no longer stored: another window or another instance
-// of the program changed or removed it since it was read into the fields. The save's
-// transaction is rolled back; the record window tells the user and keeps the typed values.
-// Tenta lets it pass: trying the same save again cannot succeed.
-class RegistroAlterado : public OrvError {
+// of the program changed or removed it since it was read into the fields.
+class RegistroAlterado : public GravacaoRecusada {
 public:
     RegistroAlterado();
 };

@@ -7,7 +7,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 
-void Carrega_Combo(QComboBox *combo, const QString &sql, const QString &campoTexto, const QString &campoId,
+bool Carrega_Combo(QComboBox *combo, const QString &sql, const QString &campoTexto, const QString &campoId,
                    const QVariantList &binds, bool ordenada)
 {
     Ampulheta ampulheta;
@@ -15,7 +15,7 @@ void Carrega_Combo(QComboBox *combo, const QString &sql, const QString &campoTex
     combo->clear();
     RecordSet rs;
     if (!Tenta([&] { rs = Abre_Consulta(sql, binds); }))
-        return;
+        return false;
     const bool comId = !campoId.trimmed().isEmpty();
     QVector<std::pair<QString, QVariant>> itens;
     itens.reserve(rs.recordCount());
@@ -44,12 +44,13 @@ void Carrega_Combo(QComboBox *combo, const QString &sql, const QString &campoTex
         });
         if (!ok) {
             poe();
-            return;
+            return true;
         }
     }
     poe();
     Seleciona_Combo(combo, lembrado);
     QCoreApplication::processEvents();
+    return true;
 }
 
 void Seleciona_Combo(QComboBox *combo, const QVariant &valor)

@@ -237,7 +237,7 @@ bool Tenta(const std::function<void()> &passo)
         try {
             passo();
             return true;
-        } catch (const RegistroAlterado &) {
+        } catch (const GravacaoRecusada &) {
             throw; // the record window tells it: the same save again cannot succeed
         } catch (const std::exception &) {
             if (!Trata_Erro(std::current_exception()))

@@ -7,6 +7,7 @@
 
 #include <QCloseEvent>
 #include <QHash>
+#include <QMdiSubWindow>
 #include <QScopedValueRollback>
 #include <QTimer>
 
@@ -27,6 +28,14 @@ void Janela::carrega()
     m_carregada = true;
     const LeituraUnica leitura;
     Form_Load();
+}
+
+void Janela::fecha()
+{
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        sub->close();
+    else
+        close();
 }
 
 Janela::Ocupacao::Ocupacao(Janela *janela, std::function<void()> fim)

@@ -40,6 +40,8 @@ public:
     bool fechada() const { return m_fechada; }
 
 protected:
+    // Closes the window (its frame, in the main window's area) through its closing step.
+    void fecha();
     // The window's load step.
     virtual void Form_Load() {}
     // The window's closing step: save prompts and the like; Cancel keeps it open. The

@@ -442,7 +442,8 @@ protected:
     // write lock, the row `antigo` (when valid) is deleted as it was read (RegistroAlterado
     // when it no longer is, and nothing is written), then `escreve` takes its code and writes.
     void Substitui(const QVariant &antigo, const std::function<void(LocalDatabase &)> &escreve);
-    // The last save was refused because the row in edition had been changed elsewhere.
+    // The last save was refused by what is stored (the row in edition changed elsewhere, a row
+    // stored meanwhile that it would repeat): the fields keep what was typed.
     bool recusadaPorAlteracao() const { return m_recusadaPorAlteracao; }
 
     // Removes the row of an identity and then its line, without a question: Pode_Apagar,
@@ -453,22 +454,40 @@ protected:
 
     // Reads the working period from the parameters: what the window lists from now on.
     void lePeriodo();
+    // The working period of the parameters as they are now, and the period a window lists
+    // from now on (once its lines of that period were read).
+    static Periodo periodoDosParametros();
+    void definePeriodo(const Periodo &periodo) { m_periodo = periodo; }
 
-    // A window of the working month: the month box shows the month, and the month's lines are
-    // read when the window opens (abreMes) and again every time the month box is left.
+    // A window of the working month: the month box names the month the list shows, and the
+    // month's lines are read when the window opens (abreMes) and again every time the month box
+    // is left.
     void setMes(QComboBox *mes);
-    // Shows the working month in the month box and reads the month's lines.
-    void abreMes();
-    // Reads the month's lines again: the period from the parameters, then the list, the fields
-    // and the row in edition emptied; Le_Mes supplies the lines, then Depois_Da_Mudanca runs.
-    void recarregaMes();
+    // Reads the month's lines when the window opens; a month that could not be read closes the
+    // window (false), so that no empty list stands for the month.
+    bool abreMes();
+    // Reads the month's lines again: the period from the parameters and Le_Mes's lines; once
+    // read, the fields and the row in edition are emptied, the lines listed, the month box names
+    // the period and Depois_Da_Mudanca runs. A failed read changes nothing (false).
+    bool recarregaMes();
     // The lines of the period with their identities; false when the read failed (the error
-    // dialog told the user) and the list stays empty.
+    // dialog told the user), and then the window's lines and rows as read are left as they were
+    // (a window forgets its rows as read, esqueceRegistros, only once its read succeeded).
     virtual bool Le_Mes(QVector<std::pair<QString, QVariant>> &linhas)
     {
         Q_UNUSED(linhas);
         return true;
     }
+    // The month box names the window's period.
+    void mostraPeriodo();
+
+    // Reads the window's lines again as they are stored now, in the period it lists, keeping
+    // the fields and the edit (its line stays out): after a save or a removal refused by what
+    // another window or instance stored. False when the read failed or the window has no such
+    // reading (the list stays as it was). By default, a window of the month reads Le_Mes.
+    virtual bool Relista();
+    // Lists these lines in place of the list's, the line of the row under edit kept out.
+    void carregaLinhas(QVector<std::pair<QString, QVariant>> linhas);
 
     // Forgets the row in edition (the fields then save as a new row); its line, still stored,
     // comes back to the list.
@@ -484,6 +503,7 @@ private:
     QComboBox *m_mes = nullptr;
     QVariant m_emEdicao;
     QString m_linhaEmEdicao; // its line, out of the list while the edit is open
+    RegistroLido m_lidoEmEdicao; // its row as read when the edit began
     Periodo m_periodo;
     bool m_recusadaPorAlteracao = false;
     QHash<QString, RegistroLido> m_lidos; // by the identity's text

@@ -61,9 +61,14 @@ void JanelaRegistro::esquece(const QVariant &id)
     Esquece(id);
 }
 
+JanelaRegistro::Periodo JanelaRegistro::periodoDosParametros()
+{
+    return Periodo{Param(1), Param(10), Param(9)};
+}
+
 void JanelaRegistro::lePeriodo()
 {
-    m_periodo = Periodo{Param(1), Param(10), Param(9)};
+    m_periodo = periodoDosParametros();
 }
 
 void JanelaRegistro::setMes(QComboBox *mes)
@@ -72,31 +77,78 @@ void JanelaRegistro::setMes(QComboBox *mes)
     AoSair(mes, [this] { recarregaMes(); });
 }
 
-void JanelaRegistro::abreMes()
+void JanelaRegistro::mostraPeriodo()
 {
     if (m_mes)
-        Tenta([this] { Mostra_Periodo(m_mes); });
-    recarregaMes();
+        Tenta([this] { Mostra_Periodo(m_mes, m_periodo.mes, m_periodo.ano); });
 }
 
-void JanelaRegistro::recarregaMes()
+bool JanelaRegistro::abreMes()
+{
+    if (recarregaMes())
+        return true;
+    // The month could not be read: an empty list would pass for a month without lines.
+    fecha();
+    return false;
+}
+
+bool JanelaRegistro::recarregaMes()
 {
     Ampulheta ampulheta;
-    m_lista->limpa();
+    const Periodo anterior = m_periodo;
+    lePeriodo();
+    QVector<std::pair<QString, QVariant>> linhas;
+    if (!Le_Mes(linhas)) {
+        // The list, the fields and the month box still show the month read before.
+        m_periodo = anterior;
+        return false;
+    }
     Limpa_Campos();
     m_emEdicao = QVariant(); // the row under edit is listed again with the month
     m_linhaEmEdicao.clear();
-    esqueceRegistros();
-    lePeriodo();
-    QVector<std::pair<QString, QVariant>> linhas;
-    if (Le_Mes(linhas))
-        m_lista->carrega(linhas);
+    m_lidoEmEdicao = RegistroLido();
+    m_lista->carrega(linhas);
+    mostraPeriodo();
     Depois_Da_Mudanca();
+    return true;
+}
+
+bool JanelaRegistro::Relista()
+{
+    if (!m_mes)
+        return false;
+    QVector<std::pair<QString, QVariant>> linhas;
+    if (!Le_Mes(linhas))
+        return false;
+    carregaLinhas(linhas);
+    return true;
+}
+
+void JanelaRegistro::carregaLinhas(QVector<std::pair<QString, QVariant>> linhas)
+{
+    if (m_emEdicao.isValid()) {
+        // The row under edit stays out of the list while its edit is open; its line as stored
+        // now comes back if the edit is given up (none, when it was removed meanwhile).
+        const QString emEdicao = m_emEdicao.toString();
+        m_linhaEmEdicao = QString();
+        for (qsizetype i = 0; i < linhas.size(); ++i) {
+            if (linhas[i].second.toString() == emEdicao) {
+                m_linhaEmEdicao = linhas[i].first;
+                linhas.remove(i);
+                break;
+            }
+        }
+    }
+    m_lista->carrega(linhas);
 }
 
 void JanelaRegistro::Substitui(const QVariant &antigo, const std::function<void(LocalDatabase &)> &escreve)
 {
-    const RegistroLido velho = antigo.isValid() ? Lido(antigo) : RegistroLido();
+    // The row in edition as it was read when its edit began: a list read again meanwhile may
+    // hold what another instance stored under its identity since.
+    const RegistroLido velho = !antigo.isValid()                                  ? RegistroLido()
+        : antigo.toString() == m_emEdicao.toString() && m_lidoEmEdicao.valido() ? m_lidoEmEdicao
+                                                                                 : Lido(antigo);
     if (antigo.isValid() && !velho.valido())
         throw RegistroAlterado();
     Na_Transacao([&](LocalDatabase &db) {
@@ -120,16 +172,28 @@ bool JanelaRegistro::salva()
         g = Grava(antigo);
     } catch (const RegistroAlterado &e) {
         // Saved elsewhere meanwhile, or removed: nothing was written. The row read is no
-        // longer the stored one, so the fields now stand for a new row, and keep what was typed.
+        // longer the stored one, so the fields now stand for a new row, and keep what was typed;
+        // the list shows what is stored now, so that Gravar never repeats a row unseen.
         m_emEdicao = QVariant();
         m_linhaEmEdicao.clear();
+        m_lidoEmEdicao = RegistroLido();
         if (antigo.isValid())
             esquece(antigo);
         m_recusadaPorAlteracao = true;
+        const bool relida = Relista();
         Depois_Da_Mudanca();
-        Msg::box(e.detail() + QStringLiteral("\rNada foi gravado. Os dados digitados continuam nos campos: ")
-                     + QStringLiteral("Gravar os salva como um novo registro."),
+        Msg::box(e.detail() + QStringLiteral("\rNada foi gravado. ")
+                     + (relida ? QStringLiteral("A lista mostra agora os registros como estão gravados. ") : QString())
+                     + QStringLiteral("Os dados digitados continuam nos campos: Gravar os salva como um novo registro."),
                  Msg::Ok, Msg::Exclamation, Titulo());
+        return false;
+    } catch (const GravacaoRecusada &e) {
+        // Refused by a row stored meanwhile (the same congregation of the month, the same code):
+        // nothing was written, the edit (if any) goes on, and the list shows the stored rows.
+        m_recusadaPorAlteracao = true;
+        Relista();
+        Depois_Da_Mudanca();
+        Msg::box(e.detail(), Msg::Ok, Msg::Exclamation, Titulo());
         return false;
     }
     if (!g)
@@ -138,6 +202,7 @@ bool JanelaRegistro::salva()
     // the edit was open, does not come back; the new one goes in.
     m_emEdicao = QVariant();
     m_linhaEmEdicao.clear();
+    m_lidoEmEdicao = RegistroLido();
     if (antigo.isValid() && antigo.toString() != g->id.toString())
         esquece(antigo);
     m_lista->adiciona(g->linha, g->id);
@@ -157,6 +222,7 @@ void JanelaRegistro::defineEdicao(const QVariant &id)
         m_lista->remove(id);
     }
     m_emEdicao = id;
+    m_lidoEmEdicao = Lido(id);
 }
 
 void JanelaRegistro::esqueceEdicao()
@@ -165,6 +231,7 @@ void JanelaRegistro::esqueceEdicao()
         m_lista->adiciona(m_linhaEmEdicao, m_emEdicao);
     m_emEdicao = QVariant();
     m_linhaEmEdicao.clear();
+    m_lidoEmEdicao = RegistroLido();
 }
 
 void JanelaRegistro::edita()
@@ -233,12 +300,18 @@ bool JanelaRegistro::removeLinha(const QVariant &id)
     // Either way the row the line stood for is no longer stored: the line goes.
     m_lista->remove(id);
     esquece(id);
-    if (m_emEdicao == id)
+    if (m_emEdicao == id) {
         m_emEdicao = QVariant(); // what the fields hold is saved as a new row
+        m_linhaEmEdicao.clear();
+        m_lidoEmEdicao = RegistroLido();
+    }
+    // What was changed elsewhere is listed as it is stored now.
+    const bool relida = alterado && Relista();
     Depois_Da_Mudanca();
     if (alterado)
         Msg::box(QStringLiteral("O registro selecionado foi alterado ou removido em outra janela ou em outro programa. "
-                                "Nada foi removido."),
+                                "Nada foi removido.")
+                     + (relida ? QStringLiteral(" A lista mostra agora os registros como estão gravados.") : QString()),
                  Msg::Ok, Msg::Exclamation, Titulo());
     return !alterado;
 }

@@ -182,11 +182,16 @@ void Grava_Ini_Padrao(const QString &arquivo)
 
 void Mostra_Periodo(QWidget *ctl)
 {
+    Mostra_Periodo(ctl, Param(9), Param(10));
+}
+
+void Mostra_Periodo(QWidget *ctl, const QString &mes, const QString &ano)
+{
+    // Without a parameters row there is no working month to name: the box keeps its text.
     const RecordSet rs = Abre_Consulta(QStringLiteral("ProcPesqParametros"));
     if (rs.eof())
         return;
-    const QString texto = Nome_Mes(int(rs.integer(QStringLiteral("Mes"))), QString()) + QStringLiteral(" / ")
-        + rs.text(QStringLiteral("Ano"));
+    const QString texto = Nome_Mes(int(Vb::roundEven(Val(mes))), QString()) + QStringLiteral(" / ") + ano;
     if (auto *e = qobject_cast<QLineEdit *>(ctl)) {
         e->setText(texto);
     } else if (auto *c = qobject_cast<QComboBox *>(ctl)) {

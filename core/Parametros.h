@@ -35,7 +35,12 @@ QString Le_Ini(const QString &arquivo, const QString &secao);
 // Writes the default INI file (seven lines, CR LF, Latin-1).
 void Grava_Ini_Padrao(const QString &arquivo);
 QString Caminho_Ini(); // program folder + \OrvLumedra.ini
+// Names the working month ("MARÇO / 2026") in a window's month box: the month of this
+// instance's parameters, which its windows list and save into (another instance may have moved
+// the stored row since), or the period a window read with its lines. Only while the parameters
+// row exists: without one the box keeps its text.
 void Mostra_Periodo(QWidget *ctl);
+void Mostra_Periodo(QWidget *ctl, const QString &mes, const QString &ano);
 // The one main window: the windows centre on it, Abre_Janela opens windows in it and
 // Habilita_Menus sets its sector-level menu items.
 void Define_Principal(QWidget *principal);

@@ -223,9 +223,21 @@ void Descricoes::Seta_Label()
 void Descricoes::Carrega_Dados()
 {
     Ampulheta ampulheta;
+    lePeriodo();
+    if (listaDados())
+        return;
+    // Not read: no line of the kind shown before stays under this kind's heading.
     LstDescricao->limpa();
     esqueceRegistros();
-    lePeriodo();
+}
+
+bool Descricoes::Relista()
+{
+    return listaDados();
+}
+
+bool Descricoes::listaDados()
+{
     const QStringList params{periodo().codIg};
     RecordSet rs;
     const bool dizimos = OptDizimos->isChecked();
@@ -233,7 +245,8 @@ void Descricoes::Carrega_Dados()
         : OptSaidas->isChecked()     ? QStringLiteral("ProcPesqSaidas")
                                      : QStringLiteral("ProcPesqOfertas");
     if (!Tenta([&] { rs = Abre_Proc(consulta, params); }))
-        return;
+        return false;
+    esqueceRegistros();
     QVector<std::pair<QString, QVariant>> linhas;
     linhas.reserve(rs.recordCount());
     for (; !rs.eof(); rs.moveNext()) {
@@ -252,7 +265,10 @@ void Descricoes::Carrega_Dados()
         }
         linhas.append({linha, QVariant(codigo)});
     }
-    LstDescricao->carrega(linhas);
+    // A tither under edit stays out of the list (ticking "Mostra Cargos" during the edit reads
+    // it again): its save replaces it, and giving the edit up lists it again.
+    carregaLinhas(std::move(linhas));
+    return true;
 }
 
 void Descricoes::Conta_Regs()

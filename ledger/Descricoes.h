@@ -68,9 +68,13 @@ protected:
     bool Pode_Apagar(const QVariant &id) override;
     QString Pergunta_Sobrepor() const override { return QStringLiteral("Existe dado em edição. Confirma sobrepor?"); }
     bool Sobrepor_Por_Padrao() const override { return true; }
+    bool Relista() override;
 
 private:
     void monta();
+    // The descriptions of the chosen kind as stored, listed in place of the list's (the line
+    // under edit kept out); false when the read failed (nothing changes).
+    bool listaDados();
     std::optional<Gravado> gravaOferta(const QVariant &antigo);
     std::optional<Gravado> gravaDizimista(const QVariant &antigo);
     // The expense accounts are only shown: "Este Histórico não pode ser modificado".

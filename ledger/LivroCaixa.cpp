@@ -29,11 +29,6 @@ void aviso(const QString &texto)
     Msg::box(texto, Msg::Ok, Msg::Exclamation, Titulo());
 }
 
-int paramInt(int n)
-{
-    return int(Vb::roundEven(Vb::toDouble(Param(n))));
-}
-
 } // namespace
 
 LivroCaixa::LivroCaixa() : Kit::JanelaRegistro(QStringLiteral("LivroCaixa"))
@@ -174,12 +169,14 @@ void LivroCaixa::Form_Load()
 {
     if (QWidget *pai = Principal())
         Centraliza_Form(this, pai, QString());
-    Tenta([this] { Mostra_Periodo(CboMesAno); });
-    Carrega_Historico(QStringLiteral("O"));
-    Carrega_Lancamentos();
+    lePeriodo();
+    // One question for the opening: a read that failed (the file busy, answered No) ends it,
+    // and the window, whose empty list would pass for a month without entries, closes.
+    if (!Carrega_Historico(QStringLiteral("O")) || !Carrega_Lancamentos())
+        fecha();
 }
 
-void LivroCaixa::Carrega_Historico(const QString &tipo)
+bool LivroCaixa::Carrega_Historico(const QString &tipo)
 {
     QString sql;
     if (tipo == QLatin1String("O"))
@@ -192,14 +189,15 @@ void LivroCaixa::Carrega_Historico(const QString &tipo)
     else if (tipo == QLatin1String("S"))
         sql = QStringLiteral("SELECT COALESCE(Descricao, '') || ' CT:' || Codigo AS Descr FROM Saidas WHERE CodIg = ?");
     else
-        return;
+        return true;
     const QString texto = CboHistorico->currentText();
     CboHistorico->setCurrentIndex(-1);
     CboHistorico->setEditText(texto);
-    Carrega_Combo(CboHistorico, sql, QStringLiteral("Descr"), QString(), {paramInt(1)}, true);
+    const bool lido = Carrega_Combo(CboHistorico, sql, QStringLiteral("Descr"), QString(), {periodo().numCodIg()}, true);
     // The text that was typed stays as typed when no item begins with it.
     if (CboHistorico->currentIndex() < 0 && CboHistorico->currentText() != texto)
         CboHistorico->setEditText(texto);
+    return lido;
 }
 
 QString LivroCaixa::OfDzSd() const
@@ -372,11 +370,12 @@ std::optional<Kit::JanelaRegistro::Gravado> LivroCaixa::Grava(const QVariant &em
         }
     }
 
+    // The box keeps what was typed until the entry is stored (a tithe's display form there
+    // would be read as new input by the next Gravar, were this one refused or failed).
     QString descricao, gravada;
     if (tipo == QLatin1String("D")) {
         descricao = dizimo.exibida;
         gravada = dizimo.gravada;
-        CboHistorico->setEditText(descricao);
     } else {
         descricao = historico;
         gravada = historico.trimmed();
@@ -435,19 +434,46 @@ void LivroCaixa::Limpa_Tudo()
 
 // ---- list
 
-void LivroCaixa::Carrega_Lancamentos()
+bool LivroCaixa::Carrega_Lancamentos()
 {
     Ampulheta ampulheta;
-    Limpa_Tudo();
-    lePeriodo();
-    // The lines are built as the rows are read, then go into the list sorted, in one insertion.
+    const Periodo mes = periodoDosParametros();
     QVector<std::pair<QString, QVariant>> linhas;
+    QHash<qint64, LancamentoLido> lidos;
+    if (!leLancamentos(mes, linhas, lidos))
+        return false;
+    Limpa_Tudo();
+    definePeriodo(mes);
+    m_lidos = std::move(lidos);
+    LstLivroCx->carrega(linhas);
+    // The month box names the month listed.
+    Tenta([this] { Mostra_Periodo(CboMesAno, periodo().mes, periodo().ano); });
+    Calcula_Saldo();
+    Conta_Regs();
+    return true;
+}
+
+bool LivroCaixa::Relista()
+{
+    QVector<std::pair<QString, QVariant>> linhas;
+    QHash<qint64, LancamentoLido> lidos;
+    if (!leLancamentos(periodo(), linhas, lidos))
+        return false;
+    m_lidos = std::move(lidos);
+    carregaLinhas(std::move(linhas));
+    return true;
+}
+
+bool LivroCaixa::leLancamentos(const Periodo &p, QVector<std::pair<QString, QVariant>> &linhas,
+                               QHash<qint64, LancamentoLido> &lidos)
+{
+    // The lines are built as the rows are read, then go into the list sorted, in one insertion.
     const auto le = [&] {
         linhas.clear();
-        m_lidos.clear();
-        m_lidos.reserve(512); // a month is a few hundred entries
+        lidos.clear();
+        lidos.reserve(512); // a month is a few hundred entries
         int cTipo = -1, cDia = -1, cHistorico = -1, cValor = -1, cCodigo = -1;
-        Percorre_Proc(QStringLiteral("ProcPesqLivroCaixa"), {periodo().codIg, periodo().ano, periodo().mes}, [&](const QSqlQuery &q) {
+        Percorre_Proc(QStringLiteral("ProcPesqLivroCaixa"), {p.codIg, p.ano, p.mes}, [&](const QSqlQuery &q) {
             if (cTipo < 0) {
                 const QSqlRecord campos = q.record();
                 int *c[5] = {&cTipo, &cDia, &cHistorico, &cValor, &cCodigo};
@@ -463,14 +489,10 @@ void LivroCaixa::Carrega_Lancamentos()
             linhas.append({Linha_Registro(l.tipo.toString(), l.dia.toInt(), l.historico.toString(),
                                           Money::fromCents(l.valor.toLongLong())),
                            QVariant(codigo)});
-            m_lidos.insert(codigo, l);
+            lidos.insert(codigo, l);
         });
     };
-    if (!Tenta(le))
-        return;
-    LstLivroCx->carrega(linhas);
-    Calcula_Saldo();
-    Conta_Regs();
+    return Tenta(le);
 }
 
 void LivroCaixa::LstLivroCx_DblClick()
@@ -578,17 +600,18 @@ void LivroCaixa::CmdOk_Click()
 
 void LivroCaixa::Carrega_Resumo()
 {
-    Ampulheta ampulheta;
+    // The day's tithes and offerings, like the PIX, MAQ, DIN and DEV figures, come from the
+    // entries the list shows: an entry under edit, still stored but out of the list, is out of
+    // every figure.
     QMap<int, Money> dizimos, ofertas;
-    const QString sql = QStringLiteral("SELECT Dia, SUM(Valor) AS Val FROM LivroCaixa "
-                                       "WHERE CodIg = ? AND Mes = ? AND Ano = ? AND Tipo = ? GROUP BY Dia");
-    for (const auto &[tipo, destino] : {std::pair{QStringLiteral("D"), &dizimos}, std::pair{QStringLiteral("O"), &ofertas}}) {
-        RecordSet rs;
-        const QString esteTipo = tipo; // clang before 16 cannot capture a structured binding in a lambda
-        if (!Tenta([&] { rs = Abre_Consulta(sql, {periodo().numCodIg(), periodo().numMes(), periodo().numAno(), esteTipo}); }))
-            return;
-        for (; !rs.eof(); rs.moveNext())
-            destino->insert(int(rs.integer(QStringLiteral("Dia"))), rs.money(QStringLiteral("Val")));
+    for (const QVariant &id : LstLivroCx->ids()) {
+        const auto it = m_lidos.constFind(id.toLongLong());
+        if (it == m_lidos.constEnd())
+            continue;
+        const QString tipo = it->tipo.toString();
+        QMap<int, Money> *destino = tipo == QLatin1String("D") ? &dizimos : tipo == QLatin1String("O") ? &ofertas : nullptr;
+        if (destino)
+            (*destino)[it->dia.toInt()] += Money::fromCents(it->valor.toLongLong());
     }
     const QStringList linhas = LstLivroCx->linhas();
     const auto saldo = Money::parse(TxtSaldo->text());

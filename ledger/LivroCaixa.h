@@ -41,11 +41,14 @@ public:
     void Timer_Timer();
 
     // Procedures of the window.
-    void Carrega_Historico(const QString &tipo);
+    // False when the read failed and the user gave up (the list keeps its items).
+    bool Carrega_Historico(const QString &tipo);
     QString OfDzSd() const;
     void Limpa_Campos_LivroCx();
     void Limpa_Tudo();
-    void Carrega_Lancamentos();
+    // Reads the month of the parameters and lists it, emptying the fields; false when the read
+    // failed and the user gave up (nothing changes: the list still shows what it showed).
+    bool Carrega_Lancamentos();
     void Calcula_Saldo();
     void Conta_Regs();
     void Carrega_Resumo();
@@ -70,8 +73,12 @@ protected:
     bool Dados_Em_Edicao() const override;
     void Depois_Da_Mudanca() override;
     QString Pergunta_Remocao(const QListWidgetItem *item) const override;
+    bool Relista() override;
 
 private:
+    // The lines and the rows as stored of a period's entries; false when the read failed.
+    bool leLancamentos(const Periodo &p, QVector<std::pair<QString, QVariant>> &linhas,
+                       QHash<qint64, LancamentoLido> &lidos);
     void monta();
     int lerDia() const;
     void escolheTipo(QRadioButton *opcao);

@@ -49,7 +49,8 @@ void Agenda::Form_Load()
 {
     if (Principal())
         Centraliza_Form(this, Principal(), QString());
-    abreMes();
+    if (!abreMes())
+        return; // the month could not be read: the window closed
     TxtDia->setFocus();
     Foco_Ao_Ativar(this, TxtDia);
 }
@@ -61,10 +62,12 @@ void Agenda::Carrega_Lancamentos()
 
 bool Agenda::Le_Mes(QVector<std::pair<QString, QVariant>> &linhas)
 {
-    m_linhas.clear();
     RecordSet rs;
     if (!Tenta([&] { rs = Abre_Proc(QStringLiteral("ProcPesqAgenda"), {periodo().codIg, periodo().ano, periodo().mes}); }))
         return false;
+    // Read: what the window kept of the rows read before goes.
+    m_linhas.clear();
+    esqueceRegistros();
     for (; !rs.eof(); rs.moveNext()) {
         const qint64 id = rs.integer(QStringLiteral("Linha"));
         const Linha l{int(rs.integer(QStringLiteral("Dia"))), rs.text(QStringLiteral("Descricao"))};

@@ -51,10 +51,27 @@ void Departamentos::Carrega_Departamentos()
     esqueceEdicao();
     esqueceRegistros();
     lePeriodo();
+    QVector<std::pair<QString, QVariant>> linhas;
+    if (leDepartamentos(linhas))
+        lista()->carrega(linhas);
+}
+
+bool Departamentos::Relista()
+{
+    QVector<std::pair<QString, QVariant>> linhas;
+    if (!leDepartamentos(linhas))
+        return false;
+    carregaLinhas(linhas);
+    return true;
+}
+
+bool Departamentos::leDepartamentos(QVector<std::pair<QString, QVariant>> &linhas)
+{
     RecordSet rs;
     if (!Tenta([&] { rs = Abre_Proc(QStringLiteral("ProcSelDeptos"), {periodo().codIg}); }))
-        return;
-    QVector<std::pair<QString, QVariant>> linhas;
+        return false;
+    m_nomes.clear();
+    esqueceRegistros();
     for (; !rs.eof(); rs.moveNext()) {
         const qint64 codigo = rs.integer(QStringLiteral("Codigo"));
         const QString nome = rs.text(QStringLiteral("Descricao"));
@@ -62,7 +79,7 @@ void Departamentos::Carrega_Departamentos()
         registra(codigo, lido(codigo, rs.value(QStringLiteral("Descricao"))));
         linhas.append({nome, codigo});
     }
-    lista()->carrega(linhas);
+    return true;
 }
 
 void Departamentos::CmdEnvia_Click()

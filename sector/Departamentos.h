@@ -32,8 +32,12 @@ protected:
     QString Pergunta_Sobrepor() const override { return QStringLiteral("Existem dados em edição. Deseja sobrepor ?"); }
     bool Sobrepor_Por_Padrao() const override { return true; }
 
+    bool Relista() override;
+
 private:
     void Carrega_Departamentos();
+    // The departments as stored; false when the read failed (nothing changes).
+    bool leDepartamentos(QVector<std::pair<QString, QVariant>> &linhas);
 
     QHash<qint64, QString> m_nomes; // by Codigo
     RegistroLido lido(qint64 codigo, const QVariant &nome) const;

@@ -59,10 +59,27 @@ void Igrejas::Carrega_Igrejas()
     esqueceEdicao();
     esqueceRegistros();
     lePeriodo();
+    QVector<std::pair<QString, QVariant>> linhas;
+    if (leIgrejas(linhas))
+        lista()->carrega(linhas);
+}
+
+bool Igrejas::Relista()
+{
+    QVector<std::pair<QString, QVariant>> linhas;
+    if (!leIgrejas(linhas))
+        return false;
+    carregaLinhas(linhas);
+    return true;
+}
+
+bool Igrejas::leIgrejas(QVector<std::pair<QString, QVariant>> &linhas)
+{
     RecordSet rs;
     if (!Tenta([&] { rs = Abre_Proc(QStringLiteral("ProcPesqIgreja"), {periodo().codIg}); }))
-        return;
-    QVector<std::pair<QString, QVariant>> linhas;
+        return false;
+    m_linhas.clear();
+    esqueceRegistros();
     for (; !rs.eof(); rs.moveNext()) {
         const int cod = int(rs.integer(QStringLiteral("CodCongrega")));
         const Linha l{rs.text(QStringLiteral("Nome")), int(rs.integer(QStringLiteral("Calculo")))};
@@ -70,7 +87,7 @@ void Igrejas::Carrega_Igrejas()
         registra(cod, lida(cod, rs.value(QStringLiteral("Nome")), rs.value(QStringLiteral("Calculo"))));
         linhas.append({Linha_Igreja(cod, l.nome, l.calculo), cod});
     }
-    lista()->carrega(linhas);
+    return true;
 }
 
 void Igrejas::CmdEnvia_Click()
@@ -102,7 +119,21 @@ std::optional<Kit::JanelaRegistro::Gravado> Igrejas::Grava(const QVariant &antig
     const QString nome = TxtDescricao->text();
     const int calculo = CboTipo->currentData().toInt();
     const QStringList params{periodo().codIg, QString::number(codigo), nome, QString::number(calculo)};
-    if (!Tenta([&] { Substitui(antigo, [&](LocalDatabase &db) { db.executeSaved(QStringLiteral("ProcInsIgreja"), params); }); }))
+    if (!Tenta([&] {
+            Substitui(antigo, [&](LocalDatabase &db) {
+                // One congregation a code: a code already stored (listed, or stored meanwhile by
+                // another window or instance) is said as such, never tried again and again as a
+                // duplicate key.
+                const RecordSet dono = db.snapshot(
+                    QStringLiteral("SELECT Nome FROM Igrejas WHERE CodIg = ? AND CodCongrega = ?"), {periodo().numCodIg(), codigo});
+                if (!dono.eof())
+                    throw GravacaoRecusada(QStringLiteral("O Código Oficial %1 já pertence à igreja %2, que a lista mostra. "
+                                                          "Nada foi gravado: os dados digitados continuam nos campos.")
+                                               .arg(codigo, 4, 10, QLatin1Char('0'))
+                                               .arg(dono.text(QStringLiteral("Nome")).trimmed()));
+                db.executeSaved(QStringLiteral("ProcInsIgreja"), params);
+            });
+        }))
         return std::nullopt;
     m_linhas.insert(codigo, {nome, calculo});
     registra(codigo, lida(codigo, nome, calculo));

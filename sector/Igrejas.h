@@ -34,6 +34,7 @@ protected:
     bool Dados_Em_Edicao() const override;
     QString Pergunta_Remocao(const QListWidgetItem *item) const override;
     QString Pergunta_Sobrepor() const override { return QStringLiteral("Existem dados em edição. Confirma sobrepor ?"); }
+    bool Relista() override;
 
 private:
     struct Linha {
@@ -41,6 +42,8 @@ private:
         int calculo = 0;
     };
     void Carrega_Igrejas();
+    // The sector's congregations as stored; false when the read failed (nothing changes).
+    bool leIgrejas(QVector<std::pair<QString, QVariant>> &linhas);
 
     QHash<int, Linha> m_linhas; // by CodCongrega
     RegistroLido lida(int codCongrega, const QVariant &nome, const QVariant &calculo) const;

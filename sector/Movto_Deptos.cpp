@@ -104,7 +104,8 @@ void Movto_Deptos::Form_Load()
 {
     if (Principal())
         Centraliza_Form(this, Principal(), QString());
-    Setor::Mostra_Mes(CboMesAno);
+    lePeriodo();
+    Tenta([&] { Mostra_Periodo(CboMesAno, periodo().mes, periodo().ano); });
     Carrega_Combo(CboDepto, QStringLiteral("SELECT Codigo, Descricao FROM Departamentos WHERE CodIg = ?"),
                   QStringLiteral("Descricao"), QStringLiteral("Codigo"), {Setor::ParamInt(1)}, true);
     CboDepto->setCurrentIndex(-1);
@@ -165,19 +166,50 @@ void Movto_Deptos::CboDepto_Click()
 bool Movto_Deptos::Carrega_Lancamentos()
 {
     Ampulheta ampulheta;
-    Limpa_Campos();
-    lista()->limpa();
-    m_movimentos.clear();
-    esqueceEdicao();
-    lePeriodo();
-    m_depto = 0;
-    if (CboDepto->currentIndex() < 0)
+    if (CboDepto->currentIndex() < 0) {
+        Limpa_Campos();
+        esqueceEdicao();
+        lista()->limpa();
+        m_movimentos.clear();
+        m_depto = 0;
         return false;
+    }
     const qint64 depto = CboDepto->currentData().toLongLong();
+    const Periodo novo = periodoDosParametros();
     QVector<Movimento> movs;
-    if (!Tenta([&] { movs = Le_Movimentos(depto, periodo().codIg, periodo().ano, periodo().mes); }))
+    if (!Tenta([&] { movs = Le_Movimentos(depto, novo.codIg, novo.ano, novo.mes); })) {
+        // Not read: the list still shows the department read before (or none), and so does
+        // the department box, never an empty month under the department chosen.
+        if (m_depto != 0)
+            Seleciona_Combo(CboDepto, QString::number(m_depto));
+        else
+            CboDepto->setCurrentIndex(-1);
         return false;
+    }
+    Limpa_Campos();
+    esqueceEdicao();
+    definePeriodo(novo);
     m_depto = depto;
+    listaMovimentos(std::move(movs));
+    Tenta([&] { Mostra_Periodo(CboMesAno, periodo().mes, periodo().ano); });
+    Calcula_Saldo();
+    return true;
+}
+
+bool Movto_Deptos::Relista()
+{
+    if (m_depto == 0)
+        return false;
+    QVector<Movimento> movs;
+    if (!Tenta([&] { movs = Le_Movimentos(m_depto, periodo().codIg, periodo().ano, periodo().mes); }))
+        return false;
+    listaMovimentos(std::move(movs));
+    return true;
+}
+
+void Movto_Deptos::listaMovimentos(QVector<Movimento> movs)
+{
+    m_movimentos.clear();
     QVector<std::pair<QString, QVariant>> linhas;
     linhas.reserve(movs.size());
     m_movimentos.reserve(movs.size());
@@ -186,9 +218,7 @@ bool Movto_Deptos::Carrega_Lancamentos()
         const qint64 codigo = m.codigo;
         m_movimentos.insert(codigo, std::move(m));
     }
-    lista()->carrega(linhas);
-    Calcula_Saldo();
-    return true;
+    carregaLinhas(std::move(linhas));
 }
 
 void Movto_Deptos::Saldo_Anterior()
@@ -332,12 +362,15 @@ RegistroLido Movto_Deptos::Lido(const QVariant &id) const
     const auto it = m_movimentos.constFind(id.toLongLong());
     if (it == m_movimentos.constEnd())
         return RegistroLido();
+    const auto lido = [&](Movimento::Nulo nulo, const QVariant &valor) {
+        return (it->nulos & nulo) ? QVariant() : valor;
+    };
     return doPeriodo(QStringLiteral("LancDeptos"), QStringLiteral("Codigo"), it->codigo,
                      {{QStringLiteral("CodDepto"), m_depto},
-                      {QStringLiteral("Dia"), it->dia},
-                      {QStringLiteral("Tipo"), it->tipo},
-                      {QStringLiteral("Historico"), it->historico},
-                      {QStringLiteral("Valor"), it->valor.cents()}});
+                      {QStringLiteral("Dia"), lido(Movimento::DiaNulo, it->dia)},
+                      {QStringLiteral("Tipo"), lido(Movimento::TipoNulo, it->tipo)},
+                      {QStringLiteral("Historico"), lido(Movimento::HistoricoNulo, it->historico)},
+                      {QStringLiteral("Valor"), lido(Movimento::ValorNulo, it->valor.cents())}});
 }
 
 void Movto_Deptos::Limpa_Campos()

@@ -47,9 +47,12 @@ protected:
     void Depois_Da_Mudanca() override { Calcula_Saldo(); }
     QString Pergunta_Remocao(const QListWidgetItem *item) const override;
     bool eventFilter(QObject *obj, QEvent *event) override;
+    bool Relista() override;
 
 private:
     bool Carrega_Lancamentos();
+    // Lists a department's movements read (the row under edit, if any, kept out).
+    void listaMovimentos(QVector<Movimento> movs);
     void Saldo_Anterior();
     void Calcula_Saldo();
     void Escolhe_Tipo(QRadioButton *opcao);

@@ -56,7 +56,8 @@ void Remessas::Form_Load()
 {
     if (Principal())
         Centraliza_Form(this, Principal(), QString());
-    abreMes();
+    if (!abreMes())
+        return; // the month could not be read: the window closed
     TxtDia->setFocus();
     Foco_Ao_Ativar(this, TxtDia);
 }
@@ -68,10 +69,12 @@ void Remessas::Carrega_Lancamentos()
 
 bool Remessas::Le_Mes(QVector<std::pair<QString, QVariant>> &linhas)
 {
-    m_linhas.clear();
     RecordSet rs;
     if (!Tenta([&] { rs = Abre_Proc(QStringLiteral("ProcPesqRemessa"), {periodo().codIg, periodo().ano, periodo().mes}); }))
         return false;
+    // Read: what the window kept of the rows read before goes.
+    m_linhas.clear();
+    esqueceRegistros();
     for (; !rs.eof(); rs.moveNext()) {
         const qint64 codigo = rs.integer(QStringLiteral("Codigo"));
         const Linha l{int(rs.integer(QStringLiteral("Dia"))), rs.money(QStringLiteral("Valor"))};

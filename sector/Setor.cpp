@@ -160,10 +160,15 @@ QVector<Movimento> Le_Movimentos(qint64 codDepto, const QString &codIg, const QS
                       }
                       Movimento m;
                       m.codigo = q.value(cCod).toLongLong();
-                      m.dia = q.value(cDia).toInt();
-                      m.tipo = q.value(cTipo).toString();
-                      m.historico = q.value(cHist).toString();
-                      m.valor = Money::fromCents(q.value(cValor).toLongLong());
+                      const QVariant dia = q.value(cDia), tipo = q.value(cTipo), hist = q.value(cHist),
+                                     valor = q.value(cValor);
+                      m.dia = dia.toInt();
+                      m.tipo = tipo.toString();
+                      m.historico = hist.toString();
+                      m.valor = Money::fromCents(valor.toLongLong());
+                      m.nulos = quint8((dia.isNull() ? Movimento::DiaNulo : 0) | (tipo.isNull() ? Movimento::TipoNulo : 0)
+                                       | (hist.isNull() ? Movimento::HistoricoNulo : 0)
+                                       | (valor.isNull() ? Movimento::ValorNulo : 0));
                       out.append(std::move(m));
                   });
     return out;

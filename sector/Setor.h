@@ -46,6 +46,10 @@ struct Movimento {
     QString tipo; // "E" entry, "S" exit
     QString historico;
     Money valor;
+    // The columns stored as NULL (by another tool), read as 0 or empty: the row as read keeps
+    // them NULL, so that an edit or a removal still finds it.
+    enum Nulo : quint8 { DiaNulo = 1, TipoNulo = 2, HistoricoNulo = 4, ValorNulo = 8 };
+    quint8 nulos = 0;
 };
 
 // The 76-column department line: day "00" padded to 3, kind in 2, description in 50, then

@@ -111,7 +111,8 @@ void TotaisIgrejas::Form_Load()
 {
     if (Principal())
         Centraliza_Form(this, Principal(), QString());
-    abreMes();
+    if (!abreMes())
+        return; // the month could not be read: the window closed
     Carrega_Combo(CboIgreja, QStringLiteral("SELECT CodCongrega, Nome FROM Igrejas WHERE CodIg = ?"),
                   QStringLiteral("Nome"), QStringLiteral("CodCongrega"), {Setor::ParamInt(1)});
     CboIgreja->setFocus();
@@ -124,10 +125,12 @@ void TotaisIgrejas::Carrega_Lancamentos()
 
 bool TotaisIgrejas::Le_Mes(QVector<std::pair<QString, QVariant>> &linhas)
 {
-    m_linhas.clear();
     RecordSet rs;
     if (!Tenta([&] { rs = Abre_Proc(QStringLiteral("ProcPesqTotIgreja"), {periodo().codIg, periodo().ano, periodo().mes}); }))
         return false;
+    // Read: what the window kept of the rows read before goes.
+    m_linhas.clear();
+    esqueceRegistros();
     for (; !rs.eof(); rs.moveNext()) {
         TotaisIgreja t;
         t.nome = rs.text(QStringLiteral("Nome")).trimmed();
@@ -232,6 +235,13 @@ std::optional<Kit::JanelaRegistro::Gravado> TotaisIgrejas::Grava(const QVariant 
         *montantes[i] = *Setor::Valor_Caixa(cx[i]->text());
     if (!Tenta([&] {
             Substitui(antigo, [&](LocalDatabase &db) {
+                // One row a congregation and month: the list may not show one that another
+                // window or instance stored meanwhile, so the stored rows are asked too.
+                const RecordSet outra = db.snapshot(QStringLiteral("SELECT Codigo FROM TotIgrejas WHERE CodIg = ? AND Ano = ? "
+                                                                   "AND Mes = ? AND CodCongrega = ?"),
+                                                    {periodo().numCodIg(), periodo().numAno(), periodo().numMes(), t.codCongrega});
+                if (!outra.eof())
+                    throw GravacaoRecusada(QStringLiteral("A Igreja selecionada já encontra-se na lista abaixo."));
                 codigo = Proximo_Codigo(db, QStringLiteral("ProcProximoTotIgreja"));
                 db.executeSaved(QStringLiteral("ProcInsTotIgreja"),
                                 {QString::number(codigo), periodo().codIg, QString::number(t.codCongrega), periodo().ano,

@@ -645,18 +645,22 @@ void TstLivroCaixa::edicaoEmDuasJanelas()
     QCOMPARE(t.dialogos().asked.size(), 1);
     QCOMPARE(t.dialogos().last().prompt,
              QStringLiteral("O registro em edição foi alterado ou removido em outra janela ou em outro programa.\r"
-                            "Nada foi gravado. Os dados digitados continuam nos campos: Gravar os salva como um novo registro."));
+                            "Nada foi gravado. A lista mostra agora os registros como estão gravados. Os dados digitados "
+                            "continuam nos campos: Gravar os salva como um novo registro."));
     QCOMPARE(t.dialogos().last().icon, Msg::Exclamation);
     QCOMPARE(celula(QStringLiteral("SELECT group_concat(Valor) FROM LivroCaixa WHERE Tipo = 'S'")), QStringLiteral("7000"));
     QCOMPARE(b.valor->text(), QStringLiteral("80,00"));
     QCOMPARE(b.historico->currentText(), QStringLiteral("AGUA CT:123"));
     QCOMPARE(outro.codigoEmEdicao(), 0);
-    QCOMPARE(b.linhaCom(QStringLiteral("AGUA")), -1);
-    // Saved again, by the treasurer's choice: a new entry.
+    // the list shows the entry as the other window stored it, and the totals count it
+    QVERIFY(b.lista->item(b.linhaCom(QStringLiteral("AGUA")))->text().endsWith(QStringLiteral("70,00")));
+    QCOMPARE(b.saidas->text(), QStringLiteral("70,00"));
+    // Saved again, by the treasurer's choice, with the other's entry in sight: a new entry.
     t.dialogos().asked.clear();
     outro.CmdEnvia_Click();
     QCOMPARE(t.dialogos().asked.size(), 0);
     QCOMPARE(conta(QStringLiteral("SELECT COUNT(*) FROM LivroCaixa WHERE Tipo = 'S'")), 2);
+    QCOMPARE(b.saidas->text(), QStringLiteral("150,00"));
 
     // Removed in one window while the other had it under edit.
     edita(b, QStringLiteral("OFERTA"), QStringLiteral("15,00"));
@@ -733,14 +737,17 @@ void TstLivroCaixa::ultimoLancamentoEmOutraJanela()
     }
     QCOMPARE(t.dialogos().last().prompt,
              QStringLiteral("O registro em edição foi alterado ou removido em outra janela ou em outro programa.\r"
-                            "Nada foi gravado. Os dados digitados continuam nos campos: Gravar os salva como um novo registro."));
+                            "Nada foi gravado. A lista mostra agora os registros como estão gravados. Os dados digitados "
+                            "continuam nos campos: Gravar os salva como um novo registro."));
     QCOMPARE(tabela(), guardado);
     QCOMPARE(a.dia->text(), QStringLiteral("09"));
     QCOMPARE(a.historico->currentText(), QStringLiteral("OFERTA"));
     QCOMPARE(a.valor->text(), QStringLiteral("15,00"));
     QCOMPARE(um.codigoEmEdicao(), 0);
-    // the totals follow the list: the line under edit is not in it
-    QCOMPARE(a.entradas->text(), QStringLiteral("0,00"));
+    // the list shows the entries as stored now (the other's new one among them), and the
+    // totals follow it
+    QCOMPARE(a.linhaCom(QStringLiteral("OFERTA DO OUTRO")) >= 0, outroGrava);
+    QCOMPARE(a.entradas->text(), outroGrava ? QStringLiteral("33,00") : QStringLiteral("0,00"));
     QCOMPARE(a.saidas->text(), QStringLiteral("62,28"));
 
     // Gravar: a new entry, the other's kept
@@ -748,7 +755,7 @@ void TstLivroCaixa::ultimoLancamentoEmOutraJanela()
     um.CmdEnvia_Click();
     QCOMPARE(t.dialogos().asked.size(), 0);
     QCOMPARE(tabela(), guardado + QStringList{QStringLiteral("%1|OFERTA|1500").arg(outroGrava ? 9 : 8)});
-    QCOMPARE(a.entradas->text(), QStringLiteral("15,00"));
+    QCOMPARE(a.entradas->text(), outroGrava ? QStringLiteral("48,00") : QStringLiteral("15,00"));
     if (fechando) {
         QVERIFY(um.close()); // nothing in edition now: closes
         QVERIFY(um.fechada());

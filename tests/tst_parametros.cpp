@@ -169,12 +169,19 @@ void TstParametros::mostraPeriodo()
     Mostra_Periodo(&combo); // no row: unchanged
     QCOMPARE(combo.currentText(), QStringLiteral("antes"));
     t.gravaParametros(12, QStringLiteral("C"), 3, 2026);
-    Param(9) = QStringLiteral("5"); // the stored row counts, not Param
+    Param(9) = QStringLiteral("3"); // as the start-up read the row
+    Param(10) = QStringLiteral("2026");
     Mostra_Periodo(&combo);
     QCOMPARE(combo.currentText(), QStringLiteral("MARÇO / 2026"));
+    // another instance moved the stored row on: this instance's windows list the month of its
+    // own parameters, and name that one
+    t.gravaParametros(12, QStringLiteral("C"), 5, 2026);
     QLineEdit edit;
     Mostra_Periodo(&edit);
     QCOMPARE(edit.text(), QStringLiteral("MARÇO / 2026"));
+    // a window's own period
+    Mostra_Periodo(&edit, QStringLiteral("11"), QStringLiteral("2025"));
+    QCOMPARE(edit.text(), QStringLiteral("NOVEMBRO / 2025"));
 }
 
 void TstParametros::habilitaMenus()

@@ -69,6 +69,18 @@ QString mensagem(ProgramaTeste &t, qsizetype antes)
     return t.dialogos().asked.size() > antes ? t.dialogos().asked.last().prompt : QString();
 }
 
+// What a window's boxes show, by name: its fields as typed.
+QStringList textos(const QWidget &w)
+{
+    QStringList out;
+    for (const QLineEdit *e : w.findChildren<QLineEdit *>())
+        if (!e->isReadOnly() && !e->objectName().isEmpty())
+            out << e->objectName() + QLatin1Char('=') + e->text();
+    for (const QComboBox *c : w.findChildren<QComboBox *>())
+        out << c->objectName() + QLatin1Char('=') + c->currentText();
+    return out;
+}
+
 void seleciona(Kit::JanelaRegistro &w, int linha)
 {
     w.lista()->setCurrentRow(linha);
@@ -312,14 +324,18 @@ void TstSetor::igrejasEdicao()
     QCOMPARE(t.dialogos().last().prompt, QStringLiteral("Existem dados em edição. Confirma sobrepor ?"));
     QCOMPARE(t.dialogos().last().defaultButton, Msg::AnsNo);
     QCOMPARE(w.TxtCodigo->text(), QStringLiteral("0012"));
-    // changing the code to one that is listed is refused by the table: the row stays
+    // changing the code to one that is listed is refused, naming the congregation that has it,
+    // with no question that could only fail again: the row stays, and so do the fields
     w.TxtCodigo->setText(QStringLiteral("7"));
-    int erros = 0;
-    t.dialogos().onAsk = [&](const Msg::Request &r) { erros += r.title.startsWith(QStringLiteral("<<<")); };
-    t.dialogos().answers = {Msg::AnsNo};
+    t.dialogos().asked.clear();
     QVERIFY(!w.salva());
-    QCOMPARE(erros, 1);
+    QCOMPARE(t.dialogos().asked.size(), 1);
+    QCOMPARE(t.dialogos().last().prompt, QStringLiteral("O Código Oficial 0007 já pertence à igreja CENTRO, que a lista "
+                                                        "mostra. Nada foi gravado: os dados digitados continuam nos campos."));
+    QCOMPARE(t.dialogos().last().buttons, Msg::Ok);
     QCOMPARE(celula(QStringLiteral("SELECT COUNT(*) FROM Igrejas")), QStringLiteral("2"));
+    QCOMPARE(w.TxtCodigo->text(), QStringLiteral("7"));
+    QCOMPARE(w.emEdicao(), QVariant(12));
     // a new code replaces the row (the name as cut to 30)
     w.TxtCodigo->setText(QStringLiteral("15"));
     QVERIFY(w.salva());
@@ -623,7 +639,8 @@ void TstSetor::agenda()
     t.dialogos().answers = {Msg::AnsYes};
     w.removeSelecionado();
     QCOMPARE(t.dialogos().last().prompt, QStringLiteral("O registro selecionado foi alterado ou removido em outra janela ou "
-                                                        "em outro programa. Nada foi removido."));
+                                                        "em outro programa. Nada foi removido. A lista mostra agora os "
+                                                        "registros como estão gravados."));
     QCOMPARE(t.dialogos().last().icon, Msg::Exclamation);
     QCOMPARE(w.lista()->count(), 1);
     QCOMPARE(tabela(QStringLiteral("SELECT Dia FROM Agenda")), QStringList{QStringLiteral("2")});
@@ -747,6 +764,10 @@ void TstSetor::registroApagadoEmOutraJanela()
     const QString semALinha = janela == QLatin1String("Remessas") ? QStringLiteral("0,00")
         : janela == QLatin1String("Movto_Deptos")                ? QStringLiteral("0,00/0,00")
                                                                  : QString();
+    // the other instance's version, once listed
+    const QString comAOutra = janela == QLatin1String("Remessas") ? QStringLiteral("78,00")
+        : janela == QLatin1String("Movto_Deptos")                ? QStringLiteral("31,00/31,00")
+                                                                 : QString();
     if (acao != QLatin1String("remover"))
         QCOMPARE(totais(), semALinha);
     t.dialogos().asked.clear();
@@ -756,10 +777,13 @@ void TstSetor::registroApagadoEmOutraJanela()
         w->removeSelecionado();
         QCOMPARE(t.dialogos().asked.size(), 2);
         QCOMPARE(t.dialogos().last().prompt, QStringLiteral("O registro selecionado foi alterado ou removido em outra "
-                                                            "janela ou em outro programa. Nada foi removido."));
+                                                            "janela ou em outro programa. Nada foi removido. A lista mostra "
+                                                            "agora os registros como estão gravados."));
         QCOMPARE(::tabela(todas), depois);
-        QCOMPARE(linhaDe(id), -1);
-        QCOMPARE(totais(), semALinha);
+        // the row as stored now is listed again, and counts in the totals
+        QVERIFY(linhaDe(id) >= 0);
+        QCOMPARE(w->lista()->count(), linhasAntes);
+        QCOMPARE(totais(), comAOutra);
         return;
     }
     if (acao == QLatin1String("fechar")) {
@@ -772,22 +796,42 @@ void TstSetor::registroApagadoEmOutraJanela()
     }
     QCOMPARE(t.dialogos().last().prompt,
              QStringLiteral("O registro em edição foi alterado ou removido em outra janela ou em outro programa.\r"
-                            "Nada foi gravado. Os dados digitados continuam nos campos: Gravar os salva como um novo registro."));
+                            "Nada foi gravado. A lista mostra agora os registros como estão gravados. Os dados digitados "
+                            "continuam nos campos: Gravar os salva como um novo registro."));
     QCOMPARE(t.dialogos().last().icon, Msg::Exclamation);
     QCOMPARE(::tabela(todas), depois);
     QVERIFY(!w->emEdicao().isValid());
-    QCOMPARE(linhaDe(id), -1);
-    QCOMPARE(totais(), semALinha);
-    // Gravar: what the fields hold is saved as a new row (a congregation's code is taken, so it
-    // is refused as a duplicate: nothing is overwritten)
-    if (tabela == QLatin1String("Igrejas") && !outro.isEmpty())
-        return;
+    // the list shows the rows as stored now: the row removed is gone, the row changed is listed
+    // as the other instance left it, and the totals follow
+    if (outro.isEmpty()) {
+        QCOMPARE(linhaDe(id), -1);
+        QCOMPARE(totais(), semALinha);
+    } else {
+        QVERIFY(linhaDe(id) >= 0);
+        QCOMPARE(w->lista()->count(), linhasAntes);
+        QCOMPARE(totais(), comAOutra);
+    }
+    // Gravar: what the fields hold is saved as a new row, but for one that would repeat what is
+    // stored: a congregation's code, a congregation's month (nothing is written, the fields stay)
+    const QStringList campos = textos(*w);
     t.dialogos().asked.clear();
+    if (!outro.isEmpty() && (tabela == QLatin1String("Igrejas") || tabela == QLatin1String("TotIgrejas"))) {
+        QVERIFY(!w->salva());
+        QCOMPARE(t.dialogos().asked.size(), 1);
+        QCOMPARE(t.dialogos().last().prompt, tabela == QLatin1String("Igrejas")
+                     ? QStringLiteral("O Código Oficial 0007 já pertence à igreja CENTRO NOVO, que a lista mostra. Nada foi "
+                                      "gravado: os dados digitados continuam nos campos.")
+                     : QStringLiteral("A Igreja selecionada já encontra-se na lista abaixo."));
+        QCOMPARE(::tabela(todas), depois);
+        QCOMPARE(textos(*w), campos);
+        return;
+    }
     QVERIFY(w->salva());
     QCOMPARE(t.dialogos().asked.size(), 0);
     QCOMPARE(::tabela(todas).size(), depois.size() + 1);
     for (const QString &l : depois)
         QVERIFY2(::tabela(todas).contains(l), qPrintable(l));
+    QCOMPARE(w->lista()->count(), ::tabela(todas).size());
 }
 
 // A window of the month opened on March; the working month moved on to April in the parameters
