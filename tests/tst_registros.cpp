@@ -1,0 +1,332 @@
+// Every record window after a save that did not complete: refused because the row in edition
+// was changed elsewhere (by Gravar or by the closing's Sim), the file busy with another
+// instance's save (answered Não), a database error (answered Não). What was typed is what the
+// fields still show, and what the next Gravar stores, once.
+#include "Agenda.h"
+#include "Departamentos.h"
+#include "Descricoes.h"
+#include "Funcoes.h"
+#include "Igrejas.h"
+#include "LivroCaixa.h"
+#include "Movto_Deptos.h"
+#include "Remessas.h"
+#include "TestSupport.h"
+#include "TotaisIgrejas.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+template <typename T> T *filho(QWidget &w, const char *nome)
+{
+    T *c = w.findChild<T *>(QString::fromLatin1(nome));
+    if (!c)
+        qFatal("control %s missing", nome);
+    return c;
+}
+
+void texto(QWidget &w, const char *nome, const QString &t)
+{
+    if (auto *c = w.findChild<QComboBox *>(QString::fromLatin1(nome))) {
+        c->setCurrentIndex(-1);
+        c->setEditText(t);
+        return;
+    }
+    filho<QLineEdit>(w, nome)->setText(t);
+}
+
+void item(QWidget &w, const char *nome, const QVariant &dado)
+{
+    QComboBox *c = filho<QComboBox>(w, nome);
+    c->setCurrentIndex(c->findData(dado));
+    if (c->currentIndex() < 0)
+        qFatal("no item %s in %s", qPrintable(dado.toString()), nome);
+}
+
+// An option chosen as a click chooses it (its click step runs).
+void opcao(QWidget &w, const char *nome)
+{
+    QRadioButton *o = filho<QRadioButton>(w, nome);
+    o->setChecked(true);
+    Q_EMIT o->clicked(true);
+}
+
+// What the window's boxes show, by name: its fields as typed (the totals apart).
+QStringList textos(const QWidget &w)
+{
+    QStringList out;
+    for (const QLineEdit *e : w.findChildren<QLineEdit *>())
+        if (!e->isReadOnly() && !e->objectName().isEmpty())
+            out << e->objectName() + QLatin1Char('=') + e->text();
+    for (const QComboBox *c : w.findChildren<QComboBox *>())
+        out << c->objectName() + QLatin1Char('=') + c->currentText();
+    for (const QRadioButton *o : w.findChildren<QRadioButton *>())
+        out << o->objectName() + QLatin1Char('=') + QString::number(o->isChecked());
+    return out;
+}
+
+int conta(const QString &sql)
+{
+    return Abre_Consulta(sql).value(0).toInt();
+}
+
+// Congregation 0012, a sector, March 2026, with one row in every table of a record window.
+void semeia(ProgramaTeste &t)
+{
+    Grava_Ini_Padrao(Caminho_Ini());
+    t.gravaParametros(12, QStringLiteral("S"), 3, 2026);
+    Carrega_Parametros();
+    Usuario = QStringLiteral("ANA");
+    for (int i = 1; i <= 6; ++i)
+        Executa_SQL(QStringLiteral("INSERT INTO TipoCalculo VALUES (?, ?)"), {i, QStringLiteral("Cálculo %1").arg(i)});
+    for (const char *sql : {
+             "INSERT INTO Cargos VALUES (1, 'CONGREGADO(A)', 'CG'), (2, 'MEMBRO(A)', 'MB')",
+             "INSERT INTO Dizimos VALUES (1, 12, '12345678', 'MARIA DA SILVA', 2)",
+             "INSERT INTO Ofertas VALUES (1, 12, 'DOMINGO')",
+             "INSERT INTO LivroCaixa (Codigo, CodIg, Ano, Mes, Dia, Tipo, Historico, Valor) "
+             "VALUES (1, 12, 2026, 3, 3, 'D', 'MARIA DA SILVA RI:12345678 MB', 10000)",
+             "INSERT INTO Departamentos VALUES (4, 12, 'JOVENS')",
+             "INSERT INTO Igrejas VALUES (12, 7, 'CENTRO', 6), (12, 9, 'VILA', 3)",
+             "INSERT INTO TotIgrejas VALUES (3, 12, 7, 2026, 3, 100000, 50000, 0, 0, 0, 0)",
+             "INSERT INTO Remessas VALUES (5, 12, 2026, 3, 12, 7700)",
+             "INSERT INTO Agenda (CodIg, Ano, Mes, Dia, Descricao) VALUES (12, 2026, 3, 20, 'CEIA')",
+             "INSERT INTO LancDeptos VALUES (1, 12, 2026, 3, 4, 9, 'E', 'OFERTA', 3000)",
+         })
+        Executa_SQL(QString::fromLatin1(sql));
+}
+
+// A record window of the cases below: how it opens, what the treasurer types, what another
+// instance changes in its one listed row, and the stored row of what was typed.
+struct Janela_ {
+    std::function<std::unique_ptr<Kit::JanelaRegistro>()> abre;
+    std::function<void(QWidget &, bool edicao)> digita;
+    QString tabela;
+    QString troca;
+    QString digitado; // counts the rows holding what was typed
+};
+
+QHash<QString, Janela_> janelas()
+{
+    QHash<QString, Janela_> j;
+    j.insert(QStringLiteral("livro caixa"),
+             {[] { return std::unique_ptr<Kit::JanelaRegistro>(new LivroCaixa); },
+              [](QWidget &w, bool edicao) {
+                  if (!edicao)
+                      opcao(w, "OptDizimos");
+                  texto(w, "TxtDia", QStringLiteral("05"));
+                  texto(w, "CboHistorico", QStringLiteral("JOAO SOUZA RI:00000002 MB"));
+                  texto(w, "TxtValor", QStringLiteral("10,00"));
+              },
+              QStringLiteral("LivroCaixa"), QStringLiteral("UPDATE LivroCaixa SET Valor = 20000"),
+              QStringLiteral("SELECT COUNT(*) FROM LivroCaixa WHERE Dia = 5 AND Tipo = 'D' "
+                             "AND Historico = 'JOAO SOUZA RI:00000002 MB' AND Valor = 1000")});
+    j.insert(QStringLiteral("históricos"),
+             {[] {
+                  auto w = std::unique_ptr<Kit::JanelaRegistro>(new Descricoes);
+                  return w;
+              },
+              [](QWidget &w, bool) {
+                  texto(w, "TxtDescricao", QStringLiteral("JOAO SOUZA"));
+                  texto(w, "TxtRI", QStringLiteral("2"));
+                  item(w, "CboCargo", 2);
+              },
+              QStringLiteral("Dizimos"), QStringLiteral("UPDATE Dizimos SET Nome = 'MARIA SOUZA'"),
+              QStringLiteral("SELECT COUNT(*) FROM Dizimos WHERE Nome = 'JOAO SOUZA' AND RI = '2' AND Cargo = 2")});
+    j.insert(QStringLiteral("departamentos"),
+             {[] { return std::unique_ptr<Kit::JanelaRegistro>(new Departamentos); },
+              [](QWidget &w, bool) { texto(w, "TxtDepto", QStringLiteral("MISSOES")); }, QStringLiteral("Departamentos"),
+              QStringLiteral("UPDATE Departamentos SET Descricao = 'JUVENTUDE'"),
+              QStringLiteral("SELECT COUNT(*) FROM Departamentos WHERE Descricao = 'MISSOES'")});
+    j.insert(QStringLiteral("igrejas"),
+             {[] { return std::unique_ptr<Kit::JanelaRegistro>(new Igrejas); },
+              [](QWidget &w, bool) {
+                  texto(w, "TxtDescricao", QStringLiteral("VILA NOVA"));
+                  texto(w, "TxtCodigo", QStringLiteral("8"));
+                  item(w, "CboTipo", 1);
+              },
+              QStringLiteral("Igrejas"), QStringLiteral("UPDATE Igrejas SET Nome = 'CENTRO NOVO' WHERE CodCongrega = 7"),
+              QStringLiteral("SELECT COUNT(*) FROM Igrejas WHERE CodCongrega = 8 AND Nome = 'VILA NOVA' AND Calculo = 1")});
+    j.insert(QStringLiteral("totais das igrejas"),
+             {[] { return std::unique_ptr<Kit::JanelaRegistro>(new TotaisIgrejas); },
+              [](QWidget &w, bool) {
+                  item(w, "CboIgreja", 9);
+                  const char *caixas[] = {"TxtEntradas", "TxtSaidas", "TxtAluguel", "TxtAgua", "TxtLuz", "TxtPrebenda"};
+                  const char *valores[] = {"200,00", "40,00", "10,00", "5,00", "5,00", "20,00"};
+                  for (int i = 0; i < 6; ++i)
+                      texto(w, caixas[i], QString::fromLatin1(valores[i]));
+              },
+              QStringLiteral("TotIgrejas"), QStringLiteral("UPDATE TotIgrejas SET Entradas = 100100"),
+              QStringLiteral("SELECT COUNT(*) FROM TotIgrejas WHERE CodCongrega = 9 AND Ano = 2026 AND Mes = 3 "
+                             "AND Entradas = 20000 AND Saidas = 4000 AND Aluguel = 1000 AND Prebenda = 2000")});
+    j.insert(QStringLiteral("remessas"),
+             {[] { return std::unique_ptr<Kit::JanelaRegistro>(new Remessas); },
+              [](QWidget &w, bool) {
+                  texto(w, "TxtDia", QStringLiteral("05"));
+                  texto(w, "TxtValor", QStringLiteral("12,50"));
+              },
+              QStringLiteral("Remessas"), QStringLiteral("UPDATE Remessas SET Valor = 7800"),
+              QStringLiteral("SELECT COUNT(*) FROM Remessas WHERE Mes = 3 AND Dia = 5 AND Valor = 1250")});
+    j.insert(QStringLiteral("agenda"),
+             {[] { return std::unique_ptr<Kit::JanelaRegistro>(new Agenda); },
+              [](QWidget &w, bool) {
+                  texto(w, "TxtDia", QStringLiteral("05"));
+                  texto(w, "TxtCompromisso", QStringLiteral("CULTO"));
+              },
+              QStringLiteral("Agenda"), QStringLiteral("UPDATE Agenda SET Descricao = 'CEIA DO SENHOR'"),
+              QStringLiteral("SELECT COUNT(*) FROM Agenda WHERE Mes = 3 AND Dia = 5 AND Descricao = 'CULTO'")});
+    j.insert(QStringLiteral("movimentos de departamento"),
+             {[] { return std::unique_ptr<Kit::JanelaRegistro>(new Movto_Deptos); },
+              [](QWidget &w, bool) {
+                  texto(w, "TxtDia", QStringLiteral("05"));
+                  texto(w, "CboHistorico", QStringLiteral("OFERTA X"));
+                  texto(w, "TxtValor", QStringLiteral("10,00"));
+              },
+              QStringLiteral("LancDeptos"), QStringLiteral("UPDATE LancDeptos SET Valor = 3100"),
+              QStringLiteral("SELECT COUNT(*) FROM LancDeptos WHERE Mes = 3 AND CodDepto = 4 AND Dia = 5 AND Tipo = 'E' "
+                             "AND Historico = 'OFERTA X' AND Valor = 1000")});
+    return j;
+}
+
+// The rows listed by a window: those its table holds for what it lists.
+int listadas(const QString &tabela)
+{
+    return conta(QStringLiteral("SELECT COUNT(*) FROM %1").arg(tabela));
+}
+
+} // namespace
+
+class TstRegistros : public QObject {
+    Q_OBJECT
+private slots:
+    void gravacaoQueNaoCompletou_data();
+    void gravacaoQueNaoCompletou();
+};
+
+void TstRegistros::gravacaoQueNaoCompletou_data()
+{
+    QTest::addColumn<QString>("janela");
+    QTest::addColumn<QString>("falha");
+    const QStringList nomes{QStringLiteral("livro caixa"),       QStringLiteral("históricos"),
+                            QStringLiteral("departamentos"),     QStringLiteral("igrejas"),
+                            QStringLiteral("totais das igrejas"), QStringLiteral("remessas"),
+                            QStringLiteral("agenda"),            QStringLiteral("movimentos de departamento")};
+    for (const QString &n : nomes)
+        for (const char *f : {"alterado", "alterado, ao fechar", "ocupada", "erro"})
+            QTest::addRow("%s, %s", qPrintable(n), f) << n << QString::fromLatin1(f);
+}
+
+void TstRegistros::gravacaoQueNaoCompletou()
+{
+    QFETCH(QString, janela);
+    QFETCH(QString, falha);
+    ProgramaTeste t;
+    semeia(t);
+    const Janela_ j = janelas().value(janela);
+    std::unique_ptr<Kit::JanelaRegistro> w = j.abre();
+    w->carrega();
+    if (janela == QStringLiteral("históricos"))
+        opcao(*w, "OptDizimos");
+    if (auto *m = dynamic_cast<Movto_Deptos *>(w.get())) {
+        m->CboDepto->setCurrentIndex(0);
+        m->CboDepto_Click();
+    }
+    const bool edicao = falha.startsWith(QLatin1String("alterado"));
+    if (edicao) {
+        QCOMPARE(w->lista()->count(), 1 + (janela == QLatin1String("igrejas") ? 1 : 0));
+        w->lista()->setCurrentRow(0);
+        w->edita();
+        QVERIFY(w->emEdicao().isValid());
+    }
+    j.digita(*w, edicao);
+    const QStringList digitados = textos(*w);
+    const int antes = listadas(j.tabela);
+
+    QSqlDatabase outra;
+    if (edicao) {
+        Executa_SQL(j.troca); // another instance corrects the row under edit
+    } else if (falha == QLatin1String("ocupada")) {
+        // another instance in the middle of its own save
+        outra = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("outra"));
+        outra.setDatabaseName(t.arquivo(QStringLiteral("OrvLumedra.orv")));
+        QVERIFY(outra.open());
+        QVERIFY(QSqlQuery(outra).exec(QStringLiteral("BEGIN IMMEDIATE")));
+    } else {
+        Executa_SQL(QStringLiteral("CREATE TRIGGER falha BEFORE INSERT ON %1 BEGIN SELECT RAISE(ABORT, 'falha'); END")
+                        .arg(j.tabela));
+    }
+    const QStringList guardadas = [&] {
+        QStringList l;
+        for (RecordSet rs = Abre_Consulta(QStringLiteral("SELECT * FROM %1").arg(j.tabela)); !rs.eof(); rs.moveNext()) {
+            QStringList c;
+            for (int i = 0; i < rs.fields().size(); ++i)
+                c << rs.value(i).toString();
+            l << c.join(QLatin1Char('|'));
+        }
+        return l;
+    }();
+
+    t.dialogos().asked.clear();
+    if (falha == QLatin1String("alterado, ao fechar")) {
+        t.dialogos().answers = {Msg::AnsYes};
+        QVERIFY(!w->close());
+        QVERIFY(!w->fechada());
+        QCOMPARE(t.dialogos().asked.size(), 2);
+        QVERIFY(t.dialogos().asked.first().prompt.contains(QStringLiteral("Deseja Salvar")));
+    } else {
+        t.dialogos().answers = {Msg::AnsNo};
+        QVERIFY(!w->salva());
+        QCOMPARE(t.dialogos().asked.size(), 1);
+    }
+    if (edicao)
+        QVERIFY(t.dialogos().last().prompt.startsWith(QStringLiteral("O registro em edição foi alterado ou removido")));
+    else if (falha == QLatin1String("ocupada"))
+        QCOMPARE(t.dialogos().last().title, QStringLiteral("<<< Ocorrência de Erro 3260 >>>"));
+    else
+        QVERIFY(t.dialogos().last().title.startsWith(QStringLiteral("<<< Ocorrência de Erro")));
+    // nothing was written, and the fields show what was typed
+    QCOMPARE(conta(j.digitado), 0);
+    QCOMPARE(textos(*w), digitados);
+
+    if (outra.isValid()) {
+        QSqlQuery(outra).exec(QStringLiteral("ROLLBACK"));
+        outra.close();
+        outra = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("outra"));
+    } else if (!edicao) {
+        Executa_SQL(QStringLiteral("DROP TRIGGER falha"));
+    }
+    // the next Gravar (or the program's exit answered Sim) stores what was typed, once, and
+    // keeps every other row
+    t.dialogos().asked.clear();
+    if (falha == QLatin1String("alterado, ao fechar")) {
+        t.dialogos().answers = {Msg::AnsYes};
+        QVERIFY(w->close());
+    } else {
+        QVERIFY(w->salva());
+        QCOMPARE(w->lista()->count(), listadas(j.tabela));
+    }
+    QCOMPARE(t.dialogos().asked.size(), falha == QLatin1String("alterado, ao fechar") ? 1 : 0);
+    QCOMPARE(conta(j.digitado), 1);
+    QCOMPARE(listadas(j.tabela), antes + 1);
+    const QString todas = QStringLiteral("SELECT * FROM %1").arg(j.tabela);
+    for (const QString &l : guardadas) {
+        bool achou = false;
+        for (RecordSet rs = Abre_Consulta(todas); !rs.eof() && !achou; rs.moveNext()) {
+            QStringList c;
+            for (int i = 0; i < rs.fields().size(); ++i)
+                c << rs.value(i).toString();
+            achou = c.join(QLatin1Char('|')) == l;
+        }
+        QVERIFY2(achou, qPrintable(l));
+    }
+}
+
+QTEST_MAIN(TstRegistros)
+#include "tst_registros.moc"
