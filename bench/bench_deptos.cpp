@@ -85,7 +85,7 @@ double fechamento(const QVector<Movimento> &movs, const QString &pdf)
 {
     Printer().setFactory([pdf] { return QtPrinterBackend::forPdf(pdf); });
     return Mede([&] {
-        ImpressaoDeptos impressao(movs, 4, QStringLiteral("JOVENS"));
+        ImpressaoDeptos impressao(movs, 4, QStringLiteral("JOVENS"), PeriodoJanela::Le());
         if (!impressao.Imprime_Mov_Mensal(QStringLiteral("0"), QStringLiteral("0")))
             qFatal("the closing did not print");
     });
@@ -125,7 +125,7 @@ int main(int argc, char **argv)
     // (b) the department closing
     const QVector<Movimento> movs = Ordem_Da_Lista(Le_Movimentos(4));
     const QVector<RecorderBackend::Item> gravados = Grava_Impressao(
-        [&] { ImpressaoDeptos(movs, 4, QStringLiteral("JOVENS")).Imprime_Mov_Mensal(QStringLiteral("0"), QStringLiteral("0")); });
+        [&] { ImpressaoDeptos(movs, 4, QStringLiteral("JOVENS"), PeriodoJanela::Le()).Imprime_Mov_Mensal(QStringLiteral("0"), QStringLiteral("0")); });
     int paginas = 0, textos = 0;
     for (const auto &i : gravados) {
         paginas = std::max(paginas, i.page);

@@ -47,7 +47,7 @@ double fechamento(const QVector<LinhaFechamento> &linhas, const QString &pdf)
 {
     Printer().setFactory([pdf] { return QtPrinterBackend::forPdf(pdf); });
     return Mede([&] {
-        ImpressaoLivroCaixa impressao(linhas, Money::fromCents(100000));
+        ImpressaoLivroCaixa impressao(linhas, Money::fromCents(100000), PeriodoJanela::Le());
         if (!impressao.Imprime_Mov_Mensal(QStringLiteral("0"), QStringLiteral("0")))
             qFatal("the closing did not print");
     });
@@ -78,7 +78,7 @@ int main(int argc, char **argv)
 
     // The calls of the closing, for the bare replay.
     const QVector<RecorderBackend::Item> gravados = Grava_Impressao(
-        [&] { ImpressaoLivroCaixa(linhas, Money::fromCents(100000)).Imprime_Mov_Mensal(QStringLiteral("0"), QStringLiteral("0")); });
+        [&] { ImpressaoLivroCaixa(linhas, Money::fromCents(100000), PeriodoJanela::Le()).Imprime_Mov_Mensal(QStringLiteral("0"), QStringLiteral("0")); });
     int paginas = 0, textos = 0;
     for (const auto &i : gravados) {
         paginas = std::max(paginas, i.page);

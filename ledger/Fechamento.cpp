@@ -18,22 +18,6 @@ QString doisDigitos(int n)
     return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
 }
 
-// Param(9) and Param(10) as numbers.
-int mesTrabalho()
-{
-    return Param(9).trimmed().toInt();
-}
-
-int anoTrabalho()
-{
-    return Param(10).trimmed().toInt();
-}
-
-QStringList parametrosMes()
-{
-    return {Param(1), Param(10), Param(9)};
-}
-
 QString tituloSecao(const QString &tipo)
 {
     if (tipo == QLatin1String("O"))
@@ -131,7 +115,12 @@ TotaisFechamento Calcula_Totais(const QVector<LinhaFechamento> &linhas, Money sa
 
 QVector<LinhaFechamento> Le_Lancamentos(const QString &tipo)
 {
-    RecordSet rs = Abre_Proc(QStringLiteral("ProcImpLivroCaixa"), parametrosMes() << tipo);
+    return Le_Lancamentos(tipo, PeriodoJanela::Le());
+}
+
+QVector<LinhaFechamento> Le_Lancamentos(const QString &tipo, const PeriodoJanela &periodo)
+{
+    RecordSet rs = Abre_Proc(QStringLiteral("ProcImpLivroCaixa"), periodo.parametros() << tipo);
     QVector<LinhaFechamento> linhas;
     for (; !rs.eof(); rs.moveNext())
         linhas.append(Linha_Fechamento(rs.text(QStringLiteral("Tipo")), int(rs.integer(QStringLiteral("Dia"))),
@@ -141,7 +130,12 @@ QVector<LinhaFechamento> Le_Lancamentos(const QString &tipo)
 
 QVector<LinhaFechamento> Le_Igrejas()
 {
-    RecordSet rs = Abre_Proc(QStringLiteral("ProcImpTotIgrejas"), parametrosMes());
+    return Le_Igrejas(PeriodoJanela::Le());
+}
+
+QVector<LinhaFechamento> Le_Igrejas(const PeriodoJanela &periodo)
+{
+    RecordSet rs = Abre_Proc(QStringLiteral("ProcImpTotIgrejas"), periodo.parametros());
     QVector<LinhaFechamento> linhas;
     for (; !rs.eof(); rs.moveNext()) {
         TotaisIgreja t;
@@ -160,15 +154,15 @@ QVector<LinhaFechamento> Le_Igrejas()
     return linhas;
 }
 
-Money Valor_Remessa()
+Money Valor_Remessa(const PeriodoJanela &periodo)
 {
-    const RecordSet rs = Abre_Proc(QStringLiteral("ProcSomaRemessa"), parametrosMes());
+    const RecordSet rs = Abre_Proc(QStringLiteral("ProcSomaRemessa"), periodo.parametros());
     if (rs.eof())
         return Money();
     return rs.money(QStringLiteral("Total")); // a month without remittances sums to null: 0
 }
 
-bool Transmitiu()
+bool Transmitiu(const PeriodoJanela &periodo)
 {
     Ampulheta ampulheta;
     bool achou = false;
@@ -177,7 +171,7 @@ bool Transmitiu()
         if (!Tem_Tabela())
             return;
         const RecordSet rs = Abre_Consulta(QStringLiteral("Select Usuario From Transmissao Where Mes = ? And Ano = ?"),
-                                           {mesTrabalho(), anoTrabalho()});
+                                           {periodo.numMes(), periodo.numAno()});
         achou = !rs.isEmpty();
     });
     return achou;
@@ -192,13 +186,13 @@ Money Valor_Digitado(const QString &texto)
     return Money::fromDouble(Vb::toDouble(texto));
 }
 
-bool Confirma_Impressao(Money saldo, Money saldoAnterior)
+bool Confirma_Impressao(Money saldo, Money saldoAnterior, const PeriodoJanela &periodo)
 {
     if (saldo < Money()
         && Msg::box(QStringLiteral("Saldo Irregular. Deseja Imprimir ?"), Msg::YesNo, Msg::Question, Titulo(), Msg::AnsNo)
             != Msg::AnsYes)
         return false;
-    if (!Transmitiu()) {
+    if (!Transmitiu(periodo)) {
         Msg::box(QStringLiteral("Antes de Imprimir será necessária a Transmissão de dados.") + QChar(13)
                      + QStringLiteral("Acesse a opção 'Exportações' e 'Dados para o Tarvex'."),
                  Msg::Ok, Msg::Information, Titulo());
@@ -216,29 +210,29 @@ bool Confirma_Impressao(Money saldo, Money saldoAnterior)
 
 // ---- the printed closing
 
-ImpressaoLivroCaixa::ImpressaoLivroCaixa(QVector<LinhaFechamento> linhas, Money saldoAnterior)
-    : m_linhas(std::move(linhas)), m_saldoAnterior(saldoAnterior)
+ImpressaoLivroCaixa::ImpressaoLivroCaixa(QVector<LinhaFechamento> linhas, Money saldoAnterior, PeriodoJanela periodo)
+    : m_linhas(std::move(linhas)), m_saldoAnterior(saldoAnterior), m_periodo(std::move(periodo))
 {
 }
 
 QString ImpressaoLivroCaixa::Nome_Documento() const
 {
-    return QStringLiteral("Fechamento ") + Mes_Ano_Documento();
+    return QStringLiteral("Fechamento ") + m_periodo.documento();
 }
 
 void ImpressaoLivroCaixa::Prepara()
 {
-    m_remessas = Valor_Remessa();
+    m_remessas = Valor_Remessa(m_periodo);
 }
 
 void ImpressaoLivroCaixa::Imprime_Cabec(int pag)
 {
-    const QString controle = Param(1) + doisDigitos(mesTrabalho()) + Param(10) + doisDigitos(pag);
-    Imprime_Texto(171, 14, controle, 10);
-    Imprime_Texto(25, 25, Param(3), 12);
-    Imprime_Texto(130, 25, Param(1) + QLatin1Char('-') + Param(4));
-    Imprime_Texto(25, 32, Nome_Mes(mesTrabalho(), QString()));
-    Imprime_Texto(115, 32, Param(10));
+    const PeriodoJanela &p = m_periodo;
+    Imprime_Texto(171, 14, p.codIg + doisDigitos(p.numMes()) + p.ano + doisDigitos(pag), 10);
+    Imprime_Texto(25, 25, p.setor, 12);
+    Imprime_Texto(130, 25, p.codIg + QLatin1Char('-') + p.congregacao);
+    Imprime_Texto(25, 32, Nome_Mes(p.numMes(), QString()));
+    Imprime_Texto(115, 32, p.ano);
     Imprime_Texto(180, 32, doisDigitos(pag));
 }
 

@@ -10,6 +10,7 @@
 
 #include "MotorFechamento.h"
 #include "Money.h"
+#include "PeriodoJanela.h"
 
 #include <QString>
 #include <QVector>
@@ -52,24 +53,28 @@ struct TotaisFechamento {
 // balance is previous balance + (income - expense) - remittances.
 TotaisFechamento Calcula_Totais(const QVector<LinhaFechamento> &linhas, Money saldoAnterior, Money remessas);
 
-// The reads of the working month (Param(1), Param(10), Param(9)); a failure raises.
+// The reads of a month of a congregation, or of the working month of Param; a failure raises.
+QVector<LinhaFechamento> Le_Lancamentos(const QString &tipo, const PeriodoJanela &periodo);
 QVector<LinhaFechamento> Le_Lancamentos(const QString &tipo);
+QVector<LinhaFechamento> Le_Igrejas(const PeriodoJanela &periodo);
 QVector<LinhaFechamento> Le_Igrejas();
-Money Valor_Remessa();
-// Whether the working month has its Transmissao row; a failure goes through the common
-// error dialog and gives false.
-bool Transmitiu();
+Money Valor_Remessa(const PeriodoJanela &periodo);
+// Whether the month has its Transmissao row; a failure goes through the common error dialog
+// and gives false.
+bool Transmitiu(const PeriodoJanela &periodo);
 
 // A typed amount: the number of a numeric text, zero otherwise.
 Money Valor_Digitado(const QString &texto);
 
-// The checks of the print button, in order; true when the closing is to be printed.
-bool Confirma_Impressao(Money saldo, Money saldoAnterior);
+// The checks of the print button, in order, the transmission of the month the window lists
+// among them; true when the closing is to be printed.
+bool Confirma_Impressao(Money saldo, Money saldoAnterior, const PeriodoJanela &periodo);
 
-// The printed closing of the cash book.
+// The printed closing of the cash book: the lines of a month, headed and closed with that
+// month's congregation, control number and remittances.
 class ImpressaoLivroCaixa : public MotorFechamento {
 public:
-    ImpressaoLivroCaixa(QVector<LinhaFechamento> linhas, Money saldoAnterior);
+    ImpressaoLivroCaixa(QVector<LinhaFechamento> linhas, Money saldoAnterior, PeriodoJanela periodo);
 
 protected:
     QString Nome_Documento() const override;
@@ -84,5 +89,6 @@ private:
 
     QVector<LinhaFechamento> m_linhas;
     Money m_saldoAnterior;
+    PeriodoJanela m_periodo;
     Money m_remessas;
 };

@@ -77,7 +77,8 @@ void ImpLivroCx::Form_Load()
 {
     if (Principal())
         Centraliza_Form(this, Principal(), QString());
-    Tenta([&] { Mostra_Periodo(CboMesAno); });
+    m_periodo = PeriodoJanela::Le();
+    Tenta([&] { Mostra_Periodo_Lido(CboMesAno, m_periodo); });
     Carrega_Lancamentos(QStringLiteral("O"));
     Carrega_Lancamentos(QStringLiteral("D"));
     Carrega_Lancamentos(QStringLiteral("S"));
@@ -99,7 +100,7 @@ void ImpLivroCx::Carrega_Lancamentos(const QString &tipo)
 {
     Ampulheta ampulheta;
     QVector<LinhaFechamento> linhas;
-    if (Tenta([&] { linhas = Le_Lancamentos(tipo); }))
+    if (Tenta([&] { linhas = Le_Lancamentos(tipo, m_periodo); }))
         Adiciona(linhas);
 }
 
@@ -107,7 +108,7 @@ void ImpLivroCx::Carrega_Igrejas()
 {
     Ampulheta ampulheta;
     QVector<LinhaFechamento> linhas;
-    if (Tenta([&] { linhas = Le_Igrejas(); }))
+    if (Tenta([&] { linhas = Le_Igrejas(m_periodo); }))
         Adiciona(linhas);
 }
 
@@ -120,7 +121,7 @@ void ImpLivroCx::Conta_Regs()
 void ImpLivroCx::Calcula_Saldo()
 {
     Money remessas;
-    if (!Tenta([&] { remessas = Valor_Remessa(); }))
+    if (!Tenta([&] { remessas = Valor_Remessa(m_periodo); }))
         return; // the boxes keep what they had
     const TotaisFechamento t = Calcula_Totais(m_linhas, Valor_Digitado(TxtSalAnt->text()), remessas);
     TxtEntradas->setText(t.entradas.format());
@@ -158,7 +159,7 @@ void ImpLivroCx::CmdImprime_Click()
 {
     // The balance box is empty only when every load failed: it then counts as zero.
     const Money saldo = Valor_Digitado(TxtSaldo->text());
-    if (!Confirma_Impressao(saldo, Valor_Digitado(TxtSalAnt->text())))
+    if (!Confirma_Impressao(saldo, Valor_Digitado(TxtSalAnt->text()), m_periodo))
         return;
     Imprime_Mov_Mensal();
 }
@@ -166,6 +167,6 @@ void ImpLivroCx::CmdImprime_Click()
 void ImpLivroCx::Imprime_Mov_Mensal()
 {
     const Ocupacao ocupacao(this);
-    ImpressaoLivroCaixa impressao(m_linhas, Valor_Digitado(TxtSalAnt->text()));
+    ImpressaoLivroCaixa impressao(m_linhas, Valor_Digitado(TxtSalAnt->text()), m_periodo);
     impressao.Imprime_Mov_Mensal(TxtTop->text(), TxtLeft->text());
 }

@@ -51,6 +51,7 @@ private:
     QLabel *LblOrv;
     Kit::Pisca *Timer;
 
+    PeriodoJanela m_periodo; // read with the lines: the month the window shows, totals and prints
     QVector<LinhaFechamento> m_linhas;
     QColor m_corSaldo;
 };

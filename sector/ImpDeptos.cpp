@@ -1,8 +1,6 @@
 // The printed month closing of a department and its window.
 #include "ImpDeptos.h"
 
-#include "SafeFile.h"
-
 #include "Clock.h"
 #include "Comum.h"
 #include "Funcoes.h"
@@ -39,14 +37,16 @@ QVector<Movimento> Ordem_Da_Lista(QVector<Movimento> movimentos)
     return out;
 }
 
-ImpressaoDeptos::ImpressaoDeptos(QVector<Movimento> movimentos, qint64 codDepto, QString nomeDepto)
-    : m_movimentos(std::move(movimentos)), m_codDepto(codDepto), m_nome(std::move(nomeDepto))
+ImpressaoDeptos::ImpressaoDeptos(QVector<Movimento> movimentos, qint64 codDepto, QString nomeDepto,
+                                 PeriodoJanela periodo)
+    : m_movimentos(std::move(movimentos)), m_codDepto(codDepto), m_nome(std::move(nomeDepto)),
+      m_periodo(std::move(periodo))
 {
 }
 
 QString ImpressaoDeptos::Nome_Documento() const
 {
-    return QStringLiteral("Fechamento ") + m_nome + QLatin1Char(' ') + Mes_Ano_Documento();
+    return QStringLiteral("Fechamento ") + m_nome + QLatin1Char(' ') + m_periodo.documento();
 }
 
 void ImpressaoDeptos::Prepara()
@@ -66,13 +66,14 @@ void ImpressaoDeptos::Prepara()
 
 void ImpressaoDeptos::Imprime_Cabec(int pag)
 {
+    const PeriodoJanela &p = m_periodo;
     const QString p2 = QStringLiteral("%1").arg(pag, 2, 10, QLatin1Char('0'));
-    Imprime_Texto(173, 14, Param(1) + QStringLiteral("%1").arg(m_codDepto, 3, 10, QLatin1Char('0')) + p2, 12);
+    Imprime_Texto(173, 14, p.codIg + QStringLiteral("%1").arg(m_codDepto, 3, 10, QLatin1Char('0')) + p2, 12);
     Imprime_Texto(10, 18, Alinha_Texto(QStringLiteral("DEPARTAMENTO:") + m_nome, 60, QStringLiteral("C")));
-    Imprime_Texto(25, 25, Param(3));
-    Imprime_Texto(130, 25, Param(1) + QStringLiteral("-") + Param(4));
-    Imprime_Texto(25, 32, Nome_Mes(Setor::ParamInt(9), QString()));
-    Imprime_Texto(112, 32, Param(10));
+    Imprime_Texto(25, 25, p.setor);
+    Imprime_Texto(130, 25, p.codIg + QStringLiteral("-") + p.congregacao);
+    Imprime_Texto(25, 32, Nome_Mes(p.numMes(), QString()));
+    Imprime_Texto(112, 32, p.ano);
     Imprime_Texto(180, 32, p2);
 }
 
@@ -103,7 +104,6 @@ void ImpressaoDeptos::Imprime_Rodape()
 }
 
 // ---- the window
-
 
 ImpDeptos::ImpDeptos() : Janela(QStringLiteral("ImpDeptos"))
 {
@@ -152,10 +152,22 @@ void ImpDeptos::Form_Load()
 {
     if (Principal())
         Centraliza_Form(this, Principal(), QString());
-    Setor::Mostra_Mes(CboMesAno);
+    m_periodo = PeriodoJanela::Le();
+    Tenta([&] { Mostra_Periodo_Lido(CboMesAno, m_periodo); });
     Carrega_Combo(CboDepto, QStringLiteral("SELECT Codigo, Descricao FROM Departamentos WHERE CodIg = ?"),
-                  QStringLiteral("Descricao"), QStringLiteral("Codigo"), {Setor::ParamInt(1)}, true);
+                  QStringLiteral("Descricao"), QStringLiteral("Codigo"), {Numero_Param(m_periodo.codIg)}, true);
     CboDepto->setCurrentIndex(-1);
+}
+
+// A month changed meanwhile in the parameters reaches the window when it reads its lines
+// again, and the month box then names it.
+void ImpDeptos::lePeriodo()
+{
+    const PeriodoJanela periodo = PeriodoJanela::Le();
+    if (periodo == m_periodo)
+        return;
+    m_periodo = periodo;
+    Tenta([&] { Mostra_Periodo_Lido(CboMesAno, m_periodo); });
 }
 
 void ImpDeptos::CboDepto_Click()
@@ -171,10 +183,13 @@ void ImpDeptos::Carrega_Lancamentos()
     TxtEntradas->clear();
     TxtSaidas->clear();
     TxtSaldo->clear();
+    lePeriodo();
     if (CboDepto->currentIndex() < 0)
         return;
     QVector<Movimento> movs;
-    if (!Tenta([&] { movs = Le_Movimentos(CboDepto->currentData().toLongLong()); }))
+    if (!Tenta([&] {
+            movs = Le_Movimentos(CboDepto->currentData().toLongLong(), m_periodo.codIg, m_periodo.ano, m_periodo.mes);
+        }))
         return;
     m_movimentos = Ordem_Da_Lista(std::move(movs));
     QVector<std::pair<QString, QVariant>> linhas;
@@ -229,6 +244,6 @@ void ImpDeptos::CmdImprime_Click()
 void ImpDeptos::Imprime_Mov_Mensal()
 {
     const Ocupacao ocupacao(this);
-    ImpressaoDeptos impressao(m_movimentos, CboDepto->currentData().toLongLong(), CboDepto->currentText());
+    ImpressaoDeptos impressao(m_movimentos, CboDepto->currentData().toLongLong(), CboDepto->currentText(), m_periodo);
     impressao.Imprime_Mov_Mensal(TxtTop->text(), TxtLeft->text());
 }

@@ -4,6 +4,7 @@
 
 #include "Janela.h"
 #include "MotorFechamento.h"
+#include "PeriodoJanela.h"
 #include "Setor.h"
 
 class QComboBox;
@@ -18,8 +19,9 @@ class Pisca;
 // The printed month closing of one department over the blank closing form.
 class ImpressaoDeptos : public MotorFechamento {
 public:
-    // The movements in the order of the list, the department's code and name.
-    ImpressaoDeptos(QVector<Movimento> movimentos, qint64 codDepto, QString nomeDepto);
+    // The movements in the order of the list, the department's code and name, and the month
+    // they are of.
+    ImpressaoDeptos(QVector<Movimento> movimentos, qint64 codDepto, QString nomeDepto, PeriodoJanela periodo);
 
 protected:
     QString Nome_Documento() const override;
@@ -32,6 +34,7 @@ private:
     QVector<Movimento> m_movimentos;
     qint64 m_codDepto;
     QString m_nome;
+    PeriodoJanela m_periodo;
 };
 
 // The movements in the order the sorted list shows them.
@@ -64,6 +67,11 @@ private:
     void Imprime_Mov_Mensal();
     void Cor_Saldo(const QColor &cor);
 
+    void lePeriodo();
+
+    // The month listed: read from the parameters with the lines at each choice of a
+    // department, named by the month box and printed.
+    PeriodoJanela m_periodo;
     QVector<Movimento> m_movimentos; // in the order of the list
     QColor m_corSaldo;
 };

@@ -11,6 +11,7 @@
 #include "QtPrinterBackend.h"
 #include "TestSupport.h"
 
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -42,10 +43,10 @@ void preparaMes(ProgramaTeste &t, const QString &tipo = QStringLiteral("S"))
     Usuario = QStringLiteral("ANA");
 }
 
-void lanca(int codigo, const QString &tipo, int dia, const QString &historico, Money valor)
+void lanca(int codigo, const QString &tipo, int dia, const QString &historico, Money valor, int mes = 3)
 {
-    Executa_SQL(QStringLiteral("INSERT INTO LivroCaixa VALUES (?, 12, 2026, 3, ?, ?, ?, ?)"),
-                {codigo, dia, tipo, historico, valor.cents()});
+    Executa_SQL(QStringLiteral("INSERT INTO LivroCaixa VALUES (?, 12, 2026, ?, ?, ?, ?, ?)"),
+                {codigo, mes, dia, tipo, historico, valor.cents()});
 }
 
 void igreja(int cod, const QString &nome, int calculo, Money entradas, Money saidas)
@@ -110,7 +111,7 @@ int paginas(const QVector<Item> &itens)
 bool imprime(const QVector<LinhaFechamento> &linhas, Money saldoAnterior, const QString &top = QStringLiteral("0"),
              const QString &left = QStringLiteral("0"))
 {
-    ImpressaoLivroCaixa impressao(linhas, saldoAnterior);
+    ImpressaoLivroCaixa impressao(linhas, saldoAnterior, PeriodoJanela::Le());
     return impressao.Imprime_Mov_Mensal(top, left);
 }
 
@@ -142,6 +143,8 @@ private slots:
     void transporteSemSobreposicao();
     void valoresNasCaixas();
     void pelaJanelaPrincipal();
+    void mesMovido_data();
+    void mesMovido();
 };
 
 void TstFechamento::regraRemessa_data()
@@ -793,6 +796,91 @@ void TstFechamento::pelaJanelaPrincipal()
     const QString texto = executa(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), t.arquivo(pdfs[0]), QStringLiteral("-")}, &code);
     QCOMPARE(code, 0);
     QVERIFY2(texto.contains(QStringLiteral("CULTO DE DOMINGO")) && texto.contains(QStringLiteral("1.250,00")), qPrintable(texto));
+}
+
+void TstFechamento::mesMovido_data()
+{
+    QTest::addColumn<bool>("aqui"); // the parameters window of this instance: Param moves with the row
+    QTest::addColumn<int>("codigo");
+    QTest::addColumn<int>("mes");
+    QTest::addColumn<int>("ano");
+    QTest::newRow("month moved here after opening") << true << 12 << 12 << 2026;
+    QTest::newRow("month moved by another instance before opening") << false << 12 << 1 << 2027;
+    QTest::newRow("congregation and month changed here") << true << 13 << 12 << 2026;
+}
+
+// The closing opened on November while the working month moves elsewhere: its month box, its
+// totals, the sent-month check and the printout are November's, of the congregation it lists.
+void TstFechamento::mesMovido()
+{
+    QFETCH(bool, aqui);
+    QFETCH(int, codigo);
+    QFETCH(int, mes);
+    QFETCH(int, ano);
+    ProgramaTeste t;
+    copiaImpresso(t);
+    Grava_Ini_Padrao(Caminho_Ini());
+    t.gravaParametros(12, QStringLiteral("C"), 11, 2026);
+    Carrega_Parametros();
+    Usuario = QStringLiteral("ANA");
+    lanca(1, QStringLiteral("O"), 2, QStringLiteral("CULTO DE DOMINGO"), R("1.250,00"), 11);
+    lanca(2, QStringLiteral("D"), 9, QStringLiteral("MARIA RI:00000001 MB"), R("480,50"), 11);
+    lanca(3, QStringLiteral("S"), 15, QStringLiteral("CONTA DE LUZ CT:7"), R("312,40"), 11);
+    remessa(1, R("200,00"), 11);
+    remessa(2, R("150,25"), 11);
+    lanca(4, QStringLiteral("O"), 6, QStringLiteral("CULTO DE NATAL"), R("9.999,00"), 12);
+    remessa(3, R("4.000,00"), 12);
+    // the month moved to was sent, November not yet
+    criaTransmissao();
+    Executa_SQL(QStringLiteral("INSERT INTO Transmissao VALUES (?, ?, '2026-12-01 10:00:00', 'ANA')"), {mes, ano});
+    const auto move = [&] { t.gravaParametros(codigo, QStringLiteral("C"), mes, ano, QStringLiteral("SETOR 2"), QStringLiteral("NORTE")); };
+
+    if (!aqui)
+        move();
+    ImpLivroCx w;
+    w.carrega();
+    if (aqui) {
+        move();
+        Carrega_Parametros();
+    }
+    QCOMPARE(w.findChild<QComboBox *>(QStringLiteral("CboMesAno"))->currentText(), QStringLiteral("NOVEMBRO / 2026"));
+    auto *salAnt = w.findChild<QLineEdit *>(QStringLiteral("TxtSalAnt"));
+    salAnt->setText(QStringLiteral("1000"));
+    w.TxtSalAnt_LostFocus();
+    // income 1.250,00 + 480,50; expense 312,40; remittances 200,00 + 150,25;
+    // balance 1.000,00 + (1.730,50 - 312,40) - 350,25
+    QStringList caixas;
+    for (const char *nome : {"TxtEntradas", "TxtSaidas", "TxtRemessas", "TxtSaldo"})
+        caixas << w.findChild<QLineEdit *>(QString::fromLatin1(nome))->text();
+    QCOMPARE(caixas, (QStringList{"1.730,50", "312,40", "350,25", "2.067,85"}));
+
+    auto &d = t.dialogos();
+    d.asked.clear();
+    w.CmdImprime_Click();
+    QCOMPARE(d.asked.size(), 1);
+    QVERIFY(d.asked[0].prompt.startsWith(QStringLiteral("Antes de Imprimir será necessária a Transmissão de dados.")));
+    QVERIFY(t.impressos().isEmpty());
+
+    transmite(11);
+    d.asked.clear();
+    d.answers = {Msg::AnsYes};
+    w.CmdImprime_Click();
+    QCOMPARE(d.asked.size(), 1);
+    QCOMPARE(d.asked[0].prompt, QStringLiteral("Prepare a Impressora com papel A4. Tudo OK ?"));
+    const auto &it = t.impressos();
+    QCOMPARE(it.first().text, QStringLiteral("Fechamento 11/2026"));
+    const QStringList p = textos(it);
+    QCOMPARE(p.mid(0, 6), (QStringList{
+                              "1 171.00 14.00 001211202601",
+                              "1 25.00 25.00 SETOR 1",
+                              "1 130.00 25.00 0012-CENTRAL",
+                              "1 25.00 32.00 NOVEMBRO",
+                              "1 115.00 32.00 2026",
+                              "1 180.00 32.00 01",
+                          }));
+    for (const char *caixa : {"1 172.00 238.00       350,25", "1 144.00 244.00     1.000,00", "1 144.00 250.00     2.067,85",
+                              "1 144.00 220.00     1.730,50", "1 172.00 226.00       312,40"})
+        QVERIFY2(p.contains(QString::fromUtf8(caixa)), caixa);
 }
 
 QTEST_MAIN(TstFechamento)

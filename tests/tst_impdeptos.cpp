@@ -18,10 +18,10 @@ using Item = RecorderBackend::Item;
 
 namespace {
 
-void prepara(ProgramaTeste &t)
+void prepara(ProgramaTeste &t, int mes = 3)
 {
     Grava_Ini_Padrao(Caminho_Ini());
-    t.gravaParametros(12, QStringLiteral("S"), 3, 2026, QStringLiteral("SETOR 1"), QStringLiteral("CENTRAL"));
+    t.gravaParametros(12, QStringLiteral("S"), mes, 2026, QStringLiteral("SETOR 1"), QStringLiteral("CENTRAL"));
     Carrega_Parametros();
     Usuario = QStringLiteral("ANA");
     QVERIFY(QFile::copy(QStringLiteral(ORV_SOURCE_DIR "/resources/impresso.png"), t.arquivo(QStringLiteral("impresso.orv"))));
@@ -78,6 +78,8 @@ private slots:
     void semFigura();
     void pdf();
     void valoresNasCaixas();
+    void mesMovido_data();
+    void mesMovido();
 };
 
 void TstImpDeptos::mesVazio()
@@ -339,6 +341,73 @@ void TstImpDeptos::valoresNasCaixas()
     // page 1: 29 entries; page 2: carried forward, then the month's totals and balance
     for (const char *esperado : {"1 1.015.000,00", "2 1.015.000,00", "2 1.050.000,00", "2 1.999.999,98", "2 -949.999,98"})
         QVERIFY2(folha.valores.contains(QString::fromUtf8(esperado)), esperado);
+}
+
+void TstImpDeptos::mesMovido_data()
+{
+    QTest::addColumn<bool>("aqui"); // the parameters window of this instance: Param moves with the row
+    QTest::addColumn<int>("codigo");
+    QTest::addColumn<int>("mes");
+    QTest::addColumn<int>("ano");
+    QTest::addColumn<QString>("mesDepois"); // the month box after the department is chosen again
+    QTest::addColumn<int>("linhasDepois");
+    QTest::newRow("month moved here after the choice") << true << 12 << 12 << 2026 << "DEZEMBRO / 2026" << 1;
+    QTest::newRow("month moved by another instance before opening") << false << 12 << 1 << 2027 << "NOVEMBRO / 2026" << 2;
+    QTest::newRow("congregation and month changed here") << true << 13 << 12 << 2026 << "DEZEMBRO / 2026" << 0;
+}
+
+// A department's November listed while the working month moves elsewhere: the month box names
+// November and the closing prints November's heading over November's lines; choosing the
+// department again reads the month the parameters give then, and the box names it.
+void TstImpDeptos::mesMovido()
+{
+    QFETCH(bool, aqui);
+    QFETCH(int, codigo);
+    QFETCH(int, mes);
+    QFETCH(int, ano);
+    QFETCH(QString, mesDepois);
+    QFETCH(int, linhasDepois);
+    ProgramaTeste t;
+    prepara(t, 11);
+    Executa_SQL(QStringLiteral("INSERT INTO Departamentos VALUES (4, 12, 'JOVENS')"));
+    Executa_SQL(QStringLiteral("INSERT INTO LancDeptos VALUES (1, 12, 2026, 11, 4, 1, 'E', 'SALDO ANTERIOR (10/2026)', 50000)"));
+    Executa_SQL(QStringLiteral("INSERT INTO LancDeptos VALUES (2, 12, 2026, 11, 4, 3, 'S', 'LANCHE CT:45678', 12035)"));
+    Executa_SQL(QStringLiteral("INSERT INTO LancDeptos VALUES (3, 12, 2026, 12, 4, 5, 'E', 'CULTO', 7700)"));
+    const auto move = [&] { t.gravaParametros(codigo, QStringLiteral("S"), mes, ano, QStringLiteral("SETOR 2"), QStringLiteral("NORTE")); };
+
+    if (!aqui)
+        move();
+    ImpDeptos w;
+    w.carrega();
+    w.CboDepto->setCurrentIndex(0);
+    w.CboDepto_Click();
+    QCOMPARE(w.LstDeptos->count(), 2);
+    if (aqui) {
+        move();
+        Carrega_Parametros();
+    }
+    QCOMPARE(w.CboMesAno->currentText(), QStringLiteral("NOVEMBRO / 2026"));
+    t.dialogos().answers = {Msg::AnsYes};
+    w.CmdImprime_Click();
+    const auto &it = t.impressos();
+    QCOMPARE(it.first().text, QStringLiteral("Fechamento JOVENS 11/2026"));
+    const QStringList p = textos(it);
+    QCOMPARE(p.mid(0, 7), QStringList({
+        QStringLiteral("1 173.00 14.00 001200401"),
+        QStringLiteral("1 10.00 18.00 ") + Alinha_Texto(QStringLiteral("DEPARTAMENTO:JOVENS"), 60, QStringLiteral("C")),
+        QStringLiteral("1 25.00 25.00 SETOR 1"),
+        QStringLiteral("1 130.00 25.00 0012-CENTRAL"),
+        QStringLiteral("1 25.00 32.00 NOVEMBRO"),
+        QStringLiteral("1 112.00 32.00 2026"),
+        QStringLiteral("1 180.00 32.00 01"),
+    }));
+    // 500,00 in, 120,35 out, 379,65 left
+    for (const char *total : {"1 144.00 220.00       500,00", "1 172.00 226.00       120,35", "1 144.00 250.00       379,65"})
+        QVERIFY2(p.contains(QString::fromUtf8(total)), total);
+
+    w.CboDepto_Click();
+    QCOMPARE(w.CboMesAno->currentText(), mesDepois);
+    QCOMPARE(w.LstDeptos->count(), linhasDepois);
 }
 
 QTEST_MAIN(TstImpDeptos)

@@ -1,0 +1,37 @@
+#pragma once
+
+// The congregation and month a window lists, as the parameters gave them when it read its
+// lines.
+
+#include <QString>
+#include <QStringList>
+
+class QComboBox;
+
+// The period of a window that lists a month and prints it (the closings): read once with the
+// lines, it is what the window's month box names and what its totals, checks and printout
+// use, so a working month changed meanwhile in the parameters (here or by another instance)
+// never heads a printout of another month's lines.
+struct PeriodoJanela {
+    QString codIg, ano, mes;    // Param(1), Param(10), Param(9) ("0012", "2026", "11")
+    QString setor, congregacao; // Param(3), Param(4): the names the printouts head a page with
+
+    // The working period as the parameters give it now.
+    static PeriodoJanela Le();
+
+    int numMes() const { return mes.trimmed().toInt(); }
+    int numAno() const { return ano.trimmed().toInt(); }
+    // The positional parameters of the month's saved queries: CodIg, Ano, Mes.
+    QStringList parametros() const { return {codIg, ano, mes}; }
+    // "NOVEMBRO / 2026", as the month box shows it.
+    QString texto() const;
+    // "11/2026", as a printout's name gives it.
+    QString documento() const;
+
+    bool operator==(const PeriodoJanela &) const = default;
+};
+
+// Shows a window's period in its month box (display only). As the working month's box always
+// did, a file without a parameters row leaves the box as it was; the month named is the
+// window's own, never the stored row's, which another instance may have moved since.
+void Mostra_Periodo_Lido(QComboBox *caixa, const PeriodoJanela &periodo);
