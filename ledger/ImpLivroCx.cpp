@@ -78,7 +78,7 @@ void ImpLivroCx::Form_Load()
     if (Principal())
         Centraliza_Form(this, Principal(), QString());
     m_periodo = PeriodoJanela::Le();
-    Tenta([&] { Mostra_Periodo_Lido(CboMesAno, m_periodo); });
+    Tenta([&] { Mostra_Periodo(CboMesAno, m_periodo.mes, m_periodo.ano); });
     Carrega_Lancamentos(QStringLiteral("O"));
     Carrega_Lancamentos(QStringLiteral("D"));
     Carrega_Lancamentos(QStringLiteral("S"));

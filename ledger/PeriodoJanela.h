@@ -6,8 +6,6 @@
 #include <QString>
 #include <QStringList>
 
-class QComboBox;
-
 // The period of a window that lists a month and prints it (the closings): read once with the
 // lines, it is what the window's month box names and what its totals, checks and printout
 // use, so a working month changed meanwhile in the parameters (here or by another instance)
@@ -30,8 +28,3 @@ struct PeriodoJanela {
 
     bool operator==(const PeriodoJanela &) const = default;
 };
-
-// Shows a window's period in its month box (display only). As the working month's box always
-// did, a file without a parameters row leaves the box as it was; the month named is the
-// window's own, never the stored row's, which another instance may have moved since.
-void Mostra_Periodo_Lido(QComboBox *caixa, const PeriodoJanela &periodo);
