@@ -63,7 +63,13 @@ public:
 
     Answer ask(const Request &request) override;
     QString input(const Request &request) override;
-    const Request &last() const { return asked.last(); }
+    // The last request; an empty one when nothing was asked, so that a test comparing it fails
+    // instead of reading past the list.
+    const Request &last() const
+    {
+        static const Request nenhum;
+        return asked.isEmpty() ? nenhum : asked.last();
+    }
 };
 
 } // namespace Msg

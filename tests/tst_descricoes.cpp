@@ -93,6 +93,7 @@ private slots:
     void saidasNaoMudam();
     void pesquisa();
     void saidaComTexto();
+    void cargosDuranteEdicao();
 };
 
 void TstDescricoes::abertura()
@@ -461,6 +462,48 @@ void TstDescricoes::saidaComTexto()
     w.Opt_MouseDown();
     QCOMPARE(celula(QStringLiteral("SELECT COUNT(*) FROM Ofertas")), QStringLiteral("4"));
     QVERIFY(linhaCom(w, "SABADO - CULTO") >= 0);
+}
+
+// "Mostra Cargos" ticked while a tither is under edit: the list is read again in the new form
+// with the tither still out of it (its row stays stored until the save replaces it); the save
+// lists the new line alone, and that line is removed as any other.
+void TstDescricoes::cargosDuranteEdicao()
+{
+    ProgramaTeste t;
+    semeia(t);
+    Descricoes w;
+    w.carrega();
+    escolhe(w, "OptDizimos");
+    auto *lista = filho<QListWidget>(w, "LstDescricao");
+    lista->setCurrentRow(linhaCom(w, Linha_Dizimista(false, QString(), "MARIA DA SILVA", "12345678", "2")));
+    w.LstDescricao_DblClick();
+    QCOMPARE(w.codigoEmEdicao(), 1);
+    QCOMPARE(linhas(w).size(), 1);
+    filho<QCheckBox>(w, "ChkCargos")->setChecked(true);
+    w.ChkCargos_Click();
+    QCOMPARE(linhas(w), QStringList{Linha_Dizimista(true, QString(), "JOSE SEM CARGO", "00000000", "99")});
+    filho<QLineEdit>(w, "TxtDescricao")->setText(QStringLiteral("MARIA DA SILVA SOUZA"));
+    w.CmdEnvia_Click();
+    QCOMPARE(t.dialogos().asked.size(), 0);
+    const QString nova = Linha_Dizimista(true, "MB", "MARIA DA SILVA SOUZA", "12345678", "2");
+    QCOMPARE(linhas(w), (QStringList{Linha_Dizimista(true, QString(), "JOSE SEM CARGO", "00000000", "99"), nova}));
+    QCOMPARE(celula(QStringLiteral("SELECT group_concat(Nome, '|') FROM Dizimos")),
+             QStringLiteral("JOSE SEM CARGO|MARIA DA SILVA SOUZA"));
+    lista->setCurrentRow(linhaCom(w, nova));
+    t.dialogos().answers = {Msg::AnsYes};
+    w.LstDescricao_KeyUp(Qt::Key_Delete);
+    QCOMPARE(t.dialogos().asked.size(), 1);
+    QVERIFY(t.dialogos().last().prompt.startsWith(QStringLiteral("Deseja remover")));
+    QCOMPARE(celula(QStringLiteral("SELECT group_concat(Nome, '|') FROM Dizimos")), QStringLiteral("JOSE SEM CARGO"));
+    QCOMPARE(linhas(w).size(), 1);
+
+    // unticked during another edit: the tither stays out of the list read again
+    lista->setCurrentRow(0);
+    w.LstDescricao_DblClick();
+    QCOMPARE(w.codigoEmEdicao(), 2);
+    filho<QCheckBox>(w, "ChkCargos")->setChecked(false);
+    w.ChkCargos_Click();
+    QCOMPARE(linhas(w).size(), 0);
 }
 
 QTEST_MAIN(TstDescricoes)

@@ -17,6 +17,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QtTest>
 
 namespace {
@@ -161,6 +163,7 @@ private slots:
     void resumoDiario();
     void resumoPeloTeclado();
     void aberturaVazia();
+    void aberturaComABaseOcupada();
     void teclas();
     void novoUsuario();
 };
@@ -486,6 +489,7 @@ void TstLivroCaixa::edicao()
     t.dialogos().answers = {Msg::AnsNo};
     tela.lista->setCurrentRow(1);
     w->LstLivroCx_DblClick();
+    QVERIFY(!t.dialogos().asked.isEmpty());
     QCOMPARE(t.dialogos().last().prompt, QStringLiteral("Existem dados em edição. Confirma sobrepor?"));
     QCOMPARE(t.dialogos().last().defaultButton, Msg::AnsNo);
     QCOMPARE(tela.historico->currentText(), QStringLiteral("MARIA DA SILVA RI:12345678 MB"));
@@ -525,6 +529,7 @@ void TstLivroCaixa::edicao()
     // Closing without saving keeps the original entry.
     t.dialogos().answers = {Msg::AnsNo};
     w->close();
+    QVERIFY(!t.dialogos().asked.isEmpty());
     QCOMPARE(t.dialogos().last().prompt, QStringLiteral("Existem dados em edição. Deseja Salvar ?"));
     QCOMPARE(t.dialogos().last().defaultButton, Msg::AnsYes);
     QCOMPARE(conta(QStringLiteral("SELECT COUNT(*) FROM LivroCaixa WHERE Codigo = 9")), 1);
@@ -546,6 +551,7 @@ void TstLivroCaixa::remocao()
     tela.lista->setCurrentRow(0);
     t.dialogos().answers = {Msg::AnsNo};
     w.LstLivroCx_KeyUp(Qt::Key_Delete);
+    QVERIFY(!t.dialogos().asked.isEmpty());
     QCOMPARE(t.dialogos().last().prompt, QStringLiteral("Deseja remover O 05 OFERTA ?"));
     QCOMPARE(t.dialogos().last().defaultButton, Msg::AnsNo);
     QCOMPARE(tela.lista->count(), 2);
@@ -586,6 +592,7 @@ void TstLivroCaixa::falhaNaGravacao()
     Executa_SQL(QStringLiteral("CREATE TRIGGER recusa BEFORE INSERT ON LivroCaixa BEGIN SELECT RAISE(ABORT, 'disco cheio'); END"));
     t.dialogos().answers = {Msg::AnsNo};
     w.CmdEnvia_Click();
+    QVERIFY(!t.dialogos().asked.isEmpty());
     QVERIFY(t.dialogos().last().title.startsWith(QStringLiteral("<<< Ocorrência de Erro")));
     // Nothing changed: the original entry, the month's mark; the edit stays open (its line out
     // of the list) and the fields keep it.
@@ -610,6 +617,7 @@ void TstLivroCaixa::falhaNaGravacao()
     tela.lista->setCurrentRow(0);
     t.dialogos().answers = {Msg::AnsYes, Msg::AnsNo};
     QTest::keyClick(tela.lista, Qt::Key_Delete);
+    QVERIFY(!t.dialogos().asked.isEmpty());
     QVERIFY(t.dialogos().last().title.startsWith(QStringLiteral("<<< Ocorrência de Erro")));
     QCOMPARE(tela.lista->count(), 1);
     QCOMPARE(conta(QStringLiteral("SELECT COUNT(*) FROM LivroCaixa")), 1);
@@ -735,6 +743,7 @@ void TstLivroCaixa::ultimoLancamentoEmOutraJanela()
     } else {
         um.CmdEnvia_Click();
     }
+    QVERIFY(!t.dialogos().asked.isEmpty());
     QCOMPARE(t.dialogos().last().prompt,
              QStringLiteral("O registro em edição foi alterado ou removido em outra janela ou em outro programa.\r"
                             "Nada foi gravado. A lista mostra agora os registros como estão gravados. Os dados digitados "
@@ -892,6 +901,27 @@ void TstLivroCaixa::resumoDiario()
     QCOMPARE(cmd->text(), QStringLiteral("Resumo"));
     QCOMPARE(fra->x(), 13380 / 15);
 
+    // The offering of day 13 taken back to be corrected: still stored, but out of the list and
+    // of every figure of the summary, the day's sums as much as MAQ (balance 1.481,00).
+    Tela tela(w);
+    tela.lista->setCurrentRow(tela.linhaCom(QStringLiteral("OFERTA (MAQ)")));
+    w.LstLivroCx_DblClick();
+    QCOMPARE(w.codigoEmEdicao(), 3);
+    w.CmdOk_Click();
+    linhas.clear();
+    for (int i = 0; i < resumo->count(); ++i)
+        linhas << resumo->item(i)->text();
+    QCOMPARE(linhas.mid(0, 6), (QStringList{
+                                   "13     1.309,40        0,00    1.309,40",
+                                   "21       672,60        0,00      672,60",
+                                   "",
+                                   "PIX    1.000,00    OBS:  Para calcular",
+                                   "MAQ        0,00    PIX ou MAQ é neces-",
+                                   "DIN      981,00    sário,  após o nome",
+                               }));
+    QCOMPARE(linhas.at(7), QStringLiteral("DEV      481,00    tar  (PIX) ou (MAQ)"));
+    w.CmdOk_Click();
+
     // A month without tithes and offerings: the closing block alone, in zeros.
     QCOMPARE(Linhas_Resumo({}, {}, {}, Money()).mid(0, 2),
              (QStringList{"", "PIX        0,00    OBS:  Para calcular"}));
@@ -933,6 +963,36 @@ void TstLivroCaixa::resumoPeloTeclado()
         QVERIFY2(r->geometry().right() < e->x(), par);
         QVERIFY2(r->width() >= r->fontMetrics().horizontalAdvance(r->text()), par);
     }
+}
+
+// Another program holds the file while the window opens: one question for the opening, and
+// answered Não the window closes, never showing an empty month as the month's entries.
+void TstLivroCaixa::aberturaComABaseOcupada()
+{
+    ProgramaTeste t;
+    semeiaAguaEOferta(t);
+    QSqlDatabase outra = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("outra"));
+    outra.setDatabaseName(t.arquivo(QStringLiteral("OrvLumedra.orv")));
+    QVERIFY(outra.open());
+    QVERIFY(QSqlQuery(outra).exec(QStringLiteral("BEGIN EXCLUSIVE")));
+    {
+        LivroCaixa w;
+        t.dialogos().answers = {Msg::AnsNo, Msg::AnsNo, Msg::AnsNo, Msg::AnsNo};
+        t.dialogos().asked.clear();
+        w.carrega();
+        t.dialogos().answers.clear();
+        QCOMPARE(t.dialogos().asked.size(), 1);
+        QCOMPARE(t.dialogos().last().title, QStringLiteral("<<< Ocorrência de Erro 3260 >>>"));
+        QVERIFY(w.fechada());
+    }
+    QSqlQuery(outra).exec(QStringLiteral("ROLLBACK"));
+    outra.close();
+    outra = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("outra"));
+    LivroCaixa w;
+    w.carrega();
+    QVERIFY(!w.fechada());
+    QCOMPARE(Tela(w).lista->count(), 2);
 }
 
 void TstLivroCaixa::aberturaVazia()
@@ -1099,6 +1159,7 @@ void TstLivroCaixa::novoUsuario()
     clica(tela.lista->viewport());
     tela.lista->setCurrentRow(2);
     QTest::keyClick(tela.lista, Qt::Key_Delete);
+    QVERIFY(!t.dialogos().asked.isEmpty());
     QCOMPARE(t.dialogos().last().prompt, QStringLiteral("Deseja remover S 03 AGUA CT:123 ?"));
     QCOMPARE(tela.lista->count(), 2);
     QCOMPARE(tela.entradas->text(), QStringLiteral("400,50"));

@@ -17,6 +17,8 @@
 #include <QListWidget>
 #include <QProcess>
 #include <QRadioButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStyle>
 #include <QtTest>
 
@@ -164,6 +166,9 @@ private slots:
     void gravaNoMesListado_data();
     void gravaNoMesListado();
     void departamentos();
+    void totaisDaMesmaIgrejaEmDuasJanelas();
+    void mesQueNaoFoiLido();
+    void movimentoComNulos();
     void movimentosDia_data();
     void movimentosDia();
     void movimentosEdicaoERemocao();
@@ -863,7 +868,11 @@ void TstSetor::gravaNoMesListado()
     QVERIFY(w->salva());
     QCOMPARE(::tabela(QStringLiteral("SELECT CodIg, Ano, Mes FROM %1").arg(tabela)), QStringList{QStringLiteral("12|2026|3")});
     QCOMPARE(w->lista()->count(), 1);
-    // the month read again is April's
+    const auto mesDaCaixa = [&] { return w->findChild<QComboBox *>(QStringLiteral("CboMesAno"))->currentText(); };
+    QCOMPARE(mesDaCaixa(), QStringLiteral("MARÇO / 2026")); // the month listed, and saved into
+    // the month read again is April's, the month of this instance's parameters, and the month
+    // box names it (another instance moved the stored row on to May meanwhile)
+    t.gravaParametros(12, QStringLiteral("S"), 5, 2026);
     if (m)
         m->CboDepto_Click();
     else if (auto *r = dynamic_cast<Remessas *>(w.get()))
@@ -878,6 +887,125 @@ void TstSetor::gravaNoMesListado()
     if (m)
         QCOMPARE(::tabela(QStringLiteral("SELECT Mes, Historico FROM LancDeptos WHERE Mes = 4")),
                  QStringList{QStringLiteral("4|SALDO ANTERIOR (03/2026)")});
+    QCOMPARE(mesDaCaixa(), QStringLiteral("ABRIL / 2026"));
+}
+
+// Two windows (or two instances) each choose CENTRO for March: the first save stores it; the
+// second, whose list never showed it, is refused as the list's own check refuses, its list then
+// shows CENTRO as stored, and nothing is stored twice.
+void TstSetor::totaisDaMesmaIgrejaEmDuasJanelas()
+{
+    ProgramaTeste t;
+    prepara(t);
+    regras();
+    Executa_SQL(QStringLiteral("INSERT INTO Igrejas VALUES (12, 7, 'CENTRO', 6), (12, 9, 'VILA', 3)"));
+    TotaisIgrejas a, b;
+    a.carrega();
+    b.carrega();
+    const auto digita = [](TotaisIgrejas &w, const QString &entradas) {
+        w.CboIgreja->setCurrentIndex(w.CboIgreja->findData(7));
+        w.TxtEntradas->setText(entradas);
+        for (QLineEdit *e : {w.TxtSaidas, w.TxtAluguel, w.TxtAgua, w.TxtLuz, w.TxtPrebenda})
+            e->setText(QStringLiteral("0,00"));
+    };
+    digita(a, QStringLiteral("100,00"));
+    digita(b, QStringLiteral("200,00"));
+    QVERIFY(a.salva());
+    t.dialogos().asked.clear();
+    QVERIFY(!b.salva());
+    QCOMPARE(t.dialogos().asked.size(), 1);
+    QCOMPARE(t.dialogos().last().prompt, QStringLiteral("A Igreja selecionada já encontra-se na lista abaixo."));
+    QCOMPARE(tabela(QStringLiteral("SELECT CodCongrega, Entradas FROM TotIgrejas")), QStringList{QStringLiteral("7|10000")});
+    QCOMPARE(b.lista()->count(), 1);
+    QVERIFY(b.lista()->item(0)->text().contains(QStringLiteral("100,00")));
+    QCOMPARE(b.TxtEntradas->text(), QStringLiteral("200,00"));
+    // the next Gravar is refused by the list itself, and closing answered Sim keeps the window
+    QVERIFY(!b.salva());
+    QCOMPARE(t.dialogos().last().prompt, QStringLiteral("A Igreja selecionada já encontra-se na lista abaixo."));
+    QCOMPARE(celula(QStringLiteral("SELECT COUNT(*) FROM TotIgrejas")), QStringLiteral("1"));
+}
+
+// A month that could not be read (another program holds the file, answered Não) is never shown
+// as an empty month: leaving the month box keeps the list, the month box and the fields as they
+// were; a window whose opening could not read its month closes.
+void TstSetor::mesQueNaoFoiLido()
+{
+    ProgramaTeste t;
+    prepara(t);
+    semeiaRegistros(false);
+    t.dialogos().onAsk = nullptr;
+    Remessas w;
+    w.carrega();
+    QCOMPARE(w.lista()->count(), 1);
+    w.TxtDia->setText(QStringLiteral("05"));
+    Param(9) = QStringLiteral("4");
+    QSqlDatabase outra = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("outra"));
+    outra.setDatabaseName(t.arquivo(QStringLiteral("OrvLumedra.orv")));
+    QVERIFY(outra.open());
+    QVERIFY(QSqlQuery(outra).exec(QStringLiteral("BEGIN EXCLUSIVE")));
+    t.dialogos().answers = {Msg::AnsNo};
+    t.dialogos().asked.clear();
+    w.Carrega_Lancamentos();
+    QCOMPARE(t.dialogos().asked.size(), 1);
+    QCOMPARE(t.dialogos().last().title, QStringLiteral("<<< Ocorrência de Erro 3260 >>>"));
+    QCOMPARE(w.lista()->count(), 1);
+    QCOMPARE(w.TxtSaldo->text(), QStringLiteral("77,00"));
+    QCOMPARE(w.CboMesAno->currentText(), QStringLiteral("MARÇO / 2026"));
+    QCOMPARE(w.TxtDia->text(), QStringLiteral("05"));
+    QCOMPARE(w.periodo().mes, QStringLiteral("3"));
+    {
+        Agenda a;
+        t.dialogos().answers = {Msg::AnsNo};
+        t.dialogos().asked.clear();
+        a.carrega();
+        QCOMPARE(t.dialogos().asked.size(), 1);
+        QVERIFY(a.fechada());
+    }
+    QSqlQuery(outra).exec(QStringLiteral("ROLLBACK"));
+    outra.close();
+    outra = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("outra"));
+    // read once the file is free: April, named
+    w.Carrega_Lancamentos();
+    QCOMPARE(w.lista()->count(), 0);
+    QCOMPARE(w.CboMesAno->currentText(), QStringLiteral("ABRIL / 2026"));
+}
+
+// A movement stored with a NULL day or amount (by another tool) is listed, and is edited and
+// removed as any other: its row as read keeps the NULLs, so it is found, and the edit's save
+// replaces it instead of adding a second row.
+void TstSetor::movimentoComNulos()
+{
+    ProgramaTeste t;
+    prepara(t);
+    Executa_SQL(QStringLiteral("INSERT INTO Departamentos VALUES (4, 12, 'JOVENS')"));
+    Executa_SQL(QStringLiteral("INSERT INTO LancDeptos VALUES (1, 12, 2026, 3, 4, NULL, 'E', 'OFERTA', 3000), "
+                               "(2, 12, 2026, 3, 4, 9, 'E', 'CANTINA', NULL)"));
+    Movto_Deptos w;
+    w.carrega();
+    w.CboDepto->setCurrentIndex(0);
+    w.CboDepto_Click();
+    QCOMPARE(w.lista()->count(), 2);
+    const auto linhaCom = [&](const QString &texto) {
+        for (int i = 0; i < w.lista()->count(); ++i)
+            if (w.lista()->item(i)->text().contains(texto))
+                return i;
+        return -1;
+    };
+    seleciona(w, linhaCom(QStringLiteral("OFERTA")));
+    w.edita();
+    w.TxtDia->setText(QStringLiteral("07"));
+    t.dialogos().asked.clear();
+    QVERIFY(w.salva());
+    QCOMPARE(t.dialogos().asked.size(), 0);
+    QCOMPARE(tabela(QStringLiteral("SELECT Dia, Historico, Valor FROM LancDeptos ORDER BY Historico")),
+             (QStringList{QStringLiteral("9|CANTINA|"), QStringLiteral("7|OFERTA|3000")}));
+    seleciona(w, linhaCom(QStringLiteral("CANTINA")));
+    t.dialogos().answers = {Msg::AnsYes};
+    w.removeSelecionado();
+    QCOMPARE(t.dialogos().asked.size(), 1);
+    QCOMPARE(tabela(QStringLiteral("SELECT Historico FROM LancDeptos")), QStringList{QStringLiteral("OFERTA")});
+    QCOMPARE(w.lista()->count(), 1);
 }
 
 void TstSetor::departamentos()
