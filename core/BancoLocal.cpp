@@ -129,22 +129,43 @@ void Confere_Substituido(int apagadas)
         throw RegistroAlterado();
 }
 
+namespace {
+
+// The condition that finds the row as it was read, its values bound in order. Table and column
+// names are the program's own; every value is bound. The first column leads to the row through
+// its key; the others compare NULL-safe.
+QString Onde_Lido(const RegistroLido &registro, QVariantList &valores)
+{
+    QString onde;
+    for (qsizetype i = 0; i < registro.campos.size(); ++i) {
+        const auto &[coluna, valor] = registro.campos[i];
+        if (i > 0)
+            onde += QStringLiteral(" AND ");
+        onde += coluna + (i == 0 ? QStringLiteral(" = ?") : QStringLiteral(" IS ?"));
+        valores << valor;
+    }
+    return onde;
+}
+
+} // namespace
+
 int Apaga_Lido(LocalDatabase &db, const RegistroLido &registro)
 {
     if (!registro.valido())
         return 0;
-    // Table and column names are the program's own; every value is bound. The first column
-    // leads to the row through its key; the others compare NULL-safe.
-    QString sql = QStringLiteral("DELETE FROM %1 WHERE ").arg(registro.tabela);
     QVariantList valores;
-    for (qsizetype i = 0; i < registro.campos.size(); ++i) {
-        const auto &[coluna, valor] = registro.campos[i];
-        if (i > 0)
-            sql += QStringLiteral(" AND ");
-        sql += coluna + (i == 0 ? QStringLiteral(" = ?") : QStringLiteral(" IS ?"));
-        valores << valor;
-    }
-    return db.execute(sql, valores);
+    const QString onde = Onde_Lido(registro, valores);
+    return db.execute(QStringLiteral("DELETE FROM %1 WHERE ").arg(registro.tabela) + onde, valores);
+}
+
+bool Existe_Lido(LocalDatabase &db, const RegistroLido &registro)
+{
+    if (!registro.valido())
+        return false;
+    QVariantList valores;
+    const QString onde = Onde_Lido(registro, valores);
+    const QString sql = QStringLiteral("SELECT 1 FROM %1 WHERE ").arg(registro.tabela) + onde + QStringLiteral(" LIMIT 1");
+    return !db.snapshot(sql, valores).eof();
 }
 
 qint64 Numero_Param(const QString &texto)

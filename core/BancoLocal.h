@@ -94,5 +94,8 @@ struct RegistroLido {
 // Deletes the one row that still holds every value read; returns the rows deleted (none: it
 // was changed or removed elsewhere since it was read).
 int Apaga_Lido(LocalDatabase &db, const RegistroLido &registro);
+// Whether the row is still stored with every value read (false: it was changed or removed
+// elsewhere since it was read). Inside a save's write transaction, it stays so until the commit.
+bool Existe_Lido(LocalDatabase &db, const RegistroLido &registro);
 // A working period's parameter text ("0012", "2026", "3") as the number stored.
 qint64 Numero_Param(const QString &texto);

@@ -19,6 +19,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStyleOptionTitleBar>
 #include <QtTest>
 
@@ -99,6 +101,13 @@ private slots:
     void numeroTomado();
     void listaAtualizaOProprio();
     void copiaComNumeroTomado();
+    void alteradoEmOutroLugar_data();
+    void alteradoEmOutroLugar();
+    void fechaSemMudanca_data();
+    void fechaSemMudanca();
+    void copiaDeAlterado_data();
+    void copiaDeAlterado();
+    void ocupadaNao();
 };
 
 void TstRecibo::valores()
@@ -186,8 +195,10 @@ void TstRecibo::parametrosESalva()
     QCOMPARE(Parametros_Recibo(c),
              (QStringList{"7", "0012", "JOSÉ PEREIRA", " ", "SETOR 1 / CENTRAL", "CONSERTO DO TELHADO", " ", " ", " ",
                           "1.234,50", "0,00", "10,00", "0,00", "2026", "03", "10"}));
-    QCOMPARE(Salva_Recibo(c), 7); // insert
-    c.novo = false;                // stored now: saved again it updates its number
+    RegistroLido gravado;
+    QCOMPARE(Salva_Recibo(c, &gravado), 7); // insert
+    c.novo = false;                          // stored now: saved again it updates its row as saved
+    c.lido = gravado;
     c.eu = QStringLiteral("JOSÉ P. DA SILVA");
     QCOMPARE(Salva_Recibo(c), 7);
     RecordSet rs = Abre_Consulta(QStringLiteral("SELECT Codigo, CodIg, eu, CPF, Valor1, Valor3, Ano, Mes, Dia FROM Recibos"));
@@ -870,6 +881,247 @@ void TstRecibo::copiaComNumeroTomado()
     QCOMPARE(beneficiario(5), QStringLiteral("JOSÉ PEREIRA"));
     QCOMPARE(recibos(), 3);
     delete w;
+}
+
+namespace {
+
+// Another program corrects receipt 3 to BETO CORRIGIDO, 99,00 (and leaves an item NULL).
+void outroCorrige()
+{
+    Executa_SQL(QStringLiteral("UPDATE Recibos SET eu = 'BETO CORRIGIDO', Valor1 = 9900, Valor3 = 0, Despesa2 = NULL "
+                               "WHERE Codigo = 3"));
+}
+
+// Receipt n as stored: payee, CPF, the four amounts in cents and the second item ("NULL").
+QString linha(int n)
+{
+    const RecordSet rs = Abre_Consulta(QStringLiteral("SELECT eu, CPF, Valor1, Valor2, Valor3, Valor4, "
+                                                      "COALESCE(Despesa2, 'NULL') AS d2 FROM Recibos WHERE Codigo = ?"),
+                                       {n});
+    if (rs.eof())
+        return QString();
+    return QStringList{rs.text(QStringLiteral("eu")), rs.text(QStringLiteral("CPF")), rs.text(QStringLiteral("Valor1")),
+                       rs.text(QStringLiteral("Valor2")), rs.text(QStringLiteral("Valor3")), rs.text(QStringLiteral("Valor4")),
+                       rs.text(QStringLiteral("d2"))}
+        .join(QLatin1Char('|'));
+}
+
+const QString kCorrigido = QStringLiteral("BETO CORRIGIDO|529.982.247-25|9900|0|0|0|NULL");
+
+} // namespace
+
+// Receipt 3 shown (and perhaps saved) here, changed or removed by another program, then saved
+// here, printed or the window closed with only its CPF changed: nothing is written or printed,
+// the other's row stays, the user is told, and the boxes keep what was typed as a new receipt
+// under the next free number, which the next save stores once.
+void TstRecibo::alteradoEmOutroLugar_data()
+{
+    QTest::addColumn<QString>("como");
+    QTest::addColumn<bool>("removido");
+    QTest::addColumn<bool>("salvoAntes"); // "Salvo com Sucesso" before the other's change
+    QTest::newRow("save") << "salva" << false << false;
+    QTest::newRow("print") << "imprime" << false << false;
+    QTest::newRow("close") << "fecha" << false << false;
+    QTest::newRow("save after a save") << "salva" << false << true;
+    QTest::newRow("save, removed") << "salva" << true << false;
+}
+
+void TstRecibo::alteradoEmOutroLugar()
+{
+    QFETCH(QString, como);
+    QFETCH(bool, removido);
+    QFETCH(bool, salvoAntes);
+    ProgramaTeste t;
+    copiaRecibo(t);
+    auto *w = janelaComRecibo3(t);
+    auto *cbo = controle<QComboBox>(w, "CboRecibo");
+    auto *cpf = controle<QLineEdit>(w, "TxtCpf");
+    Seleciona_Combo(cbo, 3);
+    QString guardado = kCorrigido;
+    if (salvoAntes) {
+        cpf->setText(QStringLiteral("111.444.777-35"));
+        w->CmdGrava_Click();
+        QCOMPARE(t.dialogos().last().prompt, QStringLiteral("Salvo com Sucesso"));
+        guardado.replace(QStringLiteral("529.982.247-25"), QStringLiteral("111.444.777-35"));
+        cpf->setText(QStringLiteral("529.982.247-25"));
+    } else {
+        cpf->setText(QStringLiteral("111.444.777-35"));
+    }
+    const QString digitado = cpf->text();
+    if (removido)
+        Executa_SQL(QStringLiteral("DELETE FROM Recibos WHERE Codigo = 3"));
+    else
+        outroCorrige();
+
+    t.dialogos().asked.clear();
+    t.gravador();
+    const QString proximo = removido ? QStringLiteral("000001") : QStringLiteral("000004");
+    QString recusa = QStringLiteral("O Recibo Nº 000003 foi alterado ou removido em outra janela ou em outro programa. "
+                                    "Nada foi gravado.\rOs dados digitados continuam nos campos, agora como Recibo Nº ")
+        + proximo + QStringLiteral(": Salva, Imprime ou o fechamento desta janela os gravam como um novo recibo com esse número.");
+    if (!removido)
+        recusa += QStringLiteral("\rO Recibo Nº 000003 como está gravado agora é mostrado ao escolhê-lo na lista.");
+    if (como == QLatin1String("salva")) {
+        w->CmdGrava_Click();
+        QCOMPARE(perguntas(t.dialogos()), QStringList{recusa});
+    } else if (como == QLatin1String("imprime")) {
+        t.dialogos().answers = {Msg::AnsYes};
+        w->CmdImprime_Click();
+        QCOMPARE(perguntas(t.dialogos()), (QStringList{QStringLiteral("Prepare a Impressora com papel A4. Tudo OK ?"), recusa}));
+        QVERIFY(t.impressos().isEmpty());
+    } else {
+        QVERIFY(!w->close());
+        QCOMPARE(perguntas(t.dialogos()), QStringList{recusa});
+    }
+    QCOMPARE(t.dialogos().last().icon, Msg::Information);
+    QCOMPARE(linha(3), removido ? QString() : guardado);
+    QCOMPARE(recibos(), removido ? 0 : 1);
+    // the boxes as typed, under the number proposed; the list as stored, with it
+    QCOMPARE(cbo->currentText(), proximo);
+    QCOMPARE(controle<QLineEdit>(w, "TxtEu")->text(), QStringLiteral("JOSÉ PEREIRA"));
+    QCOMPARE(cpf->text(), digitado);
+    QCOMPARE(controle<QLineEdit>(w, "Txt1Valor")->text(), QStringLiteral("1.234,50"));
+    QCOMPARE(controle<QLineEdit>(w, "TxtTotal")->text(), QStringLiteral("1.244,50"));
+    QCOMPARE(numeros(cbo), removido ? QStringList{proximo} : (QStringList{QStringLiteral("000003"), proximo}));
+
+    t.dialogos().asked.clear();
+    w->CmdGrava_Click();
+    QCOMPARE(perguntas(t.dialogos()), QStringList{QStringLiteral("Salvo com Sucesso")});
+    QCOMPARE(linha(proximo.toInt()), QStringLiteral("JOSÉ PEREIRA|") + digitado + QStringLiteral("|123450|0|1000|0| "));
+    QCOMPARE(linha(3), removido ? QString() : guardado);
+    QCOMPARE(recibos(), removido ? 1 : 2);
+    QVERIFY(w->close());
+    QCOMPARE(recibos(), removido ? 1 : 2);
+}
+
+// A receipt whose boxes hold what was read, or last saved, is not written by the close: the row
+// that another program stored meanwhile stays as it is, a NULL item too, and nothing is said.
+void TstRecibo::fechaSemMudanca_data()
+{
+    QTest::addColumn<bool>("salvoAntes");
+    QTest::newRow("chosen from the list") << false;
+    QTest::newRow("just saved") << true;
+}
+
+void TstRecibo::fechaSemMudanca()
+{
+    QFETCH(bool, salvoAntes);
+    ProgramaTeste t;
+    auto *w = janelaComRecibo3(t);
+    Seleciona_Combo(controle<QComboBox>(w, "CboRecibo"), 3);
+    if (salvoAntes) {
+        controle<QLineEdit>(w, "TxtCpf")->setText(QStringLiteral("111.444.777-35"));
+        w->CmdGrava_Click();
+        QCOMPARE(t.dialogos().last().prompt, QStringLiteral("Salvo com Sucesso"));
+        Executa_SQL(QStringLiteral("UPDATE Recibos SET CPF = '529.982.247-25' WHERE Codigo = 3"));
+    }
+    outroCorrige();
+    t.dialogos().asked.clear();
+    QVERIFY(w->close());
+    QVERIFY(t.dialogos().asked.isEmpty());
+    QCOMPARE(linha(3), kCorrigido);
+}
+
+// Cópia of receipt 3 changed by another program copies it as stored now; of receipt 3 removed by
+// it, copies nothing (not the defaults of a receipt under its name) and says so.
+void TstRecibo::copiaDeAlterado_data()
+{
+    QTest::addColumn<bool>("removido");
+    QTest::newRow("changed") << false;
+    QTest::newRow("removed") << true;
+}
+
+void TstRecibo::copiaDeAlterado()
+{
+    QFETCH(bool, removido);
+    ProgramaTeste t(true, QDateTime(QDate(2026, 4, 2), QTime(8, 0)));
+    auto *w = janelaComRecibo3(t);
+    auto *cbo = controle<QComboBox>(w, "CboRecibo");
+    Seleciona_Combo(cbo, 3);
+    controle<QLineEdit>(w, "TxtEu")->setText(QStringLiteral("NÃO COPIADO"));
+    if (removido)
+        Executa_SQL(QStringLiteral("DELETE FROM Recibos WHERE Codigo = 3"));
+    else
+        outroCorrige();
+    t.dialogos().asked.clear();
+    w->CmdCopia_Click();
+    if (removido) {
+        QCOMPARE(perguntas(t.dialogos()),
+                 QStringList{QStringLiteral("O Recibo Nº 000003 foi removido por outro programa. Nada foi copiado.")});
+        QCOMPARE(recibos(), 0);
+        QCOMPARE(cbo->currentIndex(), -1);
+        QCOMPARE(controle<QLineEdit>(w, "TxtEu")->text(), QString());
+        QVERIFY(w->close());
+        QCOMPARE(recibos(), 0);
+        return;
+    }
+    QCOMPARE(perguntas(t.dialogos()),
+             QStringList{QStringLiteral("O Recibo Nº 000003 foi copiado para o Recibo Nº 000004 com a data de hoje")});
+    QCOMPARE(linha(4), QStringLiteral("BETO CORRIGIDO|529.982.247-25|9900|0|0|0| "));
+    QCOMPARE(linha(3), kCorrigido);
+    QCOMPARE(cbo->currentText(), QStringLiteral("000004"));
+    QCOMPARE(controle<QLineEdit>(w, "TxtEu")->text(), QStringLiteral("BETO CORRIGIDO"));
+    QCOMPARE(controle<QLineEdit>(w, "TxtMes")->text(), QStringLiteral("ABRIL"));
+    QVERIFY(w->close());
+    QCOMPARE(recibos(), 2);
+}
+
+// The file busy with another program's save ("ocupada ... Continua Tentando ?" answered Não): a
+// save leaves the boxes as typed and the next save stores them once, a stored receipt and a new
+// one alike. A receipt that could not be read when chosen is not shown under the number of the
+// one shown before, so no save and no close stores that one again.
+void TstRecibo::ocupadaNao()
+{
+    ProgramaTeste t;
+    auto *w = janelaComRecibo3(t);
+    auto *cbo = controle<QComboBox>(w, "CboRecibo");
+    auto *eu = controle<QLineEdit>(w, "TxtEu");
+    QSqlDatabase outra = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("outra"));
+    outra.setDatabaseName(t.arquivo(QStringLiteral("OrvLumedra.orv")));
+    QVERIFY(outra.open());
+    const auto ocupadaAoSalvar = [&] {
+        QVERIFY(QSqlQuery(outra).exec(QStringLiteral("BEGIN IMMEDIATE")));
+        t.dialogos().asked.clear();
+        t.dialogos().answers = {Msg::AnsNo};
+        w->CmdGrava_Click();
+        QCOMPARE(t.dialogos().asked.size(), 1);
+        QVERIFY2(t.dialogos().last().prompt.contains(QStringLiteral("ocupada")), qPrintable(t.dialogos().last().prompt));
+        QVERIFY(t.dialogos().last().prompt.endsWith(QStringLiteral("Continua Tentando ?")));
+        QVERIFY(QSqlQuery(outra).exec(QStringLiteral("ROLLBACK")));
+        t.dialogos().asked.clear();
+        w->CmdGrava_Click();
+        QCOMPARE(perguntas(t.dialogos()), QStringList{QStringLiteral("Salvo com Sucesso")});
+    };
+
+    Seleciona_Combo(cbo, 3);
+    controle<QLineEdit>(w, "TxtCpf")->setText(QStringLiteral("111.444.777-35"));
+    ocupadaAoSalvar();
+    QCOMPARE(linha(3), QStringLiteral("JOSÉ PEREIRA|111.444.777-35|123450|0|1000|0| "));
+
+    w->CmdNovo_Click();
+    eu->setText(QStringLiteral("PEDRO"));
+    controle<QLineEdit>(w, "TxtCpf")->setText(QStringLiteral("529.982.247-25"));
+    ocupadaAoSalvar();
+    QCOMPARE(cbo->currentText(), QStringLiteral("000004"));
+    QCOMPARE(linha(4), QStringLiteral("PEDRO|529.982.247-25|0|0|0|0| "));
+    QCOMPARE(recibos(), 2);
+
+    // receipt 4 edited, then 3 chosen while the file is held
+    eu->setText(QStringLiteral("PEDRO ALVES"));
+    QVERIFY(QSqlQuery(outra).exec(QStringLiteral("BEGIN EXCLUSIVE")));
+    t.dialogos().asked.clear();
+    t.dialogos().answers = {Msg::AnsNo};
+    Seleciona_Combo(cbo, 3);
+    QCOMPARE(t.dialogos().asked.size(), 1);
+    QVERIFY(QSqlQuery(outra).exec(QStringLiteral("ROLLBACK")));
+    QCOMPARE(cbo->currentIndex(), -1);
+    QCOMPARE(eu->text(), QString());
+    QVERIFY(w->close());
+    QCOMPARE(linha(4), QStringLiteral("PEDRO|529.982.247-25|0|0|0|0| "));
+    QCOMPARE(recibos(), 2);
+    outra.close();
+    outra = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("outra"));
 }
 
 int main(int argc, char **argv)

@@ -221,15 +221,28 @@ void Recibo::Mostra_Padroes()
     TxtAno->setText(c.ano);
 }
 
-void Recibo::Carrega_Recibos(qint64 numero)
+bool Recibo::Carrega_Recibos(qint64 numero)
 {
     Ampulheta ampulheta;
     m_novo = true; // until its stored row is read
+    m_lido = RegistroLido();
+    m_mostrado.clear();
     RecordSet rs;
-    if (!Tenta([&] { rs = Abre_Proc(QStringLiteral("ProcPesqRecibos"), {QString::number(numero)}); }))
-        return;
+    if (!Tenta([&] { rs = Abre_Proc(QStringLiteral("ProcPesqRecibos"), {QString::number(numero)}); })) {
+        // The boxes still hold the receipt shown before: rather than keep it under this number,
+        // where a save or the close would store it again, nothing is chosen.
+        Limpa_Controles(this);
+        return false;
+    }
     m_novo = rs.eof();
-    Mostra(rs.eof() ? Campos_Novos(Clock::today()) : Campos_Gravados(rs));
+    if (m_novo) {
+        Mostra(Campos_Novos(Clock::today()));
+        return true;
+    }
+    m_lido = Recibo_Lido(numero, rs);
+    Mostra(Campos_Gravados(rs));
+    m_mostrado = Parametros_Recibo(Campos());
+    return true;
 }
 
 bool Recibo::Existe_Recibo(qint64 numero) const
@@ -257,6 +270,8 @@ bool Recibo::Novo_Recibo()
     // A proposed number is a new receipt even when another instance stored it since it was
     // read: its save takes the next free number instead of replacing that receipt.
     m_novo = true;
+    m_lido = RegistroLido();
+    m_mostrado.clear();
     return true;
 }
 
@@ -277,6 +292,7 @@ CamposRecibo Recibo::Campos() const
         c.textoNumero = CboRecibo->itemText(i);
     }
     c.novo = m_novo;
+    c.lido = m_lido;
     c.codIgreja = TxtCodIgreja->text();
     c.total = TxtTotal->text();
     c.eu = TxtEu->text();
@@ -292,18 +308,30 @@ CamposRecibo Recibo::Campos() const
     return c;
 }
 
-// Saves the receipt shown, under the common error handling; false when it was not saved. A new
-// receipt whose number another instance of the program stored meanwhile went under the next
-// free number: the list shows that number, c carries it, and the user is told.
-bool Recibo::salva(CamposRecibo &c)
+// Saves the receipt shown, under the common error handling. A new receipt whose number another
+// instance of the program stored meanwhile went under the next free number: the list shows that
+// number, c carries it, and the user is told. A stored one changed or removed elsewhere since it
+// was read is not saved: the user is told, and the boxes keep what was typed.
+Recibo::Gravacao Recibo::salva(CamposRecibo &c)
 {
     qint64 numero = 0;
+    RegistroLido gravado;
+    bool alterado = false;
     {
         Ampulheta ampulheta;
-        if (!Tenta([&] { numero = Salva_Recibo(c); }))
-            return false;
+        try {
+            if (!Tenta([&] { numero = Salva_Recibo(c, &gravado); }))
+                return Gravacao::Falhou;
+        } catch (const RegistroAlterado &) {
+            alterado = true;
+        }
+    }
+    if (alterado) {
+        Recusa_Alterado(c);
+        return Gravacao::Recusado;
     }
     m_novo = false;
+    m_lido = gravado;
     if (numero != c.numero) {
         const QString antigo = c.textoNumero;
         c.numero = numero;
@@ -315,7 +343,44 @@ bool Recibo::salva(CamposRecibo &c)
                 + QStringLiteral(" foi gravado em outra janela do OrvLumedra enquanto este era preenchido.\r")
                 + QStringLiteral("Este recibo foi salvo como Recibo Nº ") + c.textoNumero + QStringLiteral("."));
     }
-    return true;
+    m_mostrado = Parametros_Recibo(c);
+    return Gravacao::Salvo;
+}
+
+// Nothing was written: the receipt read is no longer the one stored. The list is read again, and
+// what was typed stays in the boxes as a new receipt, under the next free number.
+void Recibo::Recusa_Alterado(const CamposRecibo &digitados)
+{
+    Carrega_Combo_Recibos();
+    const bool gravado = Existe_Recibo(digitados.numero);
+    bool proposto = false;
+    {
+        const QSignalBlocker quieto(CboRecibo); // the number proposed is not read over the boxes
+        proposto = Novo_Recibo();
+        if (!proposto) {
+            // No number could be proposed: the boxes keep the one shown, and the save takes the
+            // next free number when it is stored.
+            if (!Existe_Recibo(digitados.numero))
+                CboRecibo->addItem(digitados.textoNumero, digitados.numero);
+            Seleciona_Combo(CboRecibo, digitados.numero);
+            m_novo = true;
+            m_lido = RegistroLido();
+            m_mostrado.clear();
+        }
+    }
+    Mostra(digitados);
+    QString texto = QStringLiteral("O Recibo Nº ") + digitados.textoNumero
+        + QStringLiteral(" foi alterado ou removido em outra janela ou em outro programa. Nada foi gravado.\r");
+    if (proposto)
+        texto += QStringLiteral("Os dados digitados continuam nos campos, agora como Recibo Nº ") + CboRecibo->currentText()
+            + QStringLiteral(": Salva, Imprime ou o fechamento desta janela os gravam como um novo recibo com esse número.");
+    else
+        texto += QStringLiteral("Os dados digitados continuam nos campos: Salva, Imprime ou o fechamento desta janela os "
+                                "gravam como um novo recibo.");
+    if (gravado)
+        texto += QStringLiteral("\rO Recibo Nº ") + digitados.textoNumero
+            + QStringLiteral(" como está gravado agora é mostrado ao escolhê-lo na lista.");
+    Informa(texto);
 }
 
 void Recibo::CmdGrava_Click()
@@ -324,7 +389,7 @@ void Recibo::CmdGrava_Click()
     if (!Confere_Recibo(c))
         return;
     const qint64 mostrado = c.numero;
-    if (!salva(c) || c.numero != mostrado)
+    if (salva(c) != Gravacao::Salvo || c.numero != mostrado)
         return; // told already where it went
     Msg::box(QStringLiteral("Salvo com Sucesso"), Msg::Ok, Msg::Information, QStringLiteral("OK ") + Usuario);
 }
@@ -338,7 +403,7 @@ void Recibo::CmdImprime_Click()
                  Msg::AnsYes)
         != Msg::AnsYes)
         return;
-    if (!salva(c))
+    if (salva(c) != Gravacao::Salvo)
         return;
     Imprime_Recibo(c);
 }
@@ -351,10 +416,22 @@ void Recibo::CmdCopia_Click()
         return;
     }
     const qint64 n = CboRecibo->itemData(i).toLongLong();
+    const QString texto = CboRecibo->itemText(i);
+    const bool gravado = m_lido.valido();
     Limpa_Controles(this);
     const bool proposto = Novo_Recibo();
     TxtEu->setFocus();
     Seleciona_Combo(CboRecibo, n);
+    if (CboRecibo->currentIndex() < 0)
+        return; // it could not be read: there is nothing to copy
+    if (gravado && m_novo) {
+        // Removed elsewhere since it was shown: no copy of the defaults under its name.
+        Carrega_Combo_Recibos();
+        Limpa_Controles(this);
+        Informa(QStringLiteral("O Recibo Nº ") + texto
+                + QStringLiteral(" foi removido por outro programa. Nada foi copiado."));
+        return;
+    }
     if (proposto)
         Copia_Recibo();
 }
@@ -426,6 +503,10 @@ void Recibo::Form_Unload(bool &cancel)
         return;
     }
     CamposRecibo c = Campos();
+    // A stored receipt whose boxes hold what was read has nothing to store: nothing is written,
+    // whatever its row holds now.
+    if (!c.novo && Parametros_Recibo(c) == m_mostrado)
+        return;
     // A box the table cannot take keeps the window open, with the focus back in that box, as
     // leaving an amount box does: the receipt is not lost.
     if (const std::optional<CaixaRecusada> r = Caixa_Recusada(c)) {
@@ -439,5 +520,6 @@ void Recibo::Form_Unload(bool &cancel)
         cancel = true;
         return;
     }
-    salva(c);
+    if (salva(c) == Gravacao::Recusado)
+        cancel = true; // the typed values stay in the boxes, as the message said
 }

@@ -39,11 +39,13 @@ protected:
 private:
     void Carrega_Combo_Recibos();
     void Carrega_Combo_Saidas();
-    void Carrega_Recibos(qint64 numero);
+    bool Carrega_Recibos(qint64 numero);
     bool Novo_Recibo();
     bool Existe_Recibo(qint64 numero) const;
     void Copia_Recibo();
-    bool salva(CamposRecibo &c);
+    enum class Gravacao { Salvo, Falhou, Recusado };
+    Gravacao salva(CamposRecibo &c);
+    void Recusa_Alterado(const CamposRecibo &digitados);
     void Calcula_Total();
     void Mostra(const CamposRecibo &c);
     void Mostra_Padroes();
@@ -66,5 +68,7 @@ private:
     QPushButton *CmdImprime;
     bool m_recusando = false; // a refused amount takes the focus back
     bool m_novo = true;       // the receipt shown is a new one: its number was not stored when shown
+    RegistroLido m_lido;      // a stored one: its row as it was read or last saved
+    QStringList m_mostrado;   // a stored one: what its boxes would store, as it was read or last saved
     QLabel *LblOrv;
 };

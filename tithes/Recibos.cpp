@@ -84,6 +84,14 @@ CamposRecibo Campos_Gravados(const RecordSet &rs)
     return c;
 }
 
+RegistroLido Recibo_Lido(qint64 numero, const RecordSet &rs)
+{
+    RegistroLido r{QStringLiteral("Recibos"), {{QStringLiteral("Codigo"), numero}}};
+    for (const QString &campo : rs.fields())
+        r.campos.append({campo, rs.value(campo)});
+    return r;
+}
+
 CamposRecibo Campos_Novos(const QDate &hoje)
 {
     CamposRecibo c;
@@ -180,14 +188,24 @@ QStringList Parametros_Copia(const CamposRecibo &c, qint64 novo, const QDate &ho
     return p;
 }
 
-qint64 Salva_Recibo(const CamposRecibo &c)
+qint64 Salva_Recibo(const CamposRecibo &c, RegistroLido *gravado)
 {
+    if (!c.novo && !c.lido.valido())
+        throw RegistroAlterado(); // nothing tells what the stored row held
     QStringList p = Parametros_Recibo(c);
     Na_Transacao([&](LocalDatabase &db) {
-        const bool gravado = !db.openSaved(QStringLiteral("ProcPesqRecibos"), {p[0]}).eof();
-        if (gravado && c.novo)
-            p[0] = QString::number(Proximo_Codigo(db, QStringLiteral("ProcProximoRecibos")));
-        db.executeSaved(gravado && !c.novo ? QStringLiteral("ProcUpdRecibo") : QStringLiteral("ProcInsRecibo"), p);
+        if (!c.novo) {
+            // The update is by number: it goes only over the receipt as it was read.
+            if (!Existe_Lido(db, c.lido))
+                throw RegistroAlterado();
+            db.executeSaved(QStringLiteral("ProcUpdRecibo"), p);
+        } else {
+            if (!db.openSaved(QStringLiteral("ProcPesqRecibos"), {p[0]}).eof())
+                p[0] = QString::number(Proximo_Codigo(db, QStringLiteral("ProcProximoRecibos")));
+            db.executeSaved(QStringLiteral("ProcInsRecibo"), p);
+        }
+        if (gravado)
+            *gravado = Recibo_Lido(p[0].toLongLong(), db.openSaved(QStringLiteral("ProcPesqRecibos"), {p[0]}));
     });
     return p[0].toLongLong();
 }

@@ -4,6 +4,7 @@
 // the save, the sixteen parameters of the insert and update, the amounts and the total, and
 // the one-page printout over the picture of the blank receipt form (recibo.orv).
 
+#include "BancoLocal.h"
 #include "Money.h"
 
 #include <QDate>
@@ -19,6 +20,7 @@ struct CamposRecibo {
     bool escolhido = false; // a number of the list is chosen
     qint64 numero = 0;      // its number
     bool novo = true;       // the number was not stored when the receipt was shown
+    RegistroLido lido;      // a stored one: its row as it was read or last saved
     QString textoNumero;    // as the list shows it, "000000"
     QString codIgreja;
     QString total;
@@ -45,6 +47,8 @@ QString Total_Recibo(const QString (&valores)[4]);
 
 // The fields of a stored receipt (a ProcPesqRecibos row), and those of a new one.
 CamposRecibo Campos_Gravados(const RecordSet &rs);
+// The stored row of receipt numero as a ProcPesqRecibos row gives it, its values as stored.
+RegistroLido Recibo_Lido(qint64 numero, const RecordSet &rs);
 CamposRecibo Campos_Novos(const QDate &hoje);
 
 // The first box whose text the table cannot take: a day or a year that is no whole number, a
@@ -67,10 +71,13 @@ QStringList Parametros_Recibo(const CamposRecibo &c);
 QStringList Parametros_Copia(const CamposRecibo &c, qint64 novo, const QDate &hoje);
 
 // Stores the receipt in one write transaction (raises OrvError) and gives the number it went
-// under. A stored one (c.novo false) updates its row. A new one is inserted under its number;
-// when another instance of the program stored that number since it was shown, the new receipt
-// takes the next free number, read in the same transaction, and never replaces that receipt.
-qint64 Salva_Recibo(const CamposRecibo &c);
+// under. A stored one (c.novo false) updates its row only while that row still holds every
+// value of c.lido: when it was changed or removed elsewhere since, nothing is written and
+// RegistroAlterado is raised. A new one is inserted under its number; when another instance of
+// the program stored that number since it was shown, the new receipt takes the next free number,
+// read in the same transaction, and never replaces that receipt. gravado, when given, receives
+// the row as the save stored it, read in the same transaction.
+qint64 Salva_Recibo(const CamposRecibo &c, RegistroLido *gravado = nullptr);
 // Stores a copy of c dated hoje under the next free number, read in the copy's own write
 // transaction (raises OrvError); the number.
 qint64 Salva_Copia(const CamposRecibo &c, const QDate &hoje);
