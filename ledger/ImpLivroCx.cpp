@@ -78,12 +78,11 @@ void ImpLivroCx::Form_Load()
     if (Principal())
         Centraliza_Form(this, Principal(), QString());
     m_periodo = PeriodoJanela::Le();
-    Tenta([&] { Mostra_Periodo(CboMesAno, m_periodo.mes, m_periodo.ano); });
-    Carrega_Lancamentos(QStringLiteral("O"));
-    Carrega_Lancamentos(QStringLiteral("D"));
-    Carrega_Lancamentos(QStringLiteral("S"));
-    if (Param(8) != QLatin1String("C"))
-        Carrega_Igrejas();
+    // A month read in part would be shown, and printed, as the whole month: the first read that
+    // fails (answered Não) ends the opening, and the window closes.
+    if (!Tenta([&] { Mostra_Periodo(CboMesAno, m_periodo.mes, m_periodo.ano); }) || !Carrega_Lancamentos(QStringLiteral("O")) || !Carrega_Lancamentos(QStringLiteral("D"))
+        || !Carrega_Lancamentos(QStringLiteral("S")) || (Param(8) != QLatin1String("C") && !Carrega_Igrejas()))
+        fecha();
 }
 
 void ImpLivroCx::Adiciona(const QVector<LinhaFechamento> &linhas)
@@ -96,20 +95,24 @@ void ImpLivroCx::Adiciona(const QVector<LinhaFechamento> &linhas)
     Conta_Regs();
 }
 
-void ImpLivroCx::Carrega_Lancamentos(const QString &tipo)
+bool ImpLivroCx::Carrega_Lancamentos(const QString &tipo)
 {
     Ampulheta ampulheta;
     QVector<LinhaFechamento> linhas;
-    if (Tenta([&] { linhas = Le_Lancamentos(tipo, m_periodo); }))
-        Adiciona(linhas);
+    if (!Tenta([&] { linhas = Le_Lancamentos(tipo, m_periodo); }))
+        return false;
+    Adiciona(linhas);
+    return true;
 }
 
-void ImpLivroCx::Carrega_Igrejas()
+bool ImpLivroCx::Carrega_Igrejas()
 {
     Ampulheta ampulheta;
     QVector<LinhaFechamento> linhas;
-    if (Tenta([&] { linhas = Le_Igrejas(m_periodo); }))
-        Adiciona(linhas);
+    if (!Tenta([&] { linhas = Le_Igrejas(m_periodo); }))
+        return false;
+    Adiciona(linhas);
+    return true;
 }
 
 void ImpLivroCx::Conta_Regs()

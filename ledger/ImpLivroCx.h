@@ -29,8 +29,9 @@ protected:
     void Form_Load() override;
 
 private:
-    void Carrega_Lancamentos(const QString &tipo);
-    void Carrega_Igrejas();
+    // False when the read failed and the user gave up (nothing was added).
+    bool Carrega_Lancamentos(const QString &tipo);
+    bool Carrega_Igrejas();
     void Adiciona(const QVector<LinhaFechamento> &linhas);
     void Conta_Regs();
     void Calcula_Saldo();

@@ -189,8 +189,12 @@ void ImpDeptos::Carrega_Lancamentos()
     QVector<Movimento> movs;
     if (!Tenta([&] {
             movs = Le_Movimentos(CboDepto->currentData().toLongLong(), m_periodo.codIg, m_periodo.ano, m_periodo.mes);
-        }))
+        })) {
+        // Not read: no department stays chosen over an empty list, which would pass (and print)
+        // for a month without movements.
+        CboDepto->setCurrentIndex(-1);
         return;
+    }
     m_movimentos = Ordem_Da_Lista(std::move(movs));
     QVector<std::pair<QString, QVariant>> linhas;
     linhas.reserve(m_movimentos.size());

@@ -121,6 +121,7 @@ class TstFechamento : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { installFontSubstitutes(); }
+    void mesNaoLido();
     void regraRemessa_data();
     void regraRemessa();
     void linhaIgreja();
@@ -274,6 +275,25 @@ void TstFechamento::igrejaForaDoCadastro()
              QStringLiteral("I 01 ") + Alinha_Texto(QStringLiteral("(0007~)"), 48, QStringLiteral("E")));
     QCOMPARE(w->findChild<QLineEdit *>(QStringLiteral("TxtEntradas"))->text(), QStringLiteral("1.000,00"));
     QCOMPARE(w->findChild<QLineEdit *>(QStringLiteral("TxtSaidas"))->text(), QStringLiteral("200,00"));
+}
+
+// Another program holds the file while the closing opens: one question, and answered Não the
+// window closes, never showing (nor printing) a month read in part as the whole month.
+void TstFechamento::mesNaoLido()
+{
+    ProgramaTeste t;
+    preparaMes(t, QStringLiteral("C"));
+    lanca(1, QStringLiteral("O"), 3, QStringLiteral("OFERTA"), R("300,00"));
+    lanca(2, QStringLiteral("S"), 4, QStringLiteral("ALUGUEL CT:9"), R("100,00"));
+    BaseOcupada outra(t.arquivo(QStringLiteral("OrvLumedra.orv")));
+    QVERIFY(outra.ok());
+    ImpLivroCx w;
+    t.dialogos().answers = {Msg::AnsNo, Msg::AnsNo, Msg::AnsNo, Msg::AnsNo, Msg::AnsNo};
+    w.carrega();
+    t.dialogos().answers.clear();
+    QCOMPARE(t.dialogos().asked.size(), 1);
+    QCOMPARE(t.dialogos().last().title, QStringLiteral("<<< Ocorrência de Erro 3260 >>>"));
+    QVERIFY(w.fechada());
 }
 
 void TstFechamento::saldoAnteriorEPisca()

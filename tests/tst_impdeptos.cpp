@@ -70,6 +70,7 @@ class TstImpDeptos : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { installFontSubstitutes(); }
+    void departamentoNaoLido();
     void mesVazio();
     void paginas_data();
     void paginas();
@@ -408,6 +409,29 @@ void TstImpDeptos::mesMovido()
     w.CboDepto_Click();
     QCOMPARE(w.CboMesAno->currentText(), mesDepois);
     QCOMPARE(w.LstDeptos->count(), linhasDepois);
+}
+
+// A department whose movements could not be read (another program holds the file, answered
+// Não) is not left chosen over an empty list: nothing passes, or prints, for its month.
+void TstImpDeptos::departamentoNaoLido()
+{
+    ProgramaTeste t;
+    prepara(t);
+    movimentos(1);
+    ImpDeptos w;
+    w.carrega();
+    BaseOcupada outra(t.arquivo(QStringLiteral("OrvLumedra.orv")));
+    QVERIFY(outra.ok());
+    w.CboDepto->setCurrentIndex(0);
+    t.dialogos().answers = {Msg::AnsNo};
+    w.CboDepto_Click();
+    QCOMPARE(t.dialogos().asked.size(), 1);
+    QCOMPARE(w.CboDepto->currentIndex(), -1);
+    outra.solta();
+    t.gravador();
+    w.CmdImprime_Click();
+    QCOMPARE(t.dialogos().last().prompt, QStringLiteral("Preencha Departamento Corretamente."));
+    QVERIFY(t.impressos().isEmpty());
 }
 
 QTEST_MAIN(TstImpDeptos)

@@ -17,8 +17,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QtTest>
 
 namespace {
@@ -971,10 +969,8 @@ void TstLivroCaixa::aberturaComABaseOcupada()
 {
     ProgramaTeste t;
     semeiaAguaEOferta(t);
-    QSqlDatabase outra = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("outra"));
-    outra.setDatabaseName(t.arquivo(QStringLiteral("OrvLumedra.orv")));
-    QVERIFY(outra.open());
-    QVERIFY(QSqlQuery(outra).exec(QStringLiteral("BEGIN EXCLUSIVE")));
+    BaseOcupada outra(t.arquivo(QStringLiteral("OrvLumedra.orv")));
+    QVERIFY(outra.ok());
     {
         LivroCaixa w;
         t.dialogos().answers = {Msg::AnsNo, Msg::AnsNo, Msg::AnsNo, Msg::AnsNo};
@@ -985,10 +981,7 @@ void TstLivroCaixa::aberturaComABaseOcupada()
         QCOMPARE(t.dialogos().last().title, QStringLiteral("<<< Ocorrência de Erro 3260 >>>"));
         QVERIFY(w.fechada());
     }
-    QSqlQuery(outra).exec(QStringLiteral("ROLLBACK"));
-    outra.close();
-    outra = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QStringLiteral("outra"));
+    outra.solta();
     LivroCaixa w;
     w.carrega();
     QVERIFY(!w.fechada());

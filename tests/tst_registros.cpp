@@ -16,8 +16,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QtTest>
 
 #include <memory>
@@ -248,15 +246,13 @@ void TstRegistros::gravacaoQueNaoCompletou()
     const QStringList digitados = textos(*w);
     const int antes = listadas(j.tabela);
 
-    QSqlDatabase outra;
+    std::unique_ptr<BaseOcupada> outra;
     if (edicao) {
         Executa_SQL(j.troca); // another instance corrects the row under edit
     } else if (falha == QLatin1String("ocupada")) {
         // another instance in the middle of its own save
-        outra = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("outra"));
-        outra.setDatabaseName(t.arquivo(QStringLiteral("OrvLumedra.orv")));
-        QVERIFY(outra.open());
-        QVERIFY(QSqlQuery(outra).exec(QStringLiteral("BEGIN IMMEDIATE")));
+        outra = std::make_unique<BaseOcupada>(t.arquivo(QStringLiteral("OrvLumedra.orv")), QStringLiteral("IMMEDIATE"));
+        QVERIFY(outra->ok());
     } else {
         Executa_SQL(QStringLiteral("CREATE TRIGGER falha BEFORE INSERT ON %1 BEGIN SELECT RAISE(ABORT, 'falha'); END")
                         .arg(j.tabela));
@@ -294,11 +290,8 @@ void TstRegistros::gravacaoQueNaoCompletou()
     QCOMPARE(conta(j.digitado), 0);
     QCOMPARE(textos(*w), digitados);
 
-    if (outra.isValid()) {
-        QSqlQuery(outra).exec(QStringLiteral("ROLLBACK"));
-        outra.close();
-        outra = QSqlDatabase();
-        QSqlDatabase::removeDatabase(QStringLiteral("outra"));
+    if (outra) {
+        outra->solta();
     } else if (!edicao) {
         Executa_SQL(QStringLiteral("DROP TRIGGER falha"));
     }

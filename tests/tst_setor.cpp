@@ -17,8 +17,6 @@
 #include <QListWidget>
 #include <QProcess>
 #include <QRadioButton>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QStyle>
 #include <QtTest>
 
@@ -939,10 +937,8 @@ void TstSetor::mesQueNaoFoiLido()
     QCOMPARE(w.lista()->count(), 1);
     w.TxtDia->setText(QStringLiteral("05"));
     Param(9) = QStringLiteral("4");
-    QSqlDatabase outra = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("outra"));
-    outra.setDatabaseName(t.arquivo(QStringLiteral("OrvLumedra.orv")));
-    QVERIFY(outra.open());
-    QVERIFY(QSqlQuery(outra).exec(QStringLiteral("BEGIN EXCLUSIVE")));
+    BaseOcupada outra(t.arquivo(QStringLiteral("OrvLumedra.orv")));
+    QVERIFY(outra.ok());
     t.dialogos().answers = {Msg::AnsNo};
     t.dialogos().asked.clear();
     w.Carrega_Lancamentos();
@@ -961,10 +957,7 @@ void TstSetor::mesQueNaoFoiLido()
         QCOMPARE(t.dialogos().asked.size(), 1);
         QVERIFY(a.fechada());
     }
-    QSqlQuery(outra).exec(QStringLiteral("ROLLBACK"));
-    outra.close();
-    outra = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QStringLiteral("outra"));
+    outra.solta();
     // read once the file is free: April, named
     w.Carrega_Lancamentos();
     QCOMPARE(w.lista()->count(), 0);

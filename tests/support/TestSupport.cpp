@@ -467,3 +467,33 @@ std::optional<QPointF> Tinta_Na_Figura(const QImage &figura, const QRectF &mm)
     }
     return std::nullopt;
 }
+
+BaseOcupada::BaseOcupada(const QString &path, const QString &modo)
+{
+    static int n = 0;
+    m_conexao = QStringLiteral("orv-base-ocupada-%1").arg(++n);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_conexao);
+    db.setDatabaseName(path);
+    m_ok = db.open() && QSqlQuery(db).exec(QStringLiteral("BEGIN ") + modo);
+}
+
+BaseOcupada::~BaseOcupada()
+{
+    solta();
+}
+
+void BaseOcupada::solta()
+{
+    if (m_conexao.isEmpty())
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_conexao, false);
+        if (db.isOpen()) {
+            QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(m_conexao);
+    m_conexao.clear();
+    m_ok = false;
+}

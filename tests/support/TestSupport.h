@@ -133,6 +133,23 @@ bool Espera_Servidor(QProcess &servidor, int porta, QString *motivo);
 // Stops such a server: asked to end, then killed when it has not ended within espera ms.
 void Para_Servidor(QProcess &servidor, int espera = 15000);
 
+// Another program in the middle of its own save on the database file at path, through a
+// connection of its own: "IMMEDIATE" keeps every other save out, "EXCLUSIVE" every read too.
+// Released (rolled back) by solta() or when the object goes.
+class BaseOcupada {
+public:
+    explicit BaseOcupada(const QString &path, const QString &modo = QStringLiteral("EXCLUSIVE"));
+    ~BaseOcupada();
+    BaseOcupada(const BaseOcupada &) = delete;
+    BaseOcupada &operator=(const BaseOcupada &) = delete;
+    bool ok() const { return m_ok; }
+    void solta();
+
+private:
+    QString m_conexao;
+    bool m_ok = false;
+};
+
 // Damages the first page of a table of the SQLite file at path, as a failing disk would: its
 // first bytes overwritten. False when the table or the file could not be reached.
 bool Danifica_Tabela(const QString &path, const QString &tabela);
