@@ -511,6 +511,13 @@ void TstDizimistas::janela()
         QCOMPARE(lista->count(), 0);
         QCOMPARE(w->findChild<QLabel *>(QStringLiteral("LblRegs"))->text(), QStringLiteral("3 Registros"));
     }
+    // and a printout whose read failed prints nothing: no empty list passes for the month's
+    for (auto imprime : {&Dizimistas::CmdImprime_Click, &Dizimistas::CmdMes_Click}) {
+        t.gravador();
+        t.dialogos().answers = {Msg::AnsNo};
+        (w->*imprime)();
+        QVERIFY(t.impressos().isEmpty());
+    }
 }
 
 // The list and the grid to PDF: where their words are, and Liberation Mono.

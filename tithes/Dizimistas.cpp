@@ -62,8 +62,10 @@ void Dizimistas::Form_Load()
 {
     if (Principal())
         Centraliza_Form(this, Principal(), QString());
-    Tenta([&] { Mostra_Periodo(CboMesAno); });
-    Carrega_Lancamentos();
+    // The month could not be read (answered Não): an empty list would pass for a month without
+    // tithes, so the window closes.
+    if (!Tenta([&] { Mostra_Periodo(CboMesAno); }) || !Carrega_Lancamentos())
+        fecha();
 }
 
 QString Dizimistas::Setor_Congregacao() const
@@ -82,30 +84,31 @@ Janela::Ocupacao Dizimistas::Ocupa()
     return Ocupacao(this, [habilita] { habilita(true); });
 }
 
-void Dizimistas::Carrega_Lancamentos()
+bool Dizimistas::Carrega_Lancamentos()
 {
     Ampulheta ampulheta;
     // The lines go; the count stays as it was until new lines are in (a failed read keeps it).
     LstDizimistas->clear();
     RecordSet rs;
     if (!Tenta([&] { rs = Abre_Proc(QStringLiteral("ProcDizimistas"), {Param(1), Param(10), Param(9)}); }))
-        return;
+        return false;
     const bool cargo = ChkCargo->isChecked();
     QVector<std::pair<QString, QVariant>> linhas;
     linhas.reserve(rs.recordCount());
     for (const auto &row : rs.rows())
         linhas.append({Linha_Dizimista(row.value(0).toString(), cargo), QVariant()});
     LstDizimistas->carrega(linhas);
+    return true;
 }
 
-void Dizimistas::Carrega_Dados()
+bool Dizimistas::Carrega_Dados()
 {
     Ampulheta ampulheta;
     // The lines go; the count stays as it was until new lines are in (a failed read keeps it).
     LstDizimistas->clear();
     RecordSet rs;
     if (!Tenta([&] { rs = Abre_Proc(QStringLiteral("ProcPesqDizimos"), {Param(1)}); }))
-        return;
+        return false;
     QVector<std::pair<QString, QVariant>> linhas;
     linhas.reserve(rs.recordCount());
     for (; !rs.eof(); rs.moveNext())
@@ -113,6 +116,7 @@ void Dizimistas::Carrega_Dados()
                                              rs.text(QStringLiteral("RI"))),
                        rs.value(QStringLiteral("Codigo"))});
     LstDizimistas->carrega(linhas);
+    return true;
 }
 
 void Dizimistas::ChkCargo_Click()
@@ -124,7 +128,8 @@ void Dizimistas::CmdImprime_Click()
 {
     if (ocupada())
         return;
-    Carrega_Lancamentos();
+    if (!Carrega_Lancamentos())
+        return; // not read: nothing is printed as the month's list
     const Ocupacao ocupacao = Ocupa();
     ImpressaoDizimistas impressao(Param(2), Setor_Congregacao(), CboMesAno->currentText());
     impressao.Imprime_Dizimistas(LstDizimistas->linhas());
@@ -134,7 +139,8 @@ void Dizimistas::CmdMes_Click()
 {
     if (ocupada())
         return;
-    Carrega_Dados();
+    if (!Carrega_Dados())
+        return; // not read: no grid of an empty register
     const Ocupacao ocupacao = Ocupa();
     GradeDizimos grade;
     {

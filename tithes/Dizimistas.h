@@ -23,8 +23,10 @@ public:
     void CmdMes_Click();
 
     // The month's list (ProcDizimistas) and the register of every tither (ProcPesqDizimos).
-    void Carrega_Lancamentos();
-    void Carrega_Dados();
+    // False when the read failed and the user gave up: the list is then empty, and nothing
+    // that would print it as the month's (or the register's) content goes on.
+    bool Carrega_Lancamentos();
+    bool Carrega_Dados();
 
 protected:
     void Form_Load() override;
