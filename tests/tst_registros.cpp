@@ -56,20 +56,6 @@ void opcao(QWidget &w, const char *nome)
     Q_EMIT o->clicked(true);
 }
 
-// What the window's boxes show, by name: its fields as typed (the totals apart).
-QStringList textos(const QWidget &w)
-{
-    QStringList out;
-    for (const QLineEdit *e : w.findChildren<QLineEdit *>())
-        if (!e->isReadOnly() && !e->objectName().isEmpty())
-            out << e->objectName() + QLatin1Char('=') + e->text();
-    for (const QComboBox *c : w.findChildren<QComboBox *>())
-        out << c->objectName() + QLatin1Char('=') + c->currentText();
-    for (const QRadioButton *o : w.findChildren<QRadioButton *>())
-        out << o->objectName() + QLatin1Char('=') + QString::number(o->isChecked());
-    return out;
-}
-
 int conta(const QString &sql)
 {
     return Abre_Consulta(sql).value(0).toInt();
@@ -243,7 +229,7 @@ void TstRegistros::gravacaoQueNaoCompletou()
         QVERIFY(w->emEdicao().isValid());
     }
     j.digita(*w, edicao);
-    const QStringList digitados = textos(*w);
+    const QStringList digitados = Campos_Da_Janela(*w);
     const int antes = listadas(j.tabela);
 
     std::unique_ptr<BaseOcupada> outra;
@@ -288,7 +274,7 @@ void TstRegistros::gravacaoQueNaoCompletou()
         QVERIFY(t.dialogos().last().title.startsWith(QStringLiteral("<<< Ocorrência de Erro")));
     // nothing was written, and the fields show what was typed
     QCOMPARE(conta(j.digitado), 0);
-    QCOMPARE(textos(*w), digitados);
+    QCOMPARE(Campos_Da_Janela(*w), digitados);
 
     if (outra) {
         outra->solta();

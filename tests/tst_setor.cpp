@@ -69,18 +69,6 @@ QString mensagem(ProgramaTeste &t, qsizetype antes)
     return t.dialogos().asked.size() > antes ? t.dialogos().asked.last().prompt : QString();
 }
 
-// What a window's boxes show, by name: its fields as typed.
-QStringList textos(const QWidget &w)
-{
-    QStringList out;
-    for (const QLineEdit *e : w.findChildren<QLineEdit *>())
-        if (!e->isReadOnly() && !e->objectName().isEmpty())
-            out << e->objectName() + QLatin1Char('=') + e->text();
-    for (const QComboBox *c : w.findChildren<QComboBox *>())
-        out << c->objectName() + QLatin1Char('=') + c->currentText();
-    return out;
-}
-
 void seleciona(Kit::JanelaRegistro &w, int linha)
 {
     w.lista()->setCurrentRow(linha);
@@ -816,7 +804,7 @@ void TstSetor::registroApagadoEmOutraJanela()
     }
     // Gravar: what the fields hold is saved as a new row, but for one that would repeat what is
     // stored: a congregation's code, a congregation's month (nothing is written, the fields stay)
-    const QStringList campos = textos(*w);
+    const QStringList campos = Campos_Da_Janela(*w);
     t.dialogos().asked.clear();
     if (!outro.isEmpty() && (tabela == QLatin1String("Igrejas") || tabela == QLatin1String("TotIgrejas"))) {
         QVERIFY(!w->salva());
@@ -826,7 +814,7 @@ void TstSetor::registroApagadoEmOutraJanela()
                                       "gravado: os dados digitados continuam nos campos.")
                      : QStringLiteral("A Igreja selecionada já encontra-se na lista abaixo."));
         QCOMPARE(::tabela(todas), depois);
-        QCOMPARE(textos(*w), campos);
+        QCOMPARE(Campos_Da_Janela(*w), campos);
         return;
     }
     QVERIFY(w->salva());

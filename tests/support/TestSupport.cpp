@@ -5,9 +5,12 @@
 #include "LocalDatabase.h"
 #include "ProgramFolder.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -496,4 +499,17 @@ void BaseOcupada::solta()
     QSqlDatabase::removeDatabase(m_conexao);
     m_conexao.clear();
     m_ok = false;
+}
+
+QStringList Campos_Da_Janela(const QWidget &janela)
+{
+    QStringList out;
+    for (const QLineEdit *e : janela.findChildren<QLineEdit *>())
+        if (!e->isReadOnly() && !e->objectName().isEmpty())
+            out << e->objectName() + QLatin1Char('=') + e->text();
+    for (const QComboBox *c : janela.findChildren<QComboBox *>())
+        out << c->objectName() + QLatin1Char('=') + c->currentText();
+    for (const QRadioButton *o : janela.findChildren<QRadioButton *>())
+        out << o->objectName() + QLatin1Char('=') + QString::number(o->isChecked());
+    return out;
 }

@@ -133,6 +133,11 @@ bool Espera_Servidor(QProcess &servidor, int porta, QString *motivo);
 // Stops such a server: asked to end, then killed when it has not ended within espera ms.
 void Para_Servidor(QProcess &servidor, int espera = 15000);
 
+// What a window's fields show, by name ("TxtDia=05"): the text of its editable text boxes and
+// of its combo boxes, and its options, in the order of its children (read-only boxes, the
+// totals, are left out).
+QStringList Campos_Da_Janela(const QWidget &janela);
+
 // Another program in the middle of its own save on the database file at path, through a
 // connection of its own: "IMMEDIATE" keeps every other save out, "EXCLUSIVE" every read too.
 // Released (rolled back) by solta() or when the object goes.
