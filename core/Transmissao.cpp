@@ -29,21 +29,26 @@ namespace {
 
 const QString kInsere = QStringLiteral("Insert into Transmissao (Mes,Ano,Data,Usuario) Values (?,?,?,?)");
 
-QVariantList linhaDoMes()
+QVariantList linhaDoMes(int mes, int ano)
 {
-    return {Param(9).toInt(), Param(10).toInt(), Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), Usuario};
+    return {mes, ano, Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), Usuario};
+}
+
+void deletaMes(int mes, int ano)
+{
+    Executa_SQL(QStringLiteral("Delete From Transmissao Where Mes = ? And Ano = ?"), {mes, ano});
 }
 
 } // namespace
 
 void Grava_Transmissao()
 {
-    Executa_SQL(kInsere, linhaDoMes());
+    Executa_SQL(kInsere, linhaDoMes(Param(9).toInt(), Param(10).toInt()));
 }
 
 void Deleta_Transmissao()
 {
-    Executa_SQL(QStringLiteral("Delete From Transmissao Where Mes = ? And Ano = ?"), {Param(9).toInt(), Param(10).toInt()});
+    deletaMes(Param(9).toInt(), Param(10).toInt());
 }
 
 void Registra_Transmissao()
@@ -59,16 +64,21 @@ void Cria_Tabela(LocalDatabase &db)
         db.execute(QString::fromLatin1(Criacao_Transmissao));
 }
 
-void Registra_Transmissao(LocalDatabase &db)
+void Registra_Transmissao(LocalDatabase &db, int mes, int ano)
 {
     Cria_Tabela(db);
-    db.execute(kInsere, linhaDoMes());
+    db.execute(kInsere, linhaDoMes(mes, ano));
+}
+
+void Elimina_Transmissao(int mes, int ano)
+{
+    if (Tem_Tabela())
+        deletaMes(mes, ano);
 }
 
 void Elimina_Transmissao()
 {
-    if (Tem_Tabela())
-        Deleta_Transmissao();
+    Elimina_Transmissao(Param(9).toInt(), Param(10).toInt());
 }
 
 bool Mes_Transmitido()

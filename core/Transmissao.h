@@ -13,12 +13,13 @@ void Grava_Transmissao();
 void Deleta_Transmissao();
 // Marks the working month as transmitted (creating the table when it is missing).
 void Registra_Transmissao();
-// The same on a connection, inside the caller's transaction.
+// Marks a month as transmitted on a connection, inside the caller's transaction.
 class LocalDatabase;
-void Registra_Transmissao(LocalDatabase &db);
+void Registra_Transmissao(LocalDatabase &db, int mes, int ano);
 // Creates the table on a connection, inside the caller's transaction, when it is missing.
 void Cria_Tabela(LocalDatabase &db);
-// Unmarks the working month (nothing when the table is missing).
+// Unmarks a month, or the working month (nothing when the table is missing).
+void Elimina_Transmissao(int mes, int ano);
 void Elimina_Transmissao();
 // Whether the working month has its row.
 bool Mes_Transmitido();

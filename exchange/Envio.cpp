@@ -1,5 +1,5 @@
-// The send of the working month to the central system: its checks, the look-up of the expense
-// accounts, and the transaction that replaces the month.
+// The send of a month to the central system: its checks, the look-up of the expense accounts,
+// and the transaction that replaces the month.
 #include "Envio.h"
 
 #include "Central.h"
@@ -40,12 +40,12 @@ RecordSet consultaCentral(const QString &sql, const QVariantList &binds)
     return *rs;
 }
 
-// The month's entry lines, each kind read by the saved query through abre.
-QStringList linhasDoMes(const std::function<RecordSet(const QStringList &params)> &abre)
+// The period's entry lines, each kind read by the saved query through abre.
+QStringList linhasDoMes(const PeriodoJanela &periodo, const std::function<RecordSet(const QStringList &params)> &abre)
 {
     QStringList linhas;
     for (const char *tipo : {"O", "D", "S"}) {
-        RecordSet r = abre({Param(1), Param(10), Param(9), QString::fromLatin1(tipo)});
+        RecordSet r = abre(periodo.parametros() << QString::fromLatin1(tipo));
         for (r.moveFirst(); !r.eof(); r.moveNext())
             linhas << Linha_Registro(r.text(QStringLiteral("Tipo")), int(r.integer(QStringLiteral("Dia"))),
                                      r.text(QStringLiteral("Historico")), r.money(QStringLiteral("Valor")));
@@ -65,18 +65,18 @@ QVariantList valoresDoMes(const ContextoEnvio &ctx)
 
 } // namespace
 
-QStringList Linhas_Do_Mes()
+QStringList Linhas_Do_Mes(const PeriodoJanela &periodo)
 {
-    return linhasDoMes([](const QStringList &p) { return Abre_Proc(kConsultaMes, p); });
+    return linhasDoMes(periodo, [](const QStringList &p) { return Abre_Proc(kConsultaMes, p); });
 }
 
-bool Marca_Mes_Enviado(const QStringList &enviadas)
+bool Marca_Mes_Enviado(const PeriodoJanela &periodo, const QStringList &enviadas)
 {
     const BancoLocal db = Abre_Conexao(false);
     Transaction t(*db, Transaction::Write);
-    if (linhasDoMes([&](const QStringList &p) { return db->openSaved(kConsultaMes, p); }) != enviadas)
+    if (linhasDoMes(periodo, [&](const QStringList &p) { return db->openSaved(kConsultaMes, p); }) != enviadas)
         return false;
-    Registra_Transmissao(*db);
+    Registra_Transmissao(*db, periodo.numMes(), periodo.numAno());
     t.commit();
     return true;
 }
@@ -196,7 +196,7 @@ ContasConferidas Confere_Contas(const QStringList &linhas)
     return c;
 }
 
-std::optional<PlanoEnvio> Confere_Envio(PainelEnvio &painel, const QStringList &linhas)
+std::optional<PlanoEnvio> Confere_Envio(PainelEnvio &painel, const PeriodoJanela &periodo, const QStringList &linhas)
 {
     if (!Testa_Conexao(Param(11), QStringLiteral("S")))
         return std::nullopt;
@@ -208,7 +208,7 @@ std::optional<PlanoEnvio> Confere_Envio(PainelEnvio &painel, const QStringList &
         return std::nullopt;
     }
 
-    const QString codigo = QString::number(qint64(Val(Param(1))));
+    const QString codigo = QString::number(qint64(Val(periodo.codIg)));
     painel.mensagem(QStringLiteral("Validando Igreja / Setor. Aguarde..."));
     QString setor;
     if (!passo([&] { setor = Busca_Setor(codigo); }))
@@ -241,9 +241,9 @@ std::optional<PlanoEnvio> Confere_Envio(PainelEnvio &painel, const QStringList &
     }
 
     plano.ctx.setor = setor.trimmed().toLongLong();
-    plano.ctx.congregacao = qint64(Val(Param(1)));
-    plano.ctx.mes = int(Val(Param(9)));
-    plano.ctx.ano = int(Val(Param(10)));
+    plano.ctx.congregacao = qint64(Val(periodo.codIg));
+    plano.ctx.mes = int(Val(periodo.mes));
+    plano.ctx.ano = int(Val(periodo.ano));
     painel.mensagem(QStringLiteral("Verificando se o caixa está aberto. Aguarde..."));
     QString fechado;
     if (!passo([&] { fechado = Caixa_Fechado(plano.ctx.mes, plano.ctx.ano, plano.ctx.caixa); }))
@@ -326,7 +326,7 @@ bool Transmite_Mes(PainelEnvio &painel, const PlanoEnvio &plano, const QStringLi
             db->execute(QStringLiteral("Delete From ") + tabela + kFiltroMes, valoresDoMes(plano.ctx));
         }
         painel.mensagem(QStringLiteral("Eliminando Dados de Transmissão. Aguarde..."));
-        Elimina_Transmissao();
+        Elimina_Transmissao(plano.ctx.mes, plano.ctx.ano);
         Pausa(50);
         for (int i = 0; i < n; ++i) {
             painel.linhaAtual(i);

@@ -1,10 +1,13 @@
 #pragma once
 
-// The send of the working month to the central system (Tarvex), apart from its window: the
-// checks that come before it, the look-up of the expense accounts, and the transaction that
-// replaces the month. The window (ExpTarvex) shows what they report through a panel.
+// The send of a month to the central system (Tarvex), apart from its window: the checks that
+// come before it, the look-up of the expense accounts, and the transaction that replaces the
+// month. The month is the one the window lists (its congregation, month and year as read with
+// its lines), never the parameters read again during the send. The window (ExpTarvex) shows
+// what they report through a panel.
 
 #include "Exportacao.h"
+#include "PeriodoJanela.h"
 #include "RecordSet.h"
 
 #include <QHash>
@@ -72,23 +75,24 @@ struct PlanoEnvio {
     bool sobrepor = false;
 };
 
-// The checks before a send of these lines, in their order, with their status lines and
-// questions (reachability, version, sector, cash box, closed month, earlier rows, accounts,
-// the overwrite question). Nothing when the send must not go on: the reason has been shown.
-std::optional<PlanoEnvio> Confere_Envio(PainelEnvio &painel, const QStringList &linhas);
+// The checks before a send of these lines of the period, in their order, with their status
+// lines and questions (reachability, version, sector, cash box, closed month, earlier rows,
+// accounts, the overwrite question). Nothing when the send must not go on: the reason has been
+// shown.
+std::optional<PlanoEnvio> Confere_Envio(PainelEnvio &painel, const PeriodoJanela &periodo, const QStringList &linhas);
 
-// The working month's entry lines as the export lists them: offerings, then tithes, then
-// expenses, each kind in the order of the cash book.
-QStringList Linhas_Do_Mes();
+// The period's entry lines as the export lists them: offerings, then tithes, then expenses,
+// each kind in the order of the cash book.
+QStringList Linhas_Do_Mes(const PeriodoJanela &periodo);
 
-// Marks the working month as transmitted when its lines are still the lines sent: the month is
-// read and the mark written in one local transaction that holds the file's write lock from its
-// start, so that no save comes between the check and the mark. False, and nothing written,
+// Marks the period's month as transmitted when its lines are still the lines sent: the month
+// is read and the mark written in one local transaction that holds the file's write lock from
+// its start, so that no save comes between the check and the mark. False, and nothing written,
 // when the month changed meanwhile.
-bool Marca_Mes_Enviado(const QStringList &enviadas);
+bool Marca_Mes_Enviado(const PeriodoJanela &periodo, const QStringList &enviadas);
 
-// Replaces the month in one transaction on a connection that the run holds alone: the earlier
-// rows (when agreed), the local mark of the month, one row per line. True when committed; a
-// failure goes to the common dialog, whose Yes runs the whole transaction again on a new
-// connection.
+// Replaces the plan's month in one transaction on a connection that the run holds alone: the
+// earlier rows (when agreed), the local mark of the month, one row per line. True when
+// committed; a failure goes to the common dialog, whose Yes runs the whole transaction again on
+// a new connection.
 bool Transmite_Mes(PainelEnvio &painel, const PlanoEnvio &plano, const QStringList &linhas);

@@ -84,14 +84,15 @@ void ExpTarvex::Form_Load()
     if (QWidget *p = Principal())
         Centraliza_Form(this, p, QString());
     Mensag(QString());
-    Tenta([&] { Mostra_Periodo(CboMesAno); });
+    m_periodo = PeriodoJanela::Le();
+    Tenta([&] { Mostra_Periodo(CboMesAno, m_periodo.mes, m_periodo.ano); });
     Carrega_Lancamentos();
     Validado = false;
 }
 
 QStringList ExpTarvex::Le_Lancamentos()
 {
-    return Linhas_Do_Mes();
+    return Linhas_Do_Mes(m_periodo);
 }
 
 void ExpTarvex::Carrega_Lancamentos()
@@ -189,7 +190,7 @@ void ExpTarvex::Valida_Lancamentos()
     LstIrregulares->clear();
     QStringList linhas;
     const bool ok = Tenta([&] {
-        // the month as the local database holds it now
+        // the window's month as the local database holds it now
         linhas = Le_Lancamentos();
         if (linhas != m_validadas || LstLivroCx->count() != linhas.size()) {
             LstLivroCx->clear();
@@ -215,7 +216,7 @@ void ExpTarvex::Valida_Lancamentos()
     if (!contas.motivo.isEmpty())
         LstIrregulares->addItem(QStringLiteral("Contas das Saídas não conferidas no Tarvex (") + contas.motivo
                                 + QLatin1Char(')'));
-    const int ultimo = Ultimo_Dia(int(Vb::roundEven(Val(Param(9)))), int(Vb::roundEven(Val(Param(10)))));
+    const int ultimo = Ultimo_Dia(int(Vb::roundEven(Val(m_periodo.mes))), int(Vb::roundEven(Val(m_periodo.ano))));
     LblAndam->setText(QStringLiteral("0%"));
     LblProgresso->clear();
     for (int i = 0; i < N; ++i) {
@@ -307,14 +308,14 @@ bool ExpTarvex::Envia_Dados_Tarvex(const QString &tabela)
     QStringList linhas;
     for (int i = 0; i < LstLivroCx->count(); ++i)
         linhas << LstLivroCx->item(i)->text();
-    const auto plano = Confere_Envio(*this, linhas);
+    const auto plano = Confere_Envio(*this, m_periodo, linhas);
     if (!plano || !Transmite_Mes(*this, *plano, linhas))
         return false;
 
     // The month is marked only after the central system holds all of it, and only when the
     // cash book still holds what was sent.
     bool marcado = false;
-    if (!Tenta([&] { marcado = Marca_Mes_Enviado(linhas); })) {
+    if (!Tenta([&] { marcado = Marca_Mes_Enviado(m_periodo, linhas); })) {
         Mensag(QString());
         Msg::box(QStringLiteral("Os dados foram enviados ao Tarvex, mas o mês não foi marcado como transmitido.\r\n"
                                 "Repita a exportação para marcá-lo."),

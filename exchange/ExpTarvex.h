@@ -16,7 +16,10 @@ class QListWidget;
 class QPushButton;
 
 // The export of the working month to the central system: the month's lines, their totals,
-// the validation pass and the sending.
+// the validation pass and the sending. The window reads its congregation and month once, when
+// it opens, with its lines: its month box names that month, and the validation and the send
+// (its checks, the central rows it replaces and the month it marks) are of it, whatever the
+// working month becomes while the window is open.
 class ExpTarvex : public Janela, private PainelEnvio {
     Q_OBJECT
 public:
@@ -64,6 +67,7 @@ private:
     void progresso(int i, int n) override;
     bool cancelado() const override;
 
+    PeriodoJanela m_periodo; // the month the window lists, validates and sends
     QStringList m_validadas; // the lines the last validation pass accepted
     QColor m_corSaldo;
 };

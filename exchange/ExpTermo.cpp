@@ -26,11 +26,6 @@ namespace {
 
 const QString kCr = QStringLiteral("\r");
 
-QStringList mesDe(const QString &codigo)
-{
-    return {Param(1), codigo, Param(10), Param(9)};
-}
-
 } // namespace
 
 ExpTermo::ExpTermo() : Janela(QStringLiteral("ExpTermo"))
@@ -95,7 +90,8 @@ void ExpTermo::Form_Load()
 {
     if (QWidget *p = Principal())
         Centraliza_Form(this, p, QString());
-    Tenta([&] { Mostra_Periodo(CboMesAno); });
+    m_periodo = PeriodoJanela::Le();
+    Tenta([&] { Mostra_Periodo(CboMesAno, m_periodo.mes, m_periodo.ano); });
     Carrega_Lancamentos(QStringLiteral("O"));
     Carrega_Lancamentos(QStringLiteral("D"));
     Carrega_Lancamentos(QStringLiteral("S"));
@@ -113,7 +109,7 @@ void ExpTermo::Carrega_Lancamentos(const QString &tipo)
 {
     Ampulheta ampulheta;
     QVector<LinhaFechamento> linhas;
-    if (!Tenta([&] { linhas = Le_Lancamentos(tipo); }))
+    if (!Tenta([&] { linhas = Le_Lancamentos(tipo, m_periodo); }))
         return;
     for (const LinhaFechamento &l : linhas)
         LstLivroCx->addItem(l.texto);
@@ -125,7 +121,7 @@ void ExpTermo::Carrega_Igrejas()
 {
     Ampulheta ampulheta;
     QVector<LinhaFechamento> linhas;
-    if (!Tenta([&] { linhas = Le_Igrejas(); }))
+    if (!Tenta([&] { linhas = Le_Igrejas(m_periodo); }))
         return;
     for (const LinhaFechamento &l : linhas)
         LstLivroCx->addItem(l.texto);
@@ -187,6 +183,11 @@ void ExpTermo::Cmd_Transp_Click()
     Transp_Excel();
 }
 
+QStringList ExpTermo::mesDe(const QString &codigo) const
+{
+    return {m_periodo.codIg, codigo, m_periodo.ano, m_periodo.mes};
+}
+
 void ExpTermo::Lanca_Valores_Regional()
 {
     Money entradas, saidas;
@@ -197,20 +198,20 @@ void ExpTermo::Lanca_Valores_Regional()
         else if (l.tipo == QLatin1String("S"))
             saidas += l.valorSaida();
     }
-    const QString proprio = Param(1);
+    const QString proprio = m_periodo.codIg;
     Na_Transacao([&](LocalDatabase &db) {
         if (db.openSaved(QStringLiteral("ProcPesqIgreja2"), {proprio, proprio}).eof())
-            db.executeSaved(QStringLiteral("ProcInsIgreja"), {proprio, proprio, Param(4), QStringLiteral("3")});
+            db.executeSaved(QStringLiteral("ProcInsIgreja"), {proprio, proprio, m_periodo.congregacao, QStringLiteral("3")});
         if (db.openSaved(QStringLiteral("ProcPesqFechaTotIgrejas"), mesDe(proprio)).eof()) {
             const qint64 codigo = Proximo_Codigo(db, QStringLiteral("ProcProximoTotIgreja"));
             TxtCodigo->setText(QString::number(codigo));
             db.executeSaved(QStringLiteral("ProcInsTotIgreja"),
-                            {QString::number(codigo), proprio, proprio, Param(10), Param(9),
+                            {QString::number(codigo), proprio, proprio, m_periodo.ano, m_periodo.mes,
                              entradas.format(), saidas.format(), QStringLiteral("0"), QStringLiteral("0"),
                              QStringLiteral("0"), QStringLiteral("0")});
         } else {
             db.executeSaved(QStringLiteral("ProcUpdTotIgreja"),
-                            {proprio, proprio, Param(10), Param(9), entradas.format(), saidas.format()});
+                            {proprio, proprio, m_periodo.ano, m_periodo.mes, entradas.format(), saidas.format()});
         }
     });
 }
@@ -247,8 +248,8 @@ bool ExpTermo::Preenche_Planilha()
     }
 
     DadosTermo d;
-    d.mes = int(Val(Param(9)));
-    d.ano = int(Val(Param(10)));
+    d.mes = int(Val(m_periodo.mes));
+    d.ano = int(Val(m_periodo.ano));
 
     // The workbook is read before the costs are asked and anything is written: a file that is
     // no workbook, one too large, one without the statement's sheets or with a code that
@@ -275,11 +276,13 @@ bool ExpTermo::Preenche_Planilha()
             return false;
     }
 
-    // The run: its buttons wait, and so does the window's closing.
+    // The run: its buttons wait, and so does the window's closing; the export button comes back
+    // as the window opened it.
+    const bool exporta = CmdExcel->isEnabled();
     CmdExcel->setEnabled(false);
     Cmd_Transp->setEnabled(false);
-    const Ocupacao ocupacao(this, [this] {
-        CmdExcel->setEnabled(Param(8) != QStringLiteral("C"));
+    const Ocupacao ocupacao(this, [this, exporta] {
+        CmdExcel->setEnabled(exporta);
         Cmd_Transp->setEnabled(true);
     });
 
@@ -288,7 +291,7 @@ bool ExpTermo::Preenche_Planilha()
 
     d.hoje = Clock::today();
     d.endereco = Settings::text(QStringLiteral("about/info_page"));
-    d.totais = [](qint64 codigo) -> std::optional<TotaisTermo> {
+    d.totais = [this](qint64 codigo) -> std::optional<TotaisTermo> {
         const RecordSet rs = Abre_Proc(QStringLiteral("ProcFechaTotIgrejas"), mesDe(QString::number(codigo)));
         if (rs.eof())
             return std::nullopt;
@@ -304,7 +307,7 @@ bool ExpTermo::Preenche_Planilha()
     int deixadas = 0;
     const bool preenchido = Tenta([&] {
         d.remessas.clear();
-        RecordSet rs = Abre_Proc(QStringLiteral("ProcPesqRemessa"), {Param(1), Param(10), Param(9)});
+        RecordSet rs = Abre_Proc(QStringLiteral("ProcPesqRemessa"), m_periodo.parametros());
         for (; !rs.eof(); rs.moveNext())
             d.remessas.append({int(rs.integer(QStringLiteral("Dia"))), rs.money(QStringLiteral("Valor"))});
         try {

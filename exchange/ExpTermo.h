@@ -3,6 +3,7 @@
 // The window of the sector's statement ("Termo de Constatação").
 
 #include "Janela.h"
+#include "PeriodoJanela.h"
 
 class QComboBox;
 class QGroupBox;
@@ -17,7 +18,10 @@ class SeletorArquivo;
 
 // The sector's statement ("Termo de Constatação") of the working month: the month's entries
 // and the sector congregations' lines with their remittance bases, the totals, the choice of
-// the workbook and its fill.
+// the workbook and its fill. The window reads its congregation and month once, when it opens,
+// with its lines: its month box names that month, and the fill (the month's sheet and name,
+// the remittances, this congregation's own row among the sector's) is of it, whatever the
+// working month becomes while the window is open.
 class ExpTermo : public Janela {
     Q_OBJECT
 public:
@@ -50,6 +54,10 @@ private:
     void Calcula_Saldo();
     void Conta_Regs();
     void Timer_Timer(bool aceso);
+    // The positional parameters of a congregation's month totals in the window's month.
+    QStringList mesDe(const QString &codigo) const;
+
+    PeriodoJanela m_periodo; // the month the window lists and fills
 };
 
 void Registra_ExpTermo();

@@ -125,7 +125,8 @@ void ExpWeb::Form_Load()
 {
     if (QWidget *p = Principal())
         Centraliza_Form(this, p, QString());
-    Tenta([&] { Mostra_Periodo(CboMesAno); });
+    m_periodo = PeriodoJanela::Le();
+    Tenta([&] { Mostra_Periodo(CboMesAno, m_periodo.mes, m_periodo.ano); });
     Carrega_Lancamentos();
     // The folder list starts at the program's current folder; TxtArq shows every folder chosen
     // in it from then on, the one it starts at too once it is clicked.
@@ -138,15 +139,21 @@ void ExpWeb::Carrega_Lancamentos()
 {
     Ampulheta ampulheta;
     const bool comCargo = ChkCargo->isChecked();
+    // the working month as the parameters give it now, read with its tithers
+    const PeriodoJanela periodo = PeriodoJanela::Le();
     QVector<std::pair<QString, QVariant>> itens;
     if (!Tenta([&] {
             itens.clear();
-            RecordSet rs = Abre_Proc(QStringLiteral("ProcDizimistas"), {Param(1), Param(10), Param(9)});
+            RecordSet rs = Abre_Proc(QStringLiteral("ProcDizimistas"), periodo.parametros());
             for (; !rs.eof(); rs.moveNext())
                 itens.append({Item_Dizimista(rs.text(QStringLiteral("Historico")), comCargo), QVariant()});
         }))
-        return;
+        return; // the list and its month stay as they were
     LstExpWeb->carrega(itens);
+    if (periodo != m_periodo) {
+        m_periodo = periodo;
+        Tenta([&] { Mostra_Periodo(CboMesAno, m_periodo.mes, m_periodo.ano); });
+    }
 }
 
 QString ExpWeb::Exporta_ExpWeb()
@@ -156,7 +163,7 @@ QString ExpWeb::Exporta_ExpWeb()
         Msg::box(QStringLiteral("Não há dados para Salvar"), Msg::Ok, Msg::Information, Titulo());
         return QString();
     }
-    const QString caminho = QDir(Dir_Termo->pasta()).filePath(Nome_Pagina(Param(1), Param(9), Param(10)));
+    const QString caminho = QDir(Dir_Termo->pasta()).filePath(Nome_Pagina(m_periodo.codIg, m_periodo.mes, m_periodo.ano));
     const QStringList linhas = Linhas_Pagina(LstExpWeb->linhas(), CboMesAno->currentText());
     if (!Tenta([&] { Grava_Pagina(caminho, linhas); }))
         return QString();

@@ -3,6 +3,7 @@
 // The page of the month's tithers for a TV set or a monitor, and its window.
 
 #include "Janela.h"
+#include "PeriodoJanela.h"
 
 #include <QStringList>
 
@@ -25,7 +26,7 @@ QString Item_Dizimista(const QString &historico, bool comCargo);
 // The page's lines, without their line ends: N items give N + 19 lines. The items are
 // written trimmed, with "&", "<" and ">" escaped.
 QStringList Linhas_Pagina(const QStringList &itens, const QString &mesAno);
-// "<code>-<MM><YYYY>.html" of the congregation code and the working month.
+// "<code>-<MM><YYYY>.html" of a congregation code and a month.
 QString Nome_Pagina(const QString &codigo, const QString &mes, const QString &ano);
 // The page's bytes: each line ended by CR LF, in Latin-1 (a letter outside it, and a control
 // character, becomes its numeric character reference).
@@ -33,6 +34,9 @@ QByteArray Texto_Pagina(const QStringList &linhas);
 // Writes the page through a temporary file renamed over the final name; throws OrvError.
 void Grava_Pagina(const QString &caminho, const QStringList &linhas);
 
+// The list is of the congregation and month read with it, at the opening and at every read
+// again (the office codes shown or hidden): the month box names that month, and the page's
+// heading and file name are of it.
 class ExpWeb : public Janela {
     Q_OBJECT
 public:
@@ -53,6 +57,9 @@ public:
 
 protected:
     void Form_Load() override;
+
+private:
+    PeriodoJanela m_periodo; // the month the list holds
 };
 
 void Registra_ExpWeb();

@@ -25,7 +25,7 @@ QString Contador_Registros(qint64 atual, qint64 total);
 // What a run knows when it writes the rows of a month.
 struct ContextoEnvio {
     qint64 setor = 0;
-    qint64 congregacao = 0; // Param(1) as a number: "0012" is 12
+    qint64 congregacao = 0; // the congregation code as a number: "0012" is 12
     int mes = 0;
     int ano = 0;
     qint64 caixa = 0;

@@ -56,10 +56,12 @@ private slots:
     void checksWithoutAWindow();
     void transmittedMonthsDuringASend();
     void monthChangedDuringASend();
+    void monthMovedWhileOpen_data();
+    void monthMovedWhileOpen();
 
 private:
     void semeiaCentral();
-    void lanca(int codigo, const QString &tipo, int dia, const QString &historico, qint64 centavos);
+    void lanca(int codigo, const QString &tipo, int dia, const QString &historico, qint64 centavos, int mes = 3);
     QStringList linhasCentrais(const QString &where = QString());
     // Whether another connection to the central server locks the month's rows at once: empty
     // when it does, else what the server answered.
@@ -112,10 +114,10 @@ void TstExportacao::semeiaCentral()
              qPrintable(erro));
 }
 
-void TstExportacao::lanca(int codigo, const QString &tipo, int dia, const QString &historico, qint64 centavos)
+void TstExportacao::lanca(int codigo, const QString &tipo, int dia, const QString &historico, qint64 centavos, int mes)
 {
-    Executa_SQL(QStringLiteral("INSERT INTO LivroCaixa VALUES (?, 12, 2024, 3, ?, ?, ?, ?)"),
-                {codigo, dia, tipo, historico, centavos});
+    Executa_SQL(QStringLiteral("INSERT INTO LivroCaixa VALUES (?, 12, 2024, ?, ?, ?, ?, ?)"),
+                {codigo, mes, dia, tipo, historico, centavos});
 }
 
 QStringList TstExportacao::linhasCentrais(const QString &where)
@@ -248,18 +250,23 @@ void TstExportacao::refusals()
     QCOMPARE(m_t->dialogos().last().prompt,
              QStringLiteral("A Validação dos Dados não foi concluida.\r\nClique em 'Validar' e Corrija Dados Irregulares."));
     w.CmdValida_Click();
-    auto envia = [&](const QString &status) {
-        QVERIFY(!w.Envia_Dados_Tarvex(QStringLiteral("tbllanc")));
-        QCOMPARE(w.LblMensagem->text(), status);
+    auto enviaDe = [&](ExpTarvex &janela, const QString &status) {
+        QVERIFY(!janela.Envia_Dados_Tarvex(QStringLiteral("tbllanc")));
+        QCOMPARE(janela.LblMensagem->text(), status);
         QVERIFY(linhasCentrais().isEmpty());
     };
+    auto envia = [&](const QString &status) { enviaDe(w, status); };
     m_server->root(QStringLiteral("UPDATE tblversao SET versao = '9.9.9';"));
     envia(QStringLiteral("Baixe a nova Versão 9.9.9 pela tela 'Sobre o Sistema'"));
     m_server->root(QStringLiteral("UPDATE tblversao SET versao = '%1';").arg(Versao_Programa()));
-    Param(1) = QStringLiteral("0099");
-    envia(QStringLiteral("Setor Inválido. Verifique."));
-    Param(1) = QStringLiteral("0020"); // a congregation without a sector
-    envia(QStringLiteral("Setor Inválido. Verifique."));
+    // a window opened on a congregation the central system does not know, or on one without a
+    // sector
+    for (const char *codigo : {"0099", "0020"}) {
+        Param(1) = QString::fromLatin1(codigo);
+        ExpTarvex outra;
+        outra.carrega();
+        enviaDe(outra, QStringLiteral("Setor Inválido. Verifique."));
+    }
     Param(1) = QStringLiteral("0012");
     // no internal box: No stops; Yes fills the list to pick from
     m_server->root(QStringLiteral("UPDATE tblcaixas SET Descricao = 'CAIXA SETOR 7' WHERE Codigo = 15;"));
@@ -635,7 +642,7 @@ void TstExportacao::checksWithoutAWindow()
     } painel;
     const QStringList linhas{Linha_Registro(QStringLiteral("S"), 6, QStringLiteral("ENERGIA CT:501"), Money::fromCents(500)),
                              Linha_Registro(QStringLiteral("S"), 7, QStringLiteral("OUTRA CT:999"), Money::fromCents(700))};
-    const auto plano = Confere_Envio(painel, linhas);
+    const auto plano = Confere_Envio(painel, PeriodoJanela::Le(), linhas);
     QVERIFY(plano);
     QCOMPARE(painel.mensagens,
              (QStringList{QStringLiteral("Validando Sistema com Versão 1.0.%1. Aguarde...").arg(Revisao()),
@@ -645,6 +652,8 @@ void TstExportacao::checksWithoutAWindow()
     QCOMPARE(plano->ctx.setor, 7);
     QCOMPARE(plano->ctx.caixa, 15);
     QCOMPARE(plano->ctx.congregacao, 12);
+    QCOMPARE(plano->ctx.mes, 3);
+    QCOMPARE(plano->ctx.ano, 2024);
     QCOMPARE(plano->contas.value(QStringLiteral("501")), 4101);
     QCOMPARE(plano->contas.value(QStringLiteral("999")), 4710);
     QVERIFY(!plano->sobrepor);
@@ -736,6 +745,81 @@ void TstExportacao::monthChangedDuringASend()
     QCOMPARE(m_t->dialogos().last().prompt, QStringLiteral("Operação Concluida"));
     QCOMPARE(linhasCentrais().size(), 4);
     QVERIFY(Mes_Transmitido());
+}
+
+void TstExportacao::monthMovedWhileOpen_data()
+{
+    QTest::addColumn<int>("aberto");   // the month the window opens on
+    QTest::addColumn<int>("movido");   // the working month once the window is open
+    QTest::addColumn<QString>("codigo"); // the congregation once the window is open
+    QTest::addColumn<QString>("caixa");
+    QTest::addColumn<QString>("saldo");
+    QTest::addColumn<QStringList>("central"); // congregacao, mes, then valor, data, mesreferencia, historico
+    // November: an offering of 10,00 on the 5th and 7,00 of energy on the 30th; December: an
+    // offering of 50,00 on the 31st, a day November does not have
+    QTest::newRow("november, moved to december")
+        << 11 << 12 << "0012" << "NOVEMBRO / 2024" << "3,00"
+        << QStringList{"12\t12\tANTES", "12\t11\t10.00 2024-11-05 112024 OFERTAS NORMAIS",
+                       "12\t11\t7.00 2024-11-30 112024 ENERGIA CT:501"};
+    QTest::newRow("december, moved to november of another congregation")
+        << 12 << 11 << "0013" << "DEZEMBRO / 2024" << "50,00"
+        << QStringList{"12\t11\tANTES", "12\t12\t50.00 2024-12-31 122024 OFERTAS NORMAIS"};
+}
+
+// The window opened on one month while the parameters window of this instance moves the
+// working month (and the congregation): the month box, the validation, the send's checks, the
+// central rows replaced, the month marked and the check that its lines were the lines sent are
+// all of the month the window opened on.
+void TstExportacao::monthMovedWhileOpen()
+{
+    QFETCH(int, aberto);
+    QFETCH(int, movido);
+    QFETCH(QString, codigo);
+    QFETCH(QString, caixa);
+    QFETCH(QString, saldo);
+    QFETCH(QStringList, central);
+    lanca(1, QStringLiteral("O"), 5, QStringLiteral("CULTO"), 1000, 11);
+    lanca(2, QStringLiteral("S"), 30, QStringLiteral("ENERGIA CT:501"), 700, 11);
+    lanca(3, QStringLiteral("O"), 31, QStringLiteral("NATAL"), 5000, 12);
+    // both months were sent before; the box of the month moved to is closed
+    m_server->root(QStringLiteral("INSERT INTO tbllanc (congregacao, mes, ano, protocolo, historico) VALUES "
+                                  "(12, 11, 2024, 'QXL', 'ANTES'), (12, 12, 2024, 'QXL', 'ANTES'); "
+                                  "INSERT INTO tblresumomes (mes, ano, codigocentral, fechado) VALUES (%1, 2024, 15, '1');")
+                       .arg(movido));
+    m_t->gravaParametros(12, QStringLiteral("C"), aberto, 2024);
+    Param(9) = QString::number(aberto);
+    Executa_SQL(QString::fromLatin1(Criacao_Transmissao));
+    Executa_SQL(QStringLiteral("INSERT INTO Transmissao VALUES (?, 2024, '2024-04-01 10:00:00', 'ANA')"), {movido});
+
+    ExpTarvex w;
+    w.carrega();
+    m_t->gravaParametros(codigo.toInt(), QStringLiteral("C"), movido, 2024);
+    Param(1) = codigo;
+    Param(9) = QString::number(movido);
+
+    QCOMPARE(w.CboMesAno->currentText(), caixa);
+    w.CmdValida_Click();
+    QVERIFY(w.Validado);
+    QCOMPARE(w.TxtSaldo->text(), saldo);
+    QCOMPARE(w.LstIrregulares->count(), 0);
+    m_t->dialogos().asked.clear();
+    m_t->dialogos().answers = {Msg::AnsYes};
+    w.CmdExcel_Click();
+    QCOMPARE(m_t->dialogos().asked.size(), 2);
+    QCOMPARE(m_t->dialogos().asked[0].prompt, QStringLiteral("Existem Dados Anteriores da Congregação. Deseja sobrepor?"));
+    QCOMPARE(m_t->dialogos().last().prompt, QStringLiteral("Operação Concluida"));
+
+    QString linhas;
+    m_server->root(QStringLiteral("SELECT congregacao, mes, IF(historico = 'ANTES', 'ANTES', CONCAT_WS(' ', valor, data, "
+                                  "mesreferencia, historico)) FROM tbllanc ORDER BY id;"),
+                   &linhas);
+    QCOMPARE(linhas.split(QLatin1Char('\n'), Qt::SkipEmptyParts), central);
+    // the month sent is marked, the other keeps its mark
+    QStringList marcados;
+    const RecordSet rs = Abre_Consulta(QStringLiteral("SELECT Mes, Ano FROM Transmissao ORDER BY Mes"));
+    for (const auto &r : rs.rows())
+        marcados << r.value(0).toString() + QLatin1Char('/') + r.value(1).toString();
+    QCOMPARE(marcados, (QStringList{"11/2024", "12/2024"}));
 }
 
 QTEST_MAIN(TstExportacao)

@@ -10,6 +10,7 @@
 #include "TestSupport.h"
 #include "Workbook.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -42,6 +43,7 @@ private slots:
     void repeatedFillsReadByLibreOffice();
     void codesWithoutCachedValues_data();
     void codesWithoutCachedValues();
+    void monthMovedWhileOpen();
 
 private:
     std::unique_ptr<ProgramaTeste> m_p;
@@ -662,6 +664,49 @@ void TstExpTermo::codesWithoutCachedValues()
         QVERIFY2(!r.isInput, qPrintable(r.prompt)); // refused before the costs were asked
     QCOMPARE(linhas("SELECT COUNT(*) FROM TotIgrejas WHERE CodCongrega = 12"), QStringList{"0"});
     QVERIFY(m_abertas.isEmpty());
+}
+
+// The window opened on November while the parameters window of this instance moves the working
+// month to December (and the congregation's kind to "C"): the fill is November's, in the
+// workbook and in this congregation's own month row, and the export button stays as it opened.
+void TstExpTermo::monthMovedWhileOpen()
+{
+    prepara(11);
+    remessas({{5, 10000}}, 11);
+    Executa_SQL(QStringLiteral("INSERT INTO Remessas (Codigo, CodIg, Ano, Mes, Dia, Valor) VALUES (9, 12, 2024, 12, 9, 99900)"));
+    Executa_SQL(QStringLiteral("INSERT INTO TotIgrejas (Codigo, CodIg, CodCongrega, Ano, Mes, Entradas, Saidas, Aluguel, Agua, "
+                               "Luz, Prebenda) VALUES (9, 12, 7, 2024, 12, 700000, 0, 0, 0, 0, 0)"));
+    Executa_SQL(QStringLiteral("INSERT INTO LivroCaixa (Codigo, CodIg, Ano, Mes, Dia, Tipo, Historico, Valor) VALUES "
+                               "(9, 12, 2024, 12, 2, 'O', 'NATAL', 7700)"));
+    ExpTermo w;
+    w.carrega();
+    QCOMPARE(w.CboMesAno->currentText(), QStringLiteral("NOVEMBRO / 2024"));
+    m_p->gravaParametros(12, QStringLiteral("C"), 12, 2024, QStringLiteral("SETOR 1"), QStringLiteral("CENTRAL"));
+    Carrega_Parametros();
+    w.TxtArq->setText(m_termo);
+    m_p->dialogos().inputs = {QStringLiteral("1"), QStringLiteral("2")};
+    QVERIFY(w.Transp_Excel());
+
+    // November's income 1.000,00 + 500,00 and expense 300,00
+    QCOMPARE(linhas("SELECT Ano, Mes, Entradas, Saidas FROM TotIgrejas WHERE CodCongrega = 12"),
+             QStringList{"2024|11|150000|30000"});
+    Workbook wb(m_termo);
+    const auto celula = [&](const char *ref) {
+        const QString r = QString::fromLatin1(ref);
+        return wb.cell(r.section(QLatin1Char('!'), 0, 0), r.section(QLatin1Char('!'), 1));
+    };
+    QCOMPARE(celula("FECHAMENTO!B11").text, QStringLiteral("NOVEMBRO"));
+    QCOMPARE(celula("TC!E6").text, QStringLiteral("NOVEMBRO"));
+    QCOMPARE(celula("11!E4").number, 2000.0); // congregation 7 in November
+    QCOMPARE(celula("11!E6").number, 1500.0); // this congregation
+    QCOMPARE(celula("11!M6").number, 300.0);
+    QCOMPARE(celula("12!E4").number, 999.0); // December's sheet as it was
+    QCOMPARE(celula("TC!D45").text, QStringLiteral("11/05/2024"));
+    QCOMPARE(celula("TC!I45").number, 100.0);
+    QVERIFY(celula("TC!D47").isEmpty());
+    QCOMPARE(celula("DADOS!F25").number, 2.0);
+    QCOMPARE(celula("DADOS!F26").number, 6.0);
+    QVERIFY(w.CmdExcel->isEnabled());
 }
 
 QTEST_MAIN(TstExpTermo)

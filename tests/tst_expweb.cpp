@@ -24,14 +24,16 @@ private slots:
     void namesAreEscaped();
     void emptyMonth();
     void chosenFolderShown();
+    void monthMovedWhileOpen_data();
+    void monthMovedWhileOpen();
 
 private:
     std::unique_ptr<ProgramaTeste> m_p;
-    void dizimo(int codigo, int dia, const QString &historico)
+    void dizimo(int codigo, int dia, const QString &historico, int mes = 3, int codIg = 123)
     {
         Executa_SQL(QStringLiteral("INSERT INTO LivroCaixa (Codigo, CodIg, Ano, Mes, Dia, Tipo, Historico, Valor) "
-                                   "VALUES (?, 123, 2024, 3, ?, 'D', ?, 1000)"),
-                    {codigo, dia, historico});
+                                   "VALUES (?, ?, 2024, ?, ?, 'D', ?, 1000)"),
+                    {codigo, codIg, mes, dia, historico});
     }
     QByteArray le(const QString &caminho)
     {
@@ -169,6 +171,54 @@ void TstExpWeb::chosenFolderShown()
     QCOMPARE(w.TxtArq->text(), QDir::toNativeSeparators(pasta));
     w.Cmd_Transp->click();
     QVERIFY(QFile::exists(QDir(pasta).filePath(QStringLiteral("0123-032024.html"))));
+}
+
+void TstExpWeb::monthMovedWhileOpen_data()
+{
+    QTest::addColumn<int>("codigo"); // the congregation once the window is open
+    QTest::addColumn<QString>("item"); // its tither of December, with the office code
+    QTest::newRow("month moved") << 123 << "MB. ANA MARIA RI:00000042";
+    QTest::newRow("congregation and month moved") << 124 << "CG. BRUNO COSTA RI:00000777";
+}
+
+// The window opened on November while the parameters window of this instance moves the working
+// month: the page is November's, in its name, its heading and its list, until the list is read
+// again; from then on all three are December's.
+void TstExpWeb::monthMovedWhileOpen()
+{
+    QFETCH(int, codigo);
+    QFETCH(QString, item);
+    m_p->gravaParametros(123, QStringLiteral("S"), 11, 2024);
+    Carrega_Parametros();
+    dizimo(1, 5, QStringLiteral("JOSE DA SILVA RI:00001234 PR"), 11);
+    dizimo(2, 6, QStringLiteral("ANA MARIA RI:00000042 MB"), 12);
+    dizimo(3, 7, QStringLiteral("BRUNO COSTA RI:00000777 CG"), 12, 124);
+    const QString pasta = m_p->arquivo(QStringLiteral("tv"));
+    QDir().mkdir(pasta);
+    ExpWeb w;
+    w.carrega();
+    w.Dir_Termo->definePasta(pasta);
+    m_p->gravaParametros(codigo, QStringLiteral("S"), 12, 2024);
+    Carrega_Parametros();
+
+    auto pagina = [&](const QString &nome) {
+        const QByteArray b = le(QDir(pasta).filePath(nome));
+        const QList<QByteArray> l = b.split('\n');
+        return l.size() == 21 ? QByteArrayList{l.at(3).chopped(1), l.at(9).chopped(1)} : QByteArrayList{b};
+    };
+    w.Cmd_Transp->click();
+    QCOMPARE(QDir(pasta).entryList(QDir::Files), QStringList{QStringLiteral("0123-112024.html")});
+    QCOMPARE(pagina(QStringLiteral("0123-112024.html")),
+             (QByteArrayList{"<center><h1><u>RELA\xC7\xC3O DE DIZIMISTAS EM NOVEMBRO / 2024</u></h1></center>",
+                             "<li>JOSE DA SILVA RI:00001234<br>"}));
+
+    w.ChkCargo->click(); // the list read again
+    QCOMPARE(w.CboMesAno->currentText(), QStringLiteral("DEZEMBRO / 2024"));
+    w.Cmd_Transp->click();
+    const QString dezembro = QStringLiteral("%1-122024.html").arg(codigo, 4, 10, QLatin1Char('0'));
+    QVERIFY(QFile::exists(QDir(pasta).filePath(dezembro)));
+    QCOMPARE(pagina(dezembro), (QByteArrayList{"<center><h1><u>RELA\xC7\xC3O DE DIZIMISTAS EM DEZEMBRO / 2024</u></h1></center>",
+                                               "<li>" + item.toLatin1() + "<br>"}));
 }
 
 QTEST_MAIN(TstExpWeb)
