@@ -264,7 +264,8 @@ void Atualizador::naVez(const std::function<void()> &passo, bool cancelavel)
             passo();
             return;
         } catch (const OrvError &e) {
-            if (e.number() != 3260 || espera.elapsed() >= esperaPelaGravacao)
+            const bool ocupada = e.number() == LocalDatabase::Busy || e.number() == LocalDatabase::BusyRead;
+            if (!ocupada || espera.elapsed() >= esperaPelaGravacao)
                 throw;
         }
         if (cancelavel)

@@ -93,7 +93,7 @@ private:
     // SQLite waits for a file that another save holds (its busy timeout), but it looks again
     // only every few tens of milliseconds: while another instance saves one row after another,
     // its next save may take the file in each gap before the wait looks, and the wait ends
-    // busy though no save held the file for long. So a step told busy (3260) runs again,
+    // busy though no save held the file for long. So a step told busy (3260, or 3187 for a read) runs again,
     // giving the screen a turn between tries (and, when cancelavel, the cancel button its
     // say), until the file stayed busy for esperaPelaGravacao (another instance's refresh item
     // holds it for its whole run); then the common dialog says so, and its Yes runs the item
