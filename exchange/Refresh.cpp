@@ -261,6 +261,9 @@ void Atualizador::naVez(const std::function<void()> &passo, bool cancelavel)
     espera.start();
     for (;;) {
         try {
+            // each try waits for the file only a moment, so the screen and the cancel button
+            // answer between tries (the connection opened here keeps that wait for the item)
+            const LocalDatabase::BusyWait tentativa(esperaPorTentativa);
             passo();
             return;
         } catch (const OrvError &e) {
