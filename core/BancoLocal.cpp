@@ -5,6 +5,8 @@
 
 #include <QLineEdit>
 
+#include <optional>
+
 BancoLocal DbLocal;
 
 QString Caminho_Banco()
@@ -32,12 +34,16 @@ namespace {
 // The reads' connection while a LeituraUnica lives, opened at its first read.
 int g_leiturasUnicas = 0;
 BancoLocal g_leitura;
+// The failure of the whole file that the treasurer gave up on while the guards live.
+std::optional<OrvError> g_desistencia;
 
 // A connection of the call's own, released at its end whatever happens; a read inside a
 // LeituraUnica takes the guard's connection instead.
 template <typename F> auto comBanco(bool readOnly, F &&f)
 {
     if (readOnly && g_leiturasUnicas > 0) {
+        if (g_desistencia)
+            throw LeituraDesistida(*g_desistencia);
         if (!g_leitura)
             g_leitura = Abre_Conexao(true);
         const BancoLocal db = g_leitura;
@@ -56,8 +62,16 @@ LeituraUnica::LeituraUnica()
 
 LeituraUnica::~LeituraUnica()
 {
-    if (--g_leiturasUnicas == 0)
+    if (--g_leiturasUnicas == 0) {
         g_leitura.reset();
+        g_desistencia.reset();
+    }
+}
+
+void Desiste_Da_Leitura(const OrvError &erro)
+{
+    if (g_leiturasUnicas > 0 && (erro.number() == LocalDatabase::BusyRead || erro.number() == LocalDatabase::NotOurs))
+        g_desistencia = OrvError(erro.number(), erro.description(), erro.detail());
 }
 
 RecordSet Abre_Consulta(const QString &sql, const QVariantList &binds)

@@ -43,7 +43,10 @@ int Percorre_Proc(const QString &nome, const QStringList &params, const std::fun
 // While it lives, the snapshots and row-by-row reads (Abre_Consulta, Abre_Proc, Percorre_Proc)
 // read through one connection, opened at the first of them: a window's load step makes several
 // small reads, and opening and checking the file for each costs more than the reads. The
-// connection goes with the last of these guards.
+// connection goes with the last of these guards. It is one step for the treasurer, asked one
+// question: once a read of it failed because the file as a whole cannot be read (busy with
+// another save, or damaged) and the common dialog was answered No, every other read of the step
+// fails at once with LeituraDesistida, without waiting for the file and without a dialog.
 class LeituraUnica {
 public:
     LeituraUnica();
@@ -51,6 +54,15 @@ public:
     LeituraUnica(const LeituraUnica &) = delete;
     LeituraUnica &operator=(const LeituraUnica &) = delete;
 };
+// A read of a load step after the treasurer gave up on the file in that step: the number and
+// texts of the failure told, which Trata_Erro (and Tenta) take as No without showing it again.
+class LeituraDesistida : public OrvError {
+public:
+    explicit LeituraDesistida(const OrvError &causa) : OrvError(causa.number(), causa.description(), causa.detail()) {}
+};
+// The common dialog was answered No to this failure: when it is a failure of the whole file
+// inside a LeituraUnica, the step's other reads give up (Trata_Erro calls it).
+void Desiste_Da_Leitura(const OrvError &erro);
 // One piece of work on the file opened read-write, committed whole or not at all. The file's
 // write lock is taken at its start (BEGIN IMMEDIATE): what the work reads before it writes (the
 // next code, the row it replaces) stays so until the commit, and a second instance's save waits

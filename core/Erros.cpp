@@ -115,6 +115,7 @@ QString Texto_Erro(int numero, const QString &descricao)
             + QStringLiteral("Para solucionar, instale o Orv-Connector-532.") + CR
             + QStringLiteral("O Arquivo deve estar na pasta do sistema.");
     case 3186: return QStringLiteral("Não é possivel salvar, atualmente bloqueado por outro usuário.");
+    case 3187: return QStringLiteral("Não é possível ler; atualmente bloqueado por um outro usuário."); // a read, where 3260 is a save
     case 3189: return QStringLiteral("Impossivel abrir Tabela.");
     case 3197: return QStringLiteral("Outro usuário atualizando este registro.");
     case 3200: {
@@ -190,7 +191,7 @@ void ponteiroNormal()
 void Informa_Erro(const OrvError &erro)
 {
     Num_Erro = erro.number();
-    if (erro.number() != 0)
+    if (erro.number() != 0 && !dynamic_cast<const LeituraDesistida *>(&erro))
         Msg::box(textoDoErro(erro), Msg::Ok, Msg::Critical, tituloDoErro(erro));
     ponteiroNormal();
 }
@@ -199,11 +200,15 @@ bool Trata_Erro(const OrvError &erro)
 {
     Num_Erro = erro.number();
     bool result = true;
-    if (erro.number() != 0) {
+    if (dynamic_cast<const LeituraDesistida *>(&erro)) {
+        // the treasurer already answered No to this failure in this load step
+        result = false;
+    } else if (erro.number() != 0) {
         const QString prompt = textoDoErro(erro) + CR + QStringLiteral("Continua Tentando ?");
         const Msg::Answer a = Msg::box(prompt, Msg::YesNo, Msg::Critical, tituloDoErro(erro), Msg::AnsYes);
         if (a != Msg::AnsYes) {
             result = false;
+            Desiste_Da_Leitura(erro);
         } else if (erro.number() == 3151 && conectorPodeAjudar(erro)
                    && QFile::exists(ProgramFolder::file(QStringLiteral("\\Orv-Connector-532.msi")))) {
             // There is no Windows installer to start here: say which package brings the

@@ -261,10 +261,14 @@ void Atualizador::naVez(const std::function<void()> &passo, bool cancelavel)
     espera.start();
     for (;;) {
         try {
+            // each try waits for the file only a moment, so the screen and the cancel button
+            // answer between tries (the connection opened here keeps that wait for the item)
+            const LocalDatabase::BusyWait tentativa(esperaPorTentativa);
             passo();
             return;
         } catch (const OrvError &e) {
-            if (e.number() != 3260 || espera.elapsed() >= esperaPelaGravacao)
+            const bool ocupada = e.number() == LocalDatabase::Busy || e.number() == LocalDatabase::BusyRead;
+            if (!ocupada || espera.elapsed() >= esperaPelaGravacao)
                 throw;
         }
         if (cancelavel)

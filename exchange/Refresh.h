@@ -83,8 +83,9 @@ public:
     static int pausaPasso;
 
     // How long, in ms, a step of an item on the local database tries again while the file is
-    // busy with other saves, before the file is said busy.
+    // busy with other saves, before the file is said busy; and how long each try waits for it.
     static constexpr int esperaPelaGravacao = 30000;
+    static constexpr int esperaPorTentativa = 50;
 
 private:
     // The central list of an item (nothing when there is no connection).
@@ -93,11 +94,12 @@ private:
     // SQLite waits for a file that another save holds (its busy timeout), but it looks again
     // only every few tens of milliseconds: while another instance saves one row after another,
     // its next save may take the file in each gap before the wait looks, and the wait ends
-    // busy though no save held the file for long. So a step told busy (3260) runs again,
-    // giving the screen a turn between tries (and, when cancelavel, the cancel button its
-    // say), until the file stayed busy for esperaPelaGravacao (another instance's refresh item
-    // holds it for its whole run); then the common dialog says so, and its Yes runs the item
-    // again.
+    // busy though no save held the file for long. So a step told busy (a save's 3260 or a
+    // read's 3187) runs again, each try waiting for the file only esperaPorTentativa (the
+    // connections it opens keep that wait), giving the screen a turn between tries (and, when
+    // cancelavel, the cancel button its say), until the file stayed busy for
+    // esperaPelaGravacao (another instance's refresh item holds it for its whole run); then the
+    // common dialog says so, and its Yes runs the item again.
     void naVez(const std::function<void()> &passo, bool cancelavel = true);
     // An item's writes in one transaction of their own.
     void gravaLocal(bool tudoOuNada, const std::function<void(LocalDatabase &)> &escreve);

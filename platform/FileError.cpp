@@ -32,6 +32,7 @@ QString FileError::cause(int e, Missing missing)
     case ENXIO: return QStringLiteral("o disco não está disponível");
     case TemporaryRemoved: return QStringLiteral("o arquivo temporário da gravação foi apagado por outro programa");
     case NotRegular: return QStringLiteral("não é um arquivo comum");
+    case SymbolicLink: return QStringLiteral("é um link simbólico");
     default: return QStringLiteral("falha do sistema (código %1)").arg(e);
     }
 }

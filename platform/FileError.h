@@ -21,6 +21,9 @@ inline constexpr int TemporaryRemoved = -1000;
 // Not an errno value: the name stands for a named pipe, a device or a socket, which no read of
 // the program opens (75, "não é um arquivo comum").
 inline constexpr int NotRegular = -1001;
+// Not an errno value: the name is a symbolic link where the program takes only a file of its own
+// (75, "é um link simbólico").
+inline constexpr int SymbolicLink = -1002;
 
 // The cause of a failure, from its errno value.
 QString cause(int errnoValue, Missing missing = MissingFile);

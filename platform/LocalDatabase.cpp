@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
@@ -22,6 +23,7 @@
 #include <cerrno>
 #include <new>
 #include <sqlite3.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <cstdlib>
@@ -35,43 +37,57 @@ QAtomicInt g_connectionCounter;
 
 constexpr int kApplicationId = Schema::applicationId;
 
-// The journal beside the file holds a save cut short (or one running right now): SQLite takes
-// a journal for one only when its first byte is not zero. A journal whose header was never
-// written (a process killed before it synced the journal) is nothing to roll back. Only a
-// regular file is read, opened without waiting (SQLite holds no lock on a journal, so closing a
-// descriptor of it drops none).
-bool hotJournal(const QString &path)
+// How long a connection waits for a file that another connection holds (SQLite's busy timeout),
+// in ms: 3 s, or what the innermost LocalDatabase::BusyWait says.
+int g_busyTimeout = 3000;
+
+QString busyTimeoutOption()
 {
-    const int fd = ::open(QFile::encodeName(path + QStringLiteral("-journal")).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat st;
-    char first = 0;
-    const bool quente = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::pread(fd, &first, 1, 0) == 1 && first != 0;
-    ::close(fd);
-    return quente;
+    return QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(g_busyTimeout);
 }
 
-// Something under the journal's name that is no regular file (a named pipe, a folder) would hold
-// SQLite for ever when it looks for a save to roll back: the opening is refused, naming it.
-void checkJournalName(const QString &path)
+// The header read and the journal's check go through SQLite's file layer in the library linked
+// into this program. They keep the locks of Qt's driver only when the driver works through that
+// same library: one list of the files a process holds locked, one descriptor kept open while
+// their locks live. Checked at the first opening of the run: the library that the driver's plugin
+// reaches (its own, or the one it was linked with) must give this library's file layer.
+void checkDriverLibrary()
 {
-    const QString journal = path + QStringLiteral("-journal");
-    const int e = SafeFile::whyNotRegular(journal);
-    if (e != 0 && e != ENOENT)
-        throw FileFailure(e, QStringLiteral("Não foi possível abrir a base de dados"), journal, FileError::MissingFile);
+    static const bool same = [] {
+        const QString name = QStringLiteral("orvcheck-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1));
+        bool ok = false;
+        {
+            const QSqlDatabase h = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            Dl_info info{};
+            if (h.isValid() && h.driver() && ::dladdr(h.driver()->metaObject(), &info) != 0 && info.dli_fname) {
+                if (void *plugin = ::dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD)) {
+                    using VfsFind = sqlite3_vfs *(*)(const char *);
+                    const auto theirs = reinterpret_cast<VfsFind>(::dlsym(plugin, "sqlite3_vfs_find"));
+                    ok = theirs && theirs(nullptr) == sqlite3_vfs_find(nullptr);
+                    ::dlclose(plugin);
+                }
+            }
+        }
+        QSqlDatabase::removeDatabase(name);
+        return ok;
+    }();
+    if (!same)
+        throw OrvError(3011, QStringLiteral("The QSQLITE driver does not use the SQLite library of the program."),
+                       QStringLiteral("O módulo de base de dados do Qt (QSQLITE) não usa a biblioteca SQLite deste "
+                                      "programa: a base de dados não é aberta, para que as travas que a protegem entre os "
+                                      "programas que a usam não se percam. Reinstale o programa e as bibliotecas do sistema."));
 }
 
 // A read-only connection cannot roll back what a save cut short left in the file ("attempt to
 // write a readonly database" on every read); a read-write one does it at its first read, and a
 // save that is still running simply keeps its lock.
-void recover(const QString &path)
+void recover(const QString &path, bool reading)
 {
     const QString name = QStringLiteral("orvrecover-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1));
     {
         QSqlDatabase h = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         h.setDatabaseName(path);
-        h.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=3000"));
+        h.setConnectOptions(busyTimeoutOption());
         QSqlError failure;
         if (!h.open()) {
             failure = h.lastError();
@@ -83,7 +99,7 @@ void recover(const QString &path)
         h.close();
         if (failure.isValid()) {
             QSqlDatabase::removeDatabase(name);
-            throw sqlFailure(failure, QStringLiteral("recover %1").arg(path), path);
+            throw sqlFailure(failure, QStringLiteral("recover %1").arg(path), path, reading);
         }
     }
     QSqlDatabase::removeDatabase(name);
@@ -122,59 +138,6 @@ struct RawHeader {
     quint32 applicationId() const { return bigEndian(bytes, 68, 4); }
 };
 
-// The file is read through SQLite's own file layer, never through a descriptor of ours: on
-// Linux, closing any descriptor of a file drops every lock that the process holds on it, and
-// another connection of this program may be holding the file's write lock right now. SQLite
-// keeps such a descriptor open until the locks of the file go.
-class SqliteFile {
-public:
-    explicit SqliteFile(const QString &path)
-        : m_vfs(sqlite3_vfs_find(nullptr)),
-          m_name(sqlite3_create_filename(QFile::encodeName(path).constData(), "", "", 0, nullptr)),
-          m_file(static_cast<sqlite3_file *>(std::calloc(1, size_t(m_vfs->szOsFile))))
-    {
-        int flags = 0;
-        if (!m_name || !m_file)
-            throw std::bad_alloc();
-        m_rc = m_vfs->xOpen(m_vfs, m_name, m_file, SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_READONLY, &flags);
-    }
-    ~SqliteFile()
-    {
-        if (m_file && m_file->pMethods)
-            m_file->pMethods->xClose(m_file);
-        std::free(m_file);
-        sqlite3_free_filename(m_name);
-    }
-    SqliteFile(const SqliteFile &) = delete;
-    SqliteFile &operator=(const SqliteFile &) = delete;
-
-    bool isOpen() const { return m_rc == SQLITE_OK; }
-    sqlite3_int64 size() const
-    {
-        sqlite3_int64 n = -1;
-        return m_file->pMethods->xFileSize(m_file, &n) == SQLITE_OK ? n : -1;
-    }
-    // Reads up to n bytes from the start; what the file holds of them.
-    QByteArray head(int n) const
-    {
-        QByteArray b(n, '\0');
-        const sqlite3_int64 total = size();
-        if (total < 0)
-            return QByteArray();
-        const int lidos = int(std::min<sqlite3_int64>(n, total));
-        if (lidos > 0 && m_file->pMethods->xRead(m_file, b.data(), lidos, 0) != SQLITE_OK)
-            return QByteArray();
-        b.resize(lidos);
-        return b;
-    }
-
-private:
-    sqlite3_vfs *m_vfs;
-    sqlite3_filename m_name;
-    sqlite3_file *m_file;
-    int m_rc = SQLITE_CANTOPEN;
-};
-
 // Why a file cannot be read, asked of the system without opening it.
 [[noreturn]] void unreadable(const QString &path)
 {
@@ -187,12 +150,12 @@ private:
 
 // An empty file and another kind of file are refused here, from the first 100 bytes of the file
 // as they lie on the disk, read before any connection looks at them.
-RawHeader readHeader(const QString &path)
+RawHeader readHeader(const QString &path, const QString &base)
 {
     // a folder or a named pipe of that name is said as such, and a pipe never opened
     if (const int e = SafeFile::whyNotRegular(path))
         throw FileFailure(e, QStringLiteral("Não foi possível ler o arquivo"), path, FileError::MissingFile);
-    const SqliteFile f(path);
+    const SqliteFile f(base);
     if (!f.isOpen())
         unreadable(path);
     RawHeader h;
@@ -253,11 +216,11 @@ bool readIdentity(const QSqlDatabase &h, Identity *out, QSqlError *error)
 // and its saved-query tables). It is looked at through an immutable connection, which takes no
 // lock, rolls back no journal and neither reads nor creates a "-wal" or "-shm": a file that is
 // not ours, and the files beside it, stay byte for byte as they were.
-void recogniseOlder(const QString &path, const RawHeader &header)
+void recogniseOlder(const QString &path, const QString &base, const RawHeader &header)
 {
     if (header.applicationId() != 0)
         throw notOurs(path, NotOursKind::Foreign);
-    const bool sideFiles = hotJournal(path) || QFileInfo::exists(path + QStringLiteral("-wal"));
+    const bool sideFiles = hotJournal(base) || QFileInfo::exists(base + QStringLiteral("-wal"));
     if (!sideFiles)
         checkSize(path, header);
     const QString name = QStringLiteral("orvlook-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1));
@@ -286,7 +249,85 @@ void recogniseOlder(const QString &path, const RawHeader &header)
     throw notOurs(path, id.empty() && !sideFiles ? NotOursKind::Empty : NotOursKind::Foreign);
 }
 
+// A save cut short is rolled back only when its journal is this file's own.
+void rollBackCutSave(const QString &path, const QString &base, bool reading)
+{
+    checkJournalIsThisFiles(path, base);
+    recover(path, reading);
+}
+
 } // namespace
+
+namespace LocalDb {
+
+SqliteFile::SqliteFile(const QString &path)
+    : m_vfs(sqlite3_vfs_find(nullptr)),
+      m_name(sqlite3_create_filename(QFile::encodeName(path).constData(), "", "", 0, nullptr)),
+      m_file(static_cast<sqlite3_file *>(std::calloc(1, size_t(m_vfs->szOsFile))))
+{
+    int flags = 0;
+    if (!m_name || !m_file) {
+        std::free(m_file);
+        sqlite3_free_filename(m_name);
+        throw std::bad_alloc();
+    }
+    m_rc = m_vfs->xOpen(m_vfs, m_name, m_file, SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_READONLY, &flags);
+}
+
+SqliteFile::~SqliteFile()
+{
+    if (m_file && m_file->pMethods) {
+        if (m_locked)
+            m_file->pMethods->xUnlock(m_file, SQLITE_LOCK_NONE);
+        m_file->pMethods->xClose(m_file);
+    }
+    std::free(m_file);
+    sqlite3_free_filename(m_name);
+}
+
+sqlite3_int64 SqliteFile::size() const
+{
+    sqlite3_int64 n = -1;
+    return m_file->pMethods->xFileSize(m_file, &n) == SQLITE_OK ? n : -1;
+}
+
+QByteArray SqliteFile::head(int n) const
+{
+    QByteArray b(n, '\0');
+    const sqlite3_int64 total = size();
+    if (total < 0)
+        return QByteArray();
+    const int lidos = int(std::min<sqlite3_int64>(n, total));
+    if (lidos > 0 && m_file->pMethods->xRead(m_file, b.data(), lidos, 0) != SQLITE_OK)
+        return QByteArray();
+    b.resize(lidos);
+    return b;
+}
+
+bool SqliteFile::lockShared()
+{
+    if (!m_locked && isOpen())
+        m_locked = m_file->pMethods->xLock(m_file, SQLITE_LOCK_SHARED) == SQLITE_OK;
+    return m_locked;
+}
+
+bool SqliteFile::saveUnderWay() const
+{
+    int reserved = 0;
+    return m_file->pMethods->xCheckReservedLock(m_file, &reserved) != SQLITE_OK || reserved != 0;
+}
+
+} // namespace LocalDb
+
+LocalDatabase::BusyWait::BusyWait(int ms) : m_previous(g_busyTimeout)
+{
+    g_busyTimeout = ms;
+}
+
+LocalDatabase::BusyWait::~BusyWait()
+{
+    g_busyTimeout = m_previous;
+}
 
 LocalDatabase::LocalDatabase(QString connectionName, QString path, bool readOnly)
     : m_connection(std::move(connectionName)), m_path(std::move(path)), m_readOnly(readOnly)
@@ -295,19 +336,23 @@ LocalDatabase::LocalDatabase(QString connectionName, QString path, bool readOnly
 
 std::unique_ptr<LocalDatabase> LocalDatabase::open(const QString &path, bool readOnly)
 {
+    checkDriverLibrary();
     if (!QFile::exists(path))
         throw OrvError(53, QStringLiteral("File not found: %1").arg(path));
     // Whose file it is comes first, from the file as it lies on the disk: nothing of a file that
-    // is not ours is rolled back, upgraded or written beside it.
-    const RawHeader header = readHeader(path);
-    checkJournalName(path);
+    // is not ours is rolled back, upgraded or written beside it. Then the files beside it: no
+    // write-ahead log, and a save cut short rolled back only from its own journal.
+    const QString base = companionBase(path);
+    const RawHeader header = readHeader(path, base);
+    checkCompanionNames(path, base);
     if (header.applicationId() != quint32(kApplicationId))
-        recogniseOlder(path, header);
+        recogniseOlder(path, base, header);
+    refuseWal(path, base, header.bytes);
     if (!readOnly && reportedDamage(path))
         throw damaged(path);
-    if (hotJournal(path)) {
-        recover(path);
-        checkSize(path, readHeader(path));
+    if (hotJournal(base)) {
+        rollBackCutSave(path, base, readOnly);
+        checkSize(path, readHeader(path, base));
     } else {
         checkSize(path, header);
     }
@@ -316,12 +361,12 @@ std::unique_ptr<LocalDatabase> LocalDatabase::open(const QString &path, bool rea
     {
         QSqlDatabase h = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         h.setDatabaseName(path);
-        QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=3000");
+        QString options = busyTimeoutOption();
         if (readOnly)
             options += QStringLiteral(";QSQLITE_OPEN_READONLY");
         h.setConnectOptions(options);
         if (!h.open())
-            throw sqlFailure(h.lastError(), QStringLiteral("open %1").arg(path), path);
+            throw sqlFailure(h.lastError(), QStringLiteral("open %1").arg(path), path, readOnly);
     }
     // Whose file it is, its schema version and the catalog's fingerprint, in one read for a
     // current file of ours.
@@ -340,11 +385,11 @@ std::unique_ptr<LocalDatabase> LocalDatabase::open(const QString &path, bool rea
             // A file held by another connection was waited for once already: say so now.
             const int code = resultCode(first) & 0xff;
             if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
-                throw sqlFailure(first, QStringLiteral("open %1").arg(path), path);
-            if (readOnly && first.isValid() && (resultCode(first) & 0xff) == SQLITE_READONLY && hotJournal(path)) {
+                throw sqlFailure(first, QStringLiteral("open %1").arg(path), path, readOnly);
+            if (readOnly && first.isValid() && (resultCode(first) & 0xff) == SQLITE_READONLY && hotJournal(base)) {
                 // a save was cut short after this file was opened: roll it back and start again
                 db.reset();
-                recover(path);
+                rollBackCutSave(path, base, true);
                 return open(path, true);
             }
             version = db->identify(first);
@@ -366,7 +411,7 @@ std::unique_ptr<LocalDatabase> LocalDatabase::open(const QString &path, bool rea
 
 bool LocalDatabase::unfinishedSave(const QString &path)
 {
-    return hotJournal(path);
+    return hotJournal(companionBase(path));
 }
 
 int LocalDatabase::identify(const QSqlError &firstRead)
@@ -374,7 +419,7 @@ int LocalDatabase::identify(const QSqlError &firstRead)
     Identity id;
     QSqlError failure;
     if (!readIdentity(handle(), &id, &failure))
-        throw sqlFailure(failure.isValid() ? failure : firstRead, QStringLiteral("open %1").arg(m_path), m_path);
+        throw sqlFailure(failure.isValid() ? failure : firstRead, QStringLiteral("open %1").arg(m_path), m_path, m_readOnly);
     if (id.applicationId == kApplicationId && id.version >= 1)
         return id.version;
     if (id.empty())

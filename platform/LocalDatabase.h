@@ -42,6 +42,11 @@ public:
     // damaged; its description names the file. A file of ours that SQLite finds damaged, at
     // any read or save, says so and how to restore it, and takes no save any more in this run.
     static constexpr int NotOurs = 3049;
+    // The error numbers of a file that another connection holds, once it was waited for: a save
+    // cannot go on (3260, "Não é possível salvar"), or a read cannot (3187, "Não é possível
+    // ler").
+    static constexpr int Busy = 3260;
+    static constexpr int BusyRead = 3187;
     // The error of a file of ours found damaged by a reader of its own (the backup's copy):
     // said as every damaged file is, and no save goes into it any more in this run.
     static OrvError damagedFile(const QString &path);
@@ -50,9 +55,27 @@ public:
     // application id in its header, or the schema version and saved-query tables of an older
     // build) is used; this is read from the file as it lies on the disk before anything else,
     // and any other file, an empty one included, is left unchanged with the files beside it
-    // (NotOurs). Then a save cut short (a crash left the file's journal behind) is rolled back,
-    // even for a read-only opening, and an older file is brought up to the current schema.
+    // (NotOurs). A write-ahead log beside the file, or a journal of a save cut short in another
+    // file, is refused the same way, naming it and saying what to do; a link, a folder or a pipe
+    // under their names is named with its cause (FileFailure). Then a save cut short in this
+    // file (a crash left its journal behind) is rolled back, even for a read-only opening, and
+    // an older file is brought up to the current schema. A database under a link is the file
+    // the link points to, as SQLite takes it, its journal beside that file.
     static std::unique_ptr<LocalDatabase> open(const QString &path, bool readOnly);
+    // While it lives, a connection opened waits at most `ms` for a file that another connection
+    // holds, instead of 3 s (SQLite's busy timeout, for the connection's whole life): a run that
+    // tries a step again itself, giving the screen a turn between tries, opens its connections
+    // under a short one.
+    class BusyWait {
+    public:
+        explicit BusyWait(int ms);
+        ~BusyWait();
+        BusyWait(const BusyWait &) = delete;
+        BusyWait &operator=(const BusyWait &) = delete;
+
+    private:
+        int m_previous;
+    };
     // A save cut short left its journal beside the file (SQLite rolls it back at the next
     // read-write opening). A journal whose header is zero holds nothing to roll back.
     static bool unfinishedSave(const QString &path);
@@ -161,9 +184,10 @@ private:
 };
 
 // Words a SQLite failure on the file at path, by its result code, in the numbers the old
-// database engine used (3022, 3260 busy, 61 disk full, 3027 read-only, ...). A damaged file
-// (NotOurs, "está danificado") is remembered: no save goes into it any more in this run.
-OrvError sqliteFailure(const QSqlError &error, const QString &what, const QString &path);
+// database engine used (3022, 3260 busy, 61 disk full, 3027 read-only, ...). A busy file is
+// said in words of a read (3187) when `reading`. A damaged file (NotOurs, "está danificado") is
+// remembered: no save goes into it any more in this run.
+OrvError sqliteFailure(const QSqlError &error, const QString &what, const QString &path, bool reading = false);
 
 // Binding of the positional text parameters of a saved query: an empty text leaves its
 // parameter unbound (3061 when the query needs it); a non-empty text past the declared

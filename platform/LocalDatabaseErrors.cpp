@@ -89,7 +89,7 @@ OrvError LocalDatabase::damagedFile(const QString &path)
     return damaged(path);
 }
 
-OrvError sqliteFailure(const QSqlError &error, const QString &what, const QString &path)
+OrvError sqliteFailure(const QSqlError &error, const QString &what, const QString &path, bool reading)
 {
     const QString msg = error.databaseText().isEmpty() ? error.text() : error.databaseText();
     const QString description = QStringLiteral("%1: %2").arg(what, msg);
@@ -109,9 +109,16 @@ OrvError sqliteFailure(const QSqlError &error, const QString &what, const QStrin
         break;
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-        number = 3260;
-        detail = QStringLiteral("A base de dados %1 está ocupada com outra gravação. Tente de novo em instantes.")
-                     .arg(QDir::toNativeSeparators(path));
+        if (reading) {
+            number = LocalDatabase::BusyRead;
+            detail = QStringLiteral("A base de dados %1 está ocupada com outra gravação, e os dados não puderam ser lidos. "
+                                    "Tente de novo em instantes.")
+                         .arg(QDir::toNativeSeparators(path));
+        } else {
+            number = LocalDatabase::Busy;
+            detail = QStringLiteral("A base de dados %1 está ocupada com outra gravação. Tente de novo em instantes.")
+                         .arg(QDir::toNativeSeparators(path));
+        }
         break;
     case SQLITE_CONSTRAINT:
         switch (code) {

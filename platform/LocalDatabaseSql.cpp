@@ -22,7 +22,7 @@ int LocalDatabase::schemaVersion()
 {
     QSqlQuery q(handle());
     if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next())
-        throw sqlFailure(q.lastError(), QStringLiteral("schema version"), m_path);
+        throw sqlFailure(q.lastError(), QStringLiteral("schema version"), m_path, m_readOnly);
     return q.value(0).toInt();
 }
 
@@ -47,7 +47,7 @@ RecordSet LocalDatabase::runSelect(QSqlQuery &q)
         rows.append(std::move(row));
     }
     if (q.lastError().isValid())
-        throw sqlFailure(q.lastError(), QStringLiteral("read"), m_path);
+        throw sqlFailure(q.lastError(), QStringLiteral("read"), m_path, m_readOnly);
     return RecordSet(std::move(fields), std::move(rows));
 }
 
@@ -62,7 +62,7 @@ RecordSet LocalDatabase::snapshot(const QString &sqlOrName, const QVariantList &
             q.prepare(QStringLiteral("SELECT Nome FROM Consultas WHERE Nome = ?"));
             q.addBindValue(name);
             if (!q.exec())
-                throw sqlFailure(q.lastError(), name, m_path);
+                throw sqlFailure(q.lastError(), name, m_path, m_readOnly);
             return runSelect(q);
         }();
         if (!found.isEmpty())
@@ -74,11 +74,11 @@ RecordSet LocalDatabase::snapshot(const QString &sqlOrName, const QVariantList &
     QSqlQuery q(handle());
     q.setForwardOnly(true);
     if (!q.prepare(sqlOrName))
-        throw sqlFailure(q.lastError(), sqlOrName, m_path);
+        throw sqlFailure(q.lastError(), sqlOrName, m_path, m_readOnly);
     for (const QVariant &v : binds)
         q.addBindValue(v);
     if (!q.exec())
-        throw sqlFailure(q.lastError(), sqlOrName, m_path);
+        throw sqlFailure(q.lastError(), sqlOrName, m_path, m_readOnly);
     return runSelect(q);
 }
 
@@ -87,10 +87,10 @@ int LocalDatabase::execute(const QString &sql, const QVariantList &binds)
     refuseIfDamaged();
     QSqlQuery q(handle());
     if (!q.prepare(sql))
-        throw sqlFailure(q.lastError(), sql, m_path);
+        throw sqlFailure(q.lastError(), sql, m_path, m_readOnly);
     for (const QVariant &v : binds)
         q.addBindValue(v);
     if (!q.exec())
-        throw sqlFailure(q.lastError(), sql, m_path);
+        throw sqlFailure(q.lastError(), sql, m_path, m_readOnly);
     return q.numRowsAffected();
 }

@@ -23,7 +23,7 @@ void LocalDatabase::beginWith(const QString &statement)
     refuseIfDamaged();
     QSqlQuery q(handle());
     if (!q.exec(statement))
-        throw sqlFailure(q.lastError(), QStringLiteral("begin"), m_path);
+        throw sqlFailure(q.lastError(), QStringLiteral("begin"), m_path, m_readOnly);
     m_inTransaction = true;
 }
 
@@ -32,7 +32,7 @@ void LocalDatabase::commit()
     refuseIfDamaged();
     QSqlQuery q(handle());
     if (!q.exec(QStringLiteral("COMMIT")))
-        throw sqlFailure(q.lastError(), QStringLiteral("commit"), m_path);
+        throw sqlFailure(q.lastError(), QStringLiteral("commit"), m_path, m_readOnly);
     m_inTransaction = false;
 }
 

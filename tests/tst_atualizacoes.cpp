@@ -121,6 +121,7 @@ private slots:
     void novaInstalacao();
     void outraJanelaNoMeio();
     void outraInstanciaGravando();
+    void arquivoPresoNaoPrendeATela();
 
 private:
     // A program folder with congregation 12 of kind `tipo`, pointed at the test server.
@@ -674,6 +675,50 @@ void TstAtualizacoes::outraInstanciaGravando()
              (QStringList{"1|12|MÚSICA", "2|12|JOVENS", "3|12|D'ÁGUA VIVA", "4|12|AÇÃO SOCIAL"}));
     QCOMPARE(linhas(QStringLiteral("SELECT * FROM Cargos ORDER BY Codigo")), (QStringList{"1|PASTOR|PR", "5|MEMBRO|MB"}));
     QVERIFY(Tem_Tabela());
+}
+
+// While another program holds the file, an item's step tries again with the screen answering
+// between tries (never a whole SQLite wait of 3 s without an event), and the cancel button stops
+// the run as soon as it is pressed.
+void TstAtualizacoes::arquivoPresoNaoPrendeATela()
+{
+    auto t = programa();
+    QProcess outro;
+    outro.start(QStringLiteral("/usr/bin/sqlite3"), {Caminho_Banco()});
+    QVERIFY(outro.waitForStarted());
+    outro.write("BEGIN EXCLUSIVE;\nSELECT 'preso';\n");
+    while (!outro.readAllStandardOutput().contains("preso"))
+        QVERIFY(outro.waitForReadyRead(60000));
+
+    PainelTeste painel;
+    painel.marcados = {1};
+    bool cancela = false;
+    painel.cancela = [&] { return cancela; };
+    QElapsedTimer relogio;
+    qint64 ultimo = 0, maiorIntervalo = 0;
+    QTimer tique;
+    tique.setInterval(20);
+    connect(&tique, &QTimer::timeout, this, [&] {
+        maiorIntervalo = std::max(maiorIntervalo, relogio.elapsed() - ultimo);
+        ultimo = relogio.elapsed();
+        cancela = cancela || relogio.elapsed() >= 1000; // the button pressed after a second
+    });
+    relogio.start();
+    tique.start();
+    const Atualizador::Fim fim = executa(painel);
+    const qint64 total = relogio.elapsed();
+    tique.stop();
+    outro.write("COMMIT;\n");
+    outro.closeWriteChannel();
+    QVERIFY(outro.waitForFinished(60000));
+
+    QCOMPARE(fim, Atualizador::Fim::Cancelada);
+    QVERIFY2(maiorIntervalo < 1000, qPrintable(QStringLiteral("%1 ms without an event").arg(maiorIntervalo)));
+    QVERIFY2(total < 2500, qPrintable(QStringLiteral("cancelled after %1 ms").arg(total)));
+    QCOMPARE(painel.iniciados, QList<int>{1});
+    QCOMPARE(t->dialogos().asked.size(), 1);
+    QCOMPARE(t->dialogos().last().prompt, kCancelado);
+    QVERIFY(linhas(QStringLiteral("SELECT * FROM TipoCalculo")).isEmpty());
 }
 
 int main(int argc, char **argv)

@@ -1,11 +1,14 @@
 // The local database routines: binding, codes, snapshots, failures, upgrade, the builder.
 #include "Funcoes.h"
+#include "Principal.h"
 #include "ProgramFolder.h"
 #include "Schema.h"
 #include "TestSupport.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
 #include <QSqlDatabase>
@@ -76,6 +79,34 @@ int erroDe(const std::function<void()> &f)
     return 0;
 }
 
+// Another process holds the file for its own save (the sqlite3 shell inside BEGIN EXCLUSIVE)
+// while this lives.
+class Preso {
+public:
+    explicit Preso(const QString &banco)
+    {
+        m_outro.start(QStringLiteral("/usr/bin/sqlite3"), {banco});
+        if (!m_outro.waitForStarted())
+            return;
+        m_outro.write("BEGIN EXCLUSIVE;\nSELECT 'preso';\n");
+        QByteArray lido;
+        while (!lido.contains("preso") && m_outro.waitForReadyRead(60000))
+            lido += m_outro.readAllStandardOutput();
+        m_ok = lido.contains("preso");
+    }
+    ~Preso()
+    {
+        m_outro.write("COMMIT;\n");
+        m_outro.closeWriteChannel();
+        m_outro.waitForFinished(60000);
+    }
+    bool ok() const { return m_ok; }
+
+private:
+    QProcess m_outro;
+    bool m_ok = false;
+};
+
 } // namespace
 
 class TstBancoLocal : public QObject {
@@ -94,7 +125,12 @@ private slots:
     void monthQueriesReadTheMonth();
     void locksOutliveOtherConnections();
     void heldFileIsWaitedForOnce();
+    void busyReadAskedOncePerStep();
     void pipesAreNeverOpened();
+    void companionNamesAreNamed_data();
+    void companionNamesAreNamed();
+    void databaseUnderALink();
+    void fileInWalModeKeepsItsLog();
     void catalogQueriesRun();
     void builderProgram();
 };
@@ -532,6 +568,46 @@ void TstBancoLocal::heldFileIsWaitedForOnce()
     QCOMPARE(Abre_Consulta(QStringLiteral("SELECT count(*) AS n FROM Ofertas")).integer(QStringLiteral("n")), 1);
 }
 
+// A read of a file that another process holds says so in words of a read, after one wait. The
+// reads of one load step are one step for the treasurer: after a No to the first, the others give
+// up at once, without waiting and without asking; the next step asks again.
+void TstBancoLocal::busyReadAskedOncePerStep()
+{
+    ProgramaTeste t;
+    const QString banco = t.arquivo(QStringLiteral("OrvLumedra.orv"));
+    {
+        const Preso preso(banco);
+        QVERIFY(preso.ok());
+        t.dialogos().answers = {Msg::AnsNo, Msg::AnsNo, Msg::AnsNo};
+        QElapsedTimer relogio;
+        relogio.start();
+        {
+            const LeituraUnica leitura;
+            QVERIFY(!Tenta([] { Abre_Consulta(QStringLiteral("SELECT count(*) AS n FROM Ofertas")); }));
+            QVERIFY(!Tenta([] { Abre_Proc(QStringLiteral("ProcPesqParametros"), {}); }));
+            QVERIFY(!Tenta([] { Percorre_Proc(QStringLiteral("ProcPesqParametros"), {}, [](const QSqlQuery &) {}); }));
+        }
+        // one wait of 3 s, not three
+        QVERIFY2(relogio.elapsed() < 6000, qPrintable(QString::number(relogio.elapsed())));
+        QCOMPARE(t.dialogos().asked.size(), 1);
+        QCOMPARE(t.dialogos().last().title, QStringLiteral("<<< Ocorrência de Erro 3187 >>>"));
+        QCOMPARE(t.dialogos().last().prompt,
+                 QStringLiteral("Não é possível ler; atualmente bloqueado por um outro usuário.\r"
+                                "A base de dados %1 está ocupada com outra gravação, e os dados não puderam ser lidos. "
+                                "Tente de novo em instantes.\rContacte área de Zuvururu.\rContinua Tentando ?")
+                     .arg(banco));
+        QCOMPARE(Num_Erro, 3187.0);
+        // the next step is asked on its own
+        t.dialogos().answers = {Msg::AnsNo};
+        QVERIFY(!Tenta([] { Abre_Consulta(QStringLiteral("SELECT count(*) AS n FROM Ofertas")); }));
+        QCOMPARE(t.dialogos().asked.size(), 2);
+    }
+    // once the other process let the file go, the reads of a step read
+    const LeituraUnica leitura;
+    QCOMPARE(Abre_Consulta(QStringLiteral("SELECT count(*) AS n FROM Ofertas")).integer(QStringLiteral("n")), 0);
+    QVERIFY(Abre_Proc(QStringLiteral("ProcPesqParametros"), {}).isEmpty());
+}
+
 // A named pipe under the database's name, or under its journal's, is refused naming it, and
 // never opened: opening one waits for a writer for ever.
 void TstBancoLocal::pipesAreNeverOpened()
@@ -552,6 +628,94 @@ void TstBancoLocal::pipesAreNeverOpened()
         }
         QCOMPARE(pipe.aberturas(), 0);
     }
+}
+
+// What stands under the names of the journal and the write-ahead log beside the database, when it
+// is no regular file, is named with the database and its cause, by every opening and by the
+// start-up; it stays as it is.
+void TstBancoLocal::companionNamesAreNamed_data()
+{
+    QTest::addColumn<QString>("lado");
+    QTest::addColumn<QString>("tipo");
+    QTest::addColumn<QString>("causa");
+    QTest::newRow("pasta no diário") << "-journal" << "pasta" << "é uma pasta";
+    QTest::newRow("pasta no wal") << "-wal" << "pasta" << "é uma pasta";
+    QTest::newRow("link no diário") << "-journal" << "link" << "é um link simbólico";
+    QTest::newRow("link quebrado no wal") << "-wal" << "quebrado" << "é um link simbólico";
+}
+
+void TstBancoLocal::companionNamesAreNamed()
+{
+    QFETCH(QString, lado);
+    QFETCH(QString, tipo);
+    QFETCH(QString, causa);
+    ProgramaTeste t;
+    const QString banco = t.arquivo(QStringLiteral("OrvLumedra.orv"));
+    const QString nome = banco + lado;
+    if (tipo == QLatin1String("pasta")) {
+        QVERIFY(QDir().mkdir(nome));
+    } else {
+        const QString alvo = t.arquivo(QStringLiteral("alvo"));
+        if (tipo == QLatin1String("link")) {
+            QFile f(alvo);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(4096, '\0'));
+        }
+        QVERIFY(QFile::link(alvo, nome));
+    }
+    const QString linha = QStringLiteral("Não foi possível abrir a base de dados %1 por causa de %2: %3.").arg(banco, nome, causa);
+    for (const bool readOnly : {true, false}) {
+        try {
+            LocalDatabase::open(banco, readOnly);
+            QFAIL("opened");
+        } catch (const OrvError &e) {
+            QCOMPARE(e.number(), 75);
+            QCOMPARE(e.detail(), linha);
+        }
+    }
+    t.dialogos().answers = {Msg::AnsNo};
+    QVERIFY(!Passos_Iniciais());
+    QVERIFY2(t.dialogos().last().prompt.split(QLatin1Char('\r')).contains(linha), qPrintable(t.dialogos().last().prompt));
+    QCOMPARE(QFileInfo(nome).isSymLink(), tipo != QLatin1String("pasta"));
+    QVERIFY(tipo != QLatin1String("pasta") || QFileInfo(nome).isDir());
+}
+
+// The database under a link (OrvLumedra.orv -> copia.orv, in the same folder) is the file the link
+// points to, as SQLite takes it: it opens, reads and saves through the link, and a save cut short
+// in it (its journal beside that file, under its name) is rolled back.
+void TstBancoLocal::databaseUnderALink()
+{
+    ProgramaTeste t;
+    const QString banco = t.arquivo(QStringLiteral("OrvLumedra.orv"));
+    const QString copia = t.arquivo(QStringLiteral("copia.orv"));
+    Executa_SQL(QStringLiteral("INSERT INTO Ofertas VALUES (1, 12, 'A')"));
+    QVERIFY(QFile::rename(banco, copia));
+    QVERIFY(QFile::link(QStringLiteral("copia.orv"), banco));
+    const auto conta = [] { return Abre_Consulta(QStringLiteral("SELECT count(*) AS n FROM Ofertas")).integer(QStringLiteral("n")); };
+    QCOMPARE(conta(), 1);
+    Executa_SQL(QStringLiteral("INSERT INTO Ofertas VALUES (2, 12, 'B')"));
+    QCOMPARE(conta(), 2);
+    QVERIFY(Gravacao_Interrompida(copia, QStringLiteral("INSERT INTO Ofertas VALUES ((SELECT max(Codigo) + 1 FROM Ofertas), 12, ?)")));
+    QVERIFY(LocalDatabase::unfinishedSave(banco));
+    QCOMPARE(conta(), 2);
+    QVERIFY(!LocalDatabase::unfinishedSave(banco));
+    QVERIFY(QFileInfo(banco).isSymLink());
+    QCOMPARE(direto(copia, {QStringLiteral("PRAGMA integrity_check")}), QStringList{QStringLiteral("ok")});
+}
+
+// A file of ours that another program put in write-ahead-log mode works in that mode: the log
+// that SQLite keeps beside it while a connection reads it is its own, and a second connection
+// opens meanwhile.
+void TstBancoLocal::fileInWalModeKeepsItsLog()
+{
+    ProgramaTeste t;
+    const QString banco = t.arquivo(QStringLiteral("OrvLumedra.orv"));
+    QCOMPARE(direto(banco, {QStringLiteral("PRAGMA journal_mode = WAL")}), QStringList{QStringLiteral("wal")});
+    const BancoLocal leitura = Abre_Conexao(true);
+    QCOMPARE(leitura->snapshot(QStringLiteral("SELECT count(*) AS n FROM Ofertas")).integer(QStringLiteral("n")), 0);
+    QVERIFY(QFileInfo::exists(banco + QStringLiteral("-wal")));
+    Executa_SQL(QStringLiteral("INSERT INTO Ofertas VALUES (1, 12, 'A')"));
+    QCOMPARE(Abre_Consulta(QStringLiteral("SELECT count(*) AS n FROM Ofertas")).integer(QStringLiteral("n")), 1);
 }
 
 void TstBancoLocal::catalogQueriesRun()

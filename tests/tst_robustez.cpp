@@ -165,8 +165,11 @@ private slots:
     void legadoSemNovoNome();
     void falhasDoSQLite_data();
     void falhasDoSQLite();
+    void danoDitoComoDano();
     void estranhosComArquivosAoLado_data();
     void estranhosComArquivosAoLado();
+    void deOutroArquivoAoLado_data();
+    void deOutroArquivoAoLado();
     void diarioZerado();
     void orvSenha();
     void senhaAntigaRenovada();
@@ -471,6 +474,44 @@ void TstRobustez::falhasDoSQLite()
     ProgramFolder::setPath(t.pasta());
 }
 
+// A read that meets a damaged page says the damage; so does a read after it whose parameters that
+// read was to give (the working period), never "Podem existir campos em branco". In a load step
+// the treasurer is asked once.
+void TstRobustez::danoDitoComoDano()
+{
+    ProgramaTeste t;
+    t.gravaParametros(12, QStringLiteral("C"), 3, 2026);
+    const QString banco = t.arquivo(QStringLiteral("OrvLumedra.orv"));
+    QVERIFY(Danifica_Tabela(banco, QStringLiteral("Parametros")));
+    const QString dano = QStringLiteral("O arquivo %1 está danificado. Restaure o arquivo da pasta de backup mais recente "
+                                        "e abra o sistema de novo.")
+                             .arg(banco);
+    t.dialogos().answers = {Msg::AnsNo};
+    Carrega_Parametros();
+    QCOMPARE(t.dialogos().asked.size(), 1);
+    QCOMPARE(t.dialogos().last().title, QStringLiteral("<<< Ocorrência de Erro 3049 >>>"));
+    QCOMPARE(Param(10), QString());
+    const auto mes = [] { Abre_Proc(QStringLiteral("ProcPesqLivroCaixa"), {Param(1), Param(10), Param(9)}); };
+    try {
+        mes();
+        QFAIL("read");
+    } catch (const OrvError &e) {
+        QCOMPARE(e.number(), 3049);
+        QCOMPARE(e.description(), dano);
+    }
+    // a window's load: the period, the month's entries, a combo box
+    t.dialogos().asked.clear();
+    t.dialogos().answers = {Msg::AnsNo, Msg::AnsNo, Msg::AnsNo};
+    {
+        const LeituraUnica leitura;
+        QVERIFY(!Tenta([] { Abre_Consulta(QStringLiteral("ProcPesqParametros")); }));
+        QVERIFY(!Tenta(mes));
+        QVERIFY(!Tenta([] { Abre_Consulta(QStringLiteral("SELECT Descricao FROM Ofertas WHERE CodIg = ?"), {12}); }));
+    }
+    QCOMPARE(t.dialogos().asked.size(), 1);
+    QCOMPARE(t.dialogos().last().prompt, dano + QStringLiteral("\rContacte área de Zuvururu.\rContinua Tentando ?"));
+}
+
 // A file of another program left with a save cut short (a journal) or in WAL mode with its
 // "-wal": refused by every opening and by the start-up, and it and the files beside it stay
 // byte for byte as they were, with no "-shm" made. Under the old name it keeps that name.
@@ -519,6 +560,81 @@ void TstRobustez::estranhosComArquivosAoLado()
     const QString texto = QStringLiteral("O arquivo %1 não é uma base de dados deste sistema.").arg(banco);
     recusado(t, banco, texto);
     QCOMPARE(somas(t.pasta()), antes);
+}
+
+// A file of ours beside what is not its own: the journal of a save cut short in another file (a
+// backup copied over the file whose last save was cut short, as the damage message invites) or
+// the "-wal" of a copy in WAL mode. Neither is applied: every opening and the start-up refuse,
+// naming it and what to do, and every file stays byte for byte as it was, with no "-shm" made.
+// Once it is moved away, the file opens as it is.
+void TstRobustez::deOutroArquivoAoLado_data()
+{
+    QTest::addColumn<QString>("lado");
+    QTest::addColumn<QString>("texto"); // %1 the file beside, %2 the database
+    QTest::newRow("diário, backup copiado por cima")
+        << "-journal"
+        << "O arquivo %1, ao lado da base de dados %2, guarda uma gravação interrompida de outro arquivo: aplicado, ele "
+           "danificaria a base de dados. Mova o arquivo %1 para outra pasta e abra o sistema de novo.";
+    QTest::newRow("wal de uma cópia")
+        << "-wal"
+        << "O arquivo %1, ao lado da base de dados %2, não é deste sistema, que não usa esse tipo de arquivo: aplicado, ele "
+           "mudaria a base de dados. Mova o arquivo %1 para outra pasta e abra o sistema de novo.";
+}
+
+void TstRobustez::deOutroArquivoAoLado()
+{
+    QFETCH(QString, lado);
+    QFETCH(QString, texto);
+    ProgramaTeste t;
+    const QString banco = t.arquivo(QStringLiteral("OrvLumedra.orv"));
+    const auto lanca = [](int codigo, const QString &historico) {
+        Executa_SQL(QStringLiteral("INSERT INTO LivroCaixa (Codigo, CodIg, Ano, Mes, Dia, Tipo, Historico, Valor) "
+                                   "VALUES (?, 1, 2026, 3, 1, 'O', ?, 100)"),
+                    {codigo, historico});
+    };
+    for (int i = 1; i <= 5; ++i)
+        lanca(i, QStringLiteral("DO BACKUP"));
+    QTemporaryDir fora;
+    const QString backup = QDir(fora.path()).filePath(QStringLiteral("OrvLumedra.orv"));
+    QVERIFY(QFile::copy(banco, backup));
+    if (lado == QStringLiteral("-journal")) {
+        // the file goes on after the backup, its last save is cut short, and the backup is
+        // copied over it
+        for (int i = 6; i <= 8; ++i)
+            lanca(i, QStringLiteral("DEPOIS DO BACKUP"));
+        QVERIFY(Gravacao_Interrompida(banco, QStringLiteral("INSERT INTO LivroCaixa (Codigo, CodIg, Ano, Mes, Dia, Tipo, Historico, Valor) "
+                                                           "VALUES ((SELECT max(Codigo) + 1 FROM LivroCaixa), 1, 2026, 3, 1, 'S', ?, 1)")));
+        QVERIFY(QFile::remove(banco));
+        QVERIFY(QFile::copy(backup, banco));
+    } else {
+        // a copy in WAL mode, changed, its "-wal" taken while it is open
+        const QString copia = QDir(fora.path()).filePath(QStringLiteral("copia.orv"));
+        QVERIFY(QFile::copy(banco, copia));
+        QSqlDatabase h = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("wal"));
+        h.setDatabaseName(copia);
+        QVERIFY(h.open());
+        QSqlQuery q(h);
+        QVERIFY(q.exec(QStringLiteral("PRAGMA journal_mode = WAL")));
+        QVERIFY(q.exec(QStringLiteral("PRAGMA wal_autocheckpoint = 0")));
+        QVERIFY(q.exec(QStringLiteral("DELETE FROM LivroCaixa WHERE Codigo > 2")));
+        QVERIFY(q.exec(QStringLiteral("UPDATE LivroCaixa SET Historico = 'DA COPIA'")));
+        QVERIFY(QFile::copy(copia + lado, banco + lado));
+        q.finish();
+        h.close();
+        h = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("wal"));
+    }
+    QVERIFY(QFileInfo(banco + lado).size() > 0);
+    const QMap<QString, QByteArray> antes = somas(t.pasta());
+
+    recusado(t, banco, texto.arg(banco + lado, banco));
+    QCOMPARE(somas(t.pasta()), antes);
+
+    QVERIFY(QFile::rename(banco + lado, QDir(fora.path()).filePath(QStringLiteral("movido"))));
+    QCOMPARE(integridade(banco), QStringLiteral("ok"));
+    QCOMPARE(Abre_Consulta(QStringLiteral("SELECT group_concat(Historico, ',') AS h FROM LivroCaixa")).text(QStringLiteral("h")),
+             QStringList(5, QStringLiteral("DO BACKUP")).join(QLatin1Char(',')));
+    QCOMPARE(Abre_Consulta(QStringLiteral("PRAGMA journal_mode")).text(QStringLiteral("journal_mode")), QStringLiteral("delete"));
 }
 
 // A journal whose header was never written (a process killed before it synced it) holds no

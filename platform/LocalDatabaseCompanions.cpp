@@ -1,0 +1,278 @@
+// The files that SQLite reads beside the database as part of it, looked at before SQLite sees
+// them: the journal of a save cut short is rolled back only when it is this file's own, no
+// write-ahead log is ever applied, and a link, a folder or a pipe under their names is named.
+#include "LocalDatabaseInternal.h"
+
+#include "FileError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+quint32 bigEndian(const QByteArray &b, qsizetype at)
+{
+    quint32 v = 0;
+    for (qsizetype i = 0; i < 4; ++i)
+        v = (v << 8) | quint8(b[at + i]);
+    return v;
+}
+
+quint32 pageSizeOf(const QByteArray &header)
+{
+    const quint32 v = (quint32(quint8(header[16])) << 8) | quint8(header[17]);
+    return v == 1 ? 65536 : v;
+}
+
+bool powerOfTwo(quint32 v, quint32 least, quint32 most)
+{
+    return v >= least && v <= most && (v & (v - 1)) == 0;
+}
+
+// A regular file opened without following a link and without waiting (SQLite holds no lock on
+// a journal, so closing a descriptor of it drops none).
+class Journal {
+public:
+    explicit Journal(const QString &name)
+        : m_fd(::open(QFile::encodeName(name).constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC))
+    {
+        struct stat st;
+        if (m_fd >= 0 && ::fstat(m_fd, &st) == 0 && S_ISREG(st.st_mode))
+            m_size = st.st_size;
+    }
+    ~Journal()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Journal(const Journal &) = delete;
+    Journal &operator=(const Journal &) = delete;
+
+    qint64 size() const { return m_size; }
+    // n bytes at `at`, or nothing when the file holds fewer.
+    QByteArray read(qint64 at, qint64 n) const
+    {
+        if (at < 0 || at + n > m_size)
+            return QByteArray();
+        QByteArray b(n, Qt::Uninitialized);
+        qint64 lidos = 0;
+        while (lidos < n) {
+            const ssize_t r = ::pread(m_fd, b.data() + lidos, size_t(n - lidos), at + lidos);
+            if (r < 0 && errno == EINTR)
+                continue;
+            if (r <= 0)
+                return QByteArray();
+            lidos += r;
+        }
+        return b;
+    }
+
+private:
+    int m_fd;
+    qint64 m_size = -1;
+};
+
+// What rolling a journal back would write into the file, read as SQLite reads a hot journal: a
+// header (the magic, the records that follow it, the checksum's start, the file's page count
+// before the save, the sector the header fills and the page size), then the records (page
+// number, the page as the save found it, checksum), segment after segment. The rollback cuts the
+// file to the page count of the first header and stops at the first record that is not whole,
+// that names page 0 or the lock page, or whose checksum fails; a record of a page past that count
+// writes nothing.
+struct Rollback {
+    bool writes = false; // a header that SQLite acts on
+    quint32 pageSize = 0;
+    quint32 pages = 0;
+    QByteArray page1; // page 1 as the save found it, when the journal gives it back
+};
+
+Rollback readRollback(const QString &name, quint32 filePageSize)
+{
+    static const QByteArray magic = QByteArray::fromHex("d9d505f920a163d7");
+    // SQLite looks for a first header only in a journal of a whole sector of its own (512 bytes
+    // at least)
+    constexpr qint64 firstSector = 512;
+    Rollback r;
+    const Journal j(name);
+    if (j.size() < firstSector)
+        return r;
+    qint64 at = 0;
+    quint32 sector = 0;
+    for (bool first = true;; first = false) {
+        if (!first)
+            at = ((at - 1) / sector + 1) * sector;
+        if (at + (first ? firstSector : qint64(sector)) > j.size())
+            return r;
+        const QByteArray header = j.read(at, 28);
+        if (header.size() < 28 || !header.startsWith(magic))
+            return r;
+        quint32 records = bigEndian(header, 8);
+        const quint32 checksumStart = bigEndian(header, 12);
+        if (first) {
+            sector = bigEndian(header, 20);
+            quint32 pageSize = bigEndian(header, 24);
+            if (pageSize == 0) // written so by versions before 3.5.8: the file's own
+                pageSize = filePageSize;
+            if (!powerOfTwo(pageSize, 512, 65536) || !powerOfTwo(sector, 32, 65536))
+                return r;
+            r.writes = true;
+            r.pageSize = pageSize;
+            r.pages = bigEndian(header, 16);
+        }
+        at += sector;
+        const qint64 record = qint64(r.pageSize) + 8;
+        if (records == 0xffffffff)
+            records = quint32((j.size() - sector) / record);
+        const quint32 lockPage = quint32(0x40000000 / r.pageSize) + 1;
+        for (quint32 n = 0; n < records; ++n) {
+            const QByteArray rec = j.read(at, record);
+            if (rec.isEmpty())
+                return r;
+            at += record;
+            const quint32 page = bigEndian(rec, 0);
+            if (page == 0 || page == lockPage)
+                return r;
+            if (page > r.pages)
+                continue;
+            quint32 sum = checksumStart;
+            for (qint64 i = qint64(r.pageSize) - 200; i > 0; i -= 200)
+                sum += quint8(rec[4 + i]);
+            if (sum != bigEndian(rec, record - 4))
+                return r;
+            if (page == 1)
+                r.page1 = rec.mid(4, r.pageSize);
+        }
+    }
+}
+
+// Whether the rollback is of a save on this very file. A journal does not name its file, so the
+// file is known by what the rollback would write into it, against the file's first page as it
+// lies on the disk now:
+// - the page size: SQLite rolls back with the journal's;
+// - page 1 as the save found it, when the journal gives it back. A save counts itself in the
+//   change counter of the header (offset 24) whenever it writes page 1 into the file, and never
+//   changes the fixed part of the header (up to offset 24): so the file's counter is the
+//   journal's, and then page 1 is still the journal's byte for byte, or one more, and then the
+//   fixed part is the journal's;
+// - the header that the rollback leaves counts no more pages than the rollback leaves in the file.
+bool rollbackIsThisFiles(const Rollback &r, const QByteArray &page1)
+{
+    if (!r.writes)
+        return true; // SQLite writes nothing from it
+    if (page1.size() < 100 || pageSizeOf(page1) != r.pageSize)
+        return false;
+    QByteArray left = page1.left(100);
+    if (!r.page1.isEmpty()) {
+        const quint32 before = bigEndian(r.page1, 24);
+        const quint32 now = bigEndian(page1, 24);
+        if (now == before ? page1 != r.page1 : now != before + 1 || page1.left(24) != r.page1.left(24))
+            return false;
+        left = r.page1.left(100);
+    }
+    // the header's page count counts only while its "valid for" number is the change counter
+    return bigEndian(left, 92) != bigEndian(left, 24) || bigEndian(left, 28) <= r.pages;
+}
+
+} // namespace
+
+namespace LocalDb {
+
+QString companionBase(const QString &path)
+{
+    // SQLite's own file layer follows every link along the name before it opens a database, so a
+    // database under a link is the file the link points to, and its journal lies beside that file
+    // under that file's name. Where path itself is no link, the files beside it are named after it
+    // (the same files, whatever links lead to its folder).
+    if (!QFileInfo(path).isSymLink())
+        return path;
+    sqlite3_vfs *vfs = sqlite3_vfs_find(nullptr);
+    QByteArray full(vfs->mxPathname + 1, '\0');
+    if ((vfs->xFullPathname(vfs, QFile::encodeName(path).constData(), int(full.size()), full.data()) & 0xff) != SQLITE_OK) {
+        struct stat st;
+        const int e = ::stat(QFile::encodeName(path).constData(), &st) != 0 ? errno : ELOOP;
+        throw FileFailure(e, QStringLiteral("Não foi possível ler o arquivo"), path, FileError::MissingFile);
+    }
+    return QFile::decodeName(full.constData());
+}
+
+bool hotJournal(const QString &base)
+{
+    // SQLite takes a journal for one only when its first byte is not zero. A journal whose header
+    // was never written (a process killed before it synced the journal) is nothing to roll back.
+    const QByteArray first = Journal(base + QStringLiteral("-journal")).read(0, 1);
+    return first.size() == 1 && first[0] != '\0';
+}
+
+void checkCompanionNames(const QString &path, const QString &base)
+{
+    // Only a regular file may stand under these names: SQLite opens neither through a link (every
+    // save fails), and a named pipe or a folder would hold it for ever when it looks for a save to
+    // roll back.
+    for (const QString &suffix : {QStringLiteral("-journal"), QStringLiteral("-wal")}) {
+        const QString name = base + suffix;
+        struct stat st;
+        int e = 0;
+        if (::lstat(QFile::encodeName(name).constData(), &st) != 0)
+            e = errno == ENOENT ? 0 : errno;
+        else if (S_ISLNK(st.st_mode))
+            e = FileError::SymbolicLink;
+        else if (S_ISDIR(st.st_mode))
+            e = EISDIR;
+        else if (!S_ISREG(st.st_mode))
+            e = FileError::NotRegular;
+        if (e != 0)
+            throw FileFailure(e,
+                              QStringLiteral("Não foi possível abrir a base de dados %1 por causa de")
+                                  .arg(QDir::toNativeSeparators(path)),
+                              name, FileError::MissingFile);
+    }
+}
+
+void refuseWal(const QString &path, const QString &base, const QByteArray &header)
+{
+    // The program never puts a file in write-ahead-log mode, so a "-wal" beside a file in
+    // rollback mode (its header's format versions, offsets 18 and 19) is another program's or
+    // another copy's: SQLite would apply it to this file (whatever file it came from) and leave
+    // the file in that mode. A file that another program did put in that mode keeps its log,
+    // which may hold its last saves.
+    if (header.size() >= 20 && (header[18] == 2 || header[19] == 2))
+        return;
+    const QString wal = base + QStringLiteral("-wal");
+    struct stat st;
+    if (::lstat(QFile::encodeName(wal).constData(), &st) != 0)
+        return;
+    throw OrvError(LocalDatabase::NotOurs,
+                   QStringLiteral("O arquivo %1, ao lado da base de dados %2, não é deste sistema, que não usa esse tipo "
+                                  "de arquivo: aplicado, ele mudaria a base de dados. Mova o arquivo %1 para outra pasta "
+                                  "e abra o sistema de novo.")
+                       .arg(QDir::toNativeSeparators(wal), QDir::toNativeSeparators(path)));
+}
+
+void checkJournalIsThisFiles(const QString &path, const QString &base)
+{
+    // Looked at under a shared lock, as SQLite looks for a journal to roll back: no save writes
+    // into the file or into a journal meanwhile. A journal that a save holds now (its connection
+    // holds the file for writing) is that save's, being written; it is nothing to check.
+    SqliteFile f(base);
+    if (!f.isOpen() || !f.lockShared() || f.saveUnderWay() || !hotJournal(base))
+        return;
+    const QByteArray header = f.head(100);
+    if (header.size() < 100)
+        return; // unread, SQLite's own reading fails on it too
+    const QString journal = base + QStringLiteral("-journal");
+    if (rollbackIsThisFiles(readRollback(journal, pageSizeOf(header)), f.head(int(pageSizeOf(header)))))
+        return;
+    throw OrvError(LocalDatabase::NotOurs,
+                   QStringLiteral("O arquivo %1, ao lado da base de dados %2, guarda uma gravação interrompida de outro "
+                                  "arquivo: aplicado, ele danificaria a base de dados. Mova o arquivo %1 para outra pasta "
+                                  "e abra o sistema de novo.")
+                       .arg(QDir::toNativeSeparators(journal), QDir::toNativeSeparators(path)));
+}
+
+} // namespace LocalDb
