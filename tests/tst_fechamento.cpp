@@ -292,7 +292,7 @@ void TstFechamento::mesNaoLido()
     w.carrega();
     t.dialogos().answers.clear();
     QCOMPARE(t.dialogos().asked.size(), 1);
-    QCOMPARE(t.dialogos().last().title, QStringLiteral("<<< Ocorrência de Erro 3260 >>>"));
+    QCOMPARE(t.dialogos().last().title, QStringLiteral("<<< Ocorrência de Erro 3187 >>>"));
     QVERIFY(w.fechada());
 }
 

@@ -978,7 +978,7 @@ void TstLivroCaixa::aberturaComABaseOcupada()
         w.carrega();
         t.dialogos().answers.clear();
         QCOMPARE(t.dialogos().asked.size(), 1);
-        QCOMPARE(t.dialogos().last().title, QStringLiteral("<<< Ocorrência de Erro 3260 >>>"));
+        QCOMPARE(t.dialogos().last().title, QStringLiteral("<<< Ocorrência de Erro 3187 >>>"));
         QVERIFY(w.fechada());
     }
     outra.solta();

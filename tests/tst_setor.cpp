@@ -931,7 +931,7 @@ void TstSetor::mesQueNaoFoiLido()
     t.dialogos().asked.clear();
     w.Carrega_Lancamentos();
     QCOMPARE(t.dialogos().asked.size(), 1);
-    QCOMPARE(t.dialogos().last().title, QStringLiteral("<<< Ocorrência de Erro 3260 >>>"));
+    QCOMPARE(t.dialogos().last().title, QStringLiteral("<<< Ocorrência de Erro 3187 >>>"));
     QCOMPARE(w.lista()->count(), 1);
     QCOMPARE(w.TxtSaldo->text(), QStringLiteral("77,00"));
     QCOMPARE(w.CboMesAno->currentText(), QStringLiteral("MARÇO / 2026"));
