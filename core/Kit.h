@@ -382,6 +382,7 @@ public:
         qint64 numCodIg() const { return Numero_Param(codIg); }
         qint64 numAno() const { return Numero_Param(ano); }
         qint64 numMes() const { return Numero_Param(mes); }
+        bool operator==(const Periodo &) const = default;
     };
     const Periodo &periodo() const { return m_periodo; }
 

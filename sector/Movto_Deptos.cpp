@@ -188,10 +188,12 @@ bool Movto_Deptos::Carrega_Lancamentos()
     }
     Limpa_Campos();
     esqueceEdicao();
+    const bool outroMes = !(novo == periodo());
     definePeriodo(novo);
     m_depto = depto;
     listaMovimentos(std::move(movs));
-    Tenta([&] { Mostra_Periodo(CboMesAno, periodo().mes, periodo().ano); });
+    if (outroMes) // the month box names the month listed
+        Tenta([&] { Mostra_Periodo(CboMesAno, periodo().mes, periodo().ano); });
     Calcula_Saldo();
     return true;
 }
