@@ -3,6 +3,7 @@
 #include "Funcoes.h"
 
 #include "DialogService.h"
+#include "PeriodoJanela.h"
 #include "PrintJob.h"
 
 #include <QDir>
@@ -101,7 +102,7 @@ bool Imprime_Documento(const QString &nome, const std::function<void()> &corpo)
 
 QString Mes_Ano_Documento()
 {
-    return QStringLiteral("%1/%2").arg(Param(9).trimmed().toInt(), 2, 10, QLatin1Char('0')).arg(Param(10).trimmed());
+    return PeriodoJanela::Le().documento();
 }
 
 void Imprime_Texto(double x, double y, const QString &texto, std::optional<double> tamanho)

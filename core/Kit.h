@@ -13,6 +13,7 @@
 
 #include "BancoLocal.h"
 #include "Janela.h"
+#include "PeriodoJanela.h"
 
 #include <QColor>
 #include <QFrame>
@@ -377,13 +378,7 @@ public:
     // The congregation and month a window lists, read from the parameters when its lines were
     // read: its saves go there too, so a month changed meanwhile in the parameters reaches the
     // window at its next reading of the month, never a row saved out of the list it shows.
-    struct Periodo {
-        QString codIg, ano, mes; // as the parameters give them ("0012", "2026", "3")
-        qint64 numCodIg() const { return Numero_Param(codIg); }
-        qint64 numAno() const { return Numero_Param(ano); }
-        qint64 numMes() const { return Numero_Param(mes); }
-        bool operator==(const Periodo &) const = default;
-    };
+    using Periodo = PeriodoJanela;
     const Periodo &periodo() const { return m_periodo; }
 
 protected:
@@ -455,9 +450,8 @@ protected:
 
     // Reads the working period from the parameters: what the window lists from now on.
     void lePeriodo();
-    // The working period of the parameters as they are now, and the period a window lists
-    // from now on (once its lines of that period were read).
-    static Periodo periodoDosParametros();
+    // The period a window lists from now on (once its lines of that period, PeriodoJanela::Le(),
+    // were read).
     void definePeriodo(const Periodo &periodo) { m_periodo = periodo; }
 
     // A window of the working month: the month box names the month the list shows, and the
@@ -509,6 +503,8 @@ private:
     bool m_recusadaPorAlteracao = false;
     QHash<QString, RegistroLido> m_lidos; // by the identity's text
     void esquece(const QVariant &id);
+    // No row in edition any more (its line and its row as read forgotten with it).
+    void semEdicao();
 };
 
 } // namespace Kit

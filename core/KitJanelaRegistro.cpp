@@ -61,14 +61,9 @@ void JanelaRegistro::esquece(const QVariant &id)
     Esquece(id);
 }
 
-JanelaRegistro::Periodo JanelaRegistro::periodoDosParametros()
-{
-    return Periodo{Param(1), Param(10), Param(9)};
-}
-
 void JanelaRegistro::lePeriodo()
 {
-    m_periodo = periodoDosParametros();
+    m_periodo = PeriodoJanela::Le();
 }
 
 void JanelaRegistro::setMes(QComboBox *mes)
@@ -80,7 +75,7 @@ void JanelaRegistro::setMes(QComboBox *mes)
 void JanelaRegistro::mostraPeriodo()
 {
     if (m_mes)
-        Tenta([this] { Mostra_Periodo(m_mes, m_periodo.mes, m_periodo.ano); });
+        Tenta([this] { Mostra_Periodo(m_mes, m_periodo); });
 }
 
 bool JanelaRegistro::abreMes()
@@ -104,9 +99,7 @@ bool JanelaRegistro::recarregaMes()
         return false;
     }
     Limpa_Campos();
-    m_emEdicao = QVariant(); // the row under edit is listed again with the month
-    m_linhaEmEdicao.clear();
-    m_lidoEmEdicao = RegistroLido();
+    semEdicao(); // the row under edit is listed again with the month
     m_lista->carrega(linhas);
     mostraPeriodo();
     Depois_Da_Mudanca();
@@ -174,9 +167,7 @@ bool JanelaRegistro::salva()
         // Saved elsewhere meanwhile, or removed: nothing was written. The row read is no
         // longer the stored one, so the fields now stand for a new row, and keep what was typed;
         // the list shows what is stored now, so that Gravar never repeats a row unseen.
-        m_emEdicao = QVariant();
-        m_linhaEmEdicao.clear();
-        m_lidoEmEdicao = RegistroLido();
+        semEdicao();
         if (antigo.isValid())
             esquece(antigo);
         m_recusadaPorAlteracao = true;
@@ -200,9 +191,7 @@ bool JanelaRegistro::salva()
         return false;
     // The stored row was replaced in the save's transaction: its line, out of the list while
     // the edit was open, does not come back; the new one goes in.
-    m_emEdicao = QVariant();
-    m_linhaEmEdicao.clear();
-    m_lidoEmEdicao = RegistroLido();
+    semEdicao();
     if (antigo.isValid() && antigo.toString() != g->id.toString())
         esquece(antigo);
     m_lista->adiciona(g->linha, g->id);
@@ -225,13 +214,18 @@ void JanelaRegistro::defineEdicao(const QVariant &id)
     m_lidoEmEdicao = Lido(id);
 }
 
+void JanelaRegistro::semEdicao()
+{
+    m_emEdicao = QVariant();
+    m_linhaEmEdicao.clear();
+    m_lidoEmEdicao = RegistroLido();
+}
+
 void JanelaRegistro::esqueceEdicao()
 {
     if (m_emEdicao.isValid() && !m_linhaEmEdicao.isNull() && !m_lista->itemDoId(m_emEdicao))
         m_lista->adiciona(m_linhaEmEdicao, m_emEdicao);
-    m_emEdicao = QVariant();
-    m_linhaEmEdicao.clear();
-    m_lidoEmEdicao = RegistroLido();
+    semEdicao();
 }
 
 void JanelaRegistro::edita()
@@ -300,11 +294,8 @@ bool JanelaRegistro::removeLinha(const QVariant &id)
     // Either way the row the line stood for is no longer stored: the line goes.
     m_lista->remove(id);
     esquece(id);
-    if (m_emEdicao == id) {
-        m_emEdicao = QVariant(); // what the fields hold is saved as a new row
-        m_linhaEmEdicao.clear();
-        m_lidoEmEdicao = RegistroLido();
-    }
+    if (m_emEdicao == id)
+        semEdicao(); // what the fields hold is saved as a new row
     // What was changed elsewhere is listed as it is stored now.
     const bool relida = alterado && Relista();
     Depois_Da_Mudanca();

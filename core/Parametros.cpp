@@ -1,6 +1,7 @@
 // The program's shared state: the parameters array, the user, the program's version, the
 // parameters read from the database and the INI file, the working period, and the main window.
 #include "Funcoes.h"
+#include "PeriodoJanela.h"
 
 #include "Clock.h"
 #include "ProgramFolder.h"
@@ -182,16 +183,16 @@ void Grava_Ini_Padrao(const QString &arquivo)
 
 void Mostra_Periodo(QWidget *ctl)
 {
-    Mostra_Periodo(ctl, Param(9), Param(10));
+    Mostra_Periodo(ctl, PeriodoJanela::Le());
 }
 
-void Mostra_Periodo(QWidget *ctl, const QString &mes, const QString &ano)
+void Mostra_Periodo(QWidget *ctl, const PeriodoJanela &periodo)
 {
     // Without a parameters row there is no working month to name: the box keeps its text.
     const RecordSet rs = Abre_Consulta(QStringLiteral("ProcPesqParametros"));
     if (rs.eof())
         return;
-    const QString texto = Nome_Mes(int(Vb::roundEven(Val(mes))), QString()) + QStringLiteral(" / ") + ano;
+    const QString texto = Nome_Mes(int(Vb::roundEven(Val(periodo.mes))), QString()) + QStringLiteral(" / ") + periodo.ano;
     if (auto *e = qobject_cast<QLineEdit *>(ctl)) {
         e->setText(texto);
     } else if (auto *c = qobject_cast<QComboBox *>(ctl)) {

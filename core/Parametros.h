@@ -39,8 +39,9 @@ QString Caminho_Ini(); // program folder + \OrvLumedra.ini
 // instance's parameters, which its windows list and save into (another instance may have moved
 // the stored row since), or the period a window read with its lines. Only while the parameters
 // row exists: without one the box keeps its text.
+struct PeriodoJanela;
 void Mostra_Periodo(QWidget *ctl);
-void Mostra_Periodo(QWidget *ctl, const QString &mes, const QString &ano);
+void Mostra_Periodo(QWidget *ctl, const PeriodoJanela &periodo);
 // The one main window: the windows centre on it, Abre_Janela opens windows in it and
 // Habilita_Menus sets its sector-level menu items.
 void Define_Principal(QWidget *principal);

@@ -85,7 +85,7 @@ void ExpTarvex::Form_Load()
         Centraliza_Form(this, p, QString());
     Mensag(QString());
     m_periodo = PeriodoJanela::Le();
-    Tenta([&] { Mostra_Periodo(CboMesAno, m_periodo.mes, m_periodo.ano); });
+    Tenta([&] { Mostra_Periodo(CboMesAno, m_periodo); });
     Carrega_Lancamentos();
     Validado = false;
 }

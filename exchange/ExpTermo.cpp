@@ -91,7 +91,7 @@ void ExpTermo::Form_Load()
     if (QWidget *p = Principal())
         Centraliza_Form(this, p, QString());
     m_periodo = PeriodoJanela::Le();
-    Tenta([&] { Mostra_Periodo(CboMesAno, m_periodo.mes, m_periodo.ano); });
+    Tenta([&] { Mostra_Periodo(CboMesAno, m_periodo); });
     Carrega_Lancamentos(QStringLiteral("O"));
     Carrega_Lancamentos(QStringLiteral("D"));
     Carrega_Lancamentos(QStringLiteral("S"));

@@ -126,7 +126,7 @@ void ExpWeb::Form_Load()
     if (QWidget *p = Principal())
         Centraliza_Form(this, p, QString());
     m_periodo = PeriodoJanela::Le();
-    Tenta([&] { Mostra_Periodo(CboMesAno, m_periodo.mes, m_periodo.ano); });
+    Tenta([&] { Mostra_Periodo(CboMesAno, m_periodo); });
     Carrega_Lancamentos();
     // The folder list starts at the program's current folder; TxtArq shows every folder chosen
     // in it from then on, the one it starts at too once it is clicked.
@@ -152,7 +152,7 @@ void ExpWeb::Carrega_Lancamentos()
     LstExpWeb->carrega(itens);
     if (periodo != m_periodo) {
         m_periodo = periodo;
-        Tenta([&] { Mostra_Periodo(CboMesAno, m_periodo.mes, m_periodo.ano); });
+        Tenta([&] { Mostra_Periodo(CboMesAno, m_periodo); });
     }
 }
 

@@ -113,11 +113,6 @@ TotaisFechamento Calcula_Totais(const QVector<LinhaFechamento> &linhas, Money sa
     return t;
 }
 
-QVector<LinhaFechamento> Le_Lancamentos(const QString &tipo)
-{
-    return Le_Lancamentos(tipo, PeriodoJanela::Le());
-}
-
 QVector<LinhaFechamento> Le_Lancamentos(const QString &tipo, const PeriodoJanela &periodo)
 {
     RecordSet rs = Abre_Proc(QStringLiteral("ProcImpLivroCaixa"), periodo.parametros() << tipo);
@@ -126,11 +121,6 @@ QVector<LinhaFechamento> Le_Lancamentos(const QString &tipo, const PeriodoJanela
         linhas.append(Linha_Fechamento(rs.text(QStringLiteral("Tipo")), int(rs.integer(QStringLiteral("Dia"))),
                                        rs.text(QStringLiteral("Historico")), rs.money(QStringLiteral("Valor"))));
     return linhas;
-}
-
-QVector<LinhaFechamento> Le_Igrejas()
-{
-    return Le_Igrejas(PeriodoJanela::Le());
 }
 
 QVector<LinhaFechamento> Le_Igrejas(const PeriodoJanela &periodo)

@@ -53,11 +53,9 @@ struct TotaisFechamento {
 // balance is previous balance + (income - expense) - remittances.
 TotaisFechamento Calcula_Totais(const QVector<LinhaFechamento> &linhas, Money saldoAnterior, Money remessas);
 
-// The reads of a month of a congregation, or of the working month of Param; a failure raises.
+// The reads of a month of a congregation; a failure raises.
 QVector<LinhaFechamento> Le_Lancamentos(const QString &tipo, const PeriodoJanela &periodo);
-QVector<LinhaFechamento> Le_Lancamentos(const QString &tipo);
 QVector<LinhaFechamento> Le_Igrejas(const PeriodoJanela &periodo);
-QVector<LinhaFechamento> Le_Igrejas();
 Money Valor_Remessa(const PeriodoJanela &periodo);
 // Whether the month has its Transmissao row; a failure goes through the common error dialog
 // and gives false.

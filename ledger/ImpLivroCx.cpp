@@ -80,8 +80,9 @@ void ImpLivroCx::Form_Load()
     m_periodo = PeriodoJanela::Le();
     // A month read in part would be shown, and printed, as the whole month: the first read that
     // fails (answered Não) ends the opening, and the window closes.
-    if (!Tenta([&] { Mostra_Periodo(CboMesAno, m_periodo.mes, m_periodo.ano); }) || !Carrega_Lancamentos(QStringLiteral("O")) || !Carrega_Lancamentos(QStringLiteral("D"))
-        || !Carrega_Lancamentos(QStringLiteral("S")) || (Param(8) != QLatin1String("C") && !Carrega_Igrejas()))
+    if (!Tenta([&] { Mostra_Periodo(CboMesAno, m_periodo); }) || !Carrega_Lancamentos(QStringLiteral("O"))
+        || !Carrega_Lancamentos(QStringLiteral("D")) || !Carrega_Lancamentos(QStringLiteral("S"))
+        || (Param(8) != QLatin1String("C") && !Carrega_Igrejas()))
         fecha();
 }
 

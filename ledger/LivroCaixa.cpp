@@ -437,7 +437,7 @@ void LivroCaixa::Limpa_Tudo()
 bool LivroCaixa::Carrega_Lancamentos()
 {
     Ampulheta ampulheta;
-    const Periodo mes = periodoDosParametros();
+    const Periodo mes = PeriodoJanela::Le();
     QVector<std::pair<QString, QVariant>> linhas;
     QHash<qint64, LancamentoLido> lidos;
     if (!leLancamentos(mes, linhas, lidos))
@@ -447,7 +447,7 @@ bool LivroCaixa::Carrega_Lancamentos()
     m_lidos = std::move(lidos);
     LstLivroCx->carrega(linhas);
     // The month box names the month listed.
-    Tenta([this] { Mostra_Periodo(CboMesAno, periodo().mes, periodo().ano); });
+    Tenta([this] { Mostra_Periodo(CboMesAno, periodo()); });
     Calcula_Saldo();
     Conta_Regs();
     return true;

@@ -5,7 +5,6 @@
 #include "Funcoes.h"
 #include "VbText.h"
 
-#include <QComboBox>
 #include <QLineEdit>
 
 namespace Setor {
@@ -53,11 +52,6 @@ void Formata_Valor(QLineEdit *caixa)
 {
     if (const auto m = Valor_Caixa(caixa->text()))
         caixa->setText(m->format());
-}
-
-void Mostra_Mes(QComboBox *combo)
-{
-    Tenta([&] { Mostra_Periodo(combo); });
 }
 
 } // namespace Setor

@@ -8,7 +8,6 @@
 #include <QString>
 #include <optional>
 
-class QComboBox;
 class QLineEdit;
 
 namespace Setor {
@@ -27,7 +26,5 @@ void Formata_Dia(QLineEdit *caixa);
 void Formata_Valor(QLineEdit *caixa);
 // The amount of a numeric box; nothing when it holds no amount.
 std::optional<Money> Valor_Caixa(const QString &texto);
-// Fills a month box with the working month (display only).
-void Mostra_Mes(QComboBox *combo);
 
 } // namespace Setor

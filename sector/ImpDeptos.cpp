@@ -153,7 +153,7 @@ void ImpDeptos::Form_Load()
     if (Principal())
         Centraliza_Form(this, Principal(), QString());
     m_periodo = PeriodoJanela::Le();
-    Tenta([&] { Mostra_Periodo(CboMesAno, m_periodo.mes, m_periodo.ano); });
+    Tenta([&] { Mostra_Periodo(CboMesAno, m_periodo); });
     Carrega_Combo(CboDepto, QStringLiteral("SELECT Codigo, Descricao FROM Departamentos WHERE CodIg = ?"),
                   QStringLiteral("Descricao"), QStringLiteral("Codigo"), {Numero_Param(m_periodo.codIg)}, true);
     CboDepto->setCurrentIndex(-1);
@@ -167,7 +167,7 @@ void ImpDeptos::lePeriodo()
     if (periodo == m_periodo)
         return;
     m_periodo = periodo;
-    Tenta([&] { Mostra_Periodo(CboMesAno, m_periodo.mes, m_periodo.ano); });
+    Tenta([&] { Mostra_Periodo(CboMesAno, m_periodo); });
 }
 
 void ImpDeptos::CboDepto_Click()

@@ -105,7 +105,7 @@ void Movto_Deptos::Form_Load()
     if (Principal())
         Centraliza_Form(this, Principal(), QString());
     lePeriodo();
-    Tenta([&] { Mostra_Periodo(CboMesAno, periodo().mes, periodo().ano); });
+    Tenta([&] { Mostra_Periodo(CboMesAno, periodo()); });
     Carrega_Combo(CboDepto, QStringLiteral("SELECT Codigo, Descricao FROM Departamentos WHERE CodIg = ?"),
                   QStringLiteral("Descricao"), QStringLiteral("Codigo"), {Setor::ParamInt(1)}, true);
     CboDepto->setCurrentIndex(-1);
@@ -175,7 +175,7 @@ bool Movto_Deptos::Carrega_Lancamentos()
         return false;
     }
     const qint64 depto = CboDepto->currentData().toLongLong();
-    const Periodo novo = periodoDosParametros();
+    const Periodo novo = PeriodoJanela::Le();
     QVector<Movimento> movs;
     if (!Tenta([&] { movs = Le_Movimentos(depto, novo.codIg, novo.ano, novo.mes); })) {
         // Not read: the list still shows the department read before (or none), and so does
@@ -193,7 +193,7 @@ bool Movto_Deptos::Carrega_Lancamentos()
     m_depto = depto;
     listaMovimentos(std::move(movs));
     if (outroMes) // the month box names the month listed
-        Tenta([&] { Mostra_Periodo(CboMesAno, periodo().mes, periodo().ano); });
+        Tenta([&] { Mostra_Periodo(CboMesAno, periodo()); });
     Calcula_Saldo();
     return true;
 }

@@ -1,5 +1,6 @@
 // Parameters, caption, INI file, working period and the sector-level menu items.
 #include "Funcoes.h"
+#include "PeriodoJanela.h"
 #include "TestSupport.h"
 
 #include <QAction>
@@ -180,7 +181,7 @@ void TstParametros::mostraPeriodo()
     Mostra_Periodo(&edit);
     QCOMPARE(edit.text(), QStringLiteral("MARÇO / 2026"));
     // a window's own period
-    Mostra_Periodo(&edit, QStringLiteral("11"), QStringLiteral("2025"));
+    Mostra_Periodo(&edit, PeriodoJanela{QStringLiteral("0012"), QStringLiteral("2025"), QStringLiteral("11"), QString(), QString()});
     QCOMPARE(edit.text(), QStringLiteral("NOVEMBRO / 2025"));
 }
 

@@ -8,9 +8,9 @@ PeriodoJanela PeriodoJanela::Le()
     return PeriodoJanela{Param(1), Param(10), Param(9), Param(3), Param(4)};
 }
 
-QString PeriodoJanela::texto() const
+qint64 PeriodoJanela::numCodIg() const
 {
-    return Nome_Mes(numMes(), QString()) + QStringLiteral(" / ") + ano;
+    return Numero_Param(codIg);
 }
 
 QString PeriodoJanela::documento() const
