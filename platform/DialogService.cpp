@@ -185,6 +185,11 @@ Msg::Answer Msg::ScriptedService::ask(const Request &request)
         onAsk(request);
     if (!answers.isEmpty())
         return answers.takeFirst();
+    if (request.buttons == YesNo && request.prompt.endsWith(QStringLiteral("Continua Tentando ?"))) {
+        if (onUnansweredRetry)
+            onUnansweredRetry(request);
+        return AnsNo;
+    }
     return request.defaultButton;
 }
 

@@ -53,13 +53,15 @@ public:
 };
 
 // Answers from a queue (AnsOk, or the default button, when the queue is empty); records
-// every request.
+// every request. A retry question ("Continua Tentando ?") left without an answer is answered
+// No and told to onUnansweredRetry, so a script that ran out never retries for ever.
 class ScriptedService : public Service {
 public:
     QList<Answer> answers;
     QStringList inputs;
     QList<Request> asked;
     std::function<void(const Request &)> onAsk; // runs before answering
+    std::function<void(const Request &)> onUnansweredRetry;
 
     Answer ask(const Request &request) override;
     QString input(const Request &request) override;

@@ -2,8 +2,8 @@
 # Prepares a Debian 12 machine (as root) and this checkout: installs the packages, registers
 # the ODBC driver of the central database, builds, and prepares the program folder
 # build/programa (a blank database when there is none, the pictures of the blank forms).
-#   scripts/setup.sh            what the program needs to build and run
-#   scripts/setup.sh --testes   the same plus the tools the tests use
+#   scripts/setup.sh            what the program needs to build and run, and the program
+#   scripts/setup.sh --testes   the same plus the tools the tests use, and every test
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -59,9 +59,14 @@ if ! odbcinst -q -d -n "MySQL ODBC 5.1 Driver" >/dev/null 2>&1; then
   rm -f "$tmp"
 fi
 
+# The program alone builds only what it runs with (the program, the blank database and the
+# password tool); the tests build everything, the tests and benchmarks included.
+TARGETS=(--target OrvLumedra orv-criabase orv-senha)
+[ "${1:-}" = --testes ] && TARGETS=()
+
 echo "== compilando"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$(nproc)"
+cmake --build build -j"$(nproc)" "${TARGETS[@]}"
 
 echo "== pasta do programa: build/programa"
 build/platform/orv-criabase build/programa/OrvLumedra.orv

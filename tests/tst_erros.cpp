@@ -210,6 +210,19 @@ void TstErros::errorTail()
         throw OrvError(3022);
     }));
     QCOMPARE(tentativas, 2);
+
+    // A script that ran out never retries for ever: the unanswered retry question is told and
+    // answered No.
+    int semResposta = 0;
+    t.dialogos().onUnansweredRetry = [&](const Msg::Request &) { ++semResposta; };
+    tentativas = 0;
+    t.dialogos().answers = {Msg::AnsYes};
+    QVERIFY(!Tenta([&] {
+        ++tentativas;
+        throw OrvError(3260);
+    }));
+    QCOMPARE(tentativas, 2);
+    QCOMPARE(semResposta, 1);
 }
 
 void TstErros::escapedError_data()

@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include <QTest>
+
 #include "Clock.h"
 #include "Funcoes.h"
 #include "LocalDatabase.h"
@@ -186,6 +188,11 @@ ProgramaTeste::ProgramaTeste(bool comBanco, const QDateTime &agora)
     QDir().mkdir(m_pasta);
     ProgramFolder::setPath(m_pasta);
     Msg::setService(m_dialogos);
+    // A retry question the test did not script fails the test there, never loops.
+    m_dialogos->onUnansweredRetry = [](const Msg::Request &r) {
+        QTest::qFail(qPrintable(QStringLiteral("pergunta de nova tentativa sem resposta no roteiro: ") + r.prompt),
+                     __FILE__, __LINE__);
+    };
     Clock::setFixed(agora);
     Param.clear();
     Usuario.clear();
