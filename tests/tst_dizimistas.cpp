@@ -719,7 +719,7 @@ void TstDizimistas::leituraDesistida()
     QVERIFY2(perguntas.size() == antes.size() + 1, qPrintable(perguntas.join(QLatin1String(" / "))));
     QCOMPARE(perguntas.mid(0, antes.size()), antes);
     if (outra)
-        QVERIFY2(t.dialogos().last().title == QStringLiteral("<<< Ocorrência de Erro 3187 >>>"), qPrintable(t.dialogos().last().prompt));
+        QCOMPARE(t.dialogos().last().title, QStringLiteral("<<< Ocorrência de Erro 3187 >>>"));
     else
         QVERIFY(t.dialogos().last().title.startsWith(QStringLiteral("<<< Ocorrência de Erro")));
     QVERIFY(t.impressos().isEmpty());

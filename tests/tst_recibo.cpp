@@ -960,7 +960,8 @@ void TstRecibo::alteradoEmOutroLugar()
     const QString proximo = removido ? QStringLiteral("000001") : QStringLiteral("000004");
     QString recusa = QStringLiteral("O Recibo Nº 000003 foi alterado ou removido em outra janela ou em outro programa. ")
         + (como == QLatin1String("imprime") ? QStringLiteral("Nada foi gravado nem impresso.") : QStringLiteral("Nada foi gravado."))
-        + QStringLiteral("\rOs dados digitados continuam nos campos, agora como Recibo Nº ") + proximo + QStringLiteral(": Salva, Imprime ou o fechamento desta janela os gravam como um novo recibo com esse número.");
+        + QStringLiteral("\rOs dados digitados continuam nos campos, agora como Recibo Nº ") + proximo
+        + QStringLiteral(": Salva, Imprime ou o fechamento desta janela os gravam como um novo recibo com esse número.");
     if (!removido)
         recusa += QStringLiteral("\rO Recibo Nº 000003 como está gravado agora é mostrado ao escolhê-lo na lista.");
     if (como == QLatin1String("salva")) {
