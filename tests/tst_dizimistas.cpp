@@ -1,18 +1,22 @@
 // The month's tithers list and the twelve-month grid: list lines, the grid's look-up against
 // a scan of every month's descriptions, and their pages through the print recorder.
 #include "Dizimistas.h"
+#include "Envelope.h"
 #include "Funcoes.h"
 #include "JanelasTithes.h"
 #include "Principal.h"
 #include "PrintJob.h"
 #include "QtPrinterBackend.h"
+#include "Recibo.h"
 #include "Recibos.h"
 #include "RelDizimistas.h"
 #include "TestSupport.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QRandomGenerator>
 #include <QFile>
@@ -23,6 +27,10 @@
 using Item = RecorderBackend::Item;
 
 namespace {
+
+// March 2026 of congregation 0012, as a window reads it with its tithers.
+const PeriodoJanela kMarco{QStringLiteral("0012"), QStringLiteral("2026"), QStringLiteral("3"), QStringLiteral("SETOR 1"),
+                           QStringLiteral("CENTRAL")};
 
 void preparaMes(ProgramaTeste &t)
 {
@@ -114,6 +122,9 @@ private slots:
     void falhaAbortaOTrabalho();
     void reciboDuranteAGrade();
     void janela();
+    void mesDaLista();
+    void leituraDesistida_data();
+    void leituraDesistida();
     void pdf();
 };
 
@@ -266,7 +277,7 @@ void TstDizimistas::listaPaginas()
     QStringList linhas;
     for (int i = 0; i < n; ++i)
         linhas << QStringLiteral("  DIZIMISTA %1 RI:%2  ").arg(i).arg(i, 8, 10, QLatin1Char('0'));
-    ImpressaoDizimistas imp(QStringLiteral("IGREJA"), QStringLiteral("SETOR 1 - CENTRAL"), QStringLiteral("MARÇO / 2026"));
+    ImpressaoDizimistas imp(QStringLiteral("IGREJA"), QStringLiteral("SETOR 1 - CENTRAL"), kMarco);
     QVERIFY(imp.Imprime_Dizimistas(linhas));
     const QVector<Item> &itens = t.impressos();
     QCOMPARE(itens.first().kind, Item::Begin);
@@ -301,7 +312,7 @@ void TstDizimistas::listaCabecalhoERodape()
 {
     ProgramaTeste t;
     ImpressaoDizimistas imp(QString(90, QLatin1Char('R')), QStringLiteral("SETOR 1 - CENTRAL"),
-                            QStringLiteral("MARÇO / 2026"));
+                            kMarco);
     QVERIFY(imp.Imprime_Dizimistas({QStringLiteral("ANA RI:00000001")}));
     const QStringList tx = textos(t.impressos(), true);
     const QString til(78, QLatin1Char('~'));
@@ -333,7 +344,7 @@ void TstDizimistas::paginaDaGrade()
                                           i == 3 ? QStringLiteral("00001234") : QStringLiteral("%1").arg(9000 + i, 8, 10, QLatin1Char('0')));
     GradeDizimos grade;
     QVector<int> progresso;
-    ImpressaoDizimistas imp(QStringLiteral("IGREJA"), QStringLiteral("SETOR 1 - CENTRAL"), QStringLiteral("MARÇO / 2026"));
+    ImpressaoDizimistas imp(QStringLiteral("IGREJA"), QStringLiteral("SETOR 1 - CENTRAL"), kMarco);
     QVERIFY(imp.Imprime_Por_Mes(registro, [&](const QString &l) { return grade.Busca_Dizimo(l); },
                                 [&](int n) { progresso << n; }));
     QCOMPARE(progresso.size(), 60);
@@ -382,7 +393,7 @@ void TstDizimistas::falhaAbortaOTrabalho()
     QStringList linhas;
     for (int i = 0; i < 60; ++i)
         linhas << QStringLiteral("X %1").arg(i);
-    ImpressaoDizimistas imp(QStringLiteral("IGREJA"), QStringLiteral("S - C"), QStringLiteral("MARÇO / 2026"));
+    ImpressaoDizimistas imp(QStringLiteral("IGREJA"), QStringLiteral("S - C"), kMarco);
     t.dialogos().answers = {Msg::AnsYes};
     QVERIFY(imp.Imprime_Dizimistas(linhas));
     QStringList kinds;
@@ -423,7 +434,7 @@ void TstDizimistas::reciboDuranteAGrade()
             out << QStringLiteral("%1 %2 %3 %4 %5|%6").arg(i.kind).arg(i.page).arg(i.x).arg(i.y).arg(i.text).arg(i.size);
         return out;
     };
-    ImpressaoDizimistas imp(QStringLiteral("IGREJA"), QStringLiteral("SETOR 1 - CENTRAL"), QStringLiteral("MARÇO / 2026"));
+    ImpressaoDizimistas imp(QStringLiteral("IGREJA"), QStringLiteral("SETOR 1 - CENTRAL"), kMarco);
     QVERIFY(imp.Imprime_Por_Mes(registro, grade, {}));
     const QStringList sozinha = documento(t.impressos());
 
@@ -499,7 +510,7 @@ void TstDizimistas::janela()
     QVERIFY(tx.contains(QStringLiteral("1 7.00 39.60 MB. ANA                      ") + QStringLiteral("  --  --  OK") + QStringLiteral("  --").repeated(9)));
     QVERIFY(w->findChild<QCheckBox *>(QStringLiteral("ChkCargo"))->isEnabled());
 
-    // a load that fails (No in the error dialog) keeps the count label
+    // a load that fails (No in the error dialog) keeps the list and its count label
     Executa_SQL(QStringLiteral("ALTER TABLE Dizimos RENAME TO DizimosFora"));
     Executa_SQL(QStringLiteral("ALTER TABLE LivroCaixa RENAME TO LivroCaixaFora"));
     for (auto carrega : {&Dizimistas::Carrega_Lancamentos, &Dizimistas::Carrega_Dados}) {
@@ -508,7 +519,7 @@ void TstDizimistas::janela()
         (w->*carrega)();
         QCOMPARE(t.dialogos().asked.size(), 1);
         QVERIFY(t.dialogos().last().title.startsWith(QStringLiteral("<<< Ocorrência de Erro")));
-        QCOMPARE(lista->count(), 0);
+        QCOMPARE(lista->count(), 3); // the register, as it was
         QCOMPARE(w->findChild<QLabel *>(QStringLiteral("LblRegs"))->text(), QStringLiteral("3 Registros"));
     }
     // and a printout whose read failed prints nothing: no empty list passes for the month's
@@ -520,6 +531,210 @@ void TstDizimistas::janela()
     }
 }
 
+// The list opened on March, the working month moved meanwhile: each reload lists the month the
+// parameters give then, and the month box, the page's heading and the document's name say the
+// month of the tithers printed; the grid says the year whose tithes it read.
+void TstDizimistas::mesDaLista()
+{
+    ProgramaTeste t;
+    preparaMes(t);
+    Executa_SQL(QStringLiteral("INSERT INTO Cargos VALUES (1, 'PASTOR', 'PR')"));
+    Executa_SQL(QStringLiteral("INSERT INTO Dizimos VALUES (1, 12, '00000002', 'BRUNO', 1)"));
+    dizimo(1, 3, QStringLiteral("ANA RI:00000001 MB"));
+    dizimo(2, 4, QStringLiteral("BRUNO RI:00000002 PR"));
+    dizimo(3, 4, QStringLiteral("BRUNO RI:00000002 PR"), 2027);
+    Dizimistas w;
+    w.show();
+    w.carrega();
+    auto *mes = w.findChild<QComboBox *>(QStringLiteral("CboMesAno"));
+    QCOMPARE(mes->currentText(), QStringLiteral("MARÇO / 2026"));
+    const auto titulo = [](const QString &texto) {
+        return QStringLiteral("1 7.00 23.00 ") + Alinha_Texto(texto, 78, QStringLiteral("C"));
+    };
+
+    Param(9) = QStringLiteral("4"); // saved in the parameters window meanwhile
+    t.gravador();
+    w.CmdImprime_Click();
+    QCOMPARE(mes->currentText(), QStringLiteral("ABRIL / 2026"));
+    QCOMPARE(t.impressos().first().text, QStringLiteral("Dizimistas 04/2026"));
+    QStringList tx = textos(t.impressos());
+    QVERIFY(tx.contains(titulo(QStringLiteral("Relação de Dizimistas do Mês de ABRIL / 2026"))));
+    QVERIFY(tx.contains(QStringLiteral("1 35.00 34.80 0001 - BRUNO RI:00000002")));
+
+    // the check box's reload lists and names the month too
+    Param(9) = QStringLiteral("3");
+    w.findChild<QCheckBox *>(QStringLiteral("ChkCargo"))->click();
+    QCOMPARE(mes->currentText(), QStringLiteral("MARÇO / 2026"));
+    QCOMPARE(w.findChild<QListWidget *>(QStringLiteral("LstDizimistas"))->item(0)->text(), QStringLiteral("MB. ANA RI:00000001"));
+
+    Param(10) = QStringLiteral("2027");
+    t.gravador();
+    w.CmdMes_Click();
+    QCOMPARE(t.impressos().first().text, QStringLiteral("Dizimistas 2027"));
+    tx = textos(t.impressos());
+    QVERIFY(tx.contains(titulo(QStringLiteral("Relação de Dizimistas do Mês 1 ao 12 de 2027"))));
+    QVERIFY(tx.contains(QStringLiteral("1 7.00 34.80 ")
+                        + Linha_Registro_Dizimo(QStringLiteral("PR"), QStringLiteral("BRUNO"), QStringLiteral("00000002")).left(29)
+                        + QStringLiteral("  --").repeated(3) + QStringLiteral("  OK") + QStringLiteral("  --").repeated(8)));
+}
+
+// The file held by another program's save (every read waits, then "Continua Tentando ?" is
+// answered Não), or a table that cannot be read: the windows of the tithers, the envelopes and
+// the receipts say nothing about the data they could not read, print and store nothing, ask once,
+// and keep what they showed (a window whose opening read failed closes).
+void TstDizimistas::leituraDesistida_data()
+{
+    QTest::addColumn<QString>("caso");
+    for (const char *caso : {"list, opening", "list, Mostra Cargo", "list, Imprime", "grid, register", "grid, year",
+                             "envelopes, opening", "envelopes, yellow", "receipts, opening", "receipts, Novo",
+                             "receipts, Cópia"})
+        QTest::newRow(caso) << QString::fromUtf8(caso);
+}
+
+void TstDizimistas::leituraDesistida()
+{
+    QFETCH(QString, caso);
+    ProgramaTeste t;
+    preparaMes(t);
+    Executa_SQL(QStringLiteral("INSERT INTO Cargos VALUES (1, 'PASTOR', 'PR'), (2, 'MEMBRO', 'MB')"));
+    Executa_SQL(QStringLiteral("INSERT INTO Dizimos VALUES (1, 12, '00000001', 'ANA', 2), (2, 12, '00000002', 'BRUNO', 1)"));
+    dizimo(1, 3, QStringLiteral("BRUNO RI:00000002 PR"));
+    dizimo(2, 3, QStringLiteral("ANA RI:00000001 MB"));
+    Grava_Ini_Padrao(Caminho_Ini());
+    CamposRecibo recibo = Campos_Novos(QDate(2026, 3, 10));
+    recibo.escolhido = true;
+    recibo.numero = 3;
+    recibo.textoNumero = Numero_Recibo(3);
+    recibo.eu = QStringLiteral("JOSÉ PEREIRA");
+    Salva_Recibo(recibo);
+    const auto estado = [] {
+        return Abre_Consulta(QStringLiteral("SELECT (SELECT COUNT(*) FROM Recibos) || ':' || (SELECT COUNT(*) FROM LivroCaixa) "
+                                            "AS n"))
+            .text(QStringLiteral("n"));
+    };
+    const QString guardado = estado();
+
+    std::unique_ptr<BaseOcupada> outra;
+    const auto segura = [&] {
+        if (caso == QLatin1String("grid, year"))
+            Executa_SQL(QStringLiteral("ALTER TABLE LivroCaixa RENAME TO LivroCaixaFora"));
+        else
+            outra = std::make_unique<BaseOcupada>(t.arquivo(QStringLiteral("OrvLumedra.orv")));
+        QVERIFY(!outra || outra->ok());
+        t.dialogos().asked.clear();
+        t.gravador();
+    };
+    const auto linhas = [](QWidget &w, const char *nome) {
+        QStringList l;
+        const auto *lista = w.findChild<QListWidget *>(QString::fromLatin1(nome));
+        for (int i = 0; i < lista->count(); ++i)
+            l << lista->item(i)->text();
+        return l;
+    };
+    QStringList antes; // questions before the error dialog
+    std::unique_ptr<Janela> janela;
+    bool fecha = false; // the window closes
+
+    if (caso.startsWith(QLatin1String("list")) || caso.startsWith(QLatin1String("grid"))) {
+        auto *w = new Dizimistas;
+        janela.reset(w);
+        w->show();
+        if (caso.endsWith(QLatin1String("opening"))) {
+            segura();
+            t.dialogos().answers = {Msg::AnsNo};
+            w->carrega();
+            fecha = true;
+        } else {
+            w->carrega();
+            const QStringList lista = linhas(*w, "LstDizimistas");
+            QCOMPARE(lista, (QStringList{"ANA RI:00000001", "BRUNO RI:00000002"}));
+            auto *cargo = w->findChild<QCheckBox *>(QStringLiteral("ChkCargo"));
+            segura();
+            t.dialogos().answers = {Msg::AnsNo};
+            if (caso == QLatin1String("list, Mostra Cargo"))
+                cargo->click();
+            else if (caso == QLatin1String("list, Imprime"))
+                w->CmdImprime_Click();
+            else
+                w->CmdMes_Click();
+            QVERIFY(!cargo->isChecked()); // the shape of the lines listed
+            if (caso != QLatin1String("grid, year")) {
+                QCOMPARE(linhas(*w, "LstDizimistas"), lista);
+                QCOMPARE(w->findChild<QLabel *>(QStringLiteral("LblRegs"))->text(), QStringLiteral("2 Registro(s)"));
+            }
+            QCOMPARE(w->findChild<QComboBox *>(QStringLiteral("CboMesAno"))->currentText(), QStringLiteral("MARÇO / 2026"));
+        }
+    } else if (caso.startsWith(QLatin1String("envelopes"))) {
+        auto *w = new Envelope;
+        janela.reset(w);
+        w->show();
+        if (caso.endsWith(QLatin1String("opening"))) {
+            segura();
+            t.dialogos().answers = {Msg::AnsNo};
+            w->carrega();
+            fecha = true;
+        } else {
+            w->carrega();
+            w->findChild<QCheckBox *>(QStringLiteral("ChkMarca"))->click();
+            const QStringList lista = linhas(*w, "LstEnvelope");
+            QCOMPARE(lista.size(), 2);
+            segura();
+            t.dialogos().answers = {Msg::AnsYes, Msg::AnsNo};
+            w->CmdImprime_Click();
+            antes << QStringLiteral("Prepare a Impressora com Envelopes. Tudo OK ?");
+            QCOMPARE(linhas(*w, "LstEnvelope"), lista);
+        }
+    } else {
+        auto *w = new Recibo;
+        janela.reset(w);
+        w->show();
+        auto *cbo = w->findChild<QComboBox *>(QStringLiteral("CboRecibo"));
+        if (caso.endsWith(QLatin1String("opening"))) {
+            segura();
+            t.dialogos().answers = {Msg::AnsNo};
+            w->carrega();
+            fecha = true;
+        } else {
+            w->carrega();
+            if (caso == QStringLiteral("receipts, Cópia")) {
+                Seleciona_Combo(cbo, 3);
+                QCOMPARE(w->findChild<QLineEdit *>(QStringLiteral("TxtEu"))->text(), QStringLiteral("JOSÉ PEREIRA"));
+            }
+            segura();
+            t.dialogos().answers = {Msg::AnsNo};
+            if (caso == QLatin1String("receipts, Novo"))
+                w->CmdNovo_Click();
+            else
+                w->CmdCopia_Click();
+            // nothing chosen: a close stores nothing
+            QCOMPARE(cbo->currentIndex(), -1);
+            QCOMPARE(w->findChild<QLineEdit *>(QStringLiteral("TxtEu"))->text(), QString());
+        }
+    }
+
+    // one question, the error dialog, and nothing said about the data
+    QStringList perguntas;
+    for (const Msg::Request &r : t.dialogos().asked)
+        perguntas << r.prompt;
+    QVERIFY2(perguntas.size() == antes.size() + 1, qPrintable(perguntas.join(QLatin1String(" / "))));
+    QCOMPARE(perguntas.mid(0, antes.size()), antes);
+    if (outra)
+        QCOMPARE(t.dialogos().last().title, QStringLiteral("<<< Ocorrência de Erro 3187 >>>"));
+    else
+        QVERIFY(t.dialogos().last().title.startsWith(QStringLiteral("<<< Ocorrência de Erro")));
+    QVERIFY(t.impressos().isEmpty());
+    QCOMPARE(janela->fechada(), fecha);
+    if (outra)
+        outra->solta();
+    else
+        Executa_SQL(QStringLiteral("ALTER TABLE LivroCaixaFora RENAME TO LivroCaixa"));
+    t.dialogos().asked.clear();
+    if (!fecha)
+        QVERIFY(janela->close());
+    QVERIFY(t.dialogos().asked.isEmpty());
+    QCOMPARE(estado(), guardado);
+}
+
 // The list and the grid to PDF: where their words are, and Liberation Mono.
 void TstDizimistas::pdf()
 {
@@ -528,7 +743,7 @@ void TstDizimistas::pdf()
     dizimo(1, 2, QStringLiteral("JOÃO RI:00001234 MB"));
     const QString lista = t.arquivo(QStringLiteral("lista.pdf"));
     const QString grade = t.arquivo(QStringLiteral("grade.pdf"));
-    ImpressaoDizimistas imp(QStringLiteral("IGREJA"), QStringLiteral("SETOR 1 - CENTRAL"), QStringLiteral("MARÇO / 2026"));
+    ImpressaoDizimistas imp(QStringLiteral("IGREJA"), QStringLiteral("SETOR 1 - CENTRAL"), kMarco);
     Printer().setFactory([lista] { return QtPrinterBackend::forPdf(lista); });
     QVERIFY(imp.Imprime_Dizimistas({QStringLiteral("JOÃO RI:00001234")}));
     GradeDizimos g;

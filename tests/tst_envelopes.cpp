@@ -563,12 +563,12 @@ void TstEnvelopes::janela()
     for (int i = 0; i < 4; ++i)
         QCOMPARE(lista->item(i)->checkState(), Qt::Unchecked);
 
-    // a load that fails (No in the error dialog) keeps the count label
+    // a load that fails (No in the error dialog) keeps the list and its count label
     Executa_SQL(QStringLiteral("ALTER TABLE Dizimos RENAME TO DizimosFora"));
     t.dialogos().answers = {Msg::AnsNo};
-    w->Carrega_Lancamentos();
+    QVERIFY(!w->Carrega_Lancamentos());
     QVERIFY(t.dialogos().last().title.startsWith(QStringLiteral("<<< Ocorrência de Erro")));
-    QCOMPARE(lista->count(), 0);
+    QCOMPARE(lista->count(), 4);
     QCOMPARE(w->findChild<QLabel *>(QStringLiteral("LblRegs"))->text(), QStringLiteral("4 Registro(s)"));
     w->close();
 }

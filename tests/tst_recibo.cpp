@@ -108,6 +108,8 @@ private slots:
     void copiaDeAlterado_data();
     void copiaDeAlterado();
     void ocupadaNao();
+    void recusaDoLido_data();
+    void recusaDoLido();
 };
 
 void TstRecibo::valores()
@@ -956,9 +958,10 @@ void TstRecibo::alteradoEmOutroLugar()
     t.dialogos().asked.clear();
     t.gravador();
     const QString proximo = removido ? QStringLiteral("000001") : QStringLiteral("000004");
-    QString recusa = QStringLiteral("O Recibo Nº 000003 foi alterado ou removido em outra janela ou em outro programa. "
-                                    "Nada foi gravado.\rOs dados digitados continuam nos campos, agora como Recibo Nº ")
-        + proximo + QStringLiteral(": Salva, Imprime ou o fechamento desta janela os gravam como um novo recibo com esse número.");
+    QString recusa = QStringLiteral("O Recibo Nº 000003 foi alterado ou removido em outra janela ou em outro programa. ")
+        + (como == QLatin1String("imprime") ? QStringLiteral("Nada foi gravado nem impresso.") : QStringLiteral("Nada foi gravado."))
+        + QStringLiteral("\rOs dados digitados continuam nos campos, agora como Recibo Nº ") + proximo
+        + QStringLiteral(": Salva, Imprime ou o fechamento desta janela os gravam como um novo recibo com esse número.");
     if (!removido)
         recusa += QStringLiteral("\rO Recibo Nº 000003 como está gravado agora é mostrado ao escolhê-lo na lista.");
     if (como == QLatin1String("salva")) {
@@ -1122,6 +1125,128 @@ void TstRecibo::ocupadaNao()
     outra.close();
     outra = QSqlDatabase();
     QSqlDatabase::removeDatabase(QStringLiteral("outra"));
+}
+
+namespace {
+
+// The stored receipts as "number:payee:first amount in cents", by number.
+QStringList gravados()
+{
+    QStringList l;
+    for (RecordSet rs = Abre_Consulta(QStringLiteral("SELECT Codigo, eu, Valor1 FROM Recibos ORDER BY Codigo")); !rs.eof();
+         rs.moveNext())
+        l << QStringLiteral("%1:%2:%3").arg(rs.text(QStringLiteral("Codigo")), rs.text(QStringLiteral("eu")),
+                                            rs.text(QStringLiteral("Valor1")));
+    return l;
+}
+
+} // namespace
+
+// Receipt 000001 (ANA, 10,00) chosen from the list, then corrected (BETO, 99,00) or removed by
+// another program. Salva, Imprime or the close, with or without a typed change: nothing is
+// written or printed by the refusal; boxes that hold what was read show the receipt as stored
+// now (or nothing chosen), so the plain close that follows writes nothing; a typed change stays
+// as a new receipt, which the close stores.
+void TstRecibo::recusaDoLido_data()
+{
+    QTest::addColumn<QString>("como");
+    QTest::addColumn<bool>("digitado");
+    QTest::addColumn<bool>("removido");
+    for (const char *como : {"salva", "imprime", "fecha"})
+        for (const bool digitado : {false, true})
+            for (const bool removido : {false, true})
+                QTest::addRow("%s, %s, %s", como, digitado ? "typed" : "as read", removido ? "removed" : "changed")
+                    << QString::fromLatin1(como) << digitado << removido;
+}
+
+void TstRecibo::recusaDoLido()
+{
+    QFETCH(QString, como);
+    QFETCH(bool, digitado);
+    QFETCH(bool, removido);
+    ProgramaTeste t;
+    copiaRecibo(t);
+    preparaParam(t);
+    CamposRecibo ana = completo();
+    ana.numero = 1;
+    ana.eu = QStringLiteral("ANA");
+    ana.texto[0].clear();
+    ana.valor[0] = QStringLiteral("10,00");
+    ana.valor[2].clear();
+    Salva_Recibo(ana);
+    Recibo w;
+    w.show();
+    w.carrega();
+    auto *cbo = controle<QComboBox>(&w, "CboRecibo");
+    auto *eu = controle<QLineEdit>(&w, "TxtEu");
+    Seleciona_Combo(cbo, 1);
+    QCOMPARE(eu->text(), QStringLiteral("ANA"));
+    if (digitado)
+        eu->setText(QStringLiteral("ANA MARIA"));
+    if (removido)
+        Executa_SQL(QStringLiteral("DELETE FROM Recibos WHERE Codigo = 1"));
+    else
+        Executa_SQL(QStringLiteral("UPDATE Recibos SET eu = 'BETO', Valor1 = 9900 WHERE Codigo = 1"));
+
+    t.dialogos().asked.clear();
+    t.gravador();
+    const bool imprime = como == QLatin1String("imprime");
+    QString recusa = QStringLiteral("O Recibo Nº 000001 foi alterado ou removido em outra janela ou em outro programa. ")
+        + (imprime ? QStringLiteral("Nada foi gravado nem impresso.\r") : QStringLiteral("Nada foi gravado.\r"));
+    const QString novo = removido ? QStringLiteral("000001") : QStringLiteral("000002");
+    if (digitado) {
+        recusa += QStringLiteral("Os dados digitados continuam nos campos, agora como Recibo Nº ") + novo
+            + QStringLiteral(": Salva, Imprime ou o fechamento desta janela os gravam como um novo recibo com esse número.");
+        if (!removido)
+            recusa += QStringLiteral("\rO Recibo Nº 000001 como está gravado agora é mostrado ao escolhê-lo na lista.");
+    } else {
+        recusa += removido ? QStringLiteral("O Recibo Nº 000001 não está mais na lista.")
+                           : QStringLiteral("O Recibo Nº 000001 é mostrado como está gravado agora.");
+    }
+    QStringList esperadas{recusa};
+    if (como == QLatin1String("salva")) {
+        w.CmdGrava_Click();
+    } else if (imprime) {
+        t.dialogos().answers = {Msg::AnsYes};
+        w.CmdImprime_Click();
+        esperadas.prepend(QStringLiteral("Prepare a Impressora com papel A4. Tudo OK ?"));
+    } else {
+        // the close of boxes as read writes nothing and says nothing; of a typed change, it is
+        // refused and the window stays with it
+        QCOMPARE(w.close(), !digitado);
+        if (!digitado)
+            esperadas.clear();
+    }
+    QCOMPARE(perguntas(t.dialogos()), esperadas);
+    QVERIFY(t.impressos().isEmpty());
+    if (!w.isVisible()) {
+        QCOMPARE(gravados(), removido ? QStringList() : QStringList{QStringLiteral("1:BETO:9900")});
+        return;
+    }
+    if (digitado) {
+        QCOMPARE(cbo->currentText(), novo);
+        QCOMPARE(eu->text(), QStringLiteral("ANA MARIA"));
+    } else if (removido) {
+        QCOMPARE(cbo->currentIndex(), -1);
+        QCOMPARE(eu->text(), QString());
+    } else {
+        QCOMPARE(cbo->currentText(), QStringLiteral("000001"));
+        QCOMPARE(eu->text(), QStringLiteral("BETO"));
+        QCOMPARE(controle<QLineEdit>(&w, "Txt1Valor")->text(), QStringLiteral("99,00"));
+        QCOMPARE(controle<QLineEdit>(&w, "TxtTotal")->text(), QStringLiteral("99,00"));
+    }
+
+    // a plain close: only a typed change is stored, as a new receipt
+    t.dialogos().asked.clear();
+    QVERIFY(w.close());
+    QVERIFY(t.dialogos().asked.isEmpty());
+    QStringList esperados;
+    if (!removido)
+        esperados << QStringLiteral("1:BETO:9900");
+    if (digitado)
+        esperados << QString::number(novo.toInt()) + QStringLiteral(":ANA MARIA:1000");
+    QCOMPARE(gravados(), esperados);
+    QVERIFY(t.impressos().isEmpty());
 }
 
 int main(int argc, char **argv)

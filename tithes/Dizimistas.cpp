@@ -11,6 +11,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPushButton>
+#include <QSignalBlocker>
 
 namespace {
 
@@ -64,13 +65,8 @@ void Dizimistas::Form_Load()
         Centraliza_Form(this, Principal(), QString());
     // The month could not be read (answered Não): an empty list would pass for a month without
     // tithes, so the window closes.
-    if (!Tenta([&] { Mostra_Periodo(CboMesAno); }) || !Carrega_Lancamentos())
+    if (!Carrega_Lancamentos())
         fecha();
-}
-
-QString Dizimistas::Setor_Congregacao() const
-{
-    return Param(3) + QStringLiteral(" - ") + Param(4);
 }
 
 Janela::Ocupacao Dizimistas::Ocupa()
@@ -87,10 +83,10 @@ Janela::Ocupacao Dizimistas::Ocupa()
 bool Dizimistas::Carrega_Lancamentos()
 {
     Ampulheta ampulheta;
-    // The lines go; the count stays as it was until new lines are in (a failed read keeps it).
-    LstDizimistas->clear();
+    // the working month as the parameters give it now, read with its tithers
+    const PeriodoJanela periodo = PeriodoJanela::Le();
     RecordSet rs;
-    if (!Tenta([&] { rs = Abre_Proc(QStringLiteral("ProcDizimistas"), {Param(1), Param(10), Param(9)}); }))
+    if (!Tenta([&] { rs = Abre_Proc(QStringLiteral("ProcDizimistas"), periodo.parametros()); }))
         return false;
     const bool cargo = ChkCargo->isChecked();
     QVector<std::pair<QString, QVariant>> linhas;
@@ -98,14 +94,16 @@ bool Dizimistas::Carrega_Lancamentos()
     for (const auto &row : rs.rows())
         linhas.append({Linha_Dizimista(row.value(0).toString(), cargo), QVariant()});
     LstDizimistas->carrega(linhas);
+    if (periodo != m_periodo) {
+        m_periodo = periodo;
+        Tenta([&] { Mostra_Periodo(CboMesAno, periodo); });
+    }
     return true;
 }
 
 bool Dizimistas::Carrega_Dados()
 {
     Ampulheta ampulheta;
-    // The lines go; the count stays as it was until new lines are in (a failed read keeps it).
-    LstDizimistas->clear();
     RecordSet rs;
     if (!Tenta([&] { rs = Abre_Proc(QStringLiteral("ProcPesqDizimos"), {Param(1)}); }))
         return false;
@@ -121,7 +119,11 @@ bool Dizimistas::Carrega_Dados()
 
 void Dizimistas::ChkCargo_Click()
 {
-    Carrega_Lancamentos();
+    // A list that could not be read again keeps its lines, and the box the shape they have.
+    if (!Carrega_Lancamentos()) {
+        const QSignalBlocker quieto(ChkCargo);
+        ChkCargo->setChecked(!ChkCargo->isChecked());
+    }
 }
 
 void Dizimistas::CmdImprime_Click()
@@ -131,7 +133,8 @@ void Dizimistas::CmdImprime_Click()
     if (!Carrega_Lancamentos())
         return; // not read: nothing is printed as the month's list
     const Ocupacao ocupacao = Ocupa();
-    ImpressaoDizimistas impressao(Param(2), Setor_Congregacao(), CboMesAno->currentText());
+    const PeriodoJanela &p = *m_periodo;
+    ImpressaoDizimistas impressao(Param(2), p.setor + QStringLiteral(" - ") + p.congregacao, p);
     impressao.Imprime_Dizimistas(LstDizimistas->linhas());
 }
 
@@ -139,17 +142,20 @@ void Dizimistas::CmdMes_Click()
 {
     if (ocupada())
         return;
+    // the working year as the parameters give it now: the grid is of its tithes, and names it
+    const PeriodoJanela p = PeriodoJanela::Le();
     if (!Carrega_Dados())
         return; // not read: no grid of an empty register
     const Ocupacao ocupacao = Ocupa();
     GradeDizimos grade;
     {
-        // The year's tithes in one read; a month that this read missed is read when needed.
+        // The year's tithes in one read; a year not read prints no grid.
         Ampulheta ampulheta;
-        Tenta([&] { grade.Le_Ano(); });
+        if (!Tenta([&] { grade.Le_Ano(p); }))
+            return;
     }
     const QLocale br(QLocale::Portuguese, QLocale::Brazil);
-    ImpressaoDizimistas impressao(Param(2), Setor_Congregacao(), CboMesAno->currentText());
+    ImpressaoDizimistas impressao(Param(2), p.setor + QStringLiteral(" - ") + p.congregacao, p);
     impressao.Imprime_Por_Mes(
         LstDizimistas->linhas(), [&](const QString &linha) { return grade.Busca_Dizimo(linha); },
         [&](int n) {

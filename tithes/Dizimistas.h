@@ -4,6 +4,9 @@
 
 #include "Janela.h"
 #include "Kit.h"
+#include "PeriodoJanela.h"
+
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -22,9 +25,10 @@ public:
     void CmdImprime_Click();
     void CmdMes_Click();
 
-    // The month's list (ProcDizimistas) and the register of every tither (ProcPesqDizimos).
-    // False when the read failed and the user gave up: the list is then empty, and nothing
-    // that would print it as the month's (or the register's) content goes on.
+    // The month's list (ProcDizimistas, the working month as the parameters give it when it is
+    // read; the month box then names it) and the register of every tither (ProcPesqDizimos).
+    // False when the read failed and the user gave up: the list, its count and its month stay
+    // as they were, and nothing that would print them as what was asked goes on.
     bool Carrega_Lancamentos();
     bool Carrega_Dados();
 
@@ -35,7 +39,7 @@ private:
     // A printout runs while the guard lives: its buttons and the check box wait, and the
     // closing waits for it.
     Ocupacao Ocupa();
-    QString Setor_Congregacao() const;
+    std::optional<PeriodoJanela> m_periodo; // the month of the tithers listed
 
     QComboBox *CboMesAno;
     Kit::ListaOrdenada *LstDizimistas;

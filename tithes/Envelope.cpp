@@ -74,17 +74,18 @@ void Envelope::Form_Load()
     if (Principal())
         Centraliza_Form(this, Principal(), QString());
     TxtAno->setText(QString::number(Clock::today().year()));
-    Carrega_Lancamentos();
+    // The tithers could not be read (answered Não): an empty list would pass for a congregation
+    // without tithers, so the window closes.
+    if (!Carrega_Lancamentos())
+        fecha();
 }
 
-void Envelope::Carrega_Lancamentos()
+bool Envelope::Carrega_Lancamentos()
 {
     Ampulheta ampulheta;
-    // The lines go; the count stays as it was until new lines are in (a failed read keeps it).
-    LstEnvelope->clear();
     RecordSet rs;
     if (!Tenta([&] { rs = Abre_Proc(QStringLiteral("ProcPesqDizimos"), {Param(1)}); }))
-        return;
+        return false;
     QVector<std::pair<QString, QVariant>> linhas;
     linhas.reserve(rs.recordCount());
     for (; !rs.eof(); rs.moveNext()) {
@@ -95,6 +96,7 @@ void Envelope::Carrega_Lancamentos()
                        rs.value(QStringLiteral("Codigo"))});
     }
     LstEnvelope->carrega(linhas);
+    return true;
 }
 
 void Envelope::ChkMarca_Click()

@@ -22,7 +22,9 @@ public:
     void ChkMarca_Click();
     void CmdImprime_Click();
 
-    void Carrega_Lancamentos();
+    // The congregation's tithers; false when the read failed and the user gave up (the list
+    // stays as it was).
+    bool Carrega_Lancamentos();
 
 protected:
     void Form_Load() override;

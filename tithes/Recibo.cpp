@@ -145,17 +145,28 @@ void Recibo::Form_Load()
 {
     if (Principal())
         Centraliza_Form(this, Principal(), QString());
-    Carrega_Combo_Recibos();
+    // The numbers could not be read (answered Não): an empty list would pass for a congregation
+    // without receipts, so the window closes.
+    if (!Carrega_Combo_Recibos()) {
+        fecha();
+        return;
+    }
     Carrega_Combo_Saidas();
     CboRecibo->setFocus();
 }
 
-void Recibo::Carrega_Combo_Recibos()
+bool Recibo::Carrega_Combo_Recibos()
 {
     Ampulheta ampulheta;
     RecordSet rs;
     if (!Tenta([&] { rs = Abre_Proc(QStringLiteral("ProcPesqRecibos2"), {Param(1)}); }))
-        return;
+        return false;
+    Lista_Recibos(rs);
+    return true;
+}
+
+void Recibo::Lista_Recibos(const RecordSet &rs)
+{
     // Filling the list chooses nothing (a first item would otherwise be chosen and shown).
     const QSignalBlocker quieto(CboRecibo);
     CboRecibo->clear();
@@ -234,15 +245,22 @@ bool Recibo::Carrega_Recibos(qint64 numero)
         Limpa_Controles(this);
         return false;
     }
+    Mostra_Lido(numero, rs);
+    return true;
+}
+
+void Recibo::Mostra_Lido(qint64 numero, const RecordSet &rs)
+{
     m_novo = rs.eof();
+    m_lido = RegistroLido();
+    m_mostrado.clear();
     if (m_novo) {
         Mostra(Campos_Novos(Clock::today()));
-        return true;
+        return;
     }
     m_lido = Recibo_Lido(numero, rs);
     Mostra(Campos_Gravados(rs));
     m_mostrado = Parametros_Recibo(Campos());
-    return true;
 }
 
 bool Recibo::Existe_Recibo(qint64 numero) const
@@ -311,23 +329,25 @@ CamposRecibo Recibo::Campos() const
 // Saves the receipt shown, under the common error handling. A new receipt whose number another
 // instance of the program stored meanwhile went under the next free number: the list shows that
 // number, c carries it, and the user is told. A stored one changed or removed elsewhere since it
-// was read is not saved: the user is told, and the boxes keep what was typed.
-Recibo::Gravacao Recibo::salva(CamposRecibo &c)
+// was read is not saved, and the user is told (imprime: nor printed): what was typed stays in
+// the boxes, and boxes that hold only what was read show the receipt as stored now.
+Recibo::Gravacao Recibo::salva(CamposRecibo &c, bool imprime)
 {
     qint64 numero = 0;
     RegistroLido gravado;
+    ReciboAgora agora;
     bool alterado = false;
     {
         Ampulheta ampulheta;
         try {
-            if (!Tenta([&] { numero = Salva_Recibo(c, &gravado); }))
+            if (!Tenta([&] { numero = Salva_Recibo(c, &gravado, &agora); }))
                 return Gravacao::Falhou;
         } catch (const RegistroAlterado &) {
             alterado = true;
         }
     }
     if (alterado) {
-        Recusa_Alterado(c);
+        Recusa_Alterado(c, agora, imprime);
         return Gravacao::Recusado;
     }
     m_novo = false;
@@ -347,39 +367,50 @@ Recibo::Gravacao Recibo::salva(CamposRecibo &c)
     return Gravacao::Salvo;
 }
 
-// Nothing was written: the receipt read is no longer the one stored. The list is read again, and
-// what was typed stays in the boxes as a new receipt, under the next free number.
-void Recibo::Recusa_Alterado(const CamposRecibo &digitados)
+// Nothing was written: the receipt read is no longer the one stored. The list shows the numbers
+// stored now (agora, read by the refused save). Boxes that hold what was read (or last saved)
+// are no receipt of the user's: they show the receipt as stored now, or nothing is chosen when
+// it is no longer listed, and nothing becomes a new receipt. What was typed stays in the boxes
+// as a new receipt, under the next free number.
+void Recibo::Recusa_Alterado(const CamposRecibo &digitados, const ReciboAgora &agora, bool imprime)
 {
-    Carrega_Combo_Recibos();
-    const bool gravado = Existe_Recibo(digitados.numero);
-    bool proposto = false;
+    const bool digitado = Parametros_Recibo(digitados) != m_mostrado;
+    QString texto = QStringLiteral("O Recibo Nº ") + digitados.textoNumero
+        + QStringLiteral(" foi alterado ou removido em outra janela ou em outro programa. ")
+        + (imprime ? QStringLiteral("Nada foi gravado nem impresso.\r") : QStringLiteral("Nada foi gravado.\r"));
     {
-        const QSignalBlocker quieto(CboRecibo); // the number proposed is not read over the boxes
-        proposto = Novo_Recibo();
-        if (!proposto) {
-            // No number could be proposed: the boxes keep the one shown, and the save takes the
-            // next free number when it is stored.
-            if (!Existe_Recibo(digitados.numero))
-                CboRecibo->addItem(digitados.textoNumero, digitados.numero);
-            Seleciona_Combo(CboRecibo, digitados.numero);
+        const QSignalBlocker quieto(CboRecibo); // choosing a number here reads nothing over the boxes
+        Lista_Recibos(agora.numeros);
+        const bool listado = Existe_Recibo(digitados.numero);
+        if (!digitado) {
+            if (listado && !agora.recibo.eof()) {
+                Seleciona_Combo(CboRecibo, digitados.numero);
+                Mostra_Lido(digitados.numero, agora.recibo);
+                texto += QStringLiteral("O Recibo Nº ") + digitados.textoNumero
+                    + QStringLiteral(" é mostrado como está gravado agora.");
+            } else {
+                Limpa_Controles(this);
+                m_novo = true;
+                m_lido = RegistroLido();
+                m_mostrado.clear();
+                texto += QStringLiteral("O Recibo Nº ") + digitados.textoNumero + QStringLiteral(" não está mais na lista.");
+            }
+        } else {
+            if (!Existe_Recibo(agora.proximo))
+                CboRecibo->addItem(Numero_Recibo(agora.proximo), agora.proximo);
+            Seleciona_Combo(CboRecibo, agora.proximo);
             m_novo = true;
             m_lido = RegistroLido();
             m_mostrado.clear();
+            Mostra(digitados);
+            texto += QStringLiteral("Os dados digitados continuam nos campos, agora como Recibo Nº ")
+                + CboRecibo->currentText()
+                + QStringLiteral(": Salva, Imprime ou o fechamento desta janela os gravam como um novo recibo com esse número.");
+            if (listado)
+                texto += QStringLiteral("\rO Recibo Nº ") + digitados.textoNumero
+                    + QStringLiteral(" como está gravado agora é mostrado ao escolhê-lo na lista.");
         }
     }
-    Mostra(digitados);
-    QString texto = QStringLiteral("O Recibo Nº ") + digitados.textoNumero
-        + QStringLiteral(" foi alterado ou removido em outra janela ou em outro programa. Nada foi gravado.\r");
-    if (proposto)
-        texto += QStringLiteral("Os dados digitados continuam nos campos, agora como Recibo Nº ") + CboRecibo->currentText()
-            + QStringLiteral(": Salva, Imprime ou o fechamento desta janela os gravam como um novo recibo com esse número.");
-    else
-        texto += QStringLiteral("Os dados digitados continuam nos campos: Salva, Imprime ou o fechamento desta janela os "
-                                "gravam como um novo recibo.");
-    if (gravado)
-        texto += QStringLiteral("\rO Recibo Nº ") + digitados.textoNumero
-            + QStringLiteral(" como está gravado agora é mostrado ao escolhê-lo na lista.");
     Informa(texto);
 }
 
@@ -403,7 +434,7 @@ void Recibo::CmdImprime_Click()
                  Msg::AnsYes)
         != Msg::AnsYes)
         return;
-    if (salva(c) != Gravacao::Salvo)
+    if (salva(c, true) != Gravacao::Salvo)
         return;
     Imprime_Recibo(c);
 }
@@ -418,16 +449,23 @@ void Recibo::CmdCopia_Click()
     const qint64 n = CboRecibo->itemData(i).toLongLong();
     const QString texto = CboRecibo->itemText(i);
     const bool gravado = m_lido.valido();
-    Limpa_Controles(this);
-    const bool proposto = Novo_Recibo();
-    TxtEu->setFocus();
-    Seleciona_Combo(CboRecibo, n);
+    bool proposto = false;
+    {
+        // One question for the step's reads: once the file could not be read and the user gave
+        // up, the other reads give up with it, and nothing is copied or said.
+        const LeituraUnica leitura;
+        Limpa_Controles(this);
+        proposto = Novo_Recibo();
+        TxtEu->setFocus();
+        Seleciona_Combo(CboRecibo, n);
+    }
     if (CboRecibo->currentIndex() < 0)
         return; // it could not be read: there is nothing to copy
     if (gravado && m_novo) {
         // Removed elsewhere since it was shown: no copy of the defaults under its name.
-        Carrega_Combo_Recibos();
         Limpa_Controles(this);
+        if (!Carrega_Combo_Recibos())
+            return;
         Informa(QStringLiteral("O Recibo Nº ") + texto
                 + QStringLiteral(" foi removido por outro programa. Nada foi copiado."));
         return;
@@ -445,8 +483,8 @@ void Recibo::Copia_Recibo()
         return;
     Informa(QStringLiteral("O Recibo Nº ") + c.textoNumero + QStringLiteral(" foi copiado para o Recibo Nº ")
             + Numero_Recibo(novo) + QStringLiteral(" com a data de hoje"));
-    Carrega_Combo_Recibos();
-    Seleciona_Combo(CboRecibo, novo);
+    if (Carrega_Combo_Recibos())
+        Seleciona_Combo(CboRecibo, novo);
 }
 
 void Recibo::Calcula_Total()

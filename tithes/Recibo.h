@@ -37,15 +37,22 @@ protected:
     bool eventFilter(QObject *obj, QEvent *event) override;
 
 private:
-    void Carrega_Combo_Recibos();
+    // The reads: false when the file could not be read and the user gave up; what the window
+    // shows then stays as it was (a receipt not read leaves none chosen).
+    bool Carrega_Combo_Recibos();
     void Carrega_Combo_Saidas();
     bool Carrega_Recibos(qint64 numero);
     bool Novo_Recibo();
+    // The numbers of rs in the list, none chosen.
+    void Lista_Recibos(const RecordSet &rs);
+    // Shows receipt numero as rs (a ProcPesqRecibos read) gives it: its stored fields, or the
+    // defaults of a new receipt when rs holds no row.
+    void Mostra_Lido(qint64 numero, const RecordSet &rs);
     bool Existe_Recibo(qint64 numero) const;
     void Copia_Recibo();
     enum class Gravacao { Salvo, Falhou, Recusado };
-    Gravacao salva(CamposRecibo &c);
-    void Recusa_Alterado(const CamposRecibo &digitados);
+    Gravacao salva(CamposRecibo &c, bool imprime = false);
+    void Recusa_Alterado(const CamposRecibo &digitados, const ReciboAgora &agora, bool imprime);
     void Calcula_Total();
     void Mostra(const CamposRecibo &c);
     void Mostra_Padroes();

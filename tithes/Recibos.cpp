@@ -188,16 +188,22 @@ QStringList Parametros_Copia(const CamposRecibo &c, qint64 novo, const QDate &ho
     return p;
 }
 
-qint64 Salva_Recibo(const CamposRecibo &c, RegistroLido *gravado)
+qint64 Salva_Recibo(const CamposRecibo &c, RegistroLido *gravado, ReciboAgora *agora)
 {
-    if (!c.novo && !c.lido.valido())
-        throw RegistroAlterado(); // nothing tells what the stored row held
     QStringList p = Parametros_Recibo(c);
     Na_Transacao([&](LocalDatabase &db) {
         if (!c.novo) {
-            // The update is by number: it goes only over the receipt as it was read.
-            if (!Existe_Lido(db, c.lido))
+            // The update is by number: it goes only over the receipt as it was read. When that
+            // is gone, what is stored instead is read here, with the refusal, so that the window
+            // shows it without another read of the file.
+            if (!c.lido.valido() || !Existe_Lido(db, c.lido)) {
+                if (agora) {
+                    agora->numeros = db.openSaved(QStringLiteral("ProcPesqRecibos2"), {Param(1)});
+                    agora->recibo = db.openSaved(QStringLiteral("ProcPesqRecibos"), {p[0]});
+                    agora->proximo = Proximo_Codigo(db, QStringLiteral("ProcProximoRecibos"));
+                }
                 throw RegistroAlterado();
+            }
             db.executeSaved(QStringLiteral("ProcUpdRecibo"), p);
         } else {
             if (!db.openSaved(QStringLiteral("ProcPesqRecibos"), {p[0]}).eof())

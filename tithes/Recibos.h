@@ -6,6 +6,7 @@
 
 #include "BancoLocal.h"
 #include "Money.h"
+#include "RecordSet.h"
 
 #include <QDate>
 #include <QString>
@@ -13,8 +14,6 @@
 #include <QVector>
 
 #include <optional>
-
-class RecordSet;
 
 struct CamposRecibo {
     bool escolhido = false; // a number of the list is chosen
@@ -70,14 +69,24 @@ bool Confere_Recibo(const CamposRecibo &c);
 QStringList Parametros_Recibo(const CamposRecibo &c);
 QStringList Parametros_Copia(const CamposRecibo &c, qint64 novo, const QDate &hoje);
 
+// What a refused update found stored, read in the transaction that refused it: the numbers of
+// the congregation's receipts (ProcPesqRecibos2 of Param(1)), the receipt's row as stored now
+// (ProcPesqRecibos; none when it was removed) and the next free number.
+struct ReciboAgora {
+    RecordSet numeros;
+    RecordSet recibo;
+    qint64 proximo = 0;
+};
+
 // Stores the receipt in one write transaction (raises OrvError) and gives the number it went
 // under. A stored one (c.novo false) updates its row only while that row still holds every
 // value of c.lido: when it was changed or removed elsewhere since, nothing is written and
-// RegistroAlterado is raised. A new one is inserted under its number; when another instance of
-// the program stored that number since it was shown, the new receipt takes the next free number,
-// read in the same transaction, and never replaces that receipt. gravado, when given, receives
-// the row as the save stored it, read in the same transaction.
-qint64 Salva_Recibo(const CamposRecibo &c, RegistroLido *gravado = nullptr);
+// RegistroAlterado is raised, agora (when given) holding what is stored instead. A new one is
+// inserted under its number; when another instance of the program stored that number since it
+// was shown, the new receipt takes the next free number, read in the same transaction, and
+// never replaces that receipt. gravado, when given, receives the row as the save stored it,
+// read in the same transaction.
+qint64 Salva_Recibo(const CamposRecibo &c, RegistroLido *gravado = nullptr, ReciboAgora *agora = nullptr);
 // Stores a copy of c dated hoje under the next free number, read in the copy's own write
 // transaction (raises OrvError); the number.
 qint64 Salva_Copia(const CamposRecibo &c, const QDate &hoje);

@@ -3,6 +3,7 @@
 
 #include "Funcoes.h"
 #include "PrintJob.h"
+#include "VbText.h"
 
 #include <QSqlQuery>
 
@@ -116,13 +117,13 @@ void GradeDizimos::Carrega_Ano(const QVector<QPair<int, QString>> &ano)
     m_lidos = 0xFFF;
 }
 
-void GradeDizimos::Le_Ano()
+void GradeDizimos::Le_Ano(const PeriodoJanela &periodo)
 {
     QHash<quint32, quint16> numeros;
     QHash<QString, quint16> textos;
     numeros.reserve(4096);
     const BancoLocal db = Abre_Conexao(true);
-    db->scanSaved(QStringLiteral("ProcDizimistasAno"), {Param(1), Param(10)}, [&](const QSqlQuery &q) {
+    db->scanSaved(QStringLiteral("ProcDizimistasAno"), {periodo.codIg, periodo.ano}, [&](const QSqlQuery &q) {
         const int m = q.value(0).toInt();
         if (m >= 1 && m <= 12)
             Anota(q.value(1).toString(), quint16(1u << (m - 1)), numeros, textos);
@@ -184,10 +185,15 @@ QVector<QPair<int, QString>> Le_Dizimos_Do_Ano()
     return ano;
 }
 
+QString Mes_Ano_Periodo(const PeriodoJanela &periodo)
+{
+    return Nome_Mes(int(Vb::roundEven(Val(periodo.mes))), QString()) + QStringLiteral(" / ") + periodo.ano;
+}
+
 // ---- the printouts
 
-ImpressaoDizimistas::ImpressaoDizimistas(const QString &razao, const QString &setorCongregacao, const QString &mesAno)
-    : m_razao(razao), m_setorCongregacao(setorCongregacao), m_mesAno(mesAno)
+ImpressaoDizimistas::ImpressaoDizimistas(const QString &razao, const QString &setorCongregacao, const PeriodoJanela &periodo)
+    : m_razao(razao), m_setorCongregacao(setorCongregacao), m_periodo(periodo), m_mesAno(Mes_Ano_Periodo(periodo))
 {
 }
 
@@ -220,7 +226,7 @@ bool ImpressaoDizimistas::Imprime(const QString &nome, const std::function<void(
 
 bool ImpressaoDizimistas::Imprime_Dizimistas(const QStringList &linhas)
 {
-    return Imprime(QStringLiteral("Dizimistas ") + Mes_Ano_Documento(), [&] {
+    return Imprime(QStringLiteral("Dizimistas ") + m_periodo.documento(), [&] {
         Imprime_Cabec(m_pag);
         Imprime_Corpo(linhas);
         Imprime_Rodape();
@@ -230,7 +236,7 @@ bool ImpressaoDizimistas::Imprime_Dizimistas(const QStringList &linhas)
 bool ImpressaoDizimistas::Imprime_Por_Mes(const QStringList &registro, const std::function<QString(const QString &)> &grade,
                                           const std::function<void(int)> &progresso)
 {
-    return Imprime(QStringLiteral("Dizimistas ") + Param(10).trimmed(), [&] {
+    return Imprime(QStringLiteral("Dizimistas ") + m_periodo.ano.trimmed(), [&] {
         Imprime_Cabec_Mes(m_pag);
         Imprime_Corpo_Mes(registro, grade, progresso);
         Imprime_Rodape();

@@ -5,6 +5,8 @@
 // lines a page from 34.8 mm in steps of 4.8, the verse when the last page has room, the
 // footer "Uma Obra de fé!" with the maker's mark).
 
+#include "PeriodoJanela.h"
+
 #include <QHash>
 #include <QSet>
 #include <QString>
@@ -50,9 +52,9 @@ public:
 
     // Fills every month at once from the year's descriptions (month, description).
     void Carrega_Ano(const QVector<QPair<int, QString>> &ano);
-    // Fills every month at once from the year of Param(1) and Param(10), read in one query
-    // (raises OrvError; the months stay unread then).
-    void Le_Ano();
+    // Fills every month at once from the year of the period (the congregation and year), read
+    // in one query (raises OrvError; the months stay unread then).
+    void Le_Ano(const PeriodoJanela &periodo = PeriodoJanela::Le());
 
 private:
     // Notes the number a description names in a month's bit of the maps below.
@@ -71,14 +73,18 @@ private:
 // The year's tithe descriptions of Param(1) and Param(10), read in one query.
 QVector<QPair<int, QString>> Le_Dizimos_Do_Ano();
 
+// The month of a period as the month box names it: "MARÇO / 2026".
+QString Mes_Ano_Periodo(const PeriodoJanela &periodo);
+
 // The printouts. Both run as one print job on the chosen printer; a failure aborts the job
 // and goes to the common error dialog: Yes prints again from the start, No gives up. True
 // when the document was finished.
 class ImpressaoDizimistas {
 public:
-    // Header texts: corporate name, sector and congregation, and the month text of the window
-    // ("MARÇO / 2026").
-    ImpressaoDizimistas(const QString &razao, const QString &setorCongregacao, const QString &mesAno);
+    // Header texts: corporate name, sector and congregation; and the period whose tithers are
+    // printed: its month heads the list and names its document ("MARÇO / 2026", "Dizimistas
+    // 03/2026"), its year the grid's ("2026", "Dizimistas 2026").
+    ImpressaoDizimistas(const QString &razao, const QString &setorCongregacao, const PeriodoJanela &periodo);
 
     // The month's list, numbered "0001 - ".
     bool Imprime_Dizimistas(const QStringList &linhas);
@@ -109,6 +115,7 @@ private:
 
     QString m_razao;
     QString m_setorCongregacao;
+    PeriodoJanela m_periodo;
     QString m_mesAno;
     int m_pag = 0;
     float m_lin = 0; // single precision, as the page positions have always been computed
