@@ -85,9 +85,11 @@ void ExpTarvex::Form_Load()
         Centraliza_Form(this, p, QString());
     Mensag(QString());
     m_periodo = PeriodoJanela::Le();
-    Tenta([&] { Mostra_Periodo(CboMesAno, m_periodo); });
-    Carrega_Lancamentos();
     Validado = false;
+    // A month that could not be read is never shown, validated or sent as a month without
+    // lines: the window closes.
+    if (!Tenta([&] { Mostra_Periodo(CboMesAno, m_periodo); }) || !Carrega_Lancamentos())
+        fecha();
 }
 
 QStringList ExpTarvex::Le_Lancamentos()
@@ -95,16 +97,17 @@ QStringList ExpTarvex::Le_Lancamentos()
     return Linhas_Do_Mes(m_periodo);
 }
 
-void ExpTarvex::Carrega_Lancamentos()
+bool ExpTarvex::Carrega_Lancamentos()
 {
     Ampulheta ampulheta;
     QStringList linhas;
     if (!Tenta([&] { linhas = Le_Lancamentos(); }))
-        return;
+        return false;
     LstLivroCx->clear();
     LstLivroCx->addItems(linhas);
     Calcula_Saldo();
     Conta_Regs();
+    return true;
 }
 
 void ExpTarvex::Calcula_Saldo()
@@ -252,9 +255,12 @@ void ExpTarvex::Valida_Lancamentos()
 void ExpTarvex::CmdExcel_Click()
 {
     if (Validado) {
-        // a month changed since its validation must be validated again
+        // a month changed since its validation must be validated again; a month that could not
+        // be read is neither sent nor said to need a validation
         QStringList atuais;
-        if (!Tenta([&] { atuais = Le_Lancamentos(); }) || atuais != m_validadas)
+        if (!Tenta([&] { atuais = Le_Lancamentos(); }))
+            return;
+        if (atuais != m_validadas)
             Validado = false;
     }
     if (!Validado) {

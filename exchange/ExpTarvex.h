@@ -48,7 +48,8 @@ protected:
 private:
     // The month's lines from the local database: offerings, tithes, expenses.
     QStringList Le_Lancamentos();
-    void Carrega_Lancamentos();
+    // Lists the month's lines; false, the list as it was, when they could not be read.
+    bool Carrega_Lancamentos();
     void Calcula_Saldo();
     void Conta_Regs();
     void Mensag(const QString &texto);

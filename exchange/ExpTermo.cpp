@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -91,42 +92,44 @@ void ExpTermo::Form_Load()
     if (QWidget *p = Principal())
         Centraliza_Form(this, p, QString());
     m_periodo = PeriodoJanela::Le();
-    Tenta([&] { Mostra_Periodo(CboMesAno, m_periodo); });
-    Carrega_Lancamentos(QStringLiteral("O"));
-    Carrega_Lancamentos(QStringLiteral("D"));
-    Carrega_Lancamentos(QStringLiteral("S"));
-    if (Param(8) != QStringLiteral("C")) {
-        Carrega_Igrejas();
-        CmdExcel->setEnabled(true);
-    } else {
-        CmdExcel->setEnabled(false);
+    const bool setor = Param(8) != QStringLiteral("C");
+    CmdExcel->setEnabled(setor);
+    // A month read in part would be shown as the whole month, and its sums stored by the fill:
+    // the first read that fails (answered Não) ends the opening, and the window closes.
+    if (!Tenta([&] { Mostra_Periodo(CboMesAno, m_periodo); }) || !Carrega_Lancamentos(QStringLiteral("O"))
+        || !Carrega_Lancamentos(QStringLiteral("D")) || !Carrega_Lancamentos(QStringLiteral("S"))
+        || (setor && !Carrega_Igrejas())) {
+        fecha();
+        return;
     }
     File_Termo->definePasta(QDir::currentPath());
     TxtArq->clear();
 }
 
-void ExpTermo::Carrega_Lancamentos(const QString &tipo)
+bool ExpTermo::Carrega_Lancamentos(const QString &tipo)
 {
     Ampulheta ampulheta;
     QVector<LinhaFechamento> linhas;
     if (!Tenta([&] { linhas = Le_Lancamentos(tipo, m_periodo); }))
-        return;
+        return false;
     for (const LinhaFechamento &l : linhas)
         LstLivroCx->addItem(l.texto);
     Calcula_Saldo();
     Conta_Regs();
+    return true;
 }
 
-void ExpTermo::Carrega_Igrejas()
+bool ExpTermo::Carrega_Igrejas()
 {
     Ampulheta ampulheta;
     QVector<LinhaFechamento> linhas;
     if (!Tenta([&] { linhas = Le_Igrejas(m_periodo); }))
-        return;
+        return false;
     for (const LinhaFechamento &l : linhas)
         LstLivroCx->addItem(l.texto);
     Calcula_Saldo();
     Conta_Regs();
+    return true;
 }
 
 void ExpTermo::Calcula_Saldo()
@@ -188,7 +191,24 @@ QStringList ExpTermo::mesDe(const QString &codigo) const
     return {m_periodo.codIg, codigo, m_periodo.ano, m_periodo.mes};
 }
 
-void ExpTermo::Lanca_Valores_Regional()
+namespace {
+
+// A congregation's month figures from a row of ProcFechaTotIgrejas.
+TotaisTermo totaisDe(const RecordSet &rs)
+{
+    TotaisTermo t;
+    t.entradas = rs.money(QStringLiteral("Entradas"));
+    t.luz = rs.money(QStringLiteral("Luz"));
+    t.aluguel = rs.money(QStringLiteral("Aluguel"));
+    t.agua = rs.money(QStringLiteral("Agua"));
+    t.prebenda = rs.money(QStringLiteral("Prebenda"));
+    t.saidas = rs.money(QStringLiteral("Saidas"));
+    return t;
+}
+
+} // namespace
+
+std::optional<TotaisTermo> ExpTermo::Lanca_Valores_Regional()
 {
     Money entradas, saidas;
     for (int i = 0; i < LstLivroCx->count(); ++i) {
@@ -199,6 +219,7 @@ void ExpTermo::Lanca_Valores_Regional()
             saidas += l.valorSaida();
     }
     const QString proprio = m_periodo.codIg;
+    std::optional<TotaisTermo> gravado;
     Na_Transacao([&](LocalDatabase &db) {
         if (db.openSaved(QStringLiteral("ProcPesqIgreja2"), {proprio, proprio}).eof())
             db.executeSaved(QStringLiteral("ProcInsIgreja"), {proprio, proprio, m_periodo.congregacao, QStringLiteral("3")});
@@ -213,7 +234,12 @@ void ExpTermo::Lanca_Valores_Regional()
             db.executeSaved(QStringLiteral("ProcUpdTotIgreja"),
                             {proprio, proprio, m_periodo.ano, m_periodo.mes, entradas.format(), saidas.format()});
         }
+        // the row as this transaction leaves it, for the congregation's own line of the sheet
+        gravado.reset();
+        if (const RecordSet rs = db.openSaved(QStringLiteral("ProcFechaTotIgrejas"), mesDe(proprio)); !rs.eof())
+            gravado = totaisDe(rs);
     });
+    return gravado;
 }
 
 bool ExpTermo::Transp_Excel()
@@ -256,8 +282,10 @@ bool ExpTermo::Preenche_Planilha()
     // cannot be read, or one this user may not write, is refused at once and leaves the local
     // rows as they were.
     std::unique_ptr<Workbook> wb;
+    QVector<CodigoTermo> codigos;
     try {
         wb = Abre_Termo(caminho, d.mes);
+        codigos = Codigos_Termo(*wb, d.mes);
     } catch (const WorkbookError &e) {
         Msg::box(e.text() + kCr + QStringLiteral("Nada foi gravado."), Msg::Ok, Msg::Exclamation, Titulo());
         return false;
@@ -286,30 +314,36 @@ bool ExpTermo::Preenche_Planilha()
         Cmd_Transp->setEnabled(true);
     });
 
-    if (!Tenta([&] { Lanca_Valores_Regional(); }))
+    // What the fill reads of the local database is read before anything is stored: a read given
+    // up (answered Não) leaves the local rows and the workbook as they were, and says no more.
+    const qint64 proprio = m_periodo.numCodIg();
+    QHash<qint64, std::optional<TotaisTermo>> totais; // the sheet's other congregations
+    if (!Tenta([&] {
+            d.remessas.clear();
+            totais.clear();
+            RecordSet rs = Abre_Proc(QStringLiteral("ProcPesqRemessa"), m_periodo.parametros());
+            for (; !rs.eof(); rs.moveNext())
+                d.remessas.append({int(rs.integer(QStringLiteral("Dia"))), rs.money(QStringLiteral("Valor"))});
+            for (const CodigoTermo &c : codigos) {
+                const qint64 codigo = qint64(c.codigo);
+                if (c.codigo <= 0 || codigo == proprio || totais.contains(codigo))
+                    continue;
+                const RecordSet t = Abre_Proc(QStringLiteral("ProcFechaTotIgrejas"), mesDe(QString::number(codigo)));
+                totais.insert(codigo, t.eof() ? std::nullopt : std::optional<TotaisTermo>(totaisDe(t)));
+            }
+        }))
+        return false;
+
+    // This congregation's own row among the sector's, which its line of the sheet then shows.
+    std::optional<TotaisTermo> doProprio;
+    if (!Tenta([&] { doProprio = Lanca_Valores_Regional(); }))
         return false;
 
     d.hoje = Clock::today();
     d.endereco = Settings::text(QStringLiteral("about/info_page"));
-    d.totais = [this](qint64 codigo) -> std::optional<TotaisTermo> {
-        const RecordSet rs = Abre_Proc(QStringLiteral("ProcFechaTotIgrejas"), mesDe(QString::number(codigo)));
-        if (rs.eof())
-            return std::nullopt;
-        TotaisTermo t;
-        t.entradas = rs.money(QStringLiteral("Entradas"));
-        t.luz = rs.money(QStringLiteral("Luz"));
-        t.aluguel = rs.money(QStringLiteral("Aluguel"));
-        t.agua = rs.money(QStringLiteral("Agua"));
-        t.prebenda = rs.money(QStringLiteral("Prebenda"));
-        t.saidas = rs.money(QStringLiteral("Saidas"));
-        return t;
-    };
+    d.totais = [&](qint64 codigo) { return codigo == proprio ? doProprio : totais.value(codigo); };
     int deixadas = 0;
     const bool preenchido = Tenta([&] {
-        d.remessas.clear();
-        RecordSet rs = Abre_Proc(QStringLiteral("ProcPesqRemessa"), m_periodo.parametros());
-        for (; !rs.eof(); rs.moveNext())
-            d.remessas.append({int(rs.integer(QStringLiteral("Dia"))), rs.money(QStringLiteral("Valor"))});
         try {
             deixadas = Preenche_Termo(*wb, d);
         } catch (const WorkbookError &e) {

@@ -4,6 +4,9 @@
 
 #include "Janela.h"
 #include "PeriodoJanela.h"
+#include "Termo.h"
+
+#include <optional>
 
 class QComboBox;
 class QGroupBox;
@@ -41,16 +44,18 @@ public:
     bool Tem_Igreja() const;
     // The fill of the workbook named in TxtArq; true when it was saved.
     bool Transp_Excel();
-    // This congregation's own row among the sector's and its month totals, in one transaction.
-    void Lanca_Valores_Regional();
+    // This congregation's own row among the sector's and its month totals, in one transaction;
+    // its month figures as stored.
+    std::optional<TotaisTermo> Lanca_Valores_Regional();
 
 protected:
     void Form_Load() override;
 
 private:
     bool Preenche_Planilha(); // Transp_Excel without its guard against a memory failure
-    void Carrega_Lancamentos(const QString &tipo);
-    void Carrega_Igrejas();
+    // Add the month's lines; false when they could not be read.
+    bool Carrega_Lancamentos(const QString &tipo);
+    bool Carrega_Igrejas();
     void Calcula_Saldo();
     void Conta_Regs();
     void Timer_Timer(bool aceso);

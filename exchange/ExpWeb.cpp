@@ -5,6 +5,7 @@
 #include "Funcoes.h"
 #include "Kit.h"
 #include "SafeFile.h"
+#include "VbText.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -32,6 +33,13 @@ QString escapa(const QString &texto)
     s.replace(QLatin1Char('<'), QStringLiteral("&lt;"));
     s.replace(QLatin1Char('>'), QStringLiteral("&gt;"));
     return s;
+}
+
+// The month a page is of, as its heading names it ("MARÇO / 2024"): the period read with the
+// list, as the file's name, never the parameters read again.
+QString mesDaPagina(const PeriodoJanela &periodo)
+{
+    return Nome_Mes(int(Vb::roundEven(Val(periodo.mes))), QString()) + QStringLiteral(" / ") + periodo.ano;
 }
 
 } // namespace
@@ -112,7 +120,11 @@ ExpWeb::ExpWeb() : Janela(QStringLiteral("ExpWeb"))
     Cmd_Fechar = Kit::Botao(Fra_Igrejas, QStringLiteral("Cmd_Fechar"), QStringLiteral("Fechar"), 7740, 4650, 1100, 480);
     Fra_Igrejas->hide();
 
-    connect(ChkCargo, &QCheckBox::clicked, this, [this] { Carrega_Lancamentos(); });
+    connect(ChkCargo, &QCheckBox::clicked, this, [this] {
+        // a list that could not be read again stays as it was, and so does its office codes' box
+        if (!Carrega_Lancamentos())
+            ChkCargo->setChecked(m_comCargo);
+    });
     connect(CmdGrava, &QPushButton::clicked, this, [this] {
         Fra_Igrejas->show();
         Fra_Igrejas->raise();
@@ -126,8 +138,12 @@ void ExpWeb::Form_Load()
     if (QWidget *p = Principal())
         Centraliza_Form(this, p, QString());
     m_periodo = PeriodoJanela::Le();
-    Tenta([&] { Mostra_Periodo(CboMesAno, m_periodo); });
-    Carrega_Lancamentos();
+    // A month that could not be read is never shown, nor written, as a month without tithers:
+    // the window closes.
+    if (!Tenta([&] { Mostra_Periodo(CboMesAno, m_periodo); }) || !Carrega_Lancamentos()) {
+        fecha();
+        return;
+    }
     // The folder list starts at the program's current folder; TxtArq shows every folder chosen
     // in it from then on, the one it starts at too once it is clicked.
     Dir_Termo->definePasta(QDir::currentPath());
@@ -135,7 +151,7 @@ void ExpWeb::Form_Load()
             [this](const QString &p) { TxtArq->setText(QDir::toNativeSeparators(p)); });
 }
 
-void ExpWeb::Carrega_Lancamentos()
+bool ExpWeb::Carrega_Lancamentos()
 {
     Ampulheta ampulheta;
     const bool comCargo = ChkCargo->isChecked();
@@ -148,12 +164,14 @@ void ExpWeb::Carrega_Lancamentos()
             for (; !rs.eof(); rs.moveNext())
                 itens.append({Item_Dizimista(rs.text(QStringLiteral("Historico")), comCargo), QVariant()});
         }))
-        return; // the list and its month stay as they were
+        return false; // the list and its month stay as they were
     LstExpWeb->carrega(itens);
+    m_comCargo = comCargo;
     if (periodo != m_periodo) {
         m_periodo = periodo;
         Tenta([&] { Mostra_Periodo(CboMesAno, m_periodo); });
     }
+    return true;
 }
 
 QString ExpWeb::Exporta_ExpWeb()
@@ -164,7 +182,7 @@ QString ExpWeb::Exporta_ExpWeb()
         return QString();
     }
     const QString caminho = QDir(Dir_Termo->pasta()).filePath(Nome_Pagina(m_periodo.codIg, m_periodo.mes, m_periodo.ano));
-    const QStringList linhas = Linhas_Pagina(LstExpWeb->linhas(), CboMesAno->currentText());
+    const QStringList linhas = Linhas_Pagina(LstExpWeb->linhas(), mesDaPagina(m_periodo));
     if (!Tenta([&] { Grava_Pagina(caminho, linhas); }))
         return QString();
     Msg::box(QStringLiteral("Arquivo ") + QDir::toNativeSeparators(caminho) + QStringLiteral("\rGerado com Sucesso.\r")

@@ -36,7 +36,8 @@ void Grava_Pagina(const QString &caminho, const QStringList &linhas);
 
 // The list is of the congregation and month read with it, at the opening and at every read
 // again (the office codes shown or hidden): the month box names that month, and the page's
-// heading and file name are of it.
+// heading and file name are of it. A list that cannot be read at the opening closes the window;
+// read again, it stays as it was.
 class ExpWeb : public Janela {
     Q_OBJECT
 public:
@@ -51,7 +52,8 @@ public:
     Kit::SeletorPasta *Dir_Termo;
     QLineEdit *TxtArq;
 
-    void Carrega_Lancamentos();
+    // Reads the list again; false, the list as it was, when it could not be read.
+    bool Carrega_Lancamentos();
     // Writes the page into the folder of Dir_Termo; the full name written, or empty.
     QString Exporta_ExpWeb();
 
@@ -60,6 +62,7 @@ protected:
 
 private:
     PeriodoJanela m_periodo; // the month the list holds
+    bool m_comCargo = false;  // whether its items begin with the office code
 };
 
 void Registra_ExpWeb();

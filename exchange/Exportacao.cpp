@@ -42,8 +42,12 @@ QStringList Irregularidades(const QString &linha, int ultimoDia, bool *bloqueia,
             out << frente + QStringLiteral(" (Saída sem Nº da Conta)");
             *bloqueia = true;
         } else if (const QString conta = Chave_Conta(linha); contasSemNumero.contains(conta)) {
-            // the send refuses such an account: the validation says so first
-            out << frente + QStringLiteral(" (A conta ") + conta + QStringLiteral(" não tem número reduzido no Tarvex)");
+            // the send refuses such an account: the validation says so first, and what to do
+            // (the number is read from the central system at every send: once it is there, or
+            // the expense is under another account, the month validates)
+            out << frente + QStringLiteral(" (A conta ") + conta
+                    + QStringLiteral(" não tem número reduzido no Tarvex. Fale com o pessoal da Controladoria ou troque "
+                                     "a conta da saída no Livro Caixa)");
             *bloqueia = true;
         }
     }

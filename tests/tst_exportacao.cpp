@@ -58,6 +58,8 @@ private slots:
     void monthChangedDuringASend();
     void monthMovedWhileOpen_data();
     void monthMovedWhileOpen();
+    void monthNotRead_data();
+    void monthNotRead();
 
 private:
     void semeiaCentral();
@@ -169,7 +171,8 @@ void TstExportacao::validationReasons_data()
         << QStringList{" (Saída sem Nº da Conta)"} << true << QStringList{"502"};
     const QString agua = Linha_Registro(QStringLiteral("S"), 5, QStringLiteral("AGUA CT:000502"), Money::fromCents(500));
     QTest::newRow("account without its number") << agua << 31
-                                                << QStringList{" (A conta 502 não tem número reduzido no Tarvex)"} << true
+                                                << QStringList{" (A conta 502 não tem número reduzido no Tarvex. Fale com o pessoal "
+                                                               "da Controladoria ou troque a conta da saída no Livro Caixa)"} << true
                                                 << QStringList{"501", "502"};
     QTest::newRow("account with its number") << agua << 31 << QStringList() << false << QStringList{"501"};
 }
@@ -311,7 +314,8 @@ void TstExportacao::accountWithoutNumber()
     QVERIFY(!w.Validado);
     QCOMPARE(w.LstIrregulares->count(), 1);
     QCOMPARE(w.LstIrregulares->item(0)->text(),
-             w.LstLivroCx->item(1)->text().left(50) + QStringLiteral(" (A conta 502 não tem número reduzido no Tarvex)"));
+             w.LstLivroCx->item(1)->text().left(50) + QStringLiteral(" (A conta 502 não tem número reduzido no Tarvex. Fale com o pessoal da Controladoria ou "
+                                            "troque a conta da saída no Livro Caixa)"));
     // without the central system the validation cannot tell, and says so
     Define_Tem_Internet([] { return false; });
     m_t->dialogos().asked.clear();
@@ -820,6 +824,80 @@ void TstExportacao::monthMovedWhileOpen()
     for (const auto &r : rs.rows())
         marcados << r.value(0).toString() + QLatin1Char('/') + r.value(1).toString();
     QCOMPARE(marcados, (QStringList{"11/2024", "12/2024"}));
+}
+
+void TstExportacao::monthNotRead_data()
+{
+    QTest::addColumn<QString>("passo"); // where another program holds the file
+    QTest::addColumn<QStringList>("depois"); // what is said after the error's question
+    QTest::newRow("opening") << QStringLiteral("abertura") << QStringList();
+    QTest::newRow("validation") << QStringLiteral("validacao") << QStringList();
+    QTest::newRow("export button") << QStringLiteral("exportacao") << QStringList();
+    // the send's look at the month's mark, in the central transaction: the month is not sent
+    QTest::newRow("send") << QStringLiteral("envio") << QStringList{QStringLiteral("Operação ainda Não Concluida")};
+}
+
+// A read of the local file given up (the common dialog answered Não) is never taken for a month
+// without lines, for a month changed since its validation or for a month without its mark:
+// the window closes at its opening, and otherwise nothing is validated, sent or marked, and
+// nothing is said about the month.
+void TstExportacao::monthNotRead()
+{
+    QFETCH(QString, passo);
+    QFETCH(QStringList, depois);
+    lanca(1, QStringLiteral("O"), 5, QStringLiteral("CULTO"), 10000);
+    lanca(2, QStringLiteral("D"), 6, QStringLiteral("JOSE RI:00001234 PR"), 5000);
+    m_server->root(QStringLiteral("INSERT INTO tbllanc (congregacao, mes, ano, protocolo, historico) VALUES (12, 3, 2024, 'QXL', 'ANTES');"));
+    Registra_Transmissao();
+    const QStringList central = linhasCentrais();
+    const QString banco = m_t->arquivo(QStringLiteral("OrvLumedra.orv"));
+
+    ExpTarvex w;
+    std::unique_ptr<BaseOcupada> outra;
+    auto segura = [&] {
+        outra = std::make_unique<BaseOcupada>(banco);
+        QVERIFY(outra->ok());
+    };
+    if (passo != QLatin1String("abertura")) {
+        w.carrega();
+        w.CmdValida_Click();
+        QVERIFY(w.Validado);
+    }
+    m_t->dialogos().asked.clear();
+    if (passo == QLatin1String("envio")) {
+        m_t->dialogos().answers = {Msg::AnsYes, Msg::AnsNo};
+        m_t->dialogos().onAsk = [&](const Msg::Request &r) {
+            if (r.prompt.startsWith(QStringLiteral("Existem Dados Anteriores")))
+                segura();
+        };
+    } else {
+        segura();
+        m_t->dialogos().answers = {Msg::AnsNo, Msg::AnsNo, Msg::AnsNo};
+    }
+    if (passo == QLatin1String("abertura"))
+        w.carrega();
+    else if (passo == QLatin1String("validacao"))
+        w.CmdValida_Click();
+    else
+        w.CmdExcel_Click();
+    m_t->dialogos().onAsk = nullptr;
+    m_t->dialogos().answers.clear();
+    outra.reset();
+
+    QStringList pedidos;
+    for (const Msg::Request &r : m_t->dialogos().asked)
+        pedidos << (r.title.startsWith(QStringLiteral("<<<")) ? r.title : r.prompt);
+    const int erro = passo == QLatin1String("envio") ? 1 : 0;
+    QCOMPARE(pedidos.mid(erro), QStringList{QStringLiteral("<<< Ocorrência de Erro 3187 >>>")} + depois);
+    QCOMPARE(w.fechada(), passo == QLatin1String("abertura"));
+    if (passo == QLatin1String("validacao"))
+        QVERIFY(!w.Validado);
+    if (passo != QLatin1String("abertura")) {
+        QCOMPARE(w.LstLivroCx->count(), 2);
+        QVERIFY(!w.LblMensagem->text().endsWith(QStringLiteral("Aguarde...")));
+    }
+    QCOMPARE(linhasCentrais(), central);
+    QVERIFY(Mes_Transmitido());
 }
 
 QTEST_MAIN(TstExportacao)

@@ -44,6 +44,8 @@ private slots:
     void codesWithoutCachedValues_data();
     void codesWithoutCachedValues();
     void monthMovedWhileOpen();
+    void monthNotRead_data();
+    void monthNotRead();
 
 private:
     std::unique_ptr<ProgramaTeste> m_p;
@@ -707,6 +709,73 @@ void TstExpTermo::monthMovedWhileOpen()
     QCOMPARE(celula("DADOS!F25").number, 2.0);
     QCOMPARE(celula("DADOS!F26").number, 6.0);
     QVERIFY(w.CmdExcel->isEnabled());
+}
+
+void TstExpTermo::monthNotRead_data()
+{
+    QTest::addColumn<bool>("abertura"); // the window's opening, else the fill
+    QTest::addColumn<QString>("danificada"); // a table damaged; none: another program holds the file
+    QTest::addColumn<int>("erro");
+    QTest::newRow("opening, file held") << true << QString() << 3187;
+    // the entries read, the sector's lines not: a month read in part
+    QTest::newRow("opening, sector totals damaged") << true << QStringLiteral("TotIgrejas") << 3049;
+    QTest::newRow("fill, file held") << false << QString() << 3187;
+    QTest::newRow("fill, remittances damaged") << false << QStringLiteral("Remessas") << 3049;
+}
+
+// A read given up (the common dialog answered Não) is never taken for a month without lines:
+// the window closes at its opening, and the fill stores nothing, writes no workbook and says
+// nothing more.
+void TstExpTermo::monthNotRead()
+{
+    QFETCH(bool, abertura);
+    QFETCH(QString, danificada);
+    QFETCH(int, erro);
+    prepara();
+    remessas({{5, 10000}});
+    const QByteArray termo = [&] {
+        QFile f(m_termo);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    QVERIFY(!termo.isEmpty());
+    const QString banco = m_p->arquivo(QStringLiteral("OrvLumedra.orv"));
+    const QStringList antes = linhas("SELECT * FROM TotIgrejas") + linhas("SELECT * FROM Igrejas");
+
+    ExpTermo w;
+    if (!abertura) {
+        w.carrega();
+        QVERIFY(!w.fechada());
+        w.CmdExcel->click();
+        w.TxtArq->setText(m_termo);
+    }
+    std::unique_ptr<BaseOcupada> outra;
+    if (danificada.isEmpty()) {
+        outra = std::make_unique<BaseOcupada>(banco);
+        QVERIFY(outra->ok());
+    } else {
+        QVERIFY(Danifica_Tabela(banco, danificada));
+    }
+    m_p->dialogos().asked.clear();
+    m_p->dialogos().answers = {Msg::AnsNo, Msg::AnsNo, Msg::AnsNo, Msg::AnsNo};
+    m_p->dialogos().inputs = {QStringLiteral("1"), QStringLiteral("2")};
+    if (abertura)
+        w.carrega();
+    else
+        QVERIFY(!w.Transp_Excel());
+    m_p->dialogos().answers.clear();
+    outra.reset();
+
+    // one question, the error's, and nothing after it
+    const auto &pedidos = m_p->dialogos().asked;
+    QCOMPARE(pedidos.size(), abertura ? 1 : 3);
+    QCOMPARE(pedidos.last().title, QStringLiteral("<<< Ocorrência de Erro %1 >>>").arg(erro));
+    QCOMPARE(w.fechada(), abertura);
+    if (!abertura)
+        QCOMPARE(linhas("SELECT * FROM TotIgrejas") + linhas("SELECT * FROM Igrejas"), antes);
+    QFile f(m_termo);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QVERIFY(f.readAll() == termo);
+    QVERIFY(m_abertas.isEmpty());
 }
 
 QTEST_MAIN(TstExpTermo)

@@ -26,6 +26,8 @@ private slots:
     void chosenFolderShown();
     void monthMovedWhileOpen_data();
     void monthMovedWhileOpen();
+    void listNotRead_data();
+    void listNotRead();
 
 private:
     std::unique_ptr<ProgramaTeste> m_p;
@@ -177,8 +179,11 @@ void TstExpWeb::monthMovedWhileOpen_data()
 {
     QTest::addColumn<int>("codigo"); // the congregation once the window is open
     QTest::addColumn<QString>("item"); // its tither of December, with the office code
-    QTest::newRow("month moved") << 123 << "MB. ANA MARIA RI:00000042";
-    QTest::newRow("congregation and month moved") << 124 << "CG. BRUNO COSTA RI:00000777";
+    QTest::addColumn<bool>("semParametros"); // the stored parameters row gone meanwhile
+    QTest::newRow("month moved") << 123 << "MB. ANA MARIA RI:00000042" << false;
+    QTest::newRow("congregation and month moved") << 124 << "CG. BRUNO COSTA RI:00000777" << false;
+    // the page's heading is the month of its list, whatever the month box could be told
+    QTest::newRow("parameters row gone") << 123 << "MB. ANA MARIA RI:00000042" << true;
 }
 
 // The window opened on November while the parameters window of this instance moves the working
@@ -188,6 +193,7 @@ void TstExpWeb::monthMovedWhileOpen()
 {
     QFETCH(int, codigo);
     QFETCH(QString, item);
+    QFETCH(bool, semParametros);
     m_p->gravaParametros(123, QStringLiteral("S"), 11, 2024);
     Carrega_Parametros();
     dizimo(1, 5, QStringLiteral("JOSE DA SILVA RI:00001234 PR"), 11);
@@ -200,6 +206,8 @@ void TstExpWeb::monthMovedWhileOpen()
     w.Dir_Termo->definePasta(pasta);
     m_p->gravaParametros(codigo, QStringLiteral("S"), 12, 2024);
     Carrega_Parametros();
+    if (semParametros)
+        Executa_SQL(QStringLiteral("DELETE FROM Parametros"));
 
     auto pagina = [&](const QString &nome) {
         const QByteArray b = le(QDir(pasta).filePath(nome));
@@ -213,12 +221,51 @@ void TstExpWeb::monthMovedWhileOpen()
                              "<li>JOSE DA SILVA RI:00001234<br>"}));
 
     w.ChkCargo->click(); // the list read again
-    QCOMPARE(w.CboMesAno->currentText(), QStringLiteral("DEZEMBRO / 2024"));
+    if (!semParametros)
+        QCOMPARE(w.CboMesAno->currentText(), QStringLiteral("DEZEMBRO / 2024"));
     w.Cmd_Transp->click();
     const QString dezembro = QStringLiteral("%1-122024.html").arg(codigo, 4, 10, QLatin1Char('0'));
     QVERIFY(QFile::exists(QDir(pasta).filePath(dezembro)));
     QCOMPARE(pagina(dezembro), (QByteArrayList{"<center><h1><u>RELA\xC7\xC3O DE DIZIMISTAS EM DEZEMBRO / 2024</u></h1></center>",
                                                "<li>" + item.toLatin1() + "<br>"}));
+}
+
+void TstExpWeb::listNotRead_data()
+{
+    QTest::addColumn<bool>("aberta"); // the window opened before the file was held
+    QTest::newRow("opening") << false;
+    QTest::newRow("office codes shown") << true;
+}
+
+// Another program holds the file and the common dialog is answered Não: the opening closes the
+// window (never a month without tithers), and a list read again stays as it was, its office
+// codes' box with it, so that the page written is the list shown.
+void TstExpWeb::listNotRead()
+{
+    QFETCH(bool, aberta);
+    dizimo(1, 5, QStringLiteral("JOSE DA SILVA RI:00001234 PR"));
+    ExpWeb w;
+    if (aberta)
+        w.carrega();
+    BaseOcupada outra(m_p->arquivo(QStringLiteral("OrvLumedra.orv")));
+    QVERIFY(outra.ok());
+    m_p->dialogos().answers = {Msg::AnsNo, Msg::AnsNo, Msg::AnsNo};
+    if (aberta)
+        w.ChkCargo->click();
+    else
+        w.carrega();
+    m_p->dialogos().answers.clear();
+    QCOMPARE(m_p->dialogos().asked.size(), 1);
+    QCOMPARE(m_p->dialogos().last().title, QStringLiteral("<<< Ocorrência de Erro 3187 >>>"));
+    QCOMPARE(w.fechada(), !aberta);
+    if (!aberta)
+        return;
+    QCOMPARE(w.LstExpWeb->linhas(), QStringList{QStringLiteral("JOSE DA SILVA RI:00001234")});
+    QVERIFY(!w.ChkCargo->isChecked());
+    outra.solta();
+    w.ChkCargo->click();
+    QCOMPARE(w.LstExpWeb->linhas(), QStringList{QStringLiteral("PR. JOSE DA SILVA RI:00001234")});
+    QVERIFY(w.ChkCargo->isChecked());
 }
 
 QTEST_MAIN(TstExpWeb)
