@@ -113,6 +113,7 @@ void ExpTermo::Carrega_Lancamentos(const QString &tipo)
         return;
     for (const LinhaFechamento &l : linhas)
         LstLivroCx->addItem(l.texto);
+    m_linhas += linhas;
     Calcula_Saldo();
     Conta_Regs();
 }
@@ -125,19 +126,17 @@ void ExpTermo::Carrega_Igrejas()
         return;
     for (const LinhaFechamento &l : linhas)
         LstLivroCx->addItem(l.texto);
+    m_linhas += linhas;
     Calcula_Saldo();
     Conta_Regs();
 }
 
 void ExpTermo::Calcula_Saldo()
 {
-    QStringList linhas;
-    for (int i = 0; i < LstLivroCx->count(); ++i)
-        linhas << LstLivroCx->item(i)->text();
-    const Totais t = Calcula_Totais(linhas);
+    const TotaisFechamento t = Calcula_Totais(m_linhas, Money(), Money());
     TxtEntradas->setText(t.entradas.format());
     TxtSaidas->setText(t.saidas.format());
-    TxtSaldo->setText(t.saldo().format());
+    TxtSaldo->setText(t.saldo.format());
     Kit::CaixaPreta(TxtSaldo, Kit::Amarelo);
 }
 
@@ -190,13 +189,13 @@ QStringList ExpTermo::mesDe(const QString &codigo) const
 
 void ExpTermo::Lanca_Valores_Regional()
 {
+    // The month's entries by their amounts as read.
     Money entradas, saidas;
-    for (int i = 0; i < LstLivroCx->count(); ++i) {
-        const LinhaLida l = Le_Linha(LstLivroCx->item(i)->text());
+    for (const LinhaFechamento &l : m_linhas) {
         if (l.tipo == QLatin1String("O") || l.tipo == QLatin1String("D"))
-            entradas += l.valorEntrada();
+            entradas += l.entrada;
         else if (l.tipo == QLatin1String("S"))
-            saidas += l.valorSaida();
+            saidas += l.saida;
     }
     const QString proprio = m_periodo.codIg;
     Na_Transacao([&](LocalDatabase &db) {
