@@ -154,6 +154,7 @@ private slots:
     void departamentos();
     void totaisDaMesmaIgrejaEmDuasJanelas();
     void recusaSemRelerALista();
+    void fechaAposARecusa();
     void mesQueNaoFoiLido();
     void movimentoComNulos();
     void movimentosDia_data();
@@ -972,6 +973,37 @@ void TstSetor::totaisDaMesmaIgrejaEmDuasJanelas()
     QCOMPARE(tabela(QStringLiteral("SELECT CodCongrega, Entradas FROM TotIgrejas")), QStringList{QStringLiteral("7|20000")});
     QCOMPARE(b.lista()->count(), 1);
     QVERIFY(b.lista()->item(0)->text().contains(QStringLiteral("200,00")));
+}
+
+// After a refusal, the fields changed to a congregation the list shows: the close answered Sim
+// meets the list's own check, and the window stays open with what was typed.
+void TstSetor::fechaAposARecusa()
+{
+    ProgramaTeste t;
+    prepara(t);
+    regras();
+    Executa_SQL(QStringLiteral("INSERT INTO Igrejas VALUES (12, 7, 'CENTRO', 6), (12, 9, 'VILA', 3)"));
+    Executa_SQL(QStringLiteral("INSERT INTO TotIgrejas VALUES (3, 12, 7, 2026, 3, 100000, 50000, 0, 0, 0, 0), "
+                               "(4, 12, 9, 2026, 3, 20000, 0, 0, 0, 0, 0)"));
+    TotaisIgrejas w;
+    w.carrega();
+    seleciona(w, 1); // VILA
+    w.edita();
+    Executa_SQL(QStringLiteral("UPDATE TotIgrejas SET Entradas = 30000 WHERE Codigo = 4"));
+    QVERIFY(!w.salva());
+    w.CboIgreja->setCurrentIndex(w.CboIgreja->findData(7));
+    t.dialogos().asked.clear();
+    t.dialogos().answers = {Msg::AnsYes};
+    QVERIFY(!w.close());
+    QVERIFY(!w.fechada());
+    QCOMPARE(t.dialogos().asked.size(), 2);
+    QCOMPARE(t.dialogos().last().prompt, QStringLiteral("A Igreja selecionada já encontra-se na lista abaixo."));
+    QCOMPARE(w.TxtEntradas->text(), QStringLiteral("200,00"));
+    // Não at the question: the window closes, as asked
+    t.dialogos().answers = {Msg::AnsNo};
+    QVERIFY(w.close());
+    QCOMPARE(tabela(QStringLiteral("SELECT Codigo, Entradas FROM TotIgrejas ORDER BY Codigo")),
+             (QStringList{QStringLiteral("3|100000"), QStringLiteral("4|30000")}));
 }
 
 // A refusal whose list could not be read again (the read failed, answered Não) says nothing of
