@@ -184,7 +184,10 @@ QVariant TotaisIgrejas::Registro_Da_Chave() const
 
 QString TotaisIgrejas::Nome_Do_Registro(const QVariant &id) const
 {
-    return QStringLiteral("o registro de %1 em %2").arg(m_linhas.value(id.toLongLong()).nome, periodo().documento());
+    // a row whose congregation is no longer among the sector's is listed without a name
+    const TotaisIgreja t = m_linhas.value(id.toLongLong());
+    const QString nome = t.nome.isEmpty() ? QStringLiteral("%1").arg(t.codCongrega, 4, 10, QLatin1Char('0')) : t.nome;
+    return QStringLiteral("o registro de %1 em %2").arg(nome, periodo().documento());
 }
 
 bool TotaisIgrejas::Valida_Valores()
