@@ -7,6 +7,7 @@
 #include "ExpTarvex.h"
 #include "Exportacao.h"
 #include "Funcoes.h"
+#include "Lancamento.h"
 #include "MariaDbServer.h"
 #include "Medida.h"
 #include "TestSupport.h"
@@ -138,7 +139,10 @@ int main(int argc, char **argv)
         for (int i = 0; i < w.LstLivroCx->count(); ++i) {
             const QString linha = w.LstLivroCx->item(i)->text();
             const bool dizimo = linha.startsWith(QLatin1Char('D'));
-            const QVariantList v = Valores_Tbllanc(linha, i + 1, ctx, 4100, Clock::now());
+            const LinhaLida l = Le_Linha(linha); // the bench's amounts fit their columns
+            const QVariantList v = Valores_Tbllanc(linha, dizimo || linha.startsWith(QLatin1Char('O')) ? l.valorEntrada()
+                                                                                                      : l.valorSaida(),
+                                                   i + 1, ctx, 4100, Clock::now());
             QStringList lits;
             for (const QVariant &x : v)
                 lits << literal(x);

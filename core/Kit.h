@@ -429,18 +429,30 @@ protected:
     // Whether Yes is the default answer of the overwrite question (No otherwise).
     virtual bool Sobrepor_Por_Padrao() const { return false; }
     virtual QString Pergunta_Salvar() const { return QStringLiteral("Existem dados em edição. Deseja Salvar ?"); }
-    // The closing: asks to save what is in edition (Yes saves). A save refused because the row
-    // in edition was changed elsewhere keeps the window open with its fields, as its message
-    // says; any other refusal closes it all the same.
+    // A window that holds one row for one thing (a congregation's code, a congregation's month):
+    // whether it does; the listed row of the thing the fields name (invalid: none listed); and
+    // how a message names that row ("o registro de ...").
+    virtual bool Um_Registro_Por_Chave() const { return false; }
+    virtual QVariant Registro_Da_Chave() const { return QVariant(); }
+    virtual QString Nome_Do_Registro(const QVariant &id) const
+    {
+        Q_UNUSED(id);
+        return QString();
+    }
+    // The closing: asks to save what is in edition (Yes saves). While the fields hold what a
+    // save refused by what is stored left in them, a close whose save does not complete keeps
+    // the window open with them, as the refusal's message said; otherwise the window closes
+    // all the same.
     void Form_Unload(bool &cancel) override;
 
     // The one write of a save (called by Grava inside Tenta): in one transaction holding the
     // write lock, the row `antigo` (when valid) is deleted as it was read (RegistroAlterado
     // when it no longer is, and nothing is written), then `escreve` takes its code and writes.
     void Substitui(const QVariant &antigo, const std::function<void(LocalDatabase &)> &escreve);
-    // The last save was refused by what is stored (the row in edition changed elsewhere, a row
-    // stored meanwhile that it would repeat): the fields keep what was typed.
-    bool recusadaPorAlteracao() const { return m_recusadaPorAlteracao; }
+    // The last save did not complete while the fields hold what a save refused by what is stored
+    // (the row in edition changed elsewhere, a row stored meanwhile that it would repeat) left
+    // in them, that refusal included: a close keeps them.
+    bool mantemOsCampos() const { return m_mantemOsCampos; }
 
     // Removes the row of an identity and then its line, without a question: Pode_Apagar,
     // the row deleted as read (a failure goes to the error dialog; a row changed or removed
@@ -500,11 +512,20 @@ private:
     QString m_linhaEmEdicao; // its line, out of the list while the edit is open
     RegistroLido m_lidoEmEdicao; // its row as read when the edit began
     Periodo m_periodo;
-    bool m_recusadaPorAlteracao = false;
+    bool m_mantemOsCampos = false;
+    // The fields hold what a save refused by what is stored left in them.
+    bool m_camposDaRecusa = false;
+    // The listed row that such a refusal said the next Gravar asks to replace (one row a thing).
+    QVariant m_substituivel;
     QHash<QString, RegistroLido> m_lidos; // by the identity's text
     void esquece(const QVariant &id);
     // No row in edition any more (its line and its row as read forgotten with it).
     void semEdicao();
+    // The fields stand for something else now: what a refusal left in them is gone.
+    void semRecusa();
+    bool grava();
+    // A save refused by what is stored: the user is told what the next Gravar does.
+    void recusada(const QString &motivo, bool relida, bool novoRegistro);
 };
 
 } // namespace Kit

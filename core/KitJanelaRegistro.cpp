@@ -100,6 +100,7 @@ bool JanelaRegistro::recarregaMes()
     }
     Limpa_Campos();
     semEdicao(); // the row under edit is listed again with the month
+    semRecusa();
     m_lista->carrega(linhas);
     mostraPeriodo();
     Depois_Da_Mudanca();
@@ -158,8 +159,39 @@ void JanelaRegistro::Substitui(const QVariant &antigo, const std::function<void(
 bool JanelaRegistro::salva()
 {
     Ampulheta ampulheta;
-    m_recusadaPorAlteracao = false;
-    const QVariant antigo = m_emEdicao;
+    const bool daRecusa = m_camposDaRecusa;
+    m_mantemOsCampos = false;
+    if (grava())
+        return true;
+    // What a refusal left in the fields is not dropped by a close whose save did not complete.
+    m_mantemOsCampos = m_mantemOsCampos || (daRecusa && m_camposDaRecusa);
+    return false;
+}
+
+bool JanelaRegistro::grava()
+{
+    QVariant antigo = m_emEdicao;
+    if (!antigo.isValid() && m_substituivel.isValid()) {
+        // A refusal said that Gravar asks whether the typed values replace the row of their
+        // thing as it is stored now (the list shows it): asked only while the fields still name
+        // that row.
+        const QVariant id = Registro_Da_Chave();
+        if (id.isValid() && id.toString() == m_substituivel.toString()) {
+            if (Msg::box(QStringLiteral("Substituir ") + Nome_Do_Registro(id)
+                             + QStringLiteral(", como está gravado agora, pelos dados digitados ?"),
+                         Msg::YesNo, Msg::Question, Titulo(), Msg::AnsNo)
+                != Msg::AnsYes)
+                return false;
+            // The row is taken as the one in edition, as the list read it: its line leaves the
+            // list, and the save replaces it (or finds it changed again, and says so).
+            if (m_lista->itemDoId(id)) {
+                m_substituivel = QVariant();
+                defineEdicao(id);
+                Depois_Da_Mudanca();
+                antigo = id;
+            }
+        }
+    }
     std::optional<Gravado> g;
     try {
         g = Grava(antigo);
@@ -170,21 +202,16 @@ bool JanelaRegistro::salva()
         semEdicao();
         if (antigo.isValid())
             esquece(antigo);
-        m_recusadaPorAlteracao = true;
         const bool relida = Relista();
         Depois_Da_Mudanca();
-        Msg::box(e.detail() + QStringLiteral("\rNada foi gravado. ")
-                     + (relida ? QStringLiteral("A lista mostra agora os registros como estão gravados. ") : QString())
-                     + QStringLiteral("Os dados digitados continuam nos campos: Gravar os salva como um novo registro."),
-                 Msg::Ok, Msg::Exclamation, Titulo());
+        recusada(e.detail(), relida, true);
         return false;
     } catch (const GravacaoRecusada &e) {
         // Refused by a row stored meanwhile (the same congregation of the month, the same code):
         // nothing was written, the edit (if any) goes on, and the list shows the stored rows.
-        m_recusadaPorAlteracao = true;
-        Relista();
+        const bool relida = Relista();
         Depois_Da_Mudanca();
-        Msg::box(e.detail(), Msg::Ok, Msg::Exclamation, Titulo());
+        recusada(e.detail(), relida, false);
         return false;
     }
     if (!g)
@@ -196,8 +223,43 @@ bool JanelaRegistro::salva()
         esquece(antigo);
     m_lista->adiciona(g->linha, g->id);
     Limpa_Campos();
+    semRecusa();
     Depois_Da_Mudanca();
     return true;
+}
+
+void JanelaRegistro::recusada(const QString &motivo, bool relida, bool novoRegistro)
+{
+    m_mantemOsCampos = true;
+    m_camposDaRecusa = true;
+    m_substituivel = QVariant();
+    // What the next Gravar does with the typed values. Where one row holds one thing, a row of
+    // the thing they name, listed as stored now, is replaced only after a question naming it;
+    // with none listed they go in as a new row. Where the list could not be read, that is not
+    // known, and nothing is promised.
+    QString proximo;
+    if (relida && Um_Registro_Por_Chave() && !m_emEdicao.isValid()) {
+        const QVariant id = Registro_Da_Chave();
+        if (id.isValid()) {
+            m_substituivel = id;
+            proximo = QStringLiteral(": Gravar pergunta se eles substituem ") + Nome_Do_Registro(id)
+                + QStringLiteral(", como está gravado agora.");
+        }
+    }
+    if (proximo.isEmpty() && novoRegistro && (relida || !Um_Registro_Por_Chave()))
+        proximo = QStringLiteral(": Gravar os salva como um novo registro.");
+    if (proximo.isEmpty())
+        proximo = QStringLiteral(".");
+    Msg::box(motivo + QStringLiteral("\rNada foi gravado. ")
+                 + (relida ? QStringLiteral("A lista mostra agora os registros como estão gravados. ") : QString())
+                 + QStringLiteral("Os dados digitados continuam nos campos") + proximo,
+             Msg::Ok, Msg::Exclamation, Titulo());
+}
+
+void JanelaRegistro::semRecusa()
+{
+    m_camposDaRecusa = false;
+    m_substituivel = QVariant();
 }
 
 void JanelaRegistro::defineEdicao(const QVariant &id)
@@ -226,6 +288,7 @@ void JanelaRegistro::esqueceEdicao()
     if (m_emEdicao.isValid() && !m_linhaEmEdicao.isNull() && !m_lista->itemDoId(m_emEdicao))
         m_lista->adiciona(m_linhaEmEdicao, m_emEdicao);
     semEdicao();
+    semRecusa();
 }
 
 void JanelaRegistro::edita()
@@ -246,6 +309,7 @@ void JanelaRegistro::edita()
     Ampulheta ampulheta;
     if (!Le(id))
         return;
+    semRecusa(); // the fields hold that row now
     // The stored row stays until the edited values are saved in its place; its line leaves the
     // list meanwhile, and the totals follow the list.
     defineEdicao(id);
@@ -311,8 +375,8 @@ void JanelaRegistro::Form_Unload(bool &cancel)
 {
     if (Dados_Em_Edicao()
         && Msg::box(Pergunta_Salvar(), Msg::YesNo, Msg::Question, Titulo(), Msg::AnsYes) == Msg::AnsYes
-        && !salva() && m_recusadaPorAlteracao)
-        cancel = true; // the typed values stay in the fields, as the message said
+        && !salva() && m_mantemOsCampos)
+        cancel = true; // the typed values stay in the fields, as the refusal said
 }
 
 } // namespace Kit

@@ -40,15 +40,16 @@ RecordSet consultaCentral(const QString &sql, const QVariantList &binds)
     return *rs;
 }
 
-// The period's entry lines, each kind read by the saved query through abre.
-QStringList linhasDoMes(const PeriodoJanela &periodo, const std::function<RecordSet(const QStringList &params)> &abre)
+// The period's entries, each kind read by the saved query through abre.
+QVector<LinhaFechamento> linhasDoMes(const PeriodoJanela &periodo,
+                                     const std::function<RecordSet(const QStringList &params)> &abre)
 {
-    QStringList linhas;
+    QVector<LinhaFechamento> linhas;
     for (const char *tipo : {"O", "D", "S"}) {
         RecordSet r = abre(periodo.parametros() << QString::fromLatin1(tipo));
         for (r.moveFirst(); !r.eof(); r.moveNext())
-            linhas << Linha_Registro(r.text(QStringLiteral("Tipo")), int(r.integer(QStringLiteral("Dia"))),
-                                     r.text(QStringLiteral("Historico")), r.money(QStringLiteral("Valor")));
+            linhas << Linha_Fechamento(r.text(QStringLiteral("Tipo")), int(r.integer(QStringLiteral("Dia"))),
+                                       r.text(QStringLiteral("Historico")), r.money(QStringLiteral("Valor")));
     }
     return linhas;
 }
@@ -65,12 +66,21 @@ QVariantList valoresDoMes(const ContextoEnvio &ctx)
 
 } // namespace
 
-QStringList Linhas_Do_Mes(const PeriodoJanela &periodo)
+QVector<LinhaFechamento> Linhas_Do_Mes(const PeriodoJanela &periodo)
 {
     return linhasDoMes(periodo, [](const QStringList &p) { return Abre_Proc(kConsultaMes, p); });
 }
 
-bool Marca_Mes_Enviado(const PeriodoJanela &periodo, const QStringList &enviadas)
+QStringList Textos_Das_Linhas(const QVector<LinhaFechamento> &linhas)
+{
+    QStringList textos;
+    textos.reserve(linhas.size());
+    for (const LinhaFechamento &l : linhas)
+        textos << l.texto;
+    return textos;
+}
+
+bool Marca_Mes_Enviado(const PeriodoJanela &periodo, const QVector<LinhaFechamento> &enviadas)
 {
     const BancoLocal db = Abre_Conexao(false);
     Transaction t(*db, Transaction::Write);
@@ -293,7 +303,7 @@ std::optional<PlanoEnvio> Confere_Envio(PainelEnvio &painel, const PeriodoJanela
     return plano;
 }
 
-bool Transmite_Mes(PainelEnvio &painel, const PlanoEnvio &plano, const QStringList &linhas)
+bool Transmite_Mes(PainelEnvio &painel, const PlanoEnvio &plano, const QVector<LinhaFechamento> &linhas)
 {
     const QString tabela = Tabela_Envio();
     auto sql = [&](bool dizimo) {
@@ -330,7 +340,7 @@ bool Transmite_Mes(PainelEnvio &painel, const PlanoEnvio &plano, const QStringLi
         Pausa(50);
         for (int i = 0; i < n; ++i) {
             painel.linhaAtual(i);
-            const QString &linha = linhas[i];
+            const QString &linha = linhas[i].texto;
             const QString tipo = linha.left(1);
             if (tipo == QStringLiteral("D") || tipo == QStringLiteral("O") || tipo == QStringLiteral("S")) {
                 painel.mensagem(tipo == QStringLiteral("D")   ? QStringLiteral("Enviando Dízimos para o Tarvex. Aguarde...")
@@ -339,7 +349,8 @@ bool Transmite_Mes(PainelEnvio &painel, const PlanoEnvio &plano, const QStringLi
                 qint64 conta = 4710;
                 if (tipo == QStringLiteral("S"))
                     conta = plano.contas.value(Chave_Conta(linha), 4710);
-                const QVariantList valores = Valores_Tbllanc(linha, i + 1, plano.ctx, conta, Clock::now());
+                const Money valor = tipo == QStringLiteral("S") ? linhas[i].saida : linhas[i].entrada;
+                const QVariantList valores = Valores_Tbllanc(linha, valor, i + 1, plano.ctx, conta, Clock::now());
                 if (db->executePrepared(tipo == QStringLiteral("D") ? insereDizimo : insereOutro, valores) != 1)
                     throw OrvError(3146, QStringLiteral("ODBC--call failed: the row was not written."));
             }

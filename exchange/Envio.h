@@ -7,6 +7,7 @@
 // what they report through a panel.
 
 #include "Exportacao.h"
+#include "Fechamento.h"
 #include "PeriodoJanela.h"
 #include "RecordSet.h"
 
@@ -81,18 +82,21 @@ struct PlanoEnvio {
 // shown.
 std::optional<PlanoEnvio> Confere_Envio(PainelEnvio &painel, const PeriodoJanela &periodo, const QStringList &linhas);
 
-// The period's entry lines as the export lists them: offerings, then tithes, then expenses,
-// each kind in the order of the cash book.
-QStringList Linhas_Do_Mes(const PeriodoJanela &periodo);
+// The period's entries as the export lists them: offerings, then tithes, then expenses, each
+// kind in the order of the cash book; each its entry line and its amount as stored, which the
+// totals and the send take (the line's ten columns cut an amount stored wider by another tool).
+QVector<LinhaFechamento> Linhas_Do_Mes(const PeriodoJanela &periodo);
+// The entry lines of those entries.
+QStringList Textos_Das_Linhas(const QVector<LinhaFechamento> &linhas);
 
-// Marks the period's month as transmitted when its lines are still the lines sent: the month
-// is read and the mark written in one local transaction that holds the file's write lock from
-// its start, so that no save comes between the check and the mark. False, and nothing written,
-// when the month changed meanwhile.
-bool Marca_Mes_Enviado(const PeriodoJanela &periodo, const QStringList &enviadas);
+// Marks the period's month as transmitted when its entries are still the entries sent: the
+// month is read and the mark written in one local transaction that holds the file's write lock
+// from its start, so that no save comes between the check and the mark. False, and nothing
+// written, when the month changed meanwhile.
+bool Marca_Mes_Enviado(const PeriodoJanela &periodo, const QVector<LinhaFechamento> &enviadas);
 
 // Replaces the plan's month in one transaction on a connection that the run holds alone: the
-// earlier rows (when agreed), the local mark of the month, one row per line. True when
-// committed; a failure goes to the common dialog, whose Yes runs the whole transaction again on
-// a new connection.
-bool Transmite_Mes(PainelEnvio &painel, const PlanoEnvio &plano, const QStringList &linhas);
+// earlier rows (when agreed), the local mark of the month, one row per entry with its amount as
+// stored. True when committed; a failure goes to the common dialog, whose Yes runs the whole
+// transaction again on a new connection.
+bool Transmite_Mes(PainelEnvio &painel, const PlanoEnvio &plano, const QVector<LinhaFechamento> &linhas);

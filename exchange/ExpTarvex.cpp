@@ -92,19 +92,25 @@ void ExpTarvex::Form_Load()
         fecha();
 }
 
-QStringList ExpTarvex::Le_Lancamentos()
+QVector<LinhaFechamento> ExpTarvex::Le_Lancamentos()
 {
     return Linhas_Do_Mes(m_periodo);
+}
+
+void ExpTarvex::listaLinhas(const QVector<LinhaFechamento> &linhas)
+{
+    m_linhas = linhas;
+    LstLivroCx->clear();
+    LstLivroCx->addItems(Textos_Das_Linhas(linhas));
 }
 
 bool ExpTarvex::Carrega_Lancamentos()
 {
     Ampulheta ampulheta;
-    QStringList linhas;
+    QVector<LinhaFechamento> linhas;
     if (!Tenta([&] { linhas = Le_Lancamentos(); }))
         return false;
-    LstLivroCx->clear();
-    LstLivroCx->addItems(linhas);
+    listaLinhas(linhas);
     Calcula_Saldo();
     Conta_Regs();
     return true;
@@ -112,13 +118,13 @@ bool ExpTarvex::Carrega_Lancamentos()
 
 void ExpTarvex::Calcula_Saldo()
 {
+    // The amounts as read, never the lines' ten columns.
     Money entradas, saidas;
-    for (int i = 0; i < LstLivroCx->count(); ++i) {
-        const LinhaLida l = Le_Linha(LstLivroCx->item(i)->text());
+    for (const LinhaFechamento &l : m_linhas) {
         if (l.tipo == QStringLiteral("S"))
-            saidas += l.valorSaida();
+            saidas += l.saida;
         else
-            entradas += l.valorEntrada();
+            entradas += l.entrada;
     }
     TxtEntradas->setText(entradas.format());
     TxtSaidas->setText(saidas.format());
@@ -191,13 +197,12 @@ void ExpTarvex::Valida_Lancamentos()
     Mensag(QStringLiteral("Validando Dados. Aguarde..."));
     Validado = true;
     LstIrregulares->clear();
-    QStringList linhas;
+    QVector<LinhaFechamento> linhas;
     const bool ok = Tenta([&] {
         // the window's month as the local database holds it now
         linhas = Le_Lancamentos();
-        if (linhas != m_validadas || LstLivroCx->count() != linhas.size()) {
-            LstLivroCx->clear();
-            LstLivroCx->addItems(linhas);
+        if (linhas != m_validadas || linhas != m_linhas || LstLivroCx->count() != linhas.size()) {
+            listaLinhas(linhas);
             Calcula_Saldo();
             Conta_Regs();
         }
@@ -209,7 +214,7 @@ void ExpTarvex::Valida_Lancamentos()
     }
     // The accounts the send would refuse. When the central system cannot tell, the pass goes
     // on without that check and says so; the send checks the accounts again.
-    const ContasConferidas contas = Confere_Contas(linhas);
+    const ContasConferidas contas = Confere_Contas(Textos_Das_Linhas(linhas));
     const int N = LstLivroCx->count();
     if (N == 0)
         LstIrregulares->addItem(QStringLiteral("Não há dados para validar"));
@@ -245,10 +250,7 @@ void ExpTarvex::Valida_Lancamentos()
     LblAndam->setText(QStringLiteral("0%"));
     LblProgresso->clear();
     LblRegAnd->setText(QStringLiteral("0 Registro(s)"));
-    QStringList validadas;
-    for (int i = 0; i < N; ++i)
-        validadas << LstLivroCx->item(i)->text();
-    m_validadas = validadas;
+    m_validadas = m_linhas;
     Mensag(QString());
 }
 
@@ -257,7 +259,7 @@ void ExpTarvex::CmdExcel_Click()
     if (Validado) {
         // a month changed since its validation must be validated again; a month that could not
         // be read is neither sent nor said to need a validation
-        QStringList atuais;
+        QVector<LinhaFechamento> atuais;
         if (!Tenta([&] { atuais = Le_Lancamentos(); }))
             return;
         if (atuais != m_validadas)
@@ -311,10 +313,8 @@ bool ExpTarvex::Envia_Dados_Tarvex(const QString &tabela)
         }
     } saida{this};
 
-    QStringList linhas;
-    for (int i = 0; i < LstLivroCx->count(); ++i)
-        linhas << LstLivroCx->item(i)->text();
-    const auto plano = Confere_Envio(*this, m_periodo, linhas);
+    const QVector<LinhaFechamento> linhas = m_linhas;
+    const auto plano = Confere_Envio(*this, m_periodo, Textos_Das_Linhas(linhas));
     if (!plano || !Transmite_Mes(*this, *plano, linhas))
         return false;
 

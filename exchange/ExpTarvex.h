@@ -46,8 +46,10 @@ protected:
     void Form_Load() override;
 
 private:
-    // The month's lines from the local database: offerings, tithes, expenses.
-    QStringList Le_Lancamentos();
+    // The month's entries from the local database: offerings, tithes, expenses.
+    QVector<LinhaFechamento> Le_Lancamentos();
+    // The entries listed, in the list's order.
+    void listaLinhas(const QVector<LinhaFechamento> &linhas);
     // Lists the month's lines; false, the list as it was, when they could not be read.
     bool Carrega_Lancamentos();
     void Calcula_Saldo();
@@ -69,7 +71,10 @@ private:
     bool cancelado() const override;
 
     PeriodoJanela m_periodo; // the month the window lists, validates and sends
-    QStringList m_validadas; // the lines the last validation pass accepted
+    // The entries the list shows, with their amounts as read: the totals and the send take
+    // them (a line's ten columns cut an amount stored wider by another tool).
+    QVector<LinhaFechamento> m_linhas;
+    QVector<LinhaFechamento> m_validadas; // the entries the last validation pass accepted
     QColor m_corSaldo;
 };
 

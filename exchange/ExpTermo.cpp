@@ -114,6 +114,7 @@ bool ExpTermo::Carrega_Lancamentos(const QString &tipo)
         return false;
     for (const LinhaFechamento &l : linhas)
         LstLivroCx->addItem(l.texto);
+    m_linhas += linhas;
     Calcula_Saldo();
     Conta_Regs();
     return true;
@@ -127,6 +128,7 @@ bool ExpTermo::Carrega_Igrejas()
         return false;
     for (const LinhaFechamento &l : linhas)
         LstLivroCx->addItem(l.texto);
+    m_linhas += linhas;
     Calcula_Saldo();
     Conta_Regs();
     return true;
@@ -134,13 +136,10 @@ bool ExpTermo::Carrega_Igrejas()
 
 void ExpTermo::Calcula_Saldo()
 {
-    QStringList linhas;
-    for (int i = 0; i < LstLivroCx->count(); ++i)
-        linhas << LstLivroCx->item(i)->text();
-    const Totais t = Calcula_Totais(linhas);
+    const TotaisFechamento t = Calcula_Totais(m_linhas, Money(), Money());
     TxtEntradas->setText(t.entradas.format());
     TxtSaidas->setText(t.saidas.format());
-    TxtSaldo->setText(t.saldo().format());
+    TxtSaldo->setText(t.saldo.format());
     Kit::CaixaPreta(TxtSaldo, Kit::Amarelo);
 }
 
@@ -210,13 +209,13 @@ TotaisTermo totaisDe(const RecordSet &rs)
 
 std::optional<TotaisTermo> ExpTermo::Lanca_Valores_Regional()
 {
+    // The month's entries by their amounts as read.
     Money entradas, saidas;
-    for (int i = 0; i < LstLivroCx->count(); ++i) {
-        const LinhaLida l = Le_Linha(LstLivroCx->item(i)->text());
+    for (const LinhaFechamento &l : m_linhas) {
         if (l.tipo == QLatin1String("O") || l.tipo == QLatin1String("D"))
-            entradas += l.valorEntrada();
+            entradas += l.entrada;
         else if (l.tipo == QLatin1String("S"))
-            saidas += l.valorSaida();
+            saidas += l.saida;
     }
     const QString proprio = m_periodo.codIg;
     std::optional<TotaisTermo> gravado;

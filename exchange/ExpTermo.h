@@ -2,6 +2,7 @@
 
 // The window of the sector's statement ("Termo de Constatação").
 
+#include "Fechamento.h"
 #include "Janela.h"
 #include "PeriodoJanela.h"
 #include "Termo.h"
@@ -63,6 +64,9 @@ private:
     QStringList mesDe(const QString &codigo) const;
 
     PeriodoJanela m_periodo; // the month the window lists and fills
+    // The lines listed, with their amounts as read: the totals and this congregation's own
+    // month figures take them (a line's ten columns cut an amount stored wider by another tool).
+    QVector<LinhaFechamento> m_linhas;
 };
 
 void Registra_ExpTermo();

@@ -112,7 +112,16 @@ QStringList Colunas_Tbllanc(bool dizimo)
     return c;
 }
 
-QVariantList Valores_Tbllanc(const QString &linha, int numero, const ContextoEnvio &ctx, qint64 conta, const QDateTime &agora)
+QString Valor_Tbllanc(Money valor)
+{
+    const qint64 c = valor.cents();
+    const quint64 a = c < 0 ? 0 - quint64(c) : quint64(c);
+    return (c < 0 ? QStringLiteral("-") : QString()) + QString::number(a / 100) + QLatin1Char('.')
+        + QStringLiteral("%1").arg(a % 100, 2, 10, QLatin1Char('0'));
+}
+
+QVariantList Valores_Tbllanc(const QString &linha, Money valor, int numero, const ContextoEnvio &ctx, qint64 conta,
+                             const QDateTime &agora)
 {
     const QString tipo = linha.left(1);
     const bool dizimo = tipo == QStringLiteral("D");
@@ -121,12 +130,6 @@ QVariantList Valores_Tbllanc(const QString &linha, int numero, const ContextoEnv
     const QVariant nuloData = QVariant(QMetaType(QMetaType::QDate));
     const qint64 zero = 0;
     const QString vazio = QStringLiteral("");
-
-    // the amount column as the central system stores it: "1.234,56" is 1234.56
-    QString valor = linha.mid(saida ? 66 : 55, 10).trimmed();
-    valor.remove(QLatin1Char('.'));
-    valor.replace(QLatin1Char(','), QLatin1Char('.'));
-    valor.remove(QStringLiteral("R$ "));
 
     const QString descricao = linha.mid(5, 50).trimmed();
     MembroDizimo m;
@@ -146,7 +149,7 @@ QVariantList Valores_Tbllanc(const QString &linha, int numero, const ContextoEnv
     const QDateTime horario(agora.date(), hora);
 
     QVariantList v;
-    v << ctx.mes << ctx.ano << valor << (dizimo ? m.membro : zero) << zero << zero << data << hora << qint64(numero);
+    v << ctx.mes << ctx.ano << Valor_Tbllanc(valor) << (dizimo ? m.membro : zero) << zero << zero << data << hora << qint64(numero);
     v << nulo << nulo << nulo << nulo << nuloData << nulo;
     v << ctx.setor << ctx.congregacao << referencia << zero << ctx.caixa << vazio << numeroConta << zero
       << (saida ? QStringLiteral("D") : QStringLiteral("C"));

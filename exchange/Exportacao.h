@@ -44,10 +44,13 @@ QString Chave_Conta(const QString &linha);
 
 // The column list of a ledger row ("nomeoutro" only for tithes) and the values of a line in
 // that order, typed: numbers as numbers, dates and times as such, text as text, nulls as
-// typed nulls. conta is the account number already looked up (expenses only).
+// typed nulls. valor is the entry's amount as stored (the line's ten columns cut a wider one);
+// conta is the account number already looked up (expenses only).
 QStringList Colunas_Tbllanc(bool dizimo);
-QVariantList Valores_Tbllanc(const QString &linha, int numero, const ContextoEnvio &ctx, qint64 conta,
+QVariantList Valores_Tbllanc(const QString &linha, Money valor, int numero, const ContextoEnvio &ctx, qint64 conta,
                              const QDateTime &agora);
+// An amount as the central ledger stores it: 1.234,56 is "1234.56".
+QString Valor_Tbllanc(Money valor);
 
 // A month of the transmitted-months list (49 columns). A figure too wide for its column, or
 // one that would touch the figure before it, is shown whole and moves the rest of the line.

@@ -39,23 +39,12 @@ Money Valor_Coluna(QStringView coluna)
     return m ? *m : Money();
 }
 
-Totais Calcula_Totais(const QStringList &linhas)
+void Totais::soma(const QString &tipo, Money valor)
 {
-    // Only the amount columns are read: income in 56-65, expense in 67-76.
-    auto coluna = [](const QString &linha, int inicio) { return Valor_Coluna(QStringView(linha).mid(inicio, 10)); };
-    Totais t;
-    for (const QString &linha : linhas) {
-        const QChar tipo = linha.isEmpty() ? QChar() : linha.at(0);
-        if (tipo == QLatin1Char('S')) {
-            t.saidas += coluna(linha, 66);
-        } else if (tipo == QLatin1Char('I')) {
-            t.entradas += coluna(linha, 55);
-            t.saidas += coluna(linha, 66);
-        } else {
-            t.entradas += coluna(linha, 55);
-        }
-    }
-    return t;
+    if (tipo == QLatin1String("S"))
+        saidas += valor;
+    else if (tipo == QLatin1String("D") || tipo == QLatin1String("O"))
+        entradas += valor;
 }
 
 Money Preset_Prebenda(Money entradas)
@@ -80,7 +69,7 @@ QString Semana_Do_Dia(int dia, int mes, int ano)
 }
 
 QStringList Linhas_Resumo(const QMap<int, Money> &dizimos, const QMap<int, Money> &ofertas,
-                          const QStringList &linhasLivro, Money saldo)
+                          const QVector<std::pair<QString, Money>> &linhasLivro, Money saldo)
 {
     const QString D = QStringLiteral("D");
     auto coluna = [&](Money m) { return Alinha_Texto(m.format(), 12, D); };
@@ -94,10 +83,9 @@ QStringList Linhas_Resumo(const QMap<int, Money> &dizimos, const QMap<int, Money
     out << QString();
 
     Money pix, maq, din;
-    for (const QString &linha : linhasLivro) {
+    for (const auto &[linha, v] : linhasLivro) {
         if (linha.startsWith(QLatin1Char('S')))
             continue;
-        const Money v = Le_Linha(linha).valorEntrada();
         if (linha.contains(QLatin1String("PIX")))
             pix += v;
         else if (linha.contains(QLatin1String("MAQ")))

@@ -14,14 +14,15 @@
 class LocalDatabase;
 struct RegistroLido;
 
-// Income, expenses and balance of a list of entry lines: "S" counts its expense column,
-// "I" both columns, any other kind its income column.
+// Income, expenses and balance of entries, each counted by its kind with its amount as stored
+// (never as its line's ten columns show it: an amount stored by another tool may be wider).
 struct Totais {
     Money entradas;
     Money saidas;
     Money saldo() const { return entradas - saidas; }
+    // "S" an expense, "D" and "O" income; the line of any other kind shows no amount.
+    void soma(const QString &tipo, Money valor);
 };
-Totais Calcula_Totais(const QStringList &linhas);
 // An amount column as the locale reads it; "----", blanks or no number read as zero.
 Money Valor_Coluna(QStringView coluna);
 
@@ -35,10 +36,10 @@ QString Semana_Do_Dia(int dia, int mes, int ano);
 
 // The lines of the daily summary: one per day whose tithes plus offerings are above zero,
 // an empty line, then the PIX, MAQ, DIN, hyphen, DEV and closing note lines. PIX, MAQ and
-// DIN split the income column of the entry lines (expenses skipped) by the mark the line
-// holds; DEV is the balance less PIX and MAQ.
+// DIN split the income of the entries (expenses skipped), each an entry line with its amount
+// as stored, by the mark the line holds; DEV is the balance less PIX and MAQ.
 QStringList Linhas_Resumo(const QMap<int, Money> &dizimos, const QMap<int, Money> &ofertas,
-                          const QStringList &linhasLivro, Money saldo);
+                          const QVector<std::pair<QString, Money>> &linhasLivro, Money saldo);
 
 // The database steps of the cash book:
 // - the month's transmission mark is removed (nothing when the register does not exist yet);

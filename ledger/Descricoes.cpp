@@ -459,8 +459,8 @@ bool Descricoes::Valida_Saida()
         return true;
     if (pergunta(QStringLiteral("Existe dado em edição. Deseja Salvar?"), Msg::AnsYes) == Msg::AnsYes) {
         CmdEnvia_Click();
-        // a save refused because the row in edition was changed elsewhere keeps what was typed
-        return !recusadaPorAlteracao();
+        // what a save refused by what is stored left in the fields is kept
+        return !mantemOsCampos();
     }
     TxtDescricao->clear();
     TxtRI->clear();
@@ -471,7 +471,7 @@ bool Descricoes::Valida_Saida()
 
 void Descricoes::Form_Unload(bool &cancel)
 {
-    // the window closes whatever the answer, but for a save refused because the row in edition
-    // was changed elsewhere: its message promised that the typed values stay
+    // the window closes whatever the answer, but while the fields hold what a save refused by
+    // what is stored left in them: its message said that the typed values stay
     cancel = !Valida_Saida();
 }

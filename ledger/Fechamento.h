@@ -37,6 +37,8 @@ struct LinhaFechamento {
     Money entrada; // income column (zero where the line shows "----")
     Money saida;   // expense column
     Money base;    // sector lines: the base column (zero when blank)
+
+    bool operator==(const LinhaFechamento &) const = default;
 };
 
 // The line of an entry row ("O", "D", "S").

@@ -507,19 +507,25 @@ bool LivroCaixa::Le(const QVariant &id)
         return false;
     const QString linha = item->text();
     const LinhaLida l = Le_Linha(linha);
+    // The amount whole, as read: the line's ten columns cut one stored wider by another tool
+    // (whose save is then refused as too wide, saying so).
+    const auto lido = m_lidos.constFind(id.toLongLong());
+    const auto valor = [&](const QString &coluna) {
+        return lido != m_lidos.constEnd() ? Money::fromCents(lido->valor.toLongLong()).format() : coluna;
+    };
     TxtDia->setText(linha.mid(2, 2));
     QString descricao;
     if (l.tipo == QLatin1String("O")) {
         escolheTipo(OptOfertas);
-        TxtValor->setText(l.entrada);
+        TxtValor->setText(valor(l.entrada));
         descricao = l.descricao;
     } else if (l.tipo == QLatin1String("D")) {
         escolheTipo(OptDizimos);
-        TxtValor->setText(l.entrada);
+        TxtValor->setText(valor(l.entrada));
         descricao = Gravada_Da_Linha(linha);
     } else if (l.tipo == QLatin1String("S")) {
         escolheTipo(OptSaidas);
-        TxtValor->setText(l.saida);
+        TxtValor->setText(valor(l.saida));
         descricao = l.descricao;
     } else {
         return false;
@@ -568,7 +574,14 @@ void LivroCaixa::Ao_Apagar(LocalDatabase &db)
 
 void LivroCaixa::Calcula_Saldo()
 {
-    const Totais t = Calcula_Totais(LstLivroCx->linhas());
+    // The entries the list shows, by their amounts as read: a line shows ten columns of an
+    // amount, and one stored wider by another tool would be read back cut.
+    Totais t;
+    for (const QVariant &id : LstLivroCx->ids()) {
+        const auto it = m_lidos.constFind(id.toLongLong());
+        if (it != m_lidos.constEnd())
+            t.soma(it->tipo.toString(), Money::fromCents(it->valor.toLongLong()));
+    }
     TxtEntradas->setText(t.entradas.format());
     TxtSaidas->setText(t.saidas.format());
     TxtSaldo->setText(t.saldo().format());
@@ -604,16 +617,19 @@ void LivroCaixa::Carrega_Resumo()
     // entries the list shows: an entry under edit, still stored but out of the list, is out of
     // every figure.
     QMap<int, Money> dizimos, ofertas;
-    for (const QVariant &id : LstLivroCx->ids()) {
-        const auto it = m_lidos.constFind(id.toLongLong());
+    QVector<std::pair<QString, Money>> linhas;
+    for (int i = 0; i < LstLivroCx->count(); ++i) {
+        const QListWidgetItem *item = LstLivroCx->item(i);
+        const auto it = m_lidos.constFind(Kit::ListaOrdenada::idDe(item).toLongLong());
         if (it == m_lidos.constEnd())
             continue;
         const QString tipo = it->tipo.toString();
+        const Money valor = Money::fromCents(it->valor.toLongLong());
         QMap<int, Money> *destino = tipo == QLatin1String("D") ? &dizimos : tipo == QLatin1String("O") ? &ofertas : nullptr;
         if (destino)
-            (*destino)[it->dia.toInt()] += Money::fromCents(it->valor.toLongLong());
+            (*destino)[it->dia.toInt()] += valor;
+        linhas.append({item->text(), valor});
     }
-    const QStringList linhas = LstLivroCx->linhas();
     const auto saldo = Money::parse(TxtSaldo->text());
     LstResumo->clear();
     LstResumo->addItems(Linhas_Resumo(dizimos, ofertas, linhas, saldo ? *saldo : Money()));

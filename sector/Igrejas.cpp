@@ -127,8 +127,7 @@ std::optional<Kit::JanelaRegistro::Gravado> Igrejas::Grava(const QVariant &antig
                 const RecordSet dono = db.snapshot(
                     QStringLiteral("SELECT Nome FROM Igrejas WHERE CodIg = ? AND CodCongrega = ?"), {periodo().numCodIg(), codigo});
                 if (!dono.eof())
-                    throw GravacaoRecusada(QStringLiteral("O Código Oficial %1 já pertence à igreja %2, que a lista mostra. "
-                                                          "Nada foi gravado: os dados digitados continuam nos campos.")
+                    throw GravacaoRecusada(QStringLiteral("O Código Oficial %1 já pertence à igreja %2.")
                                                .arg(codigo, 4, 10, QLatin1Char('0'))
                                                .arg(dono.text(QStringLiteral("Nome")).trimmed()));
                 db.executeSaved(QStringLiteral("ProcInsIgreja"), params);
@@ -149,6 +148,25 @@ bool Igrejas::Le(const QVariant &id)
     TxtDescricao->setText(it->nome.left(30).trimmed());
     Seleciona_Combo(CboTipo, QString::number(it->calculo));
     return true;
+}
+
+QVariant Igrejas::Registro_Da_Chave() const
+{
+    const QString cod = TxtCodigo->text().trimmed();
+    bool ok = !cod.isEmpty();
+    for (const QChar c : cod)
+        ok = ok && c.isDigit();
+    if (!ok)
+        return QVariant();
+    const QVariant id = cod.toInt();
+    return lista()->itemDoId(id) ? id : QVariant();
+}
+
+QString Igrejas::Nome_Do_Registro(const QVariant &id) const
+{
+    return QStringLiteral("o registro do Código Oficial %1 (%2)")
+        .arg(id.toInt(), 4, 10, QLatin1Char('0'))
+        .arg(m_linhas.value(id.toInt()).nome.trimmed());
 }
 
 // A congregation of the sector is named by its code under this congregation's, and its name and

@@ -33,6 +33,11 @@ protected:
     void Limpa_Campos() override;
     bool Dados_Em_Edicao() const override;
     QString Pergunta_Remocao(const QListWidgetItem *item) const override;
+    // One congregation a code: a refusal by a row stored meanwhile offers to
+    // replace that row, as it is stored now.
+    bool Um_Registro_Por_Chave() const override { return true; }
+    QVariant Registro_Da_Chave() const override;
+    QString Nome_Do_Registro(const QVariant &id) const override;
     QString Pergunta_Sobrepor() const override { return QStringLiteral("Existem dados em edição. Confirma sobrepor ?"); }
     bool Relista() override;
 

@@ -164,17 +164,30 @@ RegistroLido TotaisIgrejas::lida(qint64 codigo, const QVariant &codCongrega, con
 
 bool TotaisIgrejas::Existe_na_Lista() const
 {
+    return Registro_Da_Chave().isValid();
+}
+
+QVariant TotaisIgrejas::Registro_Da_Chave() const
+{
     if (CboIgreja->currentIndex() < 0)
-        return false;
+        return QVariant();
     // The lines shown: the line being edited is out of the list while its edit is open (the
     // save replaces it, not repeats it), and a row found changed elsewhere is no longer listed.
     const int escolhida = CboIgreja->currentData().toInt();
     for (const QVariant &id : lista()->ids()) {
         const auto it = m_linhas.constFind(id.toLongLong());
         if (it != m_linhas.constEnd() && it->codCongrega == escolhida)
-            return true;
+            return id;
     }
-    return false;
+    return QVariant();
+}
+
+QString TotaisIgrejas::Nome_Do_Registro(const QVariant &id) const
+{
+    // a row whose congregation is no longer among the sector's is listed without a name
+    const TotaisIgreja t = m_linhas.value(id.toLongLong());
+    const QString nome = t.nome.isEmpty() ? QStringLiteral("%1").arg(t.codCongrega, 4, 10, QLatin1Char('0')) : t.nome;
+    return QStringLiteral("o registro de %1 em %2").arg(nome, periodo().documento());
 }
 
 bool TotaisIgrejas::Valida_Valores()
@@ -241,7 +254,8 @@ std::optional<Kit::JanelaRegistro::Gravado> TotaisIgrejas::Grava(const QVariant 
                                                                    "AND Mes = ? AND CodCongrega = ?"),
                                                     {periodo().numCodIg(), periodo().numAno(), periodo().numMes(), t.codCongrega});
                 if (!outra.eof())
-                    throw GravacaoRecusada(QStringLiteral("A Igreja selecionada já encontra-se na lista abaixo."));
+                    throw GravacaoRecusada(QStringLiteral("A Igreja selecionada já tem valores gravados em %1.")
+                                               .arg(periodo().documento()));
                 codigo = Proximo_Codigo(db, QStringLiteral("ProcProximoTotIgreja"));
                 db.executeSaved(QStringLiteral("ProcInsTotIgreja"),
                                 {QString::number(codigo), periodo().codIg, QString::number(t.codCongrega), periodo().ano,

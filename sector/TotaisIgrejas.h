@@ -38,6 +38,11 @@ protected:
     void Limpa_Campos() override;
     bool Dados_Em_Edicao() const override;
     QString Pergunta_Remocao(const QListWidgetItem *item) const override;
+    // One row a congregation and month: a refusal by a row stored meanwhile offers to
+    // replace that row, as it is stored now.
+    bool Um_Registro_Por_Chave() const override { return true; }
+    QVariant Registro_Da_Chave() const override;
+    QString Nome_Do_Registro(const QVariant &id) const override;
 
 private:
     void Carrega_Lancamentos();

@@ -42,6 +42,7 @@ private slots:
     void validationReasons();
     void progressTexts();
     void goldenRows();
+    void amountWiderThanItsColumn();
     void refusals();
     void accountWithoutNumber();
     void validationWithoutTheCentral_data();
@@ -242,6 +243,39 @@ void TstExportacao::goldenRows()
                           + QStringLiteral("4101\t0\tD\t0\t0\t1\t0\t\t2024-04-02 14:05:09\tQXL\tENERGIA ELÉTRICA CT:501\t1\t\tNULL\t0\t0\t\tNULL")
                           + fim + QStringLiteral("2024-03-08\tNULL\tNULL\t489"));
     QVERIFY(rows[4].contains(QStringLiteral("\t4710\t0\tD\t")));
+}
+
+void TstExportacao::amountWiderThanItsColumn()
+{
+    // An offering of 1.234.567,89 stored by another tool: the list shows ten columns of it
+    // ("1.234.567,"), while the totals and the central row take it whole, to the cent.
+    lanca(1, QStringLiteral("O"), 5, QStringLiteral("CULTO"), 123456789);
+    lanca(2, QStringLiteral("S"), 6, QStringLiteral("ENERGIA ELÉTRICA CT:501"), 10000);
+    ExpTarvex w;
+    w.carrega();
+    QCOMPARE(w.LstLivroCx->count(), 2);
+    QCOMPARE(w.TxtEntradas->text(), QStringLiteral("1.234.567,89"));
+    QCOMPARE(w.TxtSaidas->text(), QStringLiteral("100,00"));
+    QCOMPARE(w.TxtSaldo->text(), QStringLiteral("1.234.467,89"));
+    w.CmdValida_Click();
+    QVERIFY(w.Validado);
+    // corrected after the validation to an amount whose line shows the same ten columns: the
+    // month is to be validated again
+    Executa_SQL(QStringLiteral("UPDATE LivroCaixa SET Valor = 123456750 WHERE Codigo = 1"));
+    w.CmdExcel_Click();
+    QVERIFY(m_t->dialogos().last().prompt.startsWith(QStringLiteral("A Validação dos Dados não foi concluida.")));
+    QVERIFY(linhasCentrais().isEmpty());
+    w.CmdValida_Click();
+    QVERIFY(w.Validado);
+    QCOMPARE(w.TxtEntradas->text(), QStringLiteral("1.234.567,50"));
+    QCOMPARE(w.TxtSaldo->text(), QStringLiteral("1.234.467,50"));
+    w.CmdExcel_Click();
+    QCOMPARE(m_t->dialogos().last().prompt, QStringLiteral("Operação Concluida"));
+    const QStringList rows = linhasCentrais();
+    QCOMPARE(rows.size(), 2);
+    QVERIFY2(rows[0].startsWith(QStringLiteral("3\t2024\t1234567.50\t0\t0\t0\t2024-03-05\t")), qPrintable(rows[0]));
+    QVERIFY2(rows[1].startsWith(QStringLiteral("3\t2024\t100.00\t0\t0\t0\t2024-03-06\t")), qPrintable(rows[1]));
+    QVERIFY(Mes_Transmitido());
 }
 
 void TstExportacao::refusals()

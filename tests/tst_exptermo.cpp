@@ -34,6 +34,7 @@ private slots:
     void congregationOnlyAndNegativeBalance();
     void fillWritesTheMonth();
     void fillTwiceKeepsOneOwnRow();
+    void amountWiderThanItsColumn();
     void fileListCaptionAndStatusLine();
     void boxesAndRemittances_data();
     void boxesAndRemittances();
@@ -315,6 +316,31 @@ void TstExpTermo::fillTwiceKeepsOneOwnRow()
     Workbook wb(m_termo);
     QCOMPARE(wb.cell(QStringLiteral("03"), QStringLiteral("E6")).number, 1700.0);
     QCOMPARE(wb.cell(QStringLiteral("03"), QStringLiteral("F6")).number, 7.0);
+}
+
+// An offering of 1.234.567,89 stored by another tool: its line shows ten columns of it, while
+// the totals, this congregation's own month row and its cells take it whole, to the cent.
+void TstExpTermo::amountWiderThanItsColumn()
+{
+    prepara();
+    Executa_SQL(QStringLiteral("UPDATE LivroCaixa SET Valor = 123456789 WHERE Tipo = 'O'"));
+    {
+        ExpTermo w;
+        w.carrega();
+        // income 1.234.567,89 + 500,00 + 2.000,00 + 1.000,01; expenses 300,00 + 500,00 + 10,00
+        QCOMPARE(w.TxtEntradas->text(), QStringLiteral("1.238.067,90"));
+        QCOMPARE(w.TxtSaidas->text(), QStringLiteral("810,00"));
+        QCOMPARE(w.TxtSaldo->text(), QStringLiteral("1.237.257,90"));
+    }
+    bool ok = false;
+    auto w = preenche({QStringLiteral("0,00"), QStringLiteral("0,00")}, &ok);
+    QVERIFY(ok);
+    QCOMPARE(linhas("SELECT Entradas, Saidas FROM TotIgrejas WHERE CodCongrega = 12"), QStringList{"123506789|30000"});
+    Workbook wb(m_termo);
+    const CellValue e6 = wb.cell(QStringLiteral("03"), QStringLiteral("E6"));
+    QCOMPARE(e6.type, CellValue::Number);
+    QCOMPARE(e6.number, 1235067.89);
+    QCOMPARE(wb.cell(QStringLiteral("03"), QStringLiteral("M6")).number, 300.0);
 }
 
 void TstExpTermo::fileListCaptionAndStatusLine()

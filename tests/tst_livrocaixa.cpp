@@ -159,6 +159,7 @@ private slots:
     void duasInstanciasGravando();
     void marcaDoMesDaLinha();
     void resumoDiario();
+    void valorMaiorQueAColuna();
     void resumoPeloTeclado();
     void aberturaVazia();
     void aberturaComABaseOcupada();
@@ -923,6 +924,50 @@ void TstLivroCaixa::resumoDiario()
     // A month without tithes and offerings: the closing block alone, in zeros.
     QCOMPARE(Linhas_Resumo({}, {}, {}, Money()).mid(0, 2),
              (QStringList{"", "PIX        0,00    OBS:  Para calcular"}));
+}
+
+// An offering of 1.234.567,89 stored by another tool: its line shows ten columns of it, but the
+// totals, the daily summary and the edit's amount box take it whole, as stored; its save is
+// refused as too wide, and the row stays.
+void TstLivroCaixa::valorMaiorQueAColuna()
+{
+    ProgramaTeste t;
+    semeia(t);
+    Executa_SQL(QStringLiteral("INSERT INTO LivroCaixa VALUES (1, 12, 2026, 3, 5, 'O', 'OFERTA (PIX)', 123456789), "
+                               "(2, 12, 2026, 3, 6, 'S', 'AGUA CT:123', 10000)"));
+    LivroCaixa w;
+    w.carrega();
+    Tela tela(w);
+    QCOMPARE(tela.lista->count(), 2);
+    QCOMPARE(tela.entradas->text(), QStringLiteral("1.234.567,89"));
+    QCOMPARE(tela.saidas->text(), QStringLiteral("100,00"));
+    QCOMPARE(tela.saldo->text(), QStringLiteral("1.234.467,89"));
+    w.CmdOk_Click();
+    auto *resumo = filho<QListWidget>(w, "LstResumo");
+    QStringList linhas;
+    for (int i = 0; i < resumo->count(); ++i)
+        linhas << resumo->item(i)->text();
+    // PIX 1.234.567,89; DEV = 1.234.467,89 - 1.234.567,89
+    QCOMPARE(linhas.mid(0, 8), (QStringList{
+                                   "05         0,001.234.567,891.234.567,89",
+                                   "",
+                                   "PIX1.234.567,89    OBS:  Para calcular",
+                                   "MAQ        0,00    PIX ou MAQ é neces-",
+                                   "DIN        0,00    sário,  após o nome",
+                                   "     ----------    do dizimista, digi-",
+                                   "DEV     -100,00    tar  (PIX) ou (MAQ)",
+                                   "                   entre parentesis ",
+                               }));
+    w.CmdOk_Click();
+    tela.lista->setCurrentRow(tela.linhaCom(QStringLiteral("OFERTA")));
+    w.LstLivroCx_DblClick();
+    QCOMPARE(tela.valor->text(), QStringLiteral("1.234.567,89"));
+    QCOMPARE(tela.entradas->text(), QStringLiteral("0,00"));
+    t.dialogos().asked.clear();
+    w.CmdEnvia_Click();
+    QCOMPARE(t.dialogos().asked.size(), 1);
+    QVERIFY(t.dialogos().last().prompt.startsWith(QStringLiteral("Valor fora do limite do Livro Caixa")));
+    QCOMPARE(celula(QStringLiteral("SELECT Valor FROM LivroCaixa WHERE Codigo = 1")), QStringLiteral("123456789"));
 }
 
 // The summary covers the right of the window where it always did; the button that opens it

@@ -1,7 +1,8 @@
 // Every record window after a save that did not complete: refused because the row in edition
 // was changed elsewhere (by Gravar or by the closing's Sim), the file busy with another
 // instance's save (answered Não), a database error (answered Não). What was typed is what the
-// fields still show, and what the next Gravar stores, once.
+// fields still show, and what the next Gravar stores, once: where one row holds one thing and
+// the fields name the thing of a row listed as stored now, after a question naming that row.
 #include "Agenda.h"
 #include "Departamentos.h"
 #include "Descricoes.h"
@@ -94,6 +95,10 @@ struct Janela_ {
     QString tabela;
     QString troca;
     QString digitado; // counts the rows holding what was typed
+    // Where one row holds one thing: the fields given the thing of the row under edit (code 7,
+    // congregation 7), and the count of the rows holding what was typed under it.
+    std::function<void(QWidget &)> naChave = nullptr;
+    QString digitadoNaChave = QString();
 };
 
 QHash<QString, Janela_> janelas()
@@ -136,7 +141,9 @@ QHash<QString, Janela_> janelas()
                   item(w, "CboTipo", 1);
               },
               QStringLiteral("Igrejas"), QStringLiteral("UPDATE Igrejas SET Nome = 'CENTRO NOVO' WHERE CodCongrega = 7"),
-              QStringLiteral("SELECT COUNT(*) FROM Igrejas WHERE CodCongrega = 8 AND Nome = 'VILA NOVA' AND Calculo = 1")});
+              QStringLiteral("SELECT COUNT(*) FROM Igrejas WHERE CodCongrega = 8 AND Nome = 'VILA NOVA' AND Calculo = 1"),
+              [](QWidget &w) { texto(w, "TxtCodigo", QStringLiteral("0007")); },
+              QStringLiteral("SELECT COUNT(*) FROM Igrejas WHERE CodCongrega = 7 AND Nome = 'VILA NOVA' AND Calculo = 1")});
     j.insert(QStringLiteral("totais das igrejas"),
              {[] { return std::unique_ptr<Kit::JanelaRegistro>(new TotaisIgrejas); },
               [](QWidget &w, bool) {
@@ -148,6 +155,9 @@ QHash<QString, Janela_> janelas()
               },
               QStringLiteral("TotIgrejas"), QStringLiteral("UPDATE TotIgrejas SET Entradas = 100100"),
               QStringLiteral("SELECT COUNT(*) FROM TotIgrejas WHERE CodCongrega = 9 AND Ano = 2026 AND Mes = 3 "
+                             "AND Entradas = 20000 AND Saidas = 4000 AND Aluguel = 1000 AND Prebenda = 2000"),
+              [](QWidget &w) { item(w, "CboIgreja", 7); },
+              QStringLiteral("SELECT COUNT(*) FROM TotIgrejas WHERE CodCongrega = 7 AND Ano = 2026 AND Mes = 3 "
                              "AND Entradas = 20000 AND Saidas = 4000 AND Aluguel = 1000 AND Prebenda = 2000")});
     j.insert(QStringLiteral("remessas"),
              {[] { return std::unique_ptr<Kit::JanelaRegistro>(new Remessas); },
@@ -204,6 +214,11 @@ void TstRegistros::gravacaoQueNaoCompletou_data()
     for (const QString &n : nomes)
         for (const char *f : {"alterado", "alterado, ao fechar", "ocupada", "erro"})
             QTest::addRow("%s, %s", qPrintable(n), f) << n << QString::fromLatin1(f);
+    // where one row holds one thing, the row under edit changed elsewhere keeps its code (its
+    // congregation) and so stays listed under what the fields name
+    for (const char *n : {"igrejas", "totais das igrejas"})
+        for (const char *f : {"alterado, mesma chave", "alterado, mesma chave, ao fechar"})
+            QTest::addRow("%s, %s", n, f) << QString::fromUtf8(n) << QString::fromLatin1(f);
 }
 
 void TstRegistros::gravacaoQueNaoCompletou()
@@ -222,6 +237,8 @@ void TstRegistros::gravacaoQueNaoCompletou()
         m->CboDepto_Click();
     }
     const bool edicao = falha.startsWith(QLatin1String("alterado"));
+    const bool naChave = falha.contains(QLatin1String("mesma chave"));
+    const bool aoFechar = falha.endsWith(QLatin1String("ao fechar"));
     if (edicao) {
         QCOMPARE(w->lista()->count(), 1 + (janela == QLatin1String("igrejas") ? 1 : 0));
         w->lista()->setCurrentRow(0);
@@ -229,6 +246,9 @@ void TstRegistros::gravacaoQueNaoCompletou()
         QVERIFY(w->emEdicao().isValid());
     }
     j.digita(*w, edicao);
+    if (naChave)
+        j.naChave(*w);
+    const QString digitado = naChave ? j.digitadoNaChave : j.digitado;
     const QStringList digitados = Campos_Da_Janela(*w);
     const int antes = listadas(j.tabela);
 
@@ -255,7 +275,7 @@ void TstRegistros::gravacaoQueNaoCompletou()
     }();
 
     t.dialogos().asked.clear();
-    if (falha == QLatin1String("alterado, ao fechar")) {
+    if (aoFechar) {
         t.dialogos().answers = {Msg::AnsYes};
         QVERIFY(!w->close());
         QVERIFY(!w->fechada());
@@ -268,12 +288,19 @@ void TstRegistros::gravacaoQueNaoCompletou()
     }
     if (edicao)
         QVERIFY(t.dialogos().last().prompt.startsWith(QStringLiteral("O registro em edição foi alterado ou removido")));
+    // what the message says the next Gravar does
+    if (naChave)
+        QVERIFY2(t.dialogos().last().prompt.contains(QStringLiteral(": Gravar pergunta se eles substituem o registro "))
+                     && t.dialogos().last().prompt.endsWith(QStringLiteral(", como está gravado agora.")),
+                 qPrintable(t.dialogos().last().prompt));
+    else if (edicao)
+        QVERIFY(t.dialogos().last().prompt.endsWith(QStringLiteral("Gravar os salva como um novo registro.")));
     else if (falha == QLatin1String("ocupada"))
         QCOMPARE(t.dialogos().last().title, QStringLiteral("<<< Ocorrência de Erro 3260 >>>"));
     else
         QVERIFY(t.dialogos().last().title.startsWith(QStringLiteral("<<< Ocorrência de Erro")));
     // nothing was written, and the fields show what was typed
-    QCOMPARE(conta(j.digitado), 0);
+    QCOMPARE(conta(digitado), 0);
     QCOMPARE(Campos_Da_Janela(*w), digitados);
 
     if (outra) {
@@ -282,19 +309,26 @@ void TstRegistros::gravacaoQueNaoCompletou()
         Executa_SQL(QStringLiteral("DROP TRIGGER falha"));
     }
     // the next Gravar (or the program's exit answered Sim) stores what was typed, once, and
-    // keeps every other row
+    // keeps every other row; where the fields name the thing of a listed row, it asks first
+    // whether they replace that row as stored now, and Sim replaces it
     t.dialogos().asked.clear();
-    if (falha == QLatin1String("alterado, ao fechar")) {
+    if (naChave)
+        t.dialogos().answers = aoFechar ? QList<Msg::Answer>{Msg::AnsYes, Msg::AnsYes} : QList<Msg::Answer>{Msg::AnsYes};
+    else if (aoFechar)
         t.dialogos().answers = {Msg::AnsYes};
+    if (aoFechar) {
         QVERIFY(w->close());
     } else {
         QVERIFY(w->salva());
         QCOMPARE(w->lista()->count(), listadas(j.tabela));
     }
-    QCOMPARE(t.dialogos().asked.size(), falha == QLatin1String("alterado, ao fechar") ? 1 : 0);
-    QCOMPARE(conta(j.digitado), 1);
-    QCOMPARE(listadas(j.tabela), antes + 1);
+    QCOMPARE(t.dialogos().asked.size(), (aoFechar ? 1 : 0) + (naChave ? 1 : 0));
+    if (naChave)
+        QVERIFY(t.dialogos().last().prompt.startsWith(QStringLiteral("Substituir o registro ")));
+    QCOMPARE(conta(digitado), 1);
+    QCOMPARE(listadas(j.tabela), antes + (naChave ? 0 : 1));
     const QString todas = QStringLiteral("SELECT * FROM %1").arg(j.tabela);
+    qsizetype ficaram = 0;
     for (const QString &l : guardadas) {
         bool achou = false;
         for (RecordSet rs = Abre_Consulta(todas); !rs.eof() && !achou; rs.moveNext()) {
@@ -303,8 +337,11 @@ void TstRegistros::gravacaoQueNaoCompletou()
                 c << rs.value(i).toString();
             achou = c.join(QLatin1Char('|')) == l;
         }
-        QVERIFY2(achou, qPrintable(l));
+        ficaram += achou ? 1 : 0;
+        QVERIFY2(achou || naChave, qPrintable(l));
     }
+    // the row replaced is the only one gone
+    QCOMPARE(ficaram, guardadas.size() - (naChave ? 1 : 0));
 }
 
 QTEST_MAIN(TstRegistros)

@@ -153,6 +153,8 @@ private slots:
     void gravaNoMesListado();
     void departamentos();
     void totaisDaMesmaIgrejaEmDuasJanelas();
+    void recusaSemRelerALista();
+    void fechaAposARecusa();
     void mesQueNaoFoiLido();
     void movimentoComNulos();
     void movimentosDia_data();
@@ -321,8 +323,9 @@ void TstSetor::igrejasEdicao()
     t.dialogos().asked.clear();
     QVERIFY(!w.salva());
     QCOMPARE(t.dialogos().asked.size(), 1);
-    QCOMPARE(t.dialogos().last().prompt, QStringLiteral("O Código Oficial 0007 já pertence à igreja CENTRO, que a lista "
-                                                        "mostra. Nada foi gravado: os dados digitados continuam nos campos."));
+    QCOMPARE(t.dialogos().last().prompt, QStringLiteral("O Código Oficial 0007 já pertence à igreja CENTRO.\rNada foi "
+                                                        "gravado. A lista mostra agora os registros como estão gravados. "
+                                                        "Os dados digitados continuam nos campos."));
     QCOMPARE(t.dialogos().last().buttons, Msg::Ok);
     QCOMPARE(celula(QStringLiteral("SELECT COUNT(*) FROM Igrejas")), QStringLiteral("2"));
     QCOMPARE(w.TxtCodigo->text(), QStringLiteral("7"));
@@ -785,10 +788,19 @@ void TstSetor::registroApagadoEmOutraJanela()
     } else {
         QVERIFY(!w->salva());
     }
+    // Where one row holds one thing, the row listed now under the code (the congregation's
+    // month) of the fields is the one the next Gravar offers to replace, naming it
+    const bool umPorChave = tabela == QLatin1String("Igrejas") || tabela == QLatin1String("TotIgrejas");
+    const QString registro = tabela == QLatin1String("Igrejas") ? QStringLiteral("o registro do Código Oficial 0007 (CENTRO NOVO)")
+                                                                : QStringLiteral("o registro de CENTRO em 03/2026");
     QCOMPARE(t.dialogos().last().prompt,
              QStringLiteral("O registro em edição foi alterado ou removido em outra janela ou em outro programa.\r"
                             "Nada foi gravado. A lista mostra agora os registros como estão gravados. Os dados digitados "
-                            "continuam nos campos: Gravar os salva como um novo registro."));
+                            "continuam nos campos: ")
+                 + (umPorChave && !outro.isEmpty()
+                        ? QStringLiteral("Gravar pergunta se eles substituem ") + registro
+                            + QStringLiteral(", como está gravado agora.")
+                        : QStringLiteral("Gravar os salva como um novo registro.")));
     QCOMPARE(t.dialogos().last().icon, Msg::Exclamation);
     QCOMPARE(::tabela(todas), depois);
     QVERIFY(!w->emEdicao().isValid());
@@ -803,18 +815,45 @@ void TstSetor::registroApagadoEmOutraJanela()
         QCOMPARE(totais(), comAOutra);
     }
     // Gravar: what the fields hold is saved as a new row, but for one that would repeat what is
-    // stored: a congregation's code, a congregation's month (nothing is written, the fields stay)
+    // stored (a congregation's code, a congregation's month): Gravar asks first whether it
+    // replaces that row, as stored now
     const QStringList campos = Campos_Da_Janela(*w);
     t.dialogos().asked.clear();
-    if (!outro.isEmpty() && (tabela == QLatin1String("Igrejas") || tabela == QLatin1String("TotIgrejas"))) {
-        QVERIFY(!w->salva());
-        QCOMPARE(t.dialogos().asked.size(), 1);
-        QCOMPARE(t.dialogos().last().prompt, tabela == QLatin1String("Igrejas")
-                     ? QStringLiteral("O Código Oficial 0007 já pertence à igreja CENTRO NOVO, que a lista mostra. Nada foi "
-                                      "gravado: os dados digitados continuam nos campos.")
-                     : QStringLiteral("A Igreja selecionada já encontra-se na lista abaixo."));
+    if (!outro.isEmpty() && umPorChave) {
+        const QString pergunta = QStringLiteral("Substituir ") + registro
+            + QStringLiteral(", como está gravado agora, pelos dados digitados ?");
+        const bool fechar = acao == QLatin1String("fechar");
+        // Não: nothing is written and the fields stay; a close answered Sim keeps the window
+        // open with them
+        t.dialogos().answers = fechar ? QList<Msg::Answer>{Msg::AnsYes, Msg::AnsNo} : QList<Msg::Answer>{Msg::AnsNo};
+        if (fechar) {
+            QVERIFY(!w->close());
+            QVERIFY(!w->fechada());
+        } else {
+            QVERIFY(!w->salva());
+        }
+        QCOMPARE(t.dialogos().asked.size(), fechar ? 2 : 1);
+        QCOMPARE(t.dialogos().last().prompt, pergunta);
+        QCOMPARE(t.dialogos().last().buttons, Msg::YesNo);
+        QCOMPARE(t.dialogos().last().defaultButton, Msg::AnsNo);
         QCOMPARE(::tabela(todas), depois);
         QCOMPARE(Campos_Da_Janela(*w), campos);
+        // Sim: the row as stored now gives way to what was typed, once
+        t.dialogos().asked.clear();
+        t.dialogos().answers = fechar ? QList<Msg::Answer>{Msg::AnsYes, Msg::AnsYes} : QList<Msg::Answer>{Msg::AnsYes};
+        if (fechar)
+            QVERIFY(w->close());
+        else
+            QVERIFY(w->salva());
+        QCOMPARE(t.dialogos().asked.size(), fechar ? 2 : 1);
+        QCOMPARE(t.dialogos().last().prompt, pergunta);
+        QCOMPARE(::tabela(tabela == QLatin1String("Igrejas")
+                              ? QStringLiteral("SELECT CodCongrega, Nome, Calculo FROM Igrejas")
+                              : QStringLiteral("SELECT CodCongrega, Ano, Mes, Entradas, Saidas FROM TotIgrejas")),
+                 QStringList{tabela == QLatin1String("Igrejas") ? QStringLiteral("7|CENTRO|6")
+                                                                : QStringLiteral("7|2026|3|100000|50000")});
+        if (!fechar)
+            QCOMPARE(w->lista()->count(), 1);
         return;
     }
     QVERIFY(w->salva());
@@ -877,8 +916,9 @@ void TstSetor::gravaNoMesListado()
 }
 
 // Two windows (or two instances) each choose CENTRO for March: the first save stores it; the
-// second, whose list never showed it, is refused as the list's own check refuses, its list then
-// shows CENTRO as stored, and nothing is stored twice.
+// second, whose list never showed it, is refused, its list then shows CENTRO as stored, and
+// nothing is stored twice: its next Gravar asks whether its values replace CENTRO's row as
+// stored now (a close answered Sim too; Não keeps the window open with them).
 void TstSetor::totaisDaMesmaIgrejaEmDuasJanelas()
 {
     ProgramaTeste t;
@@ -900,15 +940,127 @@ void TstSetor::totaisDaMesmaIgrejaEmDuasJanelas()
     t.dialogos().asked.clear();
     QVERIFY(!b.salva());
     QCOMPARE(t.dialogos().asked.size(), 1);
-    QCOMPARE(t.dialogos().last().prompt, QStringLiteral("A Igreja selecionada já encontra-se na lista abaixo."));
+    QCOMPARE(t.dialogos().last().prompt,
+             QStringLiteral("A Igreja selecionada já tem valores gravados em 03/2026.\rNada foi gravado. A lista mostra "
+                            "agora os registros como estão gravados. Os dados digitados continuam nos campos: Gravar "
+                            "pergunta se eles substituem o registro de CENTRO em 03/2026, como está gravado agora."));
     QCOMPARE(tabela(QStringLiteral("SELECT CodCongrega, Entradas FROM TotIgrejas")), QStringList{QStringLiteral("7|10000")});
     QCOMPARE(b.lista()->count(), 1);
     QVERIFY(b.lista()->item(0)->text().contains(QStringLiteral("100,00")));
     QCOMPARE(b.TxtEntradas->text(), QStringLiteral("200,00"));
-    // the next Gravar is refused by the list itself, and closing answered Sim keeps the window
+    const QString pergunta = QStringLiteral("Substituir o registro de CENTRO em 03/2026, como está gravado agora, pelos "
+                                            "dados digitados ?");
+    // the next Gravar asks; Não writes nothing
+    t.dialogos().asked.clear();
+    t.dialogos().answers = {Msg::AnsNo};
     QVERIFY(!b.salva());
+    QCOMPARE(t.dialogos().asked.size(), 1);
+    QCOMPARE(t.dialogos().last().prompt, pergunta);
+    QCOMPARE(b.lista()->count(), 1);
+    // a close answered Sim asks the same; Não keeps the window open with what was typed
+    t.dialogos().asked.clear();
+    t.dialogos().answers = {Msg::AnsYes, Msg::AnsNo};
+    QVERIFY(!b.close());
+    QCOMPARE(t.dialogos().asked.size(), 2);
+    QCOMPARE(t.dialogos().last().prompt, pergunta);
+    QCOMPARE(b.TxtEntradas->text(), QStringLiteral("200,00"));
+    QCOMPARE(tabela(QStringLiteral("SELECT CodCongrega, Entradas FROM TotIgrejas")), QStringList{QStringLiteral("7|10000")});
+    // Sim: CENTRO's one row holds what this window typed
+    t.dialogos().asked.clear();
+    t.dialogos().answers = {Msg::AnsYes};
+    QVERIFY(b.salva());
+    QCOMPARE(t.dialogos().asked.size(), 1);
+    QCOMPARE(tabela(QStringLiteral("SELECT CodCongrega, Entradas FROM TotIgrejas")), QStringList{QStringLiteral("7|20000")});
+    QCOMPARE(b.lista()->count(), 1);
+    QVERIFY(b.lista()->item(0)->text().contains(QStringLiteral("200,00")));
+}
+
+// After a refusal, the fields changed to a congregation the list shows: the close answered Sim
+// meets the list's own check, and the window stays open with what was typed.
+void TstSetor::fechaAposARecusa()
+{
+    ProgramaTeste t;
+    prepara(t);
+    regras();
+    Executa_SQL(QStringLiteral("INSERT INTO Igrejas VALUES (12, 7, 'CENTRO', 6), (12, 9, 'VILA', 3)"));
+    Executa_SQL(QStringLiteral("INSERT INTO TotIgrejas VALUES (3, 12, 7, 2026, 3, 100000, 50000, 0, 0, 0, 0), "
+                               "(4, 12, 9, 2026, 3, 20000, 0, 0, 0, 0, 0)"));
+    TotaisIgrejas w;
+    w.carrega();
+    seleciona(w, 1); // VILA
+    w.edita();
+    Executa_SQL(QStringLiteral("UPDATE TotIgrejas SET Entradas = 30000 WHERE Codigo = 4"));
+    QVERIFY(!w.salva());
+    w.CboIgreja->setCurrentIndex(w.CboIgreja->findData(7));
+    t.dialogos().asked.clear();
+    t.dialogos().answers = {Msg::AnsYes};
+    QVERIFY(!w.close());
+    QVERIFY(!w.fechada());
+    QCOMPARE(t.dialogos().asked.size(), 2);
     QCOMPARE(t.dialogos().last().prompt, QStringLiteral("A Igreja selecionada já encontra-se na lista abaixo."));
-    QCOMPARE(celula(QStringLiteral("SELECT COUNT(*) FROM TotIgrejas")), QStringLiteral("1"));
+    QCOMPARE(w.TxtEntradas->text(), QStringLiteral("200,00"));
+    // Não at the question: the window closes, as asked
+    t.dialogos().answers = {Msg::AnsNo};
+    QVERIFY(w.close());
+    QCOMPARE(tabela(QStringLiteral("SELECT Codigo, Entradas FROM TotIgrejas ORDER BY Codigo")),
+             (QStringList{QStringLiteral("3|100000"), QStringLiteral("4|30000")}));
+}
+
+// A refusal whose list could not be read again (the read failed, answered Não) says nothing of
+// the list, and promises nothing of the next Gravar; a close answered Sim keeps the window open.
+void TstSetor::recusaSemRelerALista()
+{
+    ProgramaTeste t;
+    prepara(t);
+    regras();
+    Executa_SQL(QStringLiteral("INSERT INTO Igrejas VALUES (12, 7, 'CENTRO', 6), (12, 9, 'VILA', 3)"));
+    Executa_SQL(QStringLiteral("INSERT INTO TotIgrejas VALUES (3, 12, 7, 2026, 3, 100000, 50000, 0, 0, 0, 0)"));
+    TotaisIgrejas w;
+    w.carrega();
+    const auto digita = [&](int igreja) {
+        w.CboIgreja->setCurrentIndex(w.CboIgreja->findData(igreja));
+        for (QLineEdit *e : {w.TxtEntradas, w.TxtSaidas, w.TxtAluguel, w.TxtAgua, w.TxtLuz, w.TxtPrebenda})
+            e->setText(QStringLiteral("0,00"));
+    };
+    // another instance stores VILA's month; the list's read then fails (its names' table is
+    // gone), so the list does not show it
+    Executa_SQL(QStringLiteral("INSERT INTO TotIgrejas VALUES (4, 12, 9, 2026, 3, 100, 0, 0, 0, 0, 0)"));
+    Executa_SQL(QStringLiteral("ALTER TABLE Igrejas RENAME TO IgrejasGuardadas"));
+    t.dialogos().onAsk = nullptr; // the failed reads are expected
+    digita(9);
+    t.dialogos().asked.clear();
+    t.dialogos().answers = {Msg::AnsNo, Msg::AnsOk};
+    QVERIFY(!w.salva());
+    QCOMPARE(t.dialogos().asked.size(), 2);
+    QVERIFY(t.dialogos().asked.first().title.startsWith(QStringLiteral("<<< Ocorrência de Erro")));
+    QCOMPARE(t.dialogos().last().prompt, QStringLiteral("A Igreja selecionada já tem valores gravados em 03/2026.\rNada foi "
+                                                        "gravado. Os dados digitados continuam nos campos."));
+    QCOMPARE(w.lista()->count(), 1);
+    // the row under edit changed elsewhere, the list not read again
+    Executa_SQL(QStringLiteral("ALTER TABLE IgrejasGuardadas RENAME TO Igrejas"));
+    TotaisIgrejas v;
+    v.carrega();
+    QCOMPARE(v.lista()->count(), 2);
+    seleciona(v, 0);
+    v.edita();
+    QVERIFY(v.emEdicao().isValid());
+    Executa_SQL(QStringLiteral("UPDATE TotIgrejas SET Entradas = 100100 WHERE Codigo = 3"));
+    Executa_SQL(QStringLiteral("ALTER TABLE Igrejas RENAME TO IgrejasGuardadas"));
+    t.dialogos().asked.clear();
+    t.dialogos().answers = {Msg::AnsNo, Msg::AnsOk};
+    QVERIFY(!v.salva());
+    QCOMPARE(t.dialogos().last().prompt, QStringLiteral("O registro em edição foi alterado ou removido em outra janela ou em "
+                                                        "outro programa.\rNada foi gravado. Os dados digitados continuam "
+                                                        "nos campos."));
+    // the close answered Sim: refused again, the window stays open with what was typed
+    t.dialogos().asked.clear();
+    t.dialogos().answers = {Msg::AnsYes, Msg::AnsNo, Msg::AnsOk};
+    QVERIFY(!v.close());
+    QVERIFY(!v.fechada());
+    QCOMPARE(t.dialogos().asked.size(), 3);
+    QCOMPARE(v.TxtEntradas->text(), QStringLiteral("1.000,00"));
+    QCOMPARE(tabela(QStringLiteral("SELECT Codigo, CodCongrega, Entradas FROM TotIgrejas ORDER BY Codigo")),
+             (QStringList{QStringLiteral("3|7|100100"), QStringLiteral("4|9|100")}));
 }
 
 // A month that could not be read (another program holds the file, answered Não) is never shown
