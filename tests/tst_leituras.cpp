@@ -2,6 +2,7 @@
 // dialog answered Não, the start-up, the windows that open on a read and the month box of a
 // window say nothing of the data, print nothing and store nothing.
 #include "Departamentos.h"
+#include "Descricoes.h"
 #include "Funcoes.h"
 #include "Igrejas.h"
 #include "ImpDeptos.h"
@@ -49,6 +50,7 @@ void TstLeituras::leituraDesistida_data()
     QTest::newRow("departamentos") << "Departamentos" << QStringList{kOcupada};
     QTest::newRow("movimentos de departamento") << "Movto_Deptos" << QStringList{kOcupada};
     QTest::newRow("fechamento de departamentos") << "ImpDeptos" << QStringList{kOcupada};
+    QTest::newRow("históricos") << "Descricoes" << QStringList{kOcupada};
     QTest::newRow("mês de referência") << "mes" << QStringList{};
 }
 
@@ -84,13 +86,15 @@ void TstLeituras::leituraDesistida()
         QCOMPARE(caixa.currentText(), QStringLiteral("MARÇO / 2026"));
     } else {
         // the window closes, asking nothing more: its empty boxes or lists would pass for a
-        // program without parameters, a sector without congregations, no departments
+        // program without parameters, a sector without congregations, no departments, no
+        // descriptions
         const QHash<QString, std::function<Janela *()>> janelas{
             {QStringLiteral("Parametr"), [] { return new Parametr; }},
             {QStringLiteral("Igrejas"), [] { return new Igrejas; }},
             {QStringLiteral("Departamentos"), [] { return new Departamentos; }},
             {QStringLiteral("Movto_Deptos"), [] { return new Movto_Deptos; }},
             {QStringLiteral("ImpDeptos"), [] { return new ImpDeptos; }},
+            {QStringLiteral("Descricoes"), [] { return new Descricoes; }},
         };
         std::unique_ptr<Janela> w(janelas.value(caso)());
         w->carrega();
