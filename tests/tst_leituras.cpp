@@ -1,6 +1,7 @@
 // A read that was given up is no answer: with the file held by another program and the common
 // dialog answered Não, the start-up, the windows that open on a read and the month box of a
 // window say nothing of the data, print nothing and store nothing.
+#include "Avisos.h"
 #include "Departamentos.h"
 #include "Descricoes.h"
 #include "Funcoes.h"
@@ -51,6 +52,7 @@ void TstLeituras::leituraDesistida_data()
     QTest::newRow("movimentos de departamento") << "Movto_Deptos" << QStringList{kOcupada};
     QTest::newRow("fechamento de departamentos") << "ImpDeptos" << QStringList{kOcupada};
     QTest::newRow("históricos") << "Descricoes" << QStringList{kOcupada};
+    QTest::newRow("avisos para hoje") << "Avisos" << QStringList{kOcupada};
     QTest::newRow("mês de referência") << "mes" << QStringList{};
 }
 
@@ -87,7 +89,7 @@ void TstLeituras::leituraDesistida()
     } else {
         // the window closes, asking nothing more: its empty boxes or lists would pass for a
         // program without parameters, a sector without congregations, no departments, no
-        // descriptions
+        // descriptions, a day without appointments
         const QHash<QString, std::function<Janela *()>> janelas{
             {QStringLiteral("Parametr"), [] { return new Parametr; }},
             {QStringLiteral("Igrejas"), [] { return new Igrejas; }},
@@ -95,6 +97,7 @@ void TstLeituras::leituraDesistida()
             {QStringLiteral("Movto_Deptos"), [] { return new Movto_Deptos; }},
             {QStringLiteral("ImpDeptos"), [] { return new ImpDeptos; }},
             {QStringLiteral("Descricoes"), [] { return new Descricoes; }},
+            {QStringLiteral("Avisos"), [] { return new Avisos; }},
         };
         std::unique_ptr<Janela> w(janelas.value(caso)());
         w->carrega();
