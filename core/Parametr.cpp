@@ -89,8 +89,12 @@ void Parametr::Form_Load()
         Centraliza_Form(this, p, QString());
     Carrega_Combo_Param();
     Carrega_Combo_Mes();
-    Carrega_Campos();
+    const bool lidos = Carrega_Campos();
     Salvo = true;
+    // Empty boxes for a row that could not be read would pass for a program without its
+    // parameters (and leave the bank fields open to anybody): the window closes, asking nothing.
+    if (!lidos)
+        fecha();
 }
 
 void Parametr::Carrega_Combo_Param()
@@ -120,11 +124,13 @@ void Parametr::Posiciona_Combo(QComboBox *combo, const QString &valor)
     }
 }
 
-void Parametr::Carrega_Campos()
+bool Parametr::Carrega_Campos()
 {
     Ampulheta ampulheta;
     RecordSet rs;
-    if (Tenta([&] { rs = Abre_Consulta(QStringLiteral("ProcPesqParametros")); }) && !rs.eof()) {
+    if (!Tenta([&] { rs = Abre_Consulta(QStringLiteral("ProcPesqParametros")); }))
+        return false;
+    if (!rs.eof()) {
         const QString codigo = rs.text(QStringLiteral("Codigo"));
         TxtCodigo->setText(IsNumeric(codigo) ? QStringLiteral("%1").arg(qlonglong(Vb::toDouble(codigo)), 4, 10, QLatin1Char('0'))
                                              : codigo);
@@ -144,6 +150,7 @@ void Parametr::Carrega_Campos()
     const bool especial = Usuario == Settings::text(QStringLiteral("parameters/special_user"));
     for (QLineEdit *e : {TxtBanco, TxtAgencia, TxtConta})
         e->setReadOnly(!especial && !e->text().isEmpty());
+    return true;
 }
 
 bool Parametr::Valida_Campos() const

@@ -32,7 +32,8 @@ protected:
 private:
     void Carrega_Combo_Param();
     void Carrega_Combo_Mes();
-    void Carrega_Campos();
+    // False when the row could not be read and the user gave up.
+    bool Carrega_Campos();
     void Posiciona_Combo(QComboBox *combo, const QString &valor);
     bool Valida_Campos() const;
     // True when the row was stored.

@@ -42,6 +42,7 @@ void ParamArray::clear()
 {
     for (QString &s : m_slots)
         s.clear();
+    m_semRegistro = false;
 }
 
 QString Titulo()
@@ -78,13 +79,14 @@ QString quatroDigitos(const QString &texto)
 
 } // namespace
 
-void Carrega_Parametros()
+bool Carrega_Parametros()
 {
     Ampulheta ampulheta;
     RecordSet rs;
     if (!Tenta([&] { rs = Abre_Consulta(QStringLiteral("ProcPesqParametros")); }))
-        return;
+        return false;
     const QString titulo = QStringLiteral("Zazadava Zeradarere ") + Versao_Programa();
+    Param.defineSemRegistro(rs.eof());
     if (rs.eof()) {
         Param(1) = QStringLiteral("0000");
         Param(2) = Param(3) = Param(4) = QStringLiteral("NADA CONSTA");
@@ -93,7 +95,7 @@ void Carrega_Parametros()
         Param(10) = QString::number(Clock::today().year());
         Param(11) = QStringLiteral("NADA CONSTA");
         Param(99) = titulo + QStringLiteral(" - ") + Param(3) + QStringLiteral(" / ") + Param(4);
-        return;
+        return true;
     }
     Param(1) = quatroDigitos(rs.text(QStringLiteral("Codigo")));
     Param(2) = rs.text(QStringLiteral("Razao"));
@@ -102,11 +104,14 @@ void Carrega_Parametros()
     Param(8) = rs.text(QStringLiteral("Tipo"));
     Param(9) = rs.text(QStringLiteral("Mes"));
     Param(10) = rs.text(QStringLiteral("Ano"));
+    // The row was read: without the INI file the central host stays as it was (unknown at the
+    // start), and so does the caption.
     if (!Tenta([&] { Param(11) = Le_Ini(Caminho_Ini(), QStringLiteral("[Server]")); }))
-        return;
+        return true;
     const int mes = int(Vb::roundEven(Val(Param(9))));
     Param(99) = QStringLiteral(" ") + titulo + QStringLiteral(" - ") + Param(3) + QStringLiteral(" / ") + Param(4)
         + QStringLiteral(" / ") + Nome_Mes(mes, QString()) + QStringLiteral("-") + Param(10);
+    return true;
 }
 
 QString Le_Ini(const QString &arquivo, const QString &secao)
@@ -189,8 +194,7 @@ void Mostra_Periodo(QWidget *ctl)
 void Mostra_Periodo(QWidget *ctl, const PeriodoJanela &periodo)
 {
     // Without a parameters row there is no working month to name: the box keeps its text.
-    const RecordSet rs = Abre_Consulta(QStringLiteral("ProcPesqParametros"));
-    if (rs.eof())
+    if (periodo.semParametros)
         return;
     const QString texto = Nome_Mes(int(Vb::roundEven(Val(periodo.mes))), QString()) + QStringLiteral(" / ") + periodo.ano;
     if (auto *e = qobject_cast<QLineEdit *>(ctl)) {

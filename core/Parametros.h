@@ -13,10 +13,16 @@ class ParamArray {
 public:
     QString &operator()(int slot);
     const QString &operator()(int slot) const;
+    // Empties every slot, and forgets what the last load found.
     void clear();
+    // Whether the last Carrega_Parametros found no parameters row: the slots then hold the
+    // defaults (this month of today's year), which name no working month.
+    bool semRegistro() const { return m_semRegistro; }
+    void defineSemRegistro(bool sem) { m_semRegistro = sem; }
 
 private:
     QString m_slots[100];
+    bool m_semRegistro = false;
 };
 extern ParamArray Param;
 
@@ -30,15 +36,17 @@ QString Titulo();
 int Revisao();
 QString Versao_Programa();
 
-void Carrega_Parametros();
+// Fills Param from the parameters row (or the defaults without one) and the INI file. False
+// when the row could not be read and the user gave up: Param then keeps what it held.
+bool Carrega_Parametros();
 QString Le_Ini(const QString &arquivo, const QString &secao);
 // Writes the default INI file (seven lines, CR LF, Latin-1).
 void Grava_Ini_Padrao(const QString &arquivo);
 QString Caminho_Ini(); // program folder + \OrvLumedra.ini
 // Names the working month ("MARÇO / 2026") in a window's month box: the month of this
 // instance's parameters, which its windows list and save into (another instance may have moved
-// the stored row since), or the period a window read with its lines. Only while the parameters
-// row exists: without one the box keeps its text.
+// the stored row since), or the period a window read with its lines. It reads nothing: a period
+// read while the program had no parameters row names no month, and the box keeps its text.
 struct PeriodoJanela;
 void Mostra_Periodo(QWidget *ctl);
 void Mostra_Periodo(QWidget *ctl, const PeriodoJanela &periodo);

@@ -5,7 +5,7 @@
 
 PeriodoJanela PeriodoJanela::Le()
 {
-    return PeriodoJanela{Param(1), Param(10), Param(9), Param(3), Param(4)};
+    return PeriodoJanela{Param(1), Param(10), Param(9), Param(3), Param(4), Param.semRegistro()};
 }
 
 qint64 PeriodoJanela::numCodIg() const

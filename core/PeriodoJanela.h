@@ -13,6 +13,9 @@
 struct PeriodoJanela {
     QString codIg, ano, mes;    // Param(1), Param(10), Param(9) ("0012", "2026", "11")
     QString setor, congregacao; // Param(3), Param(4): the names the printouts head a page with
+    // Read while the program had no parameters row: the month is today's default, which no
+    // month box names.
+    bool semParametros = false;
 
     // The working period as the parameters give it now.
     static PeriodoJanela Le();

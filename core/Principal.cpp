@@ -278,10 +278,18 @@ void PrincipalJanela::Atualiza_Usuario()
     m_usu->setText(QStringLiteral("USUÁRIO: ") + Usuario);
 }
 
-void PrincipalJanela::MDIForm_Load()
+bool PrincipalJanela::MDIForm_Load()
 {
-    Carrega_Parametros();
+    if (!Carrega_Parametros()) {
+        // Without its parameters every window would list nothing and every save would fail:
+        // the start ends here, as it does without a database.
+        Msg::box(QStringLiteral("Sistema com problemas na base de dados.\rNão foi possível ler os parâmetros do sistema: "
+                                "o sistema será encerrado."),
+                 Msg::Ok, Msg::Exclamation, QStringLiteral("Erro Interno"));
+        return false;
+    }
     setWindowTitle(Param(99));
+    return true;
 }
 
 Janela *PrincipalJanela::Janela_Aberta(const QString &nome) const

@@ -30,8 +30,10 @@ public:
     PrincipalJanela();
     ~PrincipalJanela() override;
 
-    // Parameters and caption (the load step after the file steps).
-    void MDIForm_Load();
+    // Parameters and caption (the load step after the file steps). False when the parameters
+    // could not be read and the user gave up: the program cannot run without them, and
+    // ends after saying so.
+    bool MDIForm_Load();
     // Login when nobody is logged in, the sector-level items, the day's notices.
     void Ativacao();
     // Shows the login modally; true after a valid login.

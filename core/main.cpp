@@ -31,7 +31,9 @@ int main(int argc, char **argv)
     Registra_Janelas_Exchange();
 
     PrincipalJanela principal;
-    principal.MDIForm_Load();
+    // Without its parameters (their read given up) the program does not start.
+    if (!principal.MDIForm_Load())
+        return 0;
     principal.show();
     principal.Posiciona_QRCode();
     QTimer::singleShot(0, &principal, [&principal] {

@@ -157,9 +157,13 @@ void Descricoes::Form_Load()
 {
     if (QWidget *pai = Principal())
         Centraliza_Form(this, pai, QString());
-    Carrega_Combo(CboCargo, QStringLiteral("ProcPesqCargos"), QStringLiteral("Descr"), QStringLiteral("Codigo"));
+    const bool cargos = Carrega_Combo(CboCargo, QStringLiteral("ProcPesqCargos"), QStringLiteral("Descr"),
+                                      QStringLiteral("Codigo"));
     CboCargo->setCurrentIndex(-1);
-    Seta_Label();
+    // One question for the opening: a read that failed (answered Não) ends it, and the window,
+    // whose empty list would pass for a congregation without descriptions, closes.
+    if (!Seta_Label() || !cargos)
+        fecha();
 }
 
 void Descricoes::OptOfertas_Click()
@@ -194,7 +198,7 @@ void Descricoes::Seta_Tela(bool dizimos)
     Kit::geo(CmdEnvia, 9285, dizimos ? 1800 : 1560, 648, 435);
 }
 
-void Descricoes::Seta_Label()
+bool Descricoes::Seta_Label()
 {
     // A change of kind leaves any record taken into the fields where it is.
     esqueceEdicao();
@@ -217,18 +221,19 @@ void Descricoes::Seta_Label()
         CmdEnvia->setEnabled(true);
         ChkCargos->setVisible(false);
     }
-    Carrega_Dados();
+    return Carrega_Dados();
 }
 
-void Descricoes::Carrega_Dados()
+bool Descricoes::Carrega_Dados()
 {
     Ampulheta ampulheta;
     lePeriodo();
     if (listaDados())
-        return;
+        return true;
     // Not read: no line of the kind shown before stays under this kind's heading.
     LstDescricao->limpa();
     esqueceRegistros();
+    return false;
 }
 
 bool Descricoes::Relista()

@@ -41,8 +41,9 @@ public:
     void Timer_Timer();
 
     // Procedures of the window.
-    void Carrega_Dados();
-    void Seta_Label();
+    // False when the list could not be read and the user gave up (the list is then empty).
+    bool Carrega_Dados();
+    bool Seta_Label();
     void Seta_Tela(bool dizimos);
     void Conta_Regs();
     // Asks to save what is typed before the kind changes or the window closes; false when a save

@@ -152,18 +152,19 @@ Money Valor_Remessa(const PeriodoJanela &periodo)
     return rs.money(QStringLiteral("Total")); // a month without remittances sums to null: 0
 }
 
-bool Transmitiu(const PeriodoJanela &periodo)
+std::optional<bool> Transmitiu(const PeriodoJanela &periodo)
 {
     Ampulheta ampulheta;
     bool achou = false;
-    Tenta([&] {
-        achou = false;
-        if (!Tem_Tabela())
-            return;
-        const RecordSet rs = Abre_Consulta(QStringLiteral("Select Usuario From Transmissao Where Mes = ? And Ano = ?"),
-                                           {periodo.numMes(), periodo.numAno()});
-        achou = !rs.isEmpty();
-    });
+    if (!Tenta([&] {
+            achou = false;
+            if (!Tem_Tabela())
+                return;
+            const RecordSet rs = Abre_Consulta(QStringLiteral("Select Usuario From Transmissao Where Mes = ? And Ano = ?"),
+                                               {periodo.numMes(), periodo.numAno()});
+            achou = !rs.isEmpty();
+        }))
+        return std::nullopt;
     return achou;
 }
 
@@ -182,7 +183,10 @@ bool Confirma_Impressao(Money saldo, Money saldoAnterior, const PeriodoJanela &p
         && Msg::box(QStringLiteral("Saldo Irregular. Deseja Imprimir ?"), Msg::YesNo, Msg::Question, Titulo(), Msg::AnsNo)
             != Msg::AnsYes)
         return false;
-    if (!Transmitiu(periodo)) {
+    const std::optional<bool> transmitido = Transmitiu(periodo);
+    if (!transmitido)
+        return false; // not read, and given up: nothing is said of the month, nothing printed
+    if (!*transmitido) {
         Msg::box(QStringLiteral("Antes de Imprimir será necessária a Transmissão de dados.") + QChar(13)
                      + QStringLiteral("Acesse a opção 'Exportações' e 'Dados para o Tarvex'."),
                  Msg::Ok, Msg::Information, Titulo());

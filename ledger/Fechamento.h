@@ -59,15 +59,16 @@ TotaisFechamento Calcula_Totais(const QVector<LinhaFechamento> &linhas, Money sa
 QVector<LinhaFechamento> Le_Lancamentos(const QString &tipo, const PeriodoJanela &periodo);
 QVector<LinhaFechamento> Le_Igrejas(const PeriodoJanela &periodo);
 Money Valor_Remessa(const PeriodoJanela &periodo);
-// Whether the month has its Transmissao row; a failure goes through the common error dialog
-// and gives false.
-bool Transmitiu(const PeriodoJanela &periodo);
+// Whether the month has its Transmissao row (false too without the table). A failed read goes
+// through the common error dialog; given up, there is no answer.
+std::optional<bool> Transmitiu(const PeriodoJanela &periodo);
 
 // A typed amount: the number of a numeric text, zero otherwise.
 Money Valor_Digitado(const QString &texto);
 
 // The checks of the print button, in order, the transmission of the month the window lists
-// among them; true when the closing is to be printed.
+// among them; true when the closing is to be printed. A transmission that could not be read
+// ends the checks with no message of its own.
 bool Confirma_Impressao(Money saldo, Money saldoAnterior, const PeriodoJanela &periodo);
 
 // The printed closing of the cash book: the lines of a month, headed and closed with that

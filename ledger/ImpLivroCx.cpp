@@ -78,22 +78,24 @@ void ImpLivroCx::Form_Load()
     if (Principal())
         Centraliza_Form(this, Principal(), QString());
     m_periodo = PeriodoJanela::Le();
-    // A month read in part would be shown, and printed, as the whole month: the first read that
-    // fails (answered Não) ends the opening, and the window closes.
-    if (!Tenta([&] { Mostra_Periodo(CboMesAno, m_periodo); }) || !Carrega_Lancamentos(QStringLiteral("O"))
-        || !Carrega_Lancamentos(QStringLiteral("D")) || !Carrega_Lancamentos(QStringLiteral("S"))
-        || (Param(8) != QLatin1String("C") && !Carrega_Igrejas()))
+    Mostra_Periodo(CboMesAno, m_periodo);
+    // A month read in part would be shown, and printed, as the whole month, and totals missing
+    // a read as its totals: the first read that fails (answered Não) ends the opening, and the
+    // window closes.
+    if (!Carrega_Lancamentos(QStringLiteral("O")) || !Carrega_Lancamentos(QStringLiteral("D"))
+        || !Carrega_Lancamentos(QStringLiteral("S")) || (Param(8) != QLatin1String("C") && !Carrega_Igrejas()))
         fecha();
 }
 
-void ImpLivroCx::Adiciona(const QVector<LinhaFechamento> &linhas)
+bool ImpLivroCx::Adiciona(const QVector<LinhaFechamento> &linhas)
 {
     for (const LinhaFechamento &l : linhas) {
         LstLivroCx->addItem(l.texto);
         m_linhas.append(l);
     }
-    Calcula_Saldo();
+    const bool somou = Calcula_Saldo();
     Conta_Regs();
+    return somou;
 }
 
 bool ImpLivroCx::Carrega_Lancamentos(const QString &tipo)
@@ -102,8 +104,7 @@ bool ImpLivroCx::Carrega_Lancamentos(const QString &tipo)
     QVector<LinhaFechamento> linhas;
     if (!Tenta([&] { linhas = Le_Lancamentos(tipo, m_periodo); }))
         return false;
-    Adiciona(linhas);
-    return true;
+    return Adiciona(linhas);
 }
 
 bool ImpLivroCx::Carrega_Igrejas()
@@ -112,8 +113,7 @@ bool ImpLivroCx::Carrega_Igrejas()
     QVector<LinhaFechamento> linhas;
     if (!Tenta([&] { linhas = Le_Igrejas(m_periodo); }))
         return false;
-    Adiciona(linhas);
-    return true;
+    return Adiciona(linhas);
 }
 
 void ImpLivroCx::Conta_Regs()
@@ -122,17 +122,18 @@ void ImpLivroCx::Conta_Regs()
     LblRegs->setText(Kit::Texto_Registros(n));
 }
 
-void ImpLivroCx::Calcula_Saldo()
+bool ImpLivroCx::Calcula_Saldo()
 {
     Money remessas;
     if (!Tenta([&] { remessas = Valor_Remessa(m_periodo); }))
-        return; // the boxes keep what they had
+        return false; // the boxes keep what they had
     const TotaisFechamento t = Calcula_Totais(m_linhas, Valor_Digitado(TxtSalAnt->text()), remessas);
     TxtEntradas->setText(t.entradas.format());
     TxtSaidas->setText(t.saidas.format());
     TxtRemessas->setText(t.remessas.format());
     TxtSaldo->setText(t.saldo.format());
     Cor_Saldo(Kit::Amarelo);
+    return true;
 }
 
 void ImpLivroCx::TxtSalAnt_LostFocus()

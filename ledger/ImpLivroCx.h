@@ -29,12 +29,13 @@ protected:
     void Form_Load() override;
 
 private:
-    // False when the read failed and the user gave up (nothing was added).
+    // False when a read failed and the user gave up (the lines, or the totals with them).
     bool Carrega_Lancamentos(const QString &tipo);
     bool Carrega_Igrejas();
-    void Adiciona(const QVector<LinhaFechamento> &linhas);
+    bool Adiciona(const QVector<LinhaFechamento> &linhas);
     void Conta_Regs();
-    void Calcula_Saldo();
+    // False when the remittances could not be read: the boxes keep what they had.
+    bool Calcula_Saldo();
     void Imprime_Mov_Mensal();
     void Cor_Saldo(const QColor &cor);
 

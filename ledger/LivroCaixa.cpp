@@ -447,7 +447,7 @@ bool LivroCaixa::Carrega_Lancamentos()
     m_lidos = std::move(lidos);
     LstLivroCx->carrega(linhas);
     // The month box names the month listed.
-    Tenta([this] { Mostra_Periodo(CboMesAno, periodo()); });
+    Mostra_Periodo(CboMesAno, periodo());
     Calcula_Saldo();
     Conta_Regs();
     return true;

@@ -25,19 +25,22 @@ void Avisos::Form_Load()
 {
     if (QWidget *p = Principal())
         Centraliza_Form(this, p, QString());
-    Carrega_Lancamentos();
+    // An empty list for appointments that could not be read would pass for a day without any.
+    if (!Carrega_Lancamentos())
+        fecha();
 }
 
-void Avisos::Carrega_Lancamentos()
+bool Avisos::Carrega_Lancamentos()
 {
     const QDate hoje = Clock::today();
     const QStringList params = {Param(1), QString::number(hoje.year()), QString::number(hoje.month()),
                                 QString::number(hoje.day())};
     RecordSet rs;
     if (!Tenta([&] { rs = Abre_Proc(QStringLiteral("ProcPesqAgendaHoje"), params); }))
-        return;
+        return false;
     QVector<std::pair<QString, QVariant>> linhas;
     for (; !rs.eof(); rs.moveNext())
         linhas.append({rs.text(QStringLiteral("Descricao")), QVariant()});
     LstAvisos->carrega(linhas);
+    return true;
 }

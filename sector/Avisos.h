@@ -20,5 +20,6 @@ protected:
     bool recolheAoFechar() const override { return false; }
 
 private:
-    void Carrega_Lancamentos();
+    // False when the day's appointments could not be read and the user gave up.
+    bool Carrega_Lancamentos();
 };

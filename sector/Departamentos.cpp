@@ -38,11 +38,16 @@ void Departamentos::Form_Load()
 {
     if (Principal())
         Centraliza_Form(this, Principal(), QString());
-    Carrega_Departamentos();
+    // A list that could not be read (answered Não) would pass for a congregation without
+    // departments: the window closes.
+    if (!Carrega_Departamentos()) {
+        fecha();
+        return;
+    }
     TxtDepto->setFocus();
 }
 
-void Departamentos::Carrega_Departamentos()
+bool Departamentos::Carrega_Departamentos()
 {
     Ampulheta ampulheta;
     lista()->limpa();
@@ -52,8 +57,10 @@ void Departamentos::Carrega_Departamentos()
     esqueceRegistros();
     lePeriodo();
     QVector<std::pair<QString, QVariant>> linhas;
-    if (leDepartamentos(linhas))
-        lista()->carrega(linhas);
+    if (!leDepartamentos(linhas))
+        return false;
+    lista()->carrega(linhas);
+    return true;
 }
 
 bool Departamentos::Relista()

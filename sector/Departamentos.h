@@ -35,7 +35,8 @@ protected:
     bool Relista() override;
 
 private:
-    void Carrega_Departamentos();
+    // False when the read failed and the user gave up (the list stays empty).
+    bool Carrega_Departamentos();
     // The departments as stored; false when the read failed (nothing changes).
     bool leDepartamentos(QVector<std::pair<QString, QVariant>> &linhas);
 

@@ -43,14 +43,19 @@ void Igrejas::Form_Load()
 {
     if (Principal())
         Centraliza_Form(this, Principal(), QString());
-    Carrega_Combo(CboTipo, QStringLiteral("SELECT Tipo, Descricao FROM TipoCalculo"), QStringLiteral("Descricao"),
-                  QStringLiteral("Tipo"));
-    Carrega_Igrejas();
+    // One question for the opening: a read that failed (answered Não) ends it, and the window,
+    // whose empty list would pass for a sector without congregations, closes.
+    if (!Carrega_Combo(CboTipo, QStringLiteral("SELECT Tipo, Descricao FROM TipoCalculo"), QStringLiteral("Descricao"),
+                       QStringLiteral("Tipo"))
+        || !Carrega_Igrejas()) {
+        fecha();
+        return;
+    }
     TxtDescricao->setFocus();
     Foco_Ao_Ativar(this, TxtDescricao);
 }
 
-void Igrejas::Carrega_Igrejas()
+bool Igrejas::Carrega_Igrejas()
 {
     Ampulheta ampulheta;
     lista()->limpa();
@@ -60,8 +65,10 @@ void Igrejas::Carrega_Igrejas()
     esqueceRegistros();
     lePeriodo();
     QVector<std::pair<QString, QVariant>> linhas;
-    if (leIgrejas(linhas))
-        lista()->carrega(linhas);
+    if (!leIgrejas(linhas))
+        return false;
+    lista()->carrega(linhas);
+    return true;
 }
 
 bool Igrejas::Relista()

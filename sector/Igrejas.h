@@ -46,7 +46,8 @@ private:
         QString nome;
         int calculo = 0;
     };
-    void Carrega_Igrejas();
+    // False when the read failed and the user gave up (the list stays empty).
+    bool Carrega_Igrejas();
     // The sector's congregations as stored; false when the read failed (nothing changes).
     bool leIgrejas(QVector<std::pair<QString, QVariant>> &linhas);
 

@@ -153,10 +153,13 @@ void ImpDeptos::Form_Load()
     if (Principal())
         Centraliza_Form(this, Principal(), QString());
     m_periodo = PeriodoJanela::Le();
-    Tenta([&] { Mostra_Periodo(CboMesAno, m_periodo); });
-    Carrega_Combo(CboDepto, QStringLiteral("SELECT Codigo, Descricao FROM Departamentos WHERE CodIg = ?"),
-                  QStringLiteral("Descricao"), QStringLiteral("Codigo"), {Numero_Param(m_periodo.codIg)}, true);
+    Mostra_Periodo(CboMesAno, m_periodo);
+    const bool lido = Carrega_Combo(CboDepto, QStringLiteral("SELECT Codigo, Descricao FROM Departamentos WHERE CodIg = ?"),
+                                    QStringLiteral("Descricao"), QStringLiteral("Codigo"), {Numero_Param(m_periodo.codIg)}, true);
     CboDepto->setCurrentIndex(-1);
+    // The departments not read (answered Não): an empty list would pass for none.
+    if (!lido)
+        fecha();
 }
 
 // A month changed meanwhile in the parameters reaches the window when it reads its lines
@@ -167,7 +170,7 @@ void ImpDeptos::lePeriodo()
     if (periodo == m_periodo)
         return;
     m_periodo = periodo;
-    Tenta([&] { Mostra_Periodo(CboMesAno, m_periodo); });
+    Mostra_Periodo(CboMesAno, m_periodo);
 }
 
 void ImpDeptos::CboDepto_Click()

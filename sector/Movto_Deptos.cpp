@@ -105,20 +105,25 @@ void Movto_Deptos::Form_Load()
     if (Principal())
         Centraliza_Form(this, Principal(), QString());
     lePeriodo();
-    Tenta([&] { Mostra_Periodo(CboMesAno, periodo()); });
-    Carrega_Combo(CboDepto, QStringLiteral("SELECT Codigo, Descricao FROM Departamentos WHERE CodIg = ?"),
-                  QStringLiteral("Descricao"), QStringLiteral("Codigo"), {Setor::ParamInt(1)}, true);
+    Mostra_Periodo(CboMesAno, periodo());
+    // One question for the opening: a read that failed (answered Não) ends it, and the window,
+    // whose empty lists would pass for no departments and no descriptions, closes.
+    const bool lido = Carrega_Combo(CboDepto, QStringLiteral("SELECT Codigo, Descricao FROM Departamentos WHERE CodIg = ?"),
+                                    QStringLiteral("Descricao"), QStringLiteral("Codigo"), {Setor::ParamInt(1)}, true);
     CboDepto->setCurrentIndex(-1);
-    Carrega_Historico(QStringLiteral("E"));
+    if (!lido || !Carrega_Historico(QStringLiteral("E"))) {
+        fecha();
+        return;
+    }
     CboDepto->setFocus();
 }
 
-void Movto_Deptos::Carrega_Historico(const QString &tipo)
+bool Movto_Deptos::Carrega_Historico(const QString &tipo)
 {
     const QString sql = tipo == QLatin1String("S")
         ? QStringLiteral("SELECT Descricao || ' CT:' || Codigo AS Descr FROM Saidas WHERE CodIg = ?")
         : QStringLiteral("SELECT Descricao AS Descr FROM Ofertas WHERE CodIg = ?");
-    Carrega_Combo(CboHistorico, sql, QStringLiteral("Descr"), QString(), {Setor::ParamInt(1)}, true);
+    return Carrega_Combo(CboHistorico, sql, QStringLiteral("Descr"), QString(), {Setor::ParamInt(1)}, true);
 }
 
 QString Movto_Deptos::EntSai() const
@@ -193,7 +198,7 @@ bool Movto_Deptos::Carrega_Lancamentos()
     m_depto = depto;
     listaMovimentos(std::move(movs));
     if (outroMes) // the month box names the month listed
-        Tenta([&] { Mostra_Periodo(CboMesAno, periodo()); });
+        Mostra_Periodo(CboMesAno, periodo());
     Calcula_Saldo();
     return true;
 }

@@ -26,7 +26,8 @@ public:
     void OptEntrada_Click();
     void OptSaida_Click();
     void Timer_Timer();
-    void Carrega_Historico(const QString &tipo);
+    // False when the read failed and the user gave up.
+    bool Carrega_Historico(const QString &tipo);
     QString EntSai() const;
 
     QComboBox *CboMesAno, *CboDepto, *CboHistorico;

@@ -122,6 +122,8 @@ class TstFechamento : public QObject {
 private slots:
     void initTestCase() { installFontSubstitutes(); }
     void mesNaoLido();
+    void remessasNaoLidas();
+    void impressaoComABaseOcupada();
     void regraRemessa_data();
     void regraRemessa();
     void linhaIgreja();
@@ -294,6 +296,65 @@ void TstFechamento::mesNaoLido()
     QCOMPARE(t.dialogos().asked.size(), 1);
     QCOMPARE(t.dialogos().last().title, QStringLiteral("<<< Ocorrência de Erro 3187 >>>"));
     QVERIFY(w.fechada());
+}
+
+// The remittances cannot be read as the closing opens (answered Não): totals without them would
+// be shown as the month's. The opening ends at that one question, and the window closes.
+void TstFechamento::remessasNaoLidas()
+{
+    ProgramaTeste t;
+    preparaMes(t, QStringLiteral("C"));
+    lanca(1, QStringLiteral("O"), 3, QStringLiteral("OFERTA"), R("300,00"));
+    lanca(2, QStringLiteral("S"), 4, QStringLiteral("ALUGUEL CT:9"), R("100,00"));
+    Executa_SQL(QStringLiteral("DROP TABLE Remessas"));
+    ImpLivroCx w;
+    t.dialogos().answers = {Msg::AnsNo};
+    w.carrega();
+    QCOMPARE(t.dialogos().asked.size(), 1);
+    QVERIFY(t.dialogos().last().title.startsWith(QStringLiteral("<<< Ocorrência de Erro")));
+    QVERIFY(w.fechada());
+}
+
+// The closing of a transmitted month printed while another program holds the file: the
+// transmission could not be read, which is no "not transmitted". Answered Não, nothing is said
+// of the month and nothing printed; answered Sim once the file is free, the month is found
+// transmitted and the closing prints.
+void TstFechamento::impressaoComABaseOcupada()
+{
+    ProgramaTeste t;
+    copiaImpresso(t);
+    preparaMes(t, QStringLiteral("C"));
+    lanca(1, QStringLiteral("O"), 3, QStringLiteral("OFERTA"), R("300,00"));
+    criaTransmissao();
+    transmite(3);
+    ImpLivroCx w;
+    w.carrega();
+    w.findChild<QLineEdit *>(QStringLiteral("TxtSalAnt"))->setText(QStringLiteral("500,00"));
+    w.TxtSalAnt_LostFocus();
+    auto &d = t.dialogos();
+    const QString ocupada = QStringLiteral("<<< Ocorrência de Erro 3187 >>>");
+    BaseOcupada outra(t.arquivo(QStringLiteral("OrvLumedra.orv")));
+    QVERIFY(outra.ok());
+
+    d.asked.clear();
+    d.answers = {Msg::AnsNo};
+    w.CmdImprime_Click();
+    QCOMPARE(d.asked.size(), 1);
+    QCOMPARE(d.last().title, ocupada);
+    QVERIFY(t.impressos().isEmpty());
+
+    d.asked.clear();
+    d.answers = {Msg::AnsYes, Msg::AnsYes};
+    d.onAsk = [&](const Msg::Request &r) {
+        if (r.title == ocupada)
+            outra.solta();
+    };
+    w.CmdImprime_Click();
+    d.onAsk = nullptr;
+    QCOMPARE(d.asked.size(), 2);
+    QCOMPARE(d.asked[0].title, ocupada);
+    QCOMPARE(d.asked[1].prompt, QStringLiteral("Prepare a Impressora com papel A4. Tudo OK ?"));
+    QCOMPARE(t.impressos().last().kind, Item::End);
 }
 
 void TstFechamento::saldoAnteriorEPisca()

@@ -167,11 +167,12 @@ void TstParametros::mostraPeriodo()
     QComboBox combo;
     combo.setEditable(true);
     combo.setEditText(QStringLiteral("antes"));
-    Mostra_Periodo(&combo); // no row: unchanged
+    QVERIFY(Carrega_Parametros()); // no row: today's month, which names no working month
+    Mostra_Periodo(&combo); // unchanged
     QCOMPARE(combo.currentText(), QStringLiteral("antes"));
     t.gravaParametros(12, QStringLiteral("C"), 3, 2026);
-    Param(9) = QStringLiteral("3"); // as the start-up read the row
-    Param(10) = QStringLiteral("2026");
+    Grava_Ini_Padrao(Caminho_Ini());
+    QVERIFY(Carrega_Parametros()); // as the start-up read the row
     Mostra_Periodo(&combo);
     QCOMPARE(combo.currentText(), QStringLiteral("MARÇO / 2026"));
     // another instance moved the stored row on: this instance's windows list the month of its
@@ -180,9 +181,13 @@ void TstParametros::mostraPeriodo()
     QLineEdit edit;
     Mostra_Periodo(&edit);
     QCOMPARE(edit.text(), QStringLiteral("MARÇO / 2026"));
-    // a window's own period
+    // a window's own period, named from the period alone: nothing is read, even while another
+    // program holds the file
+    BaseOcupada outra(t.arquivo(QStringLiteral("OrvLumedra.orv")));
+    QVERIFY(outra.ok());
     Mostra_Periodo(&edit, PeriodoJanela{QStringLiteral("0012"), QStringLiteral("2025"), QStringLiteral("11"), QString(), QString()});
     QCOMPARE(edit.text(), QStringLiteral("NOVEMBRO / 2025"));
+    QVERIFY(t.dialogos().asked.isEmpty());
 }
 
 void TstParametros::habilitaMenus()
