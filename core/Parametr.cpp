@@ -195,16 +195,24 @@ bool Parametr::Salva_Campos()
         }
     }
     const QStringList params = Parametros_Salvar();
-    RecordSet rs;
-    if (!Tenta([&] { rs = Abre_Proc(QStringLiteral("ProcSelParametros"), params); }))
-        return false;
-    const QString grava = rs.eof() ? QStringLiteral("ProcInsParametros") : QStringLiteral("ProcUpdParametros");
-    if (!Tenta([&] { Executa_Proc(grava, params); }))
-        return false;
-    if (!Tenta([&] { Executa_Proc(QStringLiteral("ProcUpdParametro1"), params); }))
+    if (!Tenta([&] { gravaParametros(params); }))
         return false;
     Msg::box(QStringLiteral("Operação realizada com Sucesso."), Msg::Ok, Msg::Information, Titulo());
     return true;
+}
+
+void gravaParametros(const QStringList &params)
+{
+    // The check and the write in one transaction that holds the file's write lock from its
+    // start: two instances saving the first parameters at the same moment store one row, the
+    // second one rewriting the first's.
+    Na_Transacao([&](LocalDatabase &db) {
+        const bool existe = !db.openSaved(QStringLiteral("ProcSelParametros"), params).eof();
+        db.executeSaved(existe ? QStringLiteral("ProcUpdParametros") : QStringLiteral("ProcInsParametros"), params);
+        db.executeSaved(QStringLiteral("ProcUpdParametro1"), params);
+        if (existe)
+            db.executeSaved(QStringLiteral("ProcDelParametrosExtras"), {});
+    });
 }
 
 void Parametr::CmdGrava_Click()

@@ -10,6 +10,11 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 
+// Stores the parameters row from the eleven positional parameters of the save: inserted when
+// there is none, else the first row rewritten and any other removed (the one row that is read),
+// all in one write transaction.
+void gravaParametros(const QStringList &params);
+
 // The parameters window: the single row of Parametros (congregation, kind, working month
 // and year, bank data).
 class Parametr : public Janela {

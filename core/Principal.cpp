@@ -118,7 +118,9 @@ bool Passos_Iniciais()
     // The database of the old name takes the new one, but only once it is known as ours (and a
     // save cut short in it was rolled back under the name its journal belongs to).
     QString arquivo = banco;
-    if (!QFile::exists(banco)) {
+    // (a link there that leads to no file is the database's name all the same: the opening says
+    // what is wrong with it)
+    if (!QFile::exists(banco) && !QFileInfo(banco).isSymLink()) {
         arquivo = ProgramFolder::file(QStringLiteral("\\Lumedra.orv"));
         if (!QFile::exists(arquivo)) {
             Msg::box(QStringLiteral("Sistema com problemas na base de dados."), Msg::Ok, Msg::Exclamation,

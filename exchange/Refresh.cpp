@@ -255,7 +255,7 @@ void Atualizador::Refreshs()
     pausa(pausaPasso);
 }
 
-void Atualizador::naVez(const std::function<void()> &passo, bool cancelavel)
+void Atualizador::naVez(const std::function<void()> &passo, bool cedeVez)
 {
     QElapsedTimer espera;
     espera.start();
@@ -271,9 +271,10 @@ void Atualizador::naVez(const std::function<void()> &passo, bool cancelavel)
             if (!ocupada || espera.elapsed() >= esperaPelaGravacao)
                 throw;
         }
-        if (cancelavel)
+        if (cedeVez) {
             paraSeCancelado();
-        cede();
+            cede();
+        }
     }
 }
 
@@ -309,8 +310,12 @@ void Atualizador::gravaLocal(bool tudoOuNada, const std::function<void(LocalData
         }
         throw;
     }
-    // a commit that meets readers waits for them, and the rows written stay whatever the
-    // cancel button says meanwhile
+    // A commit that meets readers waits for them, and the rows written stay whatever the
+    // cancel button says meanwhile. A commit told busy keeps SQLite's pending lock on the item's
+    // connection, so that the readers end and no new read starts: a read of this instance's
+    // windows would wait for it too, and the run it interrupted could not let it go. So the
+    // commit is tried again without giving the screen a turn in between (the readers of the
+    // other instances end meanwhile).
     naVez([&] { t->commit(); }, false);
 }
 

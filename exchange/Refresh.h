@@ -96,11 +96,12 @@ private:
     // its next save may take the file in each gap before the wait looks, and the wait ends
     // busy though no save held the file for long. So a step told busy (a save's 3260 or a
     // read's 3187) runs again, each try waiting for the file only esperaPorTentativa (the
-    // connections it opens keep that wait), giving the screen a turn between tries (and, when
-    // cancelavel, the cancel button its say), until the file stayed busy for
-    // esperaPelaGravacao (another instance's refresh item holds it for its whole run); then the
-    // common dialog says so, and its Yes runs the item again.
-    void naVez(const std::function<void()> &passo, bool cancelavel = true);
+    // connections it opens keep that wait), with a turn of the screen and the cancel button's
+    // say between tries when cedeVez (a commit gives none: it holds the file while it waits,
+    // see gravaLocal), until the file stayed busy for esperaPelaGravacao (another instance's
+    // refresh item holds it for its whole run); then the common dialog says so, and its Yes
+    // runs the item again.
+    void naVez(const std::function<void()> &passo, bool cedeVez = true);
     // An item's writes in one transaction of their own.
     void gravaLocal(bool tudoOuNada, const std::function<void(LocalDatabase &)> &escreve);
     // The cancel button holds the focus: says so and stops the run.

@@ -25,7 +25,7 @@ QString FileError::cause(int e, Missing missing)
     case ENOMEM: return QStringLiteral("memória insuficiente");
     case EBUSY:
     case ETXTBSY: return QStringLiteral("o arquivo está em uso");
-    case ELOOP: return QStringLiteral("links demais no caminho");
+    case ELOOP: return QStringLiteral("um laço de links, ou links demais no caminho");
     case ENOEXEC: return QStringLiteral("o arquivo não é um programa");
     case EXDEV: return QStringLiteral("o destino está em outro disco");
     case ENODEV:
@@ -33,6 +33,7 @@ QString FileError::cause(int e, Missing missing)
     case TemporaryRemoved: return QStringLiteral("o arquivo temporário da gravação foi apagado por outro programa");
     case NotRegular: return QStringLiteral("não é um arquivo comum");
     case SymbolicLink: return QStringLiteral("é um link simbólico");
+    case DanglingLink: return QStringLiteral("é um link para um arquivo que não existe");
     default: return QStringLiteral("falha do sistema (código %1)").arg(e);
     }
 }
@@ -46,6 +47,7 @@ int FileError::number(int e, Missing missing)
     case EPERM:
     case EROFS: return 70;
     case ENOENT: return missing == MissingFile ? 53 : 76;
+    case DanglingLink: return 53;
     case ENOTDIR: return 76;
     case EEXIST: return 58;
     case EIO: return 57;

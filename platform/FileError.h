@@ -25,6 +25,10 @@ inline constexpr int NotRegular = -1001;
 // (75, "é um link simbólico").
 inline constexpr int SymbolicLink = -1002;
 
+// Not an errno value: the name is a symbolic link to a name where no file is (53, "é um link para
+// um arquivo que não existe").
+inline constexpr int DanglingLink = -1003;
+
 // The cause of a failure, from its errno value.
 QString cause(int errnoValue, Missing missing = MissingFile);
 

@@ -220,7 +220,7 @@ void recogniseOlder(const QString &path, const QString &base, const RawHeader &h
 {
     if (header.applicationId() != 0)
         throw notOurs(path, NotOursKind::Foreign);
-    const bool sideFiles = hotJournal(base) || QFileInfo::exists(base + QStringLiteral("-wal"));
+    const bool sideFiles = hotJournal(base) || walBeside(base);
     if (!sideFiles)
         checkSize(path, header);
     const QString name = QStringLiteral("orvlook-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1));
@@ -337,8 +337,10 @@ LocalDatabase::LocalDatabase(QString connectionName, QString path, bool readOnly
 std::unique_ptr<LocalDatabase> LocalDatabase::open(const QString &path, bool readOnly)
 {
     checkDriverLibrary();
-    if (!QFile::exists(path))
+    if (!QFile::exists(path)) {
+        checkLinkLeadsToAFile(path);
         throw OrvError(53, QStringLiteral("File not found: %1").arg(path));
+    }
     // Whose file it is comes first, from the file as it lies on the disk: nothing of a file that
     // is not ours is rolled back, upgraded or written beside it. Then the files beside it: no
     // write-ahead log, and a save cut short rolled back only from its own journal.

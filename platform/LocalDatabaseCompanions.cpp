@@ -4,12 +4,18 @@
 #include "LocalDatabaseInternal.h"
 
 #include "FileError.h"
+#include "Schema.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QVector>
 
 #include <cerrno>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <new>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -90,6 +96,7 @@ struct Rollback {
     quint32 pageSize = 0;
     quint32 pages = 0;
     QByteArray page1; // page 1 as the save found it, when the journal gives it back
+    QVector<QPair<quint32, qint64>> records; // each page given back, and where the journal holds it
 };
 
 Rollback readRollback(const QString &name, quint32 filePageSize)
@@ -147,8 +154,54 @@ Rollback readRollback(const QString &name, quint32 filePageSize)
                 return r;
             if (page == 1)
                 r.page1 = rec.mid(4, r.pageSize);
+            r.records.append({page, at - record + 4});
         }
     }
+}
+
+// Whether the file that the rollback would leave is an older file of ours, one without our
+// application id (its schema version and its two saved-query tables, as the opening knows one):
+// its pages up to the journal's page count, each one the journal gives back in place of the
+// file's, read by SQLite from memory.
+bool restoresOlderOfOurs(const Rollback &r, const QString &journal, const LocalDb::SqliteFile &file)
+{
+    const qint64 size = qint64(r.pages) * r.pageSize;
+    if (size <= 0 || size > std::numeric_limits<int>::max())
+        return false;
+    QByteArray image = file.head(int(size));
+    image.resize(size, '\0');
+    const Journal j(journal);
+    for (const auto &[page, at] : r.records) {
+        const QByteArray back = j.read(at, r.pageSize);
+        if (back.size() != qsizetype(r.pageSize))
+            return false;
+        image.replace(qint64(page - 1) * r.pageSize, r.pageSize, back);
+    }
+    sqlite3 *db = nullptr;
+    bool older = false;
+    if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        auto *bytes = static_cast<unsigned char *>(sqlite3_malloc64(sqlite3_uint64(size)));
+        if (!bytes) {
+            sqlite3_close(db);
+            throw std::bad_alloc();
+        }
+        std::memcpy(bytes, image.constData(), size_t(size));
+        // the connection owns the bytes from here, and frees them even when this fails
+        sqlite3_stmt *q = nullptr;
+        if (sqlite3_deserialize(db, "main", bytes, size, size, SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY)
+                == SQLITE_OK
+            && sqlite3_prepare_v2(db,
+                                  "SELECT application_id = 0 AND user_version >= 1 AND (SELECT count(*) FROM sqlite_master "
+                                  "WHERE type = 'table' AND name IN ('Consultas', 'ConsultaParametros')) = 2 "
+                                  "FROM pragma_user_version, pragma_application_id",
+                                  -1, &q, nullptr)
+                == SQLITE_OK
+            && sqlite3_step(q) == SQLITE_ROW)
+            older = sqlite3_column_int(q, 0) != 0;
+        sqlite3_finalize(q);
+    }
+    sqlite3_close(db);
+    return older;
 }
 
 // Whether the rollback is of a save on this very file. A journal does not name its file, so the
@@ -156,12 +209,16 @@ Rollback readRollback(const QString &name, quint32 filePageSize)
 // lies on the disk now:
 // - the page size: SQLite rolls back with the journal's;
 // - page 1 as the save found it, when the journal gives it back. A save counts itself in the
-//   change counter of the header (offset 24) whenever it writes page 1 into the file, and never
-//   changes the fixed part of the header (up to offset 24): so the file's counter is the
-//   journal's, and then page 1 is still the journal's byte for byte, or one more, and then the
-//   fixed part is the journal's;
+//   change counter of the header (offset 24) whenever it writes page 1 into the file: so the
+//   file's counter is the journal's, and then page 1 is still the journal's byte for byte, or one
+//   more, and then page 1 holds what no save changes and another file would not share: the fixed
+//   part of the header (up to offset 24), the schema format (44) and the text encoding (56), the
+//   application id (68: only the upgrade of an older file of ours gives a file one, ours, and
+//   then the rollback leaves such a file), and, while the schema cookie (40) is the same, the
+//   start of the schema's table past the header (page 1 changes there only with the schema,
+//   unless the file moves its pages itself, auto-vacuum);
 // - the header that the rollback leaves counts no more pages than the rollback leaves in the file.
-bool rollbackIsThisFiles(const Rollback &r, const QByteArray &page1)
+bool rollbackIsThisFiles(const Rollback &r, const QByteArray &page1, const std::function<bool()> &restoresOlderOfOurs)
 {
     if (!r.writes)
         return true; // SQLite writes nothing from it
@@ -169,11 +226,25 @@ bool rollbackIsThisFiles(const Rollback &r, const QByteArray &page1)
         return false;
     QByteArray left = page1.left(100);
     if (!r.page1.isEmpty()) {
-        const quint32 before = bigEndian(r.page1, 24);
+        const QByteArray &found = r.page1;
+        const quint32 before = bigEndian(found, 24);
         const quint32 now = bigEndian(page1, 24);
-        if (now == before ? page1 != r.page1 : now != before + 1 || page1.left(24) != r.page1.left(24))
-            return false;
-        left = r.page1.left(100);
+        if (now == before) {
+            if (page1 != found)
+                return false;
+        } else {
+            const auto same = [&](qsizetype at, qsizetype n) { return page1.mid(at, n) == found.mid(at, n); };
+            const quint32 idBefore = bigEndian(found, 68);
+            const quint32 idNow = bigEndian(page1, 68);
+            if (now != before + 1 || !same(0, 24) || !same(44, 4) || !same(56, 4))
+                return false;
+            if (idNow != idBefore && !(idBefore == 0 && idNow == quint32(Schema::applicationId) && restoresOlderOfOurs()))
+                return false;
+            const bool autoVacuum = bigEndian(found, 52) != 0 || bigEndian(page1, 52) != 0;
+            if (same(40, 4) && !autoVacuum && !same(100, found.size() - 100))
+                return false;
+        }
+        left = found.left(100);
     }
     // the header's page count counts only while its "valid for" number is the change counter
     return bigEndian(left, 92) != bigEndian(left, 24) || bigEndian(left, 28) <= r.pages;
@@ -194,11 +265,23 @@ QString companionBase(const QString &path)
     sqlite3_vfs *vfs = sqlite3_vfs_find(nullptr);
     QByteArray full(vfs->mxPathname + 1, '\0');
     if ((vfs->xFullPathname(vfs, QFile::encodeName(path).constData(), int(full.size()), full.data()) & 0xff) != SQLITE_OK) {
-        struct stat st;
-        const int e = ::stat(QFile::encodeName(path).constData(), &st) != 0 ? errno : ELOOP;
-        throw FileFailure(e, QStringLiteral("Não foi possível ler o arquivo"), path, FileError::MissingFile);
+        // The system says why it cannot follow the link; where it can, the name the link leads
+        // to is longer than SQLite takes.
+        checkLinkLeadsToAFile(path);
+        throw FileFailure(ENAMETOOLONG, QStringLiteral("Não foi possível ler o arquivo"), path, FileError::MissingFile);
     }
     return QFile::decodeName(full.constData());
+}
+
+void checkLinkLeadsToAFile(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st;
+    if (::lstat(name.constData(), &st) != 0 || !S_ISLNK(st.st_mode) || ::stat(name.constData(), &st) == 0)
+        return;
+    const int e = errno;
+    throw FileFailure(e == ENOENT ? FileError::DanglingLink : e, QStringLiteral("Não foi possível ler o arquivo"), path,
+                      FileError::MissingFile);
 }
 
 bool hotJournal(const QString &base)
@@ -207,6 +290,15 @@ bool hotJournal(const QString &base)
     // was never written (a process killed before it synced the journal) is nothing to roll back.
     const QByteArray first = Journal(base + QStringLiteral("-journal")).read(0, 1);
     return first.size() == 1 && first[0] != '\0';
+}
+
+bool walBeside(const QString &base)
+{
+    // SQLite takes an empty regular file under the name for no log at all, and leaves it so.
+    struct stat st;
+    if (::lstat(QFile::encodeName(base + QStringLiteral("-wal")).constData(), &st) != 0)
+        return false;
+    return !S_ISREG(st.st_mode) || st.st_size > 0;
 }
 
 void checkCompanionNames(const QString &path, const QString &base)
@@ -243,10 +335,9 @@ void refuseWal(const QString &path, const QString &base, const QByteArray &heade
     // which may hold its last saves.
     if (header.size() >= 20 && (header[18] == 2 || header[19] == 2))
         return;
-    const QString wal = base + QStringLiteral("-wal");
-    struct stat st;
-    if (::lstat(QFile::encodeName(wal).constData(), &st) != 0)
+    if (!walBeside(base))
         return;
+    const QString wal = base + QStringLiteral("-wal");
     throw OrvError(LocalDatabase::NotOurs,
                    QStringLiteral("O arquivo %1, ao lado da base de dados %2, não é deste sistema, que não usa esse tipo "
                                   "de arquivo: aplicado, ele mudaria a base de dados. Mova o arquivo %1 para outra pasta "
@@ -266,7 +357,8 @@ void checkJournalIsThisFiles(const QString &path, const QString &base)
     if (header.size() < 100)
         return; // unread, SQLite's own reading fails on it too
     const QString journal = base + QStringLiteral("-journal");
-    if (rollbackIsThisFiles(readRollback(journal, pageSizeOf(header)), f.head(int(pageSizeOf(header)))))
+    const Rollback r = readRollback(journal, pageSizeOf(header));
+    if (rollbackIsThisFiles(r, f.head(int(pageSizeOf(header))), [&] { return restoresOlderOfOurs(r, journal, f); }))
         return;
     throw OrvError(LocalDatabase::NotOurs,
                    QStringLiteral("O arquivo %1, ao lado da base de dados %2, guarda uma gravação interrompida de outro "

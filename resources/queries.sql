@@ -35,17 +35,26 @@ INSERT INTO Parametros (Codigo, Razao, Tipo, Reg_Setor, Congrega, Ano, Mes, Situ
 VALUES (:Codigo, :Razao, :Tipo, :Reg_Setor, :Congrega, :Ano, :Mes, :Situacao, :Banco, :Agencia, :Conta);
 
 -- query: ProcUpdParametros
--- Rewrites the parameters row (the table keeps a single row).
+-- Rewrites the parameters row: the first one, the row that is read (the table keeps a single
+-- row; ProcDelParametrosExtras removes any other in the same save).
 -- params: Codigo INTEGER, Razao TEXT, Tipo TEXT, Reg_Setor TEXT, Congrega TEXT, Ano INTEGER, Mes INTEGER, Situacao TEXT, Banco TEXT, Agencia TEXT, Conta TEXT
 UPDATE Parametros
    SET Codigo = :Codigo, Razao = :Razao, Tipo = :Tipo, Reg_Setor = :Reg_Setor, Congrega = :Congrega,
-       Ano = :Ano, Mes = :Mes, Situacao = :Situacao, Banco = :Banco, Agencia = :Agencia, Conta = :Conta;
+       Ano = :Ano, Mes = :Mes, Situacao = :Situacao, Banco = :Banco, Agencia = :Agencia, Conta = :Conta
+ WHERE rowid = (SELECT min(rowid) FROM Parametros);
 
 -- query: ProcUpdParametro1
 -- Run after every save: sets the state of the parameters row (Situacao) to the value in
 -- position 8, "A" (ativo). It receives the same eleven parameters and changes nothing else.
 -- params: Codigo INTEGER, Razao TEXT, Tipo TEXT, Reg_Setor TEXT, Congrega TEXT, Ano INTEGER, Mes INTEGER, Situacao TEXT, Banco TEXT, Agencia TEXT, Conta TEXT
 UPDATE Parametros SET Situacao = :Situacao;
+
+-- query: ProcDelParametrosExtras
+-- Removes every parameters row but the first, once the save rewrote the first: a file that holds
+-- more than one (two saves that met in an earlier version, or another tool) is left with the
+-- one that is read, holding every field of the save.
+-- params: none
+DELETE FROM Parametros WHERE rowid <> (SELECT min(rowid) FROM Parametros);
 
 -- ======================================================================================
 -- Cash book

@@ -122,6 +122,7 @@ private slots:
     void outraJanelaNoMeio();
     void outraInstanciaGravando();
     void arquivoPresoNaoPrendeATela();
+    void janelaLeDuranteOCommit();
 
 private:
     // A program folder with congregation 12 of kind `tipo`, pointed at the test server.
@@ -719,6 +720,66 @@ void TstAtualizacoes::arquivoPresoNaoPrendeATela()
     QCOMPARE(t->dialogos().asked.size(), 1);
     QCOMPARE(t->dialogos().last().prompt, kCancelado);
     QVERIFY(linhas(QStringLiteral("SELECT * FROM TipoCalculo")).isEmpty());
+}
+
+// Another instance reads the file when an item commits. The commit waits for that read holding
+// SQLite's pending lock, which lets no new read start, this instance's included: a window opened
+// in a turn of the screen given meanwhile would wait for it, and the run under it could not let
+// it go (every Sim of the question in vain). The run gives the screen no turn while its commit
+// waits: the window, opened in the next turn, reads with no question, and the item's rows are
+// there.
+void TstAtualizacoes::janelaLeDuranteOCommit()
+{
+    auto t = programa();
+    Executa_SQL(QStringLiteral("INSERT INTO Ofertas VALUES (1, 12, 'DOMINGO - CULTO DA FAMILIA')"));
+    // the other instance's read holds the file for a second
+    QProcess outra;
+    outra.start(QStringLiteral("/usr/bin/sqlite3"), {Caminho_Banco()});
+    QVERIFY(outra.waitForStarted());
+    outra.write("BEGIN;\nSELECT 'lendo', count(*) FROM Ofertas;\n.system sleep 1\nCOMMIT;\n");
+    outra.closeWriteChannel();
+    while (!outra.readAllStandardOutput().contains("lendo"))
+        QVERIFY(outra.waitForReadyRead(60000));
+
+    PainelTeste painel;
+    painel.marcados = {1};
+    Atualizador a(painel);
+    // the window is opened in a turn of the screen a moment after item 1 started: once it wrote
+    // its rows, when its commit is already waiting for the other's read
+    QElapsedTimer escrito;
+    QStringList ofertas;
+    bool aberta = false;
+    QTimer vigia;
+    vigia.setInterval(0);
+    connect(&vigia, &QTimer::timeout, this, [&] {
+        if (aberta)
+            return;
+        if (!escrito.isValid()) {
+            if (a.item() == 1)
+                escrito.start();
+            return;
+        }
+        if (escrito.elapsed() < 150)
+            return;
+        aberta = true;
+        Descricoes d;
+        d.carrega();
+        d.findChild<QRadioButton *>(QStringLiteral("OptOfertas"))->setChecked(true);
+        d.Seta_Label();
+        auto *lista = d.findChild<QListWidget *>(QStringLiteral("LstDescricao"));
+        for (int i = 0; i < lista->count(); ++i)
+            ofertas << lista->item(i)->text();
+    });
+    vigia.start();
+    QCOMPARE(a.executa(), Atualizador::Fim::Concluida);
+    vigia.stop();
+    QVERIFY(outra.state() == QProcess::NotRunning || outra.waitForFinished(60000));
+
+    QVERIFY(aberta);
+    QCOMPARE(ofertas, QStringList{QStringLiteral("DOMINGO - CULTO DA FAMILIA")});
+    QCOMPARE(t->dialogos().asked.size(), 1);
+    QCOMPARE(t->dialogos().last().prompt, kConcluido);
+    QCOMPARE(linhas(QStringLiteral("SELECT count(*) FROM TipoCalculo")), QStringList{QStringLiteral("6")});
 }
 
 int main(int argc, char **argv)

@@ -130,6 +130,9 @@ private slots:
     void companionNamesAreNamed_data();
     void companionNamesAreNamed();
     void databaseUnderALink();
+    void linkThatLeadsToNoFile_data();
+    void linkThatLeadsToNoFile();
+    void emptyWalIsNone();
     void fileInWalModeKeepsItsLog();
     void catalogQueriesRun();
     void builderProgram();
@@ -701,6 +704,82 @@ void TstBancoLocal::databaseUnderALink()
     QVERIFY(!LocalDatabase::unfinishedSave(banco));
     QVERIFY(QFileInfo(banco).isSymLink());
     QCOMPARE(direto(copia, {QStringLiteral("PRAGMA integrity_check")}), QStringList{QStringLiteral("ok")});
+}
+
+// The database's name is a link the system cannot follow, or that leads to a name longer than
+// SQLite takes: every opening and the start-up say so, naming the database and the cause (not a
+// missing file, nor a loop where there is none), and the link stays.
+void TstBancoLocal::linkThatLeadsToNoFile_data()
+{
+    QTest::addColumn<QString>("tipo");
+    QTest::addColumn<int>("numero");
+    QTest::addColumn<QString>("causa");
+    QTest::newRow("link quebrado") << "quebrado" << 53 << "é um link para um arquivo que não existe";
+    QTest::newRow("laço de links") << "laco" << 75 << "um laço de links, ou links demais no caminho";
+    QTest::newRow("alvo de nome longo") << "longo" << 75 << "o nome é longo demais";
+}
+
+void TstBancoLocal::linkThatLeadsToNoFile()
+{
+    QFETCH(QString, tipo);
+    QFETCH(int, numero);
+    QFETCH(QString, causa);
+    ProgramaTeste t;
+    const QString banco = t.arquivo(QStringLiteral("OrvLumedra.orv"));
+    if (tipo == QLatin1String("longo")) {
+        // a name of more than 512 bytes, which the system takes and SQLite does not
+        QString pasta = t.pasta();
+        for (int i = 0; i < 3; ++i)
+            pasta += QLatin1Char('/') + QString(200, QChar(QLatin1Char('a' + i)));
+        QVERIFY(QDir().mkpath(pasta));
+        const QString alvo = pasta + QStringLiteral("/OrvLumedra.orv");
+        QVERIFY(QFile::rename(banco, alvo));
+        QVERIFY(QFile::link(alvo, banco));
+        QVERIFY(QFile::exists(banco));
+    } else {
+        QVERIFY(QFile::remove(banco));
+        if (tipo == QLatin1String("quebrado")) {
+            QVERIFY(QFile::link(QStringLiteral("sumiu.orv"), banco));
+        } else {
+            QVERIFY(QFile::link(QStringLiteral("outro.orv"), banco));
+            QVERIFY(QFile::link(QStringLiteral("OrvLumedra.orv"), t.arquivo(QStringLiteral("outro.orv"))));
+        }
+    }
+    const QString linha = QStringLiteral("Não foi possível ler o arquivo %1: %2.").arg(banco, causa);
+    for (const bool readOnly : {true, false}) {
+        try {
+            LocalDatabase::open(banco, readOnly);
+            QFAIL("opened");
+        } catch (const OrvError &e) {
+            QCOMPARE(e.number(), numero);
+            QCOMPARE(e.detail(), linha);
+        }
+    }
+    t.dialogos().answers = {Msg::AnsNo};
+    QVERIFY(!Passos_Iniciais());
+    QVERIFY2(t.dialogos().last().prompt.split(QLatin1Char('\r')).contains(linha), qPrintable(t.dialogos().last().prompt));
+    QVERIFY(QFileInfo(banco).isSymLink());
+}
+
+// An empty file under the name of the write-ahead log is no log, as SQLite takes it: the file
+// opens, reads and saves in its own mode, and the empty file stays as it was.
+void TstBancoLocal::emptyWalIsNone()
+{
+    ProgramaTeste t;
+    const QString banco = t.arquivo(QStringLiteral("OrvLumedra.orv"));
+    const QString wal = banco + QStringLiteral("-wal");
+    {
+        QFile f(wal);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    QCOMPARE(Abre_Consulta(QStringLiteral("SELECT count(*) AS n FROM Ofertas")).integer(QStringLiteral("n")), 0);
+    Executa_SQL(QStringLiteral("INSERT INTO Ofertas VALUES (1, 12, 'A')"));
+    QCOMPARE(Abre_Consulta(QStringLiteral("SELECT count(*) AS n FROM Ofertas")).integer(QStringLiteral("n")), 1);
+    QCOMPARE(Abre_Consulta(QStringLiteral("PRAGMA journal_mode")).text(QStringLiteral("journal_mode")), QStringLiteral("delete"));
+    QVERIFY(Passos_Iniciais());
+    QVERIFY(t.dialogos().asked.isEmpty());
+    QCOMPARE(QFileInfo(wal).size(), 0);
+    QVERIFY(!QFileInfo::exists(banco + QStringLiteral("-shm")));
 }
 
 // A file of ours that another program put in write-ahead-log mode works in that mode: the log

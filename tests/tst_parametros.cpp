@@ -1,6 +1,8 @@
 // Parameters, caption, INI file, working period and the sector-level menu items.
 #include "Funcoes.h"
+#include "Parametr.h"
 #include "PeriodoJanela.h"
+#include "ProgramFolder.h"
 #include "TestSupport.h"
 
 #include <QAction>
@@ -8,6 +10,8 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QProcess>
+#include <QTextStream>
 #include <QtTest>
 
 namespace {
@@ -39,6 +43,8 @@ private slots:
     void leIniFailures();
     void mostraPeriodo();
     void habilitaMenus();
+    void duasInstanciasUmaLinha();
+    void variasLinhasGravadasComoUma();
 };
 
 void TstParametros::withoutRow()
@@ -220,5 +226,109 @@ void TstParametros::habilitaMenus()
     Define_Principal(nullptr);
 }
 
-QTEST_MAIN(TstParametros)
+namespace {
+
+QStringList parametrosDe(const QString &razao)
+{
+    return {QStringLiteral("12"), razao, QStringLiteral("C"), QStringLiteral("SETOR 1"), QStringLiteral("CENTRAL"),
+            QStringLiteral("2026"), QStringLiteral("3"), QStringLiteral("A"), QStringLiteral("BANCO"),
+            QStringLiteral("0001"), QStringLiteral("123-4")};
+}
+
+// The other instance of duasInstanciasUmaLinha: with the program folder given, once it has read
+// the file (so that the save starts with nothing left to load), it says so and saves the first
+// parameters under its own corporate name when a line comes on its input.
+int salvaParametros(const QString &pasta, const QString &razao)
+{
+    ProgramFolder::setPath(pasta);
+    Abre_Consulta(QStringLiteral("ProcPesqParametros"));
+    QTextStream(stdout) << "pronta" << Qt::endl;
+    QTextStream(stdin).readLine();
+    try {
+        gravaParametros(parametrosDe(razao));
+    } catch (const OrvError &e) {
+        QTextStream(stderr) << e.number() << ' ' << e.description() << Qt::endl;
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+// Two instances save the first parameters at the same moment, ten times over: each time one row
+// is stored, and it holds the save of one of them whole.
+void TstParametros::duasInstanciasUmaLinha()
+{
+    ProgramaTeste t;
+    for (int rodada = 0; rodada < 10; ++rodada) {
+        Executa_SQL(QStringLiteral("DELETE FROM Parametros"));
+        QProcess instancias[2];
+        for (int i = 0; i < 2; ++i) {
+            instancias[i].start(QCoreApplication::applicationFilePath(),
+                                {QStringLiteral("--salva-parametros"), t.pasta(), QStringLiteral("IGREJA %1").arg(i)});
+            QVERIFY(instancias[i].waitForStarted());
+        }
+        for (QProcess &p : instancias) {
+            while (!p.canReadLine())
+                QVERIFY(p.waitForReadyRead(60000));
+            QCOMPARE(p.readLine().trimmed(), QByteArray("pronta"));
+        }
+        for (QProcess &p : instancias) {
+            p.write("\n");
+            QVERIFY(p.waitForBytesWritten(60000));
+        }
+        for (QProcess &p : instancias) {
+            QVERIFY(p.waitForFinished(60000));
+            QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0, p.readAllStandardError().constData());
+        }
+        const RecordSet rs = Abre_Consulta(QStringLiteral("SELECT Razao, Banco FROM Parametros"));
+        QVERIFY2(rs.recordCount() == 1, qPrintable(QStringLiteral("round %1: %2 rows").arg(rodada).arg(rs.recordCount())));
+        QVERIFY(rs.text(QStringLiteral("Razao")).startsWith(QStringLiteral("IGREJA ")));
+        QCOMPARE(rs.text(QStringLiteral("Banco")), QStringLiteral("BANCO"));
+    }
+}
+
+// A file that holds several parameters rows (two saves that met in an earlier version, another
+// tool): the first one is the row read, by the start-up and by the window, and the window's save
+// leaves that one row alone, holding every field of the save.
+void TstParametros::variasLinhasGravadasComoUma()
+{
+    ProgramaTeste t;
+    Grava_Ini_Padrao(Caminho_Ini());
+    Usuario = QStringLiteral("MARIA");
+    Executa_SQL(QStringLiteral("INSERT INTO Parametros (Codigo, Razao, Reg_Setor, Congrega, Tipo, Mes, Ano, Banco, Agencia, Conta, "
+                               "Situacao) VALUES (12, 'PRIMEIRA', 'SETOR 1', 'CENTRAL', 'S', 3, 2026, 'BANCO 1', '0001', '111', 'A'), "
+                               "(7, 'SEGUNDA', 'SETOR 2', 'BAIRRO', 'C', 5, 2025, 'BANCO 2', '0002', '222', 'A'), "
+                               "(9, 'TERCEIRA', 'SETOR 3', 'VILA', 'R', 8, 2024, NULL, NULL, NULL, NULL)"));
+    Carrega_Parametros();
+    QCOMPARE(Param(1), QStringLiteral("0012"));
+    QCOMPARE(Param(2), QStringLiteral("PRIMEIRA"));
+    Parametr p;
+    p.carrega();
+    QCOMPARE(p.TxtRazao->text(), QStringLiteral("PRIMEIRA"));
+    QCOMPARE(p.TxtBanco->text(), QStringLiteral("BANCO 1"));
+    p.CboMes->setCurrentIndex(3);
+    p.CmdGrava_Click();
+    QCOMPARE(t.dialogos().last().prompt, QStringLiteral("Operação realizada com Sucesso."));
+    const RecordSet rs = Abre_Consulta(QStringLiteral("SELECT Codigo, Razao, Reg_Setor, Congrega, Tipo, Mes, Ano, Banco, Agencia, "
+                                                      "Conta, Situacao FROM Parametros"));
+    QCOMPARE(rs.recordCount(), 1);
+    QStringList campos;
+    for (const QVariant &v : rs.rows().first())
+        campos << v.toString();
+    QCOMPARE(campos, (QStringList{"12", "PRIMEIRA", "SETOR 1", "CENTRAL", "S", "4", "2026", "BANCO 1", "0001", "111", "A"}));
+    QCOMPARE(Param(9), QStringLiteral("4"));
+}
+
+int main(int argc, char **argv)
+{
+    if (argc == 4 && qstrcmp(argv[1], "--salva-parametros") == 0) {
+        QCoreApplication app(argc, argv);
+        return salvaParametros(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    }
+    QApplication app(argc, argv);
+    TstParametros t;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&t, argc, argv);
+}
 #include "tst_parametros.moc"

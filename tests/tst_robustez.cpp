@@ -4,6 +4,7 @@
 #include "Funcoes.h"
 #include "LocalDatabase.h"
 #include "Login.h"
+#include "Schema.h"
 #include "Principal.h"
 #include "ProgramFolder.h"
 #include "SafeFile.h"
@@ -24,11 +25,13 @@
 #include <QCryptographicHash>
 #include <QTextStream>
 #include <QThread>
+#include <QtEndian>
 #include <QtTest>
 
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -133,6 +136,13 @@ void recusado(ProgramaTeste &t, const QString &banco, const QString &texto)
     QCOMPARE(t.dialogos().last().prompt, texto);
 }
 
+// The change counter in the header of a database file (offset 24).
+quint32 contador(const QString &banco)
+{
+    const QByteArray h = le(banco);
+    return h.size() < 100 ? 0 : qFromBigEndian<quint32>(h.constData() + 24);
+}
+
 } // namespace
 
 // The child of the crash test: a long save that never ends, on the program's own layer.
@@ -171,6 +181,10 @@ private slots:
     void deOutroArquivoAoLado_data();
     void deOutroArquivoAoLado();
     void diarioZerado();
+    void diarioDeOutroUmAbaixo_data();
+    void diarioDeOutroUmAbaixo();
+    void cortadaDepoisDaPagina1_data();
+    void cortadaDepoisDaPagina1();
     void orvSenha();
     void senhaAntigaRenovada();
     void pipesComNomesDoPrograma();
@@ -654,6 +668,152 @@ void TstRobustez::diarioZerado()
     QVERIFY(LocalDatabase::unfinishedSave(banco));
     QCOMPARE(contaLancamentos(), 0);
     QVERIFY(!LocalDatabase::unfinishedSave(banco));
+}
+
+// The journal of a save cut short in another program's file, beside a file of ours whose change
+// counter is one more than that file's was (as if the save had written page 1 here). The page
+// size and the fixed part of the header are those of every SQLite file of that page size; what
+// no save changes tells the other file: its application id, its text encoding, its schema format,
+// or, under the same schema cookie, the start of its schema's table on page 1. It is refused
+// naming it, and every file stays as it was.
+void TstRobustez::diarioDeOutroUmAbaixo_data()
+{
+    QTest::addColumn<QStringList>("preparo"); // run on the other file, before its tables
+    QTest::addColumn<int>("formato");         // its schema format, when not SQLite's own
+    QTest::addColumn<bool>("mesmoCookie");    // its schema cookie made ours
+    const QString nossa = QStringLiteral("PRAGMA application_id = %1").arg(Schema::applicationId);
+    QTest::newRow("outro programa") << QStringList() << 0 << false;
+    QTest::newRow("nossa identificação, UTF-16") << QStringList{nossa, QStringLiteral("PRAGMA encoding = 'UTF-16le'")} << 0 << false;
+    QTest::newRow("nossa identificação, formato 1") << QStringList{nossa} << 1 << false;
+    QTest::newRow("nossa identificação, mesmo cookie") << QStringList{nossa} << 0 << true;
+}
+
+void TstRobustez::diarioDeOutroUmAbaixo()
+{
+    QFETCH(QStringList, preparo);
+    QFETCH(int, formato);
+    QFETCH(bool, mesmoCookie);
+    ProgramaTeste t;
+    const QString banco = t.arquivo(QStringLiteral("OrvLumedra.orv"));
+    for (int i = 1; i <= 5; ++i)
+        Executa_SQL(QStringLiteral("INSERT INTO LivroCaixa (Codigo, CodIg, Ano, Mes, Dia, Tipo, Historico, Valor) "
+                                   "VALUES (?, 1, 2026, 3, 1, 'O', 'OFERTA', 100)"),
+                    {i});
+    QTemporaryDir fora;
+    const QString outro = QDir(fora.path()).filePath(QStringLiteral("outro.db"));
+    sqlite(outro, preparo + QStringList{QStringLiteral("CREATE TABLE notas (texto TEXT)"),
+                                        QStringLiteral("INSERT INTO notas VALUES ('um')")});
+    if (formato != 0) {
+        QFile f(outro);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.seek(44));
+        QCOMPARE(f.write(QByteArray(3, '\0') + char(formato)), 4);
+    }
+    if (mesmoCookie) {
+        const QByteArray nosso = le(banco).mid(40, 4);
+        sqlite(outro, {QStringLiteral("PRAGMA schema_version = %1").arg(qFromBigEndian<quint32>(nosso.constData()))});
+        QCOMPARE(le(outro).mid(40, 4), nosso);
+    }
+    // the other file's counter one below ours, then a save cut short in it
+    while (contador(outro) + 1 < contador(banco))
+        sqlite(outro, {QStringLiteral("INSERT INTO notas VALUES ('mais')")});
+    while (contador(outro) + 1 > contador(banco))
+        Executa_SQL(QStringLiteral("UPDATE LivroCaixa SET Valor = Valor + 1"));
+    QCOMPARE(contador(outro) + 1, contador(banco));
+    QVERIFY(Gravacao_Interrompida(outro, QStringLiteral("INSERT INTO notas VALUES (?)")));
+    QCOMPARE(le(outro).left(24), le(banco).left(24));
+    QVERIFY(QFile::copy(outro + QStringLiteral("-journal"), banco + QStringLiteral("-journal")));
+    const QMap<QString, QByteArray> antes = somas(t.pasta());
+
+    const QString diario = banco + QStringLiteral("-journal");
+    recusado(t, banco,
+             QStringLiteral("O arquivo %1, ao lado da base de dados %2, guarda uma gravação interrompida de outro arquivo: "
+                            "aplicado, ele danificaria a base de dados. Mova o arquivo %1 para outra pasta e abra o sistema "
+                            "de novo.")
+                 .arg(diario, banco));
+    QCOMPARE(somas(t.pasta()), antes);
+    QVERIFY(QFile::remove(diario));
+    QCOMPARE(integridade(banco), QStringLiteral("ok"));
+    QCOMPARE(contaLancamentos(), 5);
+}
+
+// The program's own saves cut short once every page of them, page 1 and its change counter
+// included, reached the file (only the journal's removal left): a save of entries, the upgrade of
+// a file of version 1, the upgrade of a file of a build before the application id (which gives it
+// the program's), and the catalog written anew (page 1 past its header as it was). The journal is
+// this file's: the start-up rolls it back, and the file is whole, as before the save (an older
+// file then upgraded again).
+void TstRobustez::cortadaDepoisDaPagina1_data()
+{
+    QTest::addColumn<QString>("gravacao");
+    QTest::newRow("lançamentos") << "lancamentos";
+    QTest::newRow("atualização da versão 1") << "versao1";
+    QTest::newRow("atualização de um arquivo sem identificação") << "semIdentificacao";
+    QTest::newRow("catálogo renovado") << "catalogo";
+}
+
+void TstRobustez::cortadaDepoisDaPagina1()
+{
+    QFETCH(QString, gravacao);
+    const bool antigo = gravacao == QLatin1String("versao1") || gravacao == QLatin1String("semIdentificacao");
+    ProgramaTeste t(!antigo);
+    const QString banco = t.arquivo(QStringLiteral("OrvLumedra.orv"));
+    if (antigo) {
+        QFile f(QStringLiteral(ORV_SOURCE_DIR "/tests/fixtures/orvlumedra-v1.sql"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        sqlite3 *db = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(banco).constData(), &db), SQLITE_OK);
+        const int rc = sqlite3_exec(db, f.readAll().constData(), nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        QCOMPARE(rc, SQLITE_OK);
+        sqlite(banco, {QStringLiteral("INSERT INTO LivroCaixa (CodIg, Ano, Mes, Dia, Tipo, Historico, Valor) "
+                                      "VALUES (12, 2026, 3, 5, 'O', 'OFERTA', 100)")});
+        if (gravacao == QLatin1String("semIdentificacao")) {
+            sqlite(banco, {QStringLiteral("PRAGMA application_id = 0")});
+            QCOMPARE(le(banco).mid(68, 4), QByteArray(4, '\0'));
+        }
+    } else {
+        Executa_SQL(QStringLiteral("INSERT INTO LivroCaixa (Codigo, CodIg, Ano, Mes, Dia, Tipo, Historico, Valor) "
+                                   "VALUES (1, 12, 2026, 3, 5, 'O', 'OFERTA', 100)"));
+        if (gravacao == QLatin1String("catalogo"))
+            sqlite(banco, {QStringLiteral("UPDATE Catalogo SET Assinatura = 'anterior'")});
+    }
+    const quint32 antes = contador(banco);
+    QTemporaryDir fora;
+    const QString copia = QDir(fora.path()).filePath(QStringLiteral("cortada.orv"));
+    {
+        const CorteNoFimDaGravacao corte(banco, copia);
+        if (gravacao == QLatin1String("lancamentos")) {
+            Na_Transacao([](LocalDatabase &db) {
+                for (int i = 2; i <= 300; ++i)
+                    db.execute(QStringLiteral("INSERT INTO LivroCaixa (Codigo, CodIg, Ano, Mes, Dia, Tipo, Historico, Valor) "
+                                              "VALUES (?, 12, 2026, 3, 6, 'S', ?, 1)"),
+                               {i, QString(200, QLatin1Char('S'))});
+            });
+        } else {
+            LocalDatabase::open(banco, false); // upgrades
+        }
+        QVERIFY(corte.copiou());
+    }
+    // the save reached page 1: the copy counts it, the journal holds page 1 as it was
+    QCOMPARE(contador(copia), antes + 1);
+    QVERIFY(QFile::remove(banco));
+    QVERIFY(QFile::copy(copia, banco));
+    QVERIFY(QFile::copy(copia + QStringLiteral("-journal"), banco + QStringLiteral("-journal")));
+    QVERIFY(LocalDatabase::unfinishedSave(banco));
+
+    grava(t.arquivo(QStringLiteral("OrvLumedra.ini")), "[Server]\r\nlocal=x\r\n");
+    QVERIFY(Passos_Iniciais());
+    QVERIFY(t.dialogos().asked.isEmpty());
+    QVERIFY(!LocalDatabase::unfinishedSave(banco));
+    QCOMPARE(integridade(banco), QStringLiteral("ok"));
+    QCOMPARE(contaLancamentos(), 1);
+    QCOMPARE(Abre_Consulta(QStringLiteral("SELECT count(*) AS n FROM Consultas")).integer(QStringLiteral("n")),
+             Schema::queries().size());
+    Abre_Banco(true);
+    QCOMPARE(DbLocal->schemaVersion(), Schema::currentVersion());
+    Fecha_Banco();
+    QCOMPARE(le(banco).mid(68, 4), QByteArray("ORVL"));
 }
 
 void TstRobustez::orvSenha()

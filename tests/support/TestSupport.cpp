@@ -26,12 +26,14 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 namespace {
@@ -338,6 +340,84 @@ bool Gravacao_Interrompida(const QString &path, const QString &insert)
     }
     QSqlDatabase::removeDatabase(QStringLiteral("interrompida"));
     return ok;
+}
+
+namespace {
+
+// The file layer of CorteNoFimDaGravacao: SQLite's default one, but for the removal of files.
+struct Corte {
+    sqlite3_vfs vfs{};
+    sqlite3_vfs *base = nullptr;
+    QByteArray banco; // the file's name as SQLite has it
+    QString copia;
+    bool copiou = false;
+};
+Corte *g_corte = nullptr;
+
+// The file as it lies now, read through SQLite's own layer (a descriptor of the test's own, closed,
+// would drop the locks that the save holds on it).
+bool copiaPeloSqlite(sqlite3_vfs *vfs, const QByteArray &nome, const QString &destino)
+{
+    sqlite3_filename arquivo = sqlite3_create_filename(nome.constData(), "", "", 0, nullptr);
+    auto *f = static_cast<sqlite3_file *>(std::calloc(1, size_t(vfs->szOsFile)));
+    int flags = 0;
+    bool ok = false;
+    if (vfs->xOpen(vfs, arquivo, f, SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_READONLY, &flags) == SQLITE_OK) {
+        sqlite3_int64 tamanho = 0;
+        QByteArray bytes;
+        if (f->pMethods->xFileSize(f, &tamanho) == SQLITE_OK) {
+            bytes.resize(qsizetype(tamanho));
+            QFile saida(destino);
+            ok = f->pMethods->xRead(f, bytes.data(), int(tamanho), 0) == SQLITE_OK
+                && saida.open(QIODevice::WriteOnly | QIODevice::Truncate) && saida.write(bytes) == bytes.size();
+        }
+        f->pMethods->xClose(f);
+    }
+    std::free(f);
+    sqlite3_free_filename(arquivo);
+    return ok;
+}
+
+int removeNoCorte(sqlite3_vfs *, const char *nome, int syncDir)
+{
+    Corte &c = *g_corte;
+    if (!c.copiou && QByteArray(nome) == c.banco + "-journal") {
+        QFile::remove(c.copia + QStringLiteral("-journal"));
+        c.copiou = copiaPeloSqlite(c.base, c.banco, c.copia)
+            && QFile::copy(QFile::decodeName(nome), c.copia + QStringLiteral("-journal"));
+    }
+    return c.base->xDelete(c.base, nome, syncDir);
+}
+
+} // namespace
+
+CorteNoFimDaGravacao::CorteNoFimDaGravacao(const QString &banco, const QString &copia)
+{
+    auto *c = new Corte;
+    c->base = sqlite3_vfs_find(nullptr);
+    c->vfs = *c->base;
+    c->vfs.pNext = nullptr;
+    c->vfs.zName = "orv-corte";
+    c->vfs.xDelete = removeNoCorte;
+    QByteArray cheio(c->base->mxPathname + 1, '\0');
+    c->base->xFullPathname(c->base, QFile::encodeName(banco).constData(), int(cheio.size()), cheio.data());
+    c->banco = QByteArray(cheio.constData());
+    c->copia = copia;
+    g_corte = c;
+    sqlite3_vfs_register(&c->vfs, 1);
+}
+
+CorteNoFimDaGravacao::~CorteNoFimDaGravacao()
+{
+    sqlite3_vfs_unregister(&g_corte->vfs);
+    sqlite3_vfs_register(g_corte->base, 1);
+    delete g_corte;
+    g_corte = nullptr;
+}
+
+bool CorteNoFimDaGravacao::copiou() const
+{
+    return g_corte->copiou;
 }
 
 PipeNomeado::PipeNomeado(const QString &caminho) : m_caminho(QFile::encodeName(caminho))

@@ -125,6 +125,21 @@ private:
 // with one bound text; false when the save did not reach the file.
 bool Gravacao_Interrompida(const QString &path, const QString &insert);
 
+// While it lives, SQLite's default file layer is one of the test's own, which watches the saves on
+// the file `banco`: the first of them to reach its very end (every page of it written into the
+// file, page 1 with its change counter included, only its journal left to remove) leaves a copy
+// of the file and of that journal at `copia` and `copia`-journal, as a crash at that moment
+// leaves them; the save itself then ends as always. Connections opened before it keep the layer
+// they opened with.
+class CorteNoFimDaGravacao {
+public:
+    CorteNoFimDaGravacao(const QString &banco, const QString &copia);
+    ~CorteNoFimDaGravacao();
+    CorteNoFimDaGravacao(const CorteNoFimDaGravacao &) = delete;
+    CorteNoFimDaGravacao &operator=(const CorteNoFimDaGravacao &) = delete;
+    bool copiou() const;
+};
+
 // A free TCP port on 127.0.0.1 for a server of a test's own.
 int Porta_Livre();
 // Waits until the server just started listens on 127.0.0.1:porta (up to 30 s); false, with
