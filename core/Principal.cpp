@@ -140,8 +140,14 @@ bool Passos_Iniciais()
                 Msg::box(e.description(), Msg::Ok, Msg::Exclamation, QStringLiteral("Erro Interno"));
                 return false;
             }
-            if (!Trata_Erro(e))
+            if (!Trata_Erro(e)) {
+                // given up (the file held by another program, say): the program does not run
+                // on a database it could not look at, and says so
+                Msg::box(QStringLiteral("Sistema com problemas na base de dados.\rNão foi possível abrir a base de dados: "
+                                        "o sistema será encerrado."),
+                         Msg::Ok, Msg::Exclamation, QStringLiteral("Erro Interno"));
                 return false;
+            }
         }
     }
     // Without its new name every opening would miss the database: the start-up says why and ends.

@@ -45,6 +45,7 @@ void TstLeituras::leituraDesistida_data()
 {
     QTest::addColumn<QString>("caso");
     QTest::addColumn<QStringList>("titulos"); // of what the treasurer is asked, in order
+    QTest::newRow("início: a base de dados") << "base" << QStringList{kOcupada, QStringLiteral("Erro Interno")};
     QTest::newRow("início: os parâmetros") << "inicio" << QStringList{kOcupada, QStringLiteral("Erro Interno")};
     QTest::newRow("parâmetros do sistema") << "Parametr" << QStringList{kOcupada};
     QTest::newRow("igrejas do setor") << "Igrejas" << QStringList{kOcupada};
@@ -67,7 +68,7 @@ void TstLeituras::leituraDesistida()
     for (const char *sql : {"INSERT INTO TipoCalculo VALUES (1, 'Cálculo 1')", "INSERT INTO Igrejas VALUES (12, 7, 'CENTRO', 1)",
                             "INSERT INTO Departamentos VALUES (4, 12, 'JOVENS')"})
         Executa_SQL(QString::fromLatin1(sql));
-    if (caso != QLatin1String("inicio"))
+    if (caso != QLatin1String("inicio") && caso != QLatin1String("base"))
         QVERIFY(Carrega_Parametros());
     const QString banco = t.arquivo(QStringLiteral("OrvLumedra.orv"));
     const QByteArray antes = impressaoDigital(banco);
@@ -75,7 +76,11 @@ void TstLeituras::leituraDesistida()
     auto outra = std::make_unique<BaseOcupada>(banco);
     QVERIFY(outra->ok());
     t.dialogos().answers = {Msg::AnsNo, Msg::AnsOk};
-    if (caso == QLatin1String("inicio")) {
+    if (caso == QLatin1String("base")) {
+        // the start-up's look at the database, given up, ends the start with a word
+        QVERIFY(!Passos_Iniciais());
+        QVERIFY(t.dialogos().last().prompt.contains(QStringLiteral("Não foi possível abrir a base de dados")));
+    } else if (caso == QLatin1String("inicio")) {
         // the program does not run on parameters it could not read
         PrincipalJanela principal;
         QVERIFY(!principal.MDIForm_Load());
