@@ -678,7 +678,11 @@ void TstBancoLocal::companionNamesAreNamed()
     }
     t.dialogos().answers = {Msg::AnsNo};
     QVERIFY(!Passos_Iniciais());
-    QVERIFY2(t.dialogos().last().prompt.split(QLatin1Char('\r')).contains(linha), qPrintable(t.dialogos().last().prompt));
+    // the error dialog names the cause; given up, the start-up says it ends
+    QCOMPARE(t.dialogos().asked.size(), 2);
+    QVERIFY2(t.dialogos().asked.first().prompt.split(QLatin1Char('\r')).contains(linha),
+             qPrintable(t.dialogos().asked.first().prompt));
+    QVERIFY(t.dialogos().last().prompt.contains(QStringLiteral("o sistema será encerrado")));
     QCOMPARE(QFileInfo(nome).isSymLink(), tipo != QLatin1String("pasta"));
     QVERIFY(tipo != QLatin1String("pasta") || QFileInfo(nome).isDir());
 }
@@ -757,7 +761,11 @@ void TstBancoLocal::linkThatLeadsToNoFile()
     }
     t.dialogos().answers = {Msg::AnsNo};
     QVERIFY(!Passos_Iniciais());
-    QVERIFY2(t.dialogos().last().prompt.split(QLatin1Char('\r')).contains(linha), qPrintable(t.dialogos().last().prompt));
+    // the error dialog names the cause; given up, the start-up says it ends
+    QCOMPARE(t.dialogos().asked.size(), 2);
+    QVERIFY2(t.dialogos().asked.first().prompt.split(QLatin1Char('\r')).contains(linha),
+             qPrintable(t.dialogos().asked.first().prompt));
+    QVERIFY(t.dialogos().last().prompt.contains(QStringLiteral("o sistema será encerrado")));
     QVERIFY(QFileInfo(banco).isSymLink());
 }
 
