@@ -439,20 +439,15 @@ protected:
         Q_UNUSED(id);
         return QString();
     }
-    // The closing: asks to save what is in edition (Yes saves). While the fields hold what a
-    // save refused by what is stored left in them, a close whose save does not complete keeps
-    // the window open with them, as the refusal's message said; otherwise the window closes
-    // all the same.
+    // The closing: asks to save what is in edition (Yes saves). A close whose save does not
+    // complete (refused, a check, the file busy or an error answered Não) keeps the window open
+    // with what was typed; No closes it without saving.
     void Form_Unload(bool &cancel) override;
 
     // The one write of a save (called by Grava inside Tenta): in one transaction holding the
     // write lock, the row `antigo` (when valid) is deleted as it was read (RegistroAlterado
     // when it no longer is, and nothing is written), then `escreve` takes its code and writes.
     void Substitui(const QVariant &antigo, const std::function<void(LocalDatabase &)> &escreve);
-    // The last save did not complete while the fields hold what a save refused by what is stored
-    // (the row in edition changed elsewhere, a row stored meanwhile that it would repeat) left
-    // in them, that refusal included: a close keeps them.
-    bool mantemOsCampos() const { return m_mantemOsCampos; }
 
     // Removes the row of an identity and then its line, without a question: Pode_Apagar,
     // the row deleted as read (a failure goes to the error dialog; a row changed or removed
@@ -512,9 +507,6 @@ private:
     QString m_linhaEmEdicao; // its line, out of the list while the edit is open
     RegistroLido m_lidoEmEdicao; // its row as read when the edit began
     Periodo m_periodo;
-    bool m_mantemOsCampos = false;
-    // The fields hold what a save refused by what is stored left in them.
-    bool m_camposDaRecusa = false;
     // The listed row that such a refusal said the next Gravar asks to replace (one row a thing).
     QVariant m_substituivel;
     QHash<QString, RegistroLido> m_lidos; // by the identity's text

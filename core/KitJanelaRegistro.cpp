@@ -159,13 +159,7 @@ void JanelaRegistro::Substitui(const QVariant &antigo, const std::function<void(
 bool JanelaRegistro::salva()
 {
     Ampulheta ampulheta;
-    const bool daRecusa = m_camposDaRecusa;
-    m_mantemOsCampos = false;
-    if (grava())
-        return true;
-    // What a refusal left in the fields is not dropped by a close whose save did not complete.
-    m_mantemOsCampos = m_mantemOsCampos || (daRecusa && m_camposDaRecusa);
-    return false;
+    return grava();
 }
 
 bool JanelaRegistro::grava()
@@ -230,8 +224,6 @@ bool JanelaRegistro::grava()
 
 void JanelaRegistro::recusada(const QString &motivo, bool relida, bool novoRegistro)
 {
-    m_mantemOsCampos = true;
-    m_camposDaRecusa = true;
     m_substituivel = QVariant();
     // What the next Gravar does with the typed values. Where one row holds one thing, a row of
     // the thing they name, listed as stored now, is replaced only after a question naming it;
@@ -258,7 +250,6 @@ void JanelaRegistro::recusada(const QString &motivo, bool relida, bool novoRegis
 
 void JanelaRegistro::semRecusa()
 {
-    m_camposDaRecusa = false;
     m_substituivel = QVariant();
 }
 
@@ -375,8 +366,8 @@ void JanelaRegistro::Form_Unload(bool &cancel)
 {
     if (Dados_Em_Edicao()
         && Msg::box(Pergunta_Salvar(), Msg::YesNo, Msg::Question, Titulo(), Msg::AnsYes) == Msg::AnsYes
-        && !salva() && m_mantemOsCampos)
-        cancel = true; // the typed values stay in the fields, as the refusal said
+        && !salva())
+        cancel = true; // not saved (refused, a check, the file busy, an error): the typed values stay
 }
 
 } // namespace Kit

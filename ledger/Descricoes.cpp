@@ -463,9 +463,9 @@ bool Descricoes::Valida_Saida()
     if (OptSaidas->isChecked() || TxtDescricao->text().isEmpty())
         return true;
     if (pergunta(QStringLiteral("Existe dado em edição. Deseja Salvar?"), Msg::AnsYes) == Msg::AnsYes) {
-        CmdEnvia_Click();
-        // what a save refused by what is stored left in the fields is kept
-        return !mantemOsCampos();
+        // a save that did not complete (refused, a check, the file busy, an error) keeps what
+        // was typed in the fields
+        return salva();
     }
     TxtDescricao->clear();
     TxtRI->clear();
@@ -476,7 +476,6 @@ bool Descricoes::Valida_Saida()
 
 void Descricoes::Form_Unload(bool &cancel)
 {
-    // the window closes whatever the answer, but while the fields hold what a save refused by
-    // what is stored left in them: its message said that the typed values stay
+    // the window stays open with what was typed when its closing save did not complete
     cancel = !Valida_Saida();
 }

@@ -212,7 +212,7 @@ void TstRegistros::gravacaoQueNaoCompletou_data()
                             QStringLiteral("totais das igrejas"), QStringLiteral("remessas"),
                             QStringLiteral("agenda"),            QStringLiteral("movimentos de departamento")};
     for (const QString &n : nomes)
-        for (const char *f : {"alterado", "alterado, ao fechar", "ocupada", "erro"})
+        for (const char *f : {"alterado", "alterado, ao fechar", "ocupada", "ocupada, ao fechar", "erro", "erro, ao fechar"})
             QTest::addRow("%s, %s", qPrintable(n), f) << n << QString::fromLatin1(f);
     // where one row holds one thing, the row under edit changed elsewhere keeps its code (its
     // congregation) and so stays listed under what the fields name
@@ -255,7 +255,7 @@ void TstRegistros::gravacaoQueNaoCompletou()
     std::unique_ptr<BaseOcupada> outra;
     if (edicao) {
         Executa_SQL(j.troca); // another instance corrects the row under edit
-    } else if (falha == QLatin1String("ocupada")) {
+    } else if (falha.startsWith(QLatin1String("ocupada"))) {
         // another instance in the middle of its own save
         outra = std::make_unique<BaseOcupada>(t.arquivo(QStringLiteral("OrvLumedra.orv")), QStringLiteral("IMMEDIATE"));
         QVERIFY(outra->ok());
@@ -276,7 +276,8 @@ void TstRegistros::gravacaoQueNaoCompletou()
 
     t.dialogos().asked.clear();
     if (aoFechar) {
-        t.dialogos().answers = {Msg::AnsYes};
+        // Sim to the closing question; a failed save's retry question answered Não
+        t.dialogos().answers = edicao ? QList<Msg::Answer>{Msg::AnsYes} : QList<Msg::Answer>{Msg::AnsYes, Msg::AnsNo};
         QVERIFY(!w->close());
         QVERIFY(!w->fechada());
         QCOMPARE(t.dialogos().asked.size(), 2);
@@ -295,7 +296,7 @@ void TstRegistros::gravacaoQueNaoCompletou()
                  qPrintable(t.dialogos().last().prompt));
     else if (edicao)
         QVERIFY(t.dialogos().last().prompt.endsWith(QStringLiteral("Gravar os salva como um novo registro.")));
-    else if (falha == QLatin1String("ocupada"))
+    else if (falha.startsWith(QLatin1String("ocupada")))
         QCOMPARE(t.dialogos().last().title, QStringLiteral("<<< Ocorrência de Erro 3260 >>>"));
     else
         QVERIFY(t.dialogos().last().title.startsWith(QStringLiteral("<<< Ocorrência de Erro")));
