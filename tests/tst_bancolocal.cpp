@@ -21,6 +21,27 @@
 
 namespace {
 
+// The database at banco is refused, read-only or not, with that error and that line; the
+// start-up names the cause in its error dialog and, given up, says it ends.
+void recusadaNaAbertura(ProgramaTeste &t, const QString &banco, int numero, const QString &linha)
+{
+    for (const bool readOnly : {true, false}) {
+        try {
+            LocalDatabase::open(banco, readOnly);
+            QFAIL("opened");
+        } catch (const OrvError &e) {
+            QCOMPARE(e.number(), numero);
+            QCOMPARE(e.detail(), linha);
+        }
+    }
+    t.dialogos().answers = {Msg::AnsNo};
+    QVERIFY(!Passos_Iniciais());
+    QCOMPARE(t.dialogos().asked.size(), 2);
+    QVERIFY2(t.dialogos().asked.first().prompt.split(QLatin1Char('\r')).contains(linha),
+             qPrintable(t.dialogos().asked.first().prompt));
+    QVERIFY(t.dialogos().last().prompt.contains(QStringLiteral("o sistema será encerrado")));
+}
+
 // Adds a saved query to the catalog of the test's database.
 void criaConsulta(const QString &nome, const QString &sql, const QList<QPair<QString, QString>> &params)
 {
@@ -667,22 +688,9 @@ void TstBancoLocal::companionNamesAreNamed()
         QVERIFY(QFile::link(alvo, nome));
     }
     const QString linha = QStringLiteral("Não foi possível abrir a base de dados %1 por causa de %2: %3.").arg(banco, nome, causa);
-    for (const bool readOnly : {true, false}) {
-        try {
-            LocalDatabase::open(banco, readOnly);
-            QFAIL("opened");
-        } catch (const OrvError &e) {
-            QCOMPARE(e.number(), 75);
-            QCOMPARE(e.detail(), linha);
-        }
-    }
-    t.dialogos().answers = {Msg::AnsNo};
-    QVERIFY(!Passos_Iniciais());
-    // the error dialog names the cause; given up, the start-up says it ends
-    QCOMPARE(t.dialogos().asked.size(), 2);
-    QVERIFY2(t.dialogos().asked.first().prompt.split(QLatin1Char('\r')).contains(linha),
-             qPrintable(t.dialogos().asked.first().prompt));
-    QVERIFY(t.dialogos().last().prompt.contains(QStringLiteral("o sistema será encerrado")));
+    recusadaNaAbertura(t, banco, 75, linha);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(QFileInfo(nome).isSymLink(), tipo != QLatin1String("pasta"));
     QVERIFY(tipo != QLatin1String("pasta") || QFileInfo(nome).isDir());
 }
@@ -750,22 +758,9 @@ void TstBancoLocal::linkThatLeadsToNoFile()
         }
     }
     const QString linha = QStringLiteral("Não foi possível ler o arquivo %1: %2.").arg(banco, causa);
-    for (const bool readOnly : {true, false}) {
-        try {
-            LocalDatabase::open(banco, readOnly);
-            QFAIL("opened");
-        } catch (const OrvError &e) {
-            QCOMPARE(e.number(), numero);
-            QCOMPARE(e.detail(), linha);
-        }
-    }
-    t.dialogos().answers = {Msg::AnsNo};
-    QVERIFY(!Passos_Iniciais());
-    // the error dialog names the cause; given up, the start-up says it ends
-    QCOMPARE(t.dialogos().asked.size(), 2);
-    QVERIFY2(t.dialogos().asked.first().prompt.split(QLatin1Char('\r')).contains(linha),
-             qPrintable(t.dialogos().asked.first().prompt));
-    QVERIFY(t.dialogos().last().prompt.contains(QStringLiteral("o sistema será encerrado")));
+    recusadaNaAbertura(t, banco, numero, linha);
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(QFileInfo(banco).isSymLink());
 }
 
