@@ -515,7 +515,6 @@ private:
     void semEdicao();
     // The fields stand for something else now: what a refusal left in them is gone.
     void semRecusa();
-    bool grava();
     // A save refused by what is stored: the user is told what the next Gravar does.
     void recusada(const QString &motivo, bool relida, bool novoRegistro);
 };

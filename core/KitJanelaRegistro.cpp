@@ -75,7 +75,7 @@ void JanelaRegistro::setMes(QComboBox *mes)
 void JanelaRegistro::mostraPeriodo()
 {
     if (m_mes)
-        Tenta([this] { Mostra_Periodo(m_mes, m_periodo); });
+        Mostra_Periodo(m_mes, m_periodo);
 }
 
 bool JanelaRegistro::abreMes()
@@ -159,11 +159,6 @@ void JanelaRegistro::Substitui(const QVariant &antigo, const std::function<void(
 bool JanelaRegistro::salva()
 {
     Ampulheta ampulheta;
-    return grava();
-}
-
-bool JanelaRegistro::grava()
-{
     QVariant antigo = m_emEdicao;
     if (!antigo.isValid() && m_substituivel.isValid()) {
         // A refusal said that Gravar asks whether the typed values replace the row of their

@@ -196,7 +196,7 @@ void Mostra_Periodo(QWidget *ctl, const PeriodoJanela &periodo)
     // Without a parameters row there is no working month to name: the box keeps its text.
     if (periodo.semParametros)
         return;
-    const QString texto = Nome_Mes(int(Vb::roundEven(Val(periodo.mes))), QString()) + QStringLiteral(" / ") + periodo.ano;
+    const QString texto = periodo.texto();
     if (auto *e = qobject_cast<QLineEdit *>(ctl)) {
         e->setText(texto);
     } else if (auto *c = qobject_cast<QComboBox *>(ctl)) {

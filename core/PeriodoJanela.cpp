@@ -2,6 +2,7 @@
 #include "PeriodoJanela.h"
 
 #include "Funcoes.h"
+#include "VbText.h"
 
 PeriodoJanela PeriodoJanela::Le()
 {
@@ -11,6 +12,11 @@ PeriodoJanela PeriodoJanela::Le()
 qint64 PeriodoJanela::numCodIg() const
 {
     return Numero_Param(codIg);
+}
+
+QString PeriodoJanela::texto() const
+{
+    return Nome_Mes(int(Vb::roundEven(Val(mes))), QString()) + QStringLiteral(" / ") + ano;
 }
 
 QString PeriodoJanela::documento() const

@@ -25,6 +25,8 @@ struct PeriodoJanela {
     int numAno() const { return ano.trimmed().toInt(); }
     // The positional parameters of the month's saved queries: CodIg, Ano, Mes.
     QStringList parametros() const { return {codIg, ano, mes}; }
+    // "NOVEMBRO / 2026", as a month box and a page's heading name it.
+    QString texto() const;
     // "11/2026", as a printout's name gives it.
     QString documento() const;
 

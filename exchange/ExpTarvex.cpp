@@ -88,7 +88,8 @@ void ExpTarvex::Form_Load()
     Validado = false;
     // A month that could not be read is never shown, validated or sent as a month without
     // lines: the window closes.
-    if (!Tenta([&] { Mostra_Periodo(CboMesAno, m_periodo); }) || !Carrega_Lancamentos())
+    Mostra_Periodo(CboMesAno, m_periodo);
+    if (!Carrega_Lancamentos())
         fecha();
 }
 

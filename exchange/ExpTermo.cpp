@@ -96,7 +96,8 @@ void ExpTermo::Form_Load()
     CmdExcel->setEnabled(setor);
     // A month read in part would be shown as the whole month, and its sums stored by the fill:
     // the first read that fails (answered Não) ends the opening, and the window closes.
-    if (!Tenta([&] { Mostra_Periodo(CboMesAno, m_periodo); }) || !Carrega_Lancamentos(QStringLiteral("O"))
+    Mostra_Periodo(CboMesAno, m_periodo);
+    if (!Carrega_Lancamentos(QStringLiteral("O"))
         || !Carrega_Lancamentos(QStringLiteral("D")) || !Carrega_Lancamentos(QStringLiteral("S"))
         || (setor && !Carrega_Igrejas())) {
         fecha();

@@ -5,7 +5,6 @@
 #include "Funcoes.h"
 #include "Kit.h"
 #include "SafeFile.h"
-#include "VbText.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -33,13 +32,6 @@ QString escapa(const QString &texto)
     s.replace(QLatin1Char('<'), QStringLiteral("&lt;"));
     s.replace(QLatin1Char('>'), QStringLiteral("&gt;"));
     return s;
-}
-
-// The month a page is of, as its heading names it ("MARÇO / 2024"): the period read with the
-// list, as the file's name, never the parameters read again.
-QString mesDaPagina(const PeriodoJanela &periodo)
-{
-    return Nome_Mes(int(Vb::roundEven(Val(periodo.mes))), QString()) + QStringLiteral(" / ") + periodo.ano;
 }
 
 } // namespace
@@ -140,7 +132,8 @@ void ExpWeb::Form_Load()
     m_periodo = PeriodoJanela::Le();
     // A month that could not be read is never shown, nor written, as a month without tithers:
     // the window closes.
-    if (!Tenta([&] { Mostra_Periodo(CboMesAno, m_periodo); }) || !Carrega_Lancamentos()) {
+    Mostra_Periodo(CboMesAno, m_periodo);
+    if (!Carrega_Lancamentos()) {
         fecha();
         return;
     }
@@ -169,7 +162,7 @@ bool ExpWeb::Carrega_Lancamentos()
     m_comCargo = comCargo;
     if (periodo != m_periodo) {
         m_periodo = periodo;
-        Tenta([&] { Mostra_Periodo(CboMesAno, m_periodo); });
+        Mostra_Periodo(CboMesAno, m_periodo);
     }
     return true;
 }
@@ -182,7 +175,7 @@ QString ExpWeb::Exporta_ExpWeb()
         return QString();
     }
     const QString caminho = QDir(Dir_Termo->pasta()).filePath(Nome_Pagina(m_periodo.codIg, m_periodo.mes, m_periodo.ano));
-    const QStringList linhas = Linhas_Pagina(LstExpWeb->linhas(), mesDaPagina(m_periodo));
+    const QStringList linhas = Linhas_Pagina(LstExpWeb->linhas(), m_periodo.texto()); // the month read with the list, as the file's name
     if (!Tenta([&] { Grava_Pagina(caminho, linhas); }))
         return QString();
     Msg::box(QStringLiteral("Arquivo ") + QDir::toNativeSeparators(caminho) + QStringLiteral("\rGerado com Sucesso.\r")

@@ -114,10 +114,7 @@ QStringList Colunas_Tbllanc(bool dizimo)
 
 QString Valor_Tbllanc(Money valor)
 {
-    const qint64 c = valor.cents();
-    const quint64 a = c < 0 ? 0 - quint64(c) : quint64(c);
-    return (c < 0 ? QStringLiteral("-") : QString()) + QString::number(a / 100) + QLatin1Char('.')
-        + QStringLiteral("%1").arg(a % 100, 2, 10, QLatin1Char('0'));
+    return valor.format().remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.'));
 }
 
 QVariantList Valores_Tbllanc(const QString &linha, Money valor, int numero, const ContextoEnvio &ctx, qint64 conta,

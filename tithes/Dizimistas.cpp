@@ -96,7 +96,7 @@ bool Dizimistas::Carrega_Lancamentos()
     LstDizimistas->carrega(linhas);
     if (periodo != m_periodo) {
         m_periodo = periodo;
-        Tenta([&] { Mostra_Periodo(CboMesAno, periodo); });
+        Mostra_Periodo(CboMesAno, periodo);
     }
     return true;
 }

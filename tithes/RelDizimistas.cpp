@@ -3,7 +3,6 @@
 
 #include "Funcoes.h"
 #include "PrintJob.h"
-#include "VbText.h"
 
 #include <QSqlQuery>
 
@@ -185,15 +184,10 @@ QVector<QPair<int, QString>> Le_Dizimos_Do_Ano()
     return ano;
 }
 
-QString Mes_Ano_Periodo(const PeriodoJanela &periodo)
-{
-    return Nome_Mes(int(Vb::roundEven(Val(periodo.mes))), QString()) + QStringLiteral(" / ") + periodo.ano;
-}
-
 // ---- the printouts
 
 ImpressaoDizimistas::ImpressaoDizimistas(const QString &razao, const QString &setorCongregacao, const PeriodoJanela &periodo)
-    : m_razao(razao), m_setorCongregacao(setorCongregacao), m_periodo(periodo), m_mesAno(Mes_Ano_Periodo(periodo))
+    : m_razao(razao), m_setorCongregacao(setorCongregacao), m_periodo(periodo), m_mesAno(periodo.texto())
 {
 }
 

@@ -73,9 +73,6 @@ private:
 // The year's tithe descriptions of Param(1) and Param(10), read in one query.
 QVector<QPair<int, QString>> Le_Dizimos_Do_Ano();
 
-// The month of a period as the month box names it: "MARÇO / 2026".
-QString Mes_Ano_Periodo(const PeriodoJanela &periodo);
-
 // The printouts. Both run as one print job on the chosen printer; a failure aborts the job
 // and goes to the common error dialog: Yes prints again from the start, No gives up. True
 // when the document was finished.
