@@ -370,6 +370,11 @@ public:
 
     // The save: the window's checks and write, then the list. False when refused or failed.
     bool salva();
+    // Whether the last save that did not complete was refused by what another window or
+    // instance stored (the row in edition changed or removed, the row of the thing the fields
+    // name stored meanwhile), as against a check, a question answered Não or an error: only
+    // such a refusal keeps the window open at its closing.
+    bool recusadaPeloGravado() const { return m_recusadaPeloGravado; }
     // The double click: takes the selected line's row into the fields.
     void edita();
     // The Delete key: asks, removes the row, then the line.
@@ -439,10 +444,13 @@ protected:
         Q_UNUSED(id);
         return QString();
     }
-    // The closing: asks to save what is in edition (Yes saves). A close whose save does not
-    // complete (refused, a check, the file busy or an error answered Não) keeps the window open
-    // with what was typed; No closes it without saving.
+    // The closing: asks to save what is in edition (Yes saves) and closes, whatever stopped the
+    // save (a check, a question or the error dialog answered Não: the user was told), except a
+    // save refused by what another window or instance stored: the window stays open with what
+    // was typed, as the refusal's message says. No closes it without saving.
     void Form_Unload(bool &cancel) override;
+    // The save of a close answered Sim (as salva()): whether the window must stay open.
+    bool salvaAoFechar();
 
     // The one write of a save (called by Grava inside Tenta): in one transaction holding the
     // write lock, the row `antigo` (when valid) is deleted as it was read (RegistroAlterado
@@ -509,6 +517,8 @@ private:
     Periodo m_periodo;
     // The listed row that such a refusal said the next Gravar asks to replace (one row a thing).
     QVariant m_substituivel;
+    bool m_recusadaPeloGravado = false;
+    bool m_aoFechar = false; // the save runs for the closing, which goes on unless it stays open
     QHash<QString, RegistroLido> m_lidos; // by the identity's text
     void esquece(const QVariant &id);
     // No row in edition any more (its line and its row as read forgotten with it).
@@ -517,6 +527,9 @@ private:
     void semRecusa();
     // A save refused by what is stored: the user is told what the next Gravar does.
     void recusada(const QString &motivo, bool relida, bool novoRegistro);
+    // A row taken by the replacing question whose save did not complete: it goes back to the
+    // list as stored, no edit holds it, and the next Gravar asks again.
+    void devolveSubstituido(const QVariant &id);
 };
 
 } // namespace Kit

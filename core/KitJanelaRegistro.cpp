@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QScopedValueRollback>
 
 namespace Kit {
 
@@ -159,7 +160,9 @@ void JanelaRegistro::Substitui(const QVariant &antigo, const std::function<void(
 bool JanelaRegistro::salva()
 {
     Ampulheta ampulheta;
+    m_recusadaPeloGravado = false;
     QVariant antigo = m_emEdicao;
+    QVariant tomado; // the row the replacing question took: given back if the save does not complete
     if (!antigo.isValid() && m_substituivel.isValid()) {
         // A refusal said that Gravar asks whether the typed values replace the row of their
         // thing as it is stored now (the list shows it): asked only while the fields still name
@@ -178,9 +181,13 @@ bool JanelaRegistro::salva()
                 defineEdicao(id);
                 Depois_Da_Mudanca();
                 antigo = id;
+                tomado = id;
             }
         }
     }
+    // Where one row holds one thing, the listed row of the thing the fields name: a refusal by
+    // it is by what the list showed before the save, not by what was stored elsewhere meanwhile.
+    const QVariant listada = Um_Registro_Por_Chave() ? Registro_Da_Chave() : QVariant();
     std::optional<Gravado> g;
     try {
         g = Grava(antigo);
@@ -193,18 +200,33 @@ bool JanelaRegistro::salva()
             esquece(antigo);
         const bool relida = Relista();
         Depois_Da_Mudanca();
+        m_recusadaPeloGravado = true;
         recusada(e.detail(), relida, true);
         return false;
     } catch (const GravacaoRecusada &e) {
-        // Refused by a row stored meanwhile (the same congregation of the month, the same code):
-        // nothing was written, the edit (if any) goes on, and the list shows the stored rows.
+        // Refused by a stored row (the same congregation of the month, the same code): nothing
+        // was written, the edit (if any) goes on, and the list shows the stored rows. A row the
+        // replacing question took is no edit of the user's: it goes back to the list.
+        if (tomado.isValid())
+            esqueceEdicao();
         const bool relida = Relista();
         Depois_Da_Mudanca();
+        m_recusadaPeloGravado = !listada.isValid();
+        if (m_aoFechar && !m_recusadaPeloGravado) {
+            // the closing goes on: nothing is promised of the fields
+            Msg::box(e.detail() + QStringLiteral("\rNada foi gravado."), Msg::Ok, Msg::Exclamation, Titulo());
+            return false;
+        }
         recusada(e.detail(), relida, false);
         return false;
     }
-    if (!g)
+    if (!g) {
+        // A check, or the file busy or an error answered Não: a row the replacing question took
+        // is still stored as the list shows it.
+        if (tomado.isValid())
+            devolveSubstituido(tomado);
         return false;
+    }
     // The stored row was replaced in the save's transaction: its line, out of the list while
     // the edit was open, does not come back; the new one goes in.
     semEdicao();
@@ -215,6 +237,15 @@ bool JanelaRegistro::salva()
     semRecusa();
     Depois_Da_Mudanca();
     return true;
+}
+
+void JanelaRegistro::devolveSubstituido(const QVariant &id)
+{
+    // Its line comes back as the list read it, and the fields stand for a new row again: a save
+    // that names another row never takes this one away.
+    esqueceEdicao();
+    m_substituivel = id;
+    Depois_Da_Mudanca();
 }
 
 void JanelaRegistro::recusada(const QString &motivo, bool relida, bool novoRegistro)
@@ -360,9 +391,17 @@ bool JanelaRegistro::removeLinha(const QVariant &id)
 void JanelaRegistro::Form_Unload(bool &cancel)
 {
     if (Dados_Em_Edicao()
-        && Msg::box(Pergunta_Salvar(), Msg::YesNo, Msg::Question, Titulo(), Msg::AnsYes) == Msg::AnsYes
-        && !salva())
-        cancel = true; // not saved (refused, a check, the file busy, an error): the typed values stay
+        && Msg::box(Pergunta_Salvar(), Msg::YesNo, Msg::Question, Titulo(), Msg::AnsYes) == Msg::AnsYes)
+        cancel = salvaAoFechar();
+}
+
+bool JanelaRegistro::salvaAoFechar()
+{
+    const QScopedValueRollback<bool> fechando(m_aoFechar, true);
+    // A check's message, or a Não to a question or to the error dialog, and the window closes
+    // with the typed entry unsaved, as the user was told; a refusal by what another window or
+    // instance stored said that the typed values stay.
+    return !salva() && m_recusadaPeloGravado;
 }
 
 } // namespace Kit

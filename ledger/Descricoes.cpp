@@ -458,14 +458,15 @@ void Descricoes::Timer_Timer()
         Kit::CorTexto(o, o->isChecked() && m_pisca ? QColor(Qt::black) : Kit::Amarelo);
 }
 
-bool Descricoes::Valida_Saida()
+bool Descricoes::Valida_Saida(bool fechando)
 {
     if (OptSaidas->isChecked() || TxtDescricao->text().isEmpty())
         return true;
     if (pergunta(QStringLiteral("Existe dado em edição. Deseja Salvar?"), Msg::AnsYes) == Msg::AnsYes) {
         // a save that did not complete (refused, a check, the file busy, an error) keeps what
-        // was typed in the fields
-        return salva();
+        // was typed in the fields; the closing goes on unless what another window or instance
+        // stored refused it
+        return fechando ? !salvaAoFechar() : salva();
     }
     TxtDescricao->clear();
     TxtRI->clear();
@@ -476,6 +477,7 @@ bool Descricoes::Valida_Saida()
 
 void Descricoes::Form_Unload(bool &cancel)
 {
-    // the window stays open with what was typed when its closing save did not complete
-    cancel = !Valida_Saida();
+    // the window stays open with what was typed only when what another window or instance
+    // stored refused its closing save
+    cancel = !Valida_Saida(true);
 }

@@ -46,9 +46,10 @@ public:
     bool Seta_Label();
     void Seta_Tela(bool dizimos);
     void Conta_Regs();
-    // Asks to save what is typed before the kind changes or the window closes; false when a save
-    // was refused because the row in edition had been changed elsewhere.
-    bool Valida_Saida();
+    // Asks to save what is typed before the kind changes or the window closes; false when its
+    // save did not complete (at the closing, only when what another window or instance stored
+    // refused it: the window then stays open).
+    bool Valida_Saida(bool fechando = false);
     void Deleta_Historico(const QString &modo);
 
     // The code of the record taken into the fields by a double click (0: none). Its stored

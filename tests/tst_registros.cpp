@@ -101,6 +101,37 @@ struct Janela_ {
     QString digitadoNaChave = QString();
 };
 
+// What a check of each window refuses: the box given a value its save stops at.
+void estraga(const QString &janela, QWidget &w)
+{
+    static const QHash<QString, std::pair<const char *, QString>> caixas{
+        {QStringLiteral("livro caixa"), {"TxtValor", QString()}},
+        {QStringLiteral("históricos"), {"TxtRI", QString()}},
+        {QStringLiteral("departamentos"), {"TxtDepto", QStringLiteral("   ")}},
+        {QStringLiteral("igrejas"), {"TxtCodigo", QStringLiteral("0")}},
+        {QStringLiteral("totais das igrejas"), {"TxtLuz", QString()}},
+        {QStringLiteral("remessas"), {"TxtDia", QStringLiteral("32")}},
+        {QStringLiteral("agenda"), {"TxtDia", QStringLiteral("32")}},
+        {QStringLiteral("movimentos de departamento"), {"TxtDia", QStringLiteral("32")}},
+    };
+    const auto c = caixas.value(janela);
+    texto(w, c.first, c.second);
+}
+
+// Every row of a table, each as its values joined.
+QStringList linhasDe(const QString &tabela)
+{
+    QStringList l;
+    for (RecordSet rs = Abre_Consulta(QStringLiteral("SELECT * FROM %1").arg(tabela)); !rs.eof(); rs.moveNext()) {
+        QStringList c;
+        for (int i = 0; i < rs.fields().size(); ++i)
+            c << rs.value(i).toString();
+        l << c.join(QLatin1Char('|'));
+    }
+    std::sort(l.begin(), l.end());
+    return l;
+}
+
 QHash<QString, Janela_> janelas()
 {
     QHash<QString, Janela_> j;
@@ -212,7 +243,8 @@ void TstRegistros::gravacaoQueNaoCompletou_data()
                             QStringLiteral("totais das igrejas"), QStringLiteral("remessas"),
                             QStringLiteral("agenda"),            QStringLiteral("movimentos de departamento")};
     for (const QString &n : nomes)
-        for (const char *f : {"alterado", "alterado, ao fechar", "ocupada", "ocupada, ao fechar", "erro", "erro, ao fechar"})
+        for (const char *f : {"alterado", "alterado, ao fechar", "ocupada", "ocupada, ao fechar", "erro", "erro, ao fechar",
+                              "campo, ao fechar"})
             QTest::addRow("%s, %s", qPrintable(n), f) << n << QString::fromLatin1(f);
     // where one row holds one thing, the row under edit changed elsewhere keeps its code (its
     // congregation) and so stays listed under what the fields name
@@ -248,6 +280,9 @@ void TstRegistros::gravacaoQueNaoCompletou()
     j.digita(*w, edicao);
     if (naChave)
         j.naChave(*w);
+    const bool campo = falha.startsWith(QLatin1String("campo"));
+    if (campo)
+        estraga(janela, *w);
     const QString digitado = naChave ? j.digitadoNaChave : j.digitado;
     const QStringList digitados = Campos_Da_Janela(*w);
     const int antes = listadas(j.tabela);
@@ -259,25 +294,40 @@ void TstRegistros::gravacaoQueNaoCompletou()
         // another instance in the middle of its own save
         outra = std::make_unique<BaseOcupada>(t.arquivo(QStringLiteral("OrvLumedra.orv")), QStringLiteral("IMMEDIATE"));
         QVERIFY(outra->ok());
-    } else {
+    } else if (!campo) {
         Executa_SQL(QStringLiteral("CREATE TRIGGER falha BEFORE INSERT ON %1 BEGIN SELECT RAISE(ABORT, 'falha'); END")
                         .arg(j.tabela));
     }
-    const QStringList guardadas = [&] {
-        QStringList l;
-        for (RecordSet rs = Abre_Consulta(QStringLiteral("SELECT * FROM %1").arg(j.tabela)); !rs.eof(); rs.moveNext()) {
-            QStringList c;
-            for (int i = 0; i < rs.fields().size(); ++i)
-                c << rs.value(i).toString();
-            l << c.join(QLatin1Char('|'));
-        }
-        return l;
-    }();
+    const QStringList guardadas = linhasDe(j.tabela);
 
     t.dialogos().asked.clear();
+    if (aoFechar && !edicao) {
+        // Sim to the closing question, then a check's message, or Não to the error dialog: the
+        // user was told, and the window closes with the typed entry unsaved
+        t.dialogos().answers = {Msg::AnsYes, campo ? Msg::AnsOk : Msg::AnsNo};
+        QVERIFY(w->close());
+        QVERIFY(w->fechada());
+        QCOMPARE(t.dialogos().asked.size(), 2);
+        QVERIFY(t.dialogos().asked.first().prompt.contains(QStringLiteral("Deseja Salvar")));
+        if (campo) {
+            QCOMPARE(t.dialogos().last().icon, Msg::Exclamation);
+            QVERIFY2(t.dialogos().last().prompt.startsWith(QStringLiteral("Preencha "))
+                         || t.dialogos().last().prompt.startsWith(QStringLiteral("Dia inválido")),
+                     qPrintable(t.dialogos().last().prompt));
+        } else if (outra) {
+            QCOMPARE(t.dialogos().last().title, QStringLiteral("<<< Ocorrência de Erro 3260 >>>"));
+        } else {
+            QVERIFY(t.dialogos().last().title.startsWith(QStringLiteral("<<< Ocorrência de Erro")));
+        }
+        if (outra)
+            outra->solta();
+        QCOMPARE(conta(digitado), 0);
+        QCOMPARE(linhasDe(j.tabela), guardadas);
+        return;
+    }
     if (aoFechar) {
-        // Sim to the closing question; a failed save's retry question answered Não
-        t.dialogos().answers = edicao ? QList<Msg::Answer>{Msg::AnsYes} : QList<Msg::Answer>{Msg::AnsYes, Msg::AnsNo};
+        // Sim to the closing question; the refusal keeps the window open with what was typed
+        t.dialogos().answers = {Msg::AnsYes};
         QVERIFY(!w->close());
         QVERIFY(!w->fechada());
         QCOMPARE(t.dialogos().asked.size(), 2);

@@ -155,6 +155,9 @@ private slots:
     void totaisDaMesmaIgrejaEmDuasJanelas();
     void recusaSemRelerALista();
     void fechaAposARecusa();
+    void substituicaoQueNaoCompletou_data();
+    void substituicaoQueNaoCompletou();
+    void codigoListadoAoFechar();
     void mesQueNaoFoiLido();
     void movimentoComNulos();
     void movimentosDia_data();
@@ -823,37 +826,35 @@ void TstSetor::registroApagadoEmOutraJanela()
         const QString pergunta = QStringLiteral("Substituir ") + registro
             + QStringLiteral(", como está gravado agora, pelos dados digitados ?");
         const bool fechar = acao == QLatin1String("fechar");
-        // Não: nothing is written and the fields stay; a close answered Sim keeps the window
-        // open with them
+        // Não: nothing is written; Gravar keeps the fields, and a close answered Sim then
+        // closes the window, as the user answered
         t.dialogos().answers = fechar ? QList<Msg::Answer>{Msg::AnsYes, Msg::AnsNo} : QList<Msg::Answer>{Msg::AnsNo};
-        if (fechar) {
-            QVERIFY(!w->close());
-            QVERIFY(!w->fechada());
-        } else {
+        if (fechar)
+            QVERIFY(w->close());
+        else
             QVERIFY(!w->salva());
-        }
         QCOMPARE(t.dialogos().asked.size(), fechar ? 2 : 1);
         QCOMPARE(t.dialogos().last().prompt, pergunta);
         QCOMPARE(t.dialogos().last().buttons, Msg::YesNo);
         QCOMPARE(t.dialogos().last().defaultButton, Msg::AnsNo);
         QCOMPARE(::tabela(todas), depois);
+        if (fechar) {
+            QVERIFY(w->fechada());
+            return;
+        }
         QCOMPARE(Campos_Da_Janela(*w), campos);
         // Sim: the row as stored now gives way to what was typed, once
         t.dialogos().asked.clear();
-        t.dialogos().answers = fechar ? QList<Msg::Answer>{Msg::AnsYes, Msg::AnsYes} : QList<Msg::Answer>{Msg::AnsYes};
-        if (fechar)
-            QVERIFY(w->close());
-        else
-            QVERIFY(w->salva());
-        QCOMPARE(t.dialogos().asked.size(), fechar ? 2 : 1);
+        t.dialogos().answers = {Msg::AnsYes};
+        QVERIFY(w->salva());
+        QCOMPARE(t.dialogos().asked.size(), 1);
         QCOMPARE(t.dialogos().last().prompt, pergunta);
         QCOMPARE(::tabela(tabela == QLatin1String("Igrejas")
                               ? QStringLiteral("SELECT CodCongrega, Nome, Calculo FROM Igrejas")
                               : QStringLiteral("SELECT CodCongrega, Ano, Mes, Entradas, Saidas FROM TotIgrejas")),
                  QStringList{tabela == QLatin1String("Igrejas") ? QStringLiteral("7|CENTRO|6")
                                                                 : QStringLiteral("7|2026|3|100000|50000")});
-        if (!fechar)
-            QCOMPARE(w->lista()->count(), 1);
+        QCOMPARE(w->lista()->count(), 1);
         return;
     }
     QVERIFY(w->salva());
@@ -950,19 +951,13 @@ void TstSetor::totaisDaMesmaIgrejaEmDuasJanelas()
     QCOMPARE(b.TxtEntradas->text(), QStringLiteral("200,00"));
     const QString pergunta = QStringLiteral("Substituir o registro de CENTRO em 03/2026, como está gravado agora, pelos "
                                             "dados digitados ?");
-    // the next Gravar asks; Não writes nothing
+    // the next Gravar asks; Não writes nothing, and the typed values stay
     t.dialogos().asked.clear();
     t.dialogos().answers = {Msg::AnsNo};
     QVERIFY(!b.salva());
     QCOMPARE(t.dialogos().asked.size(), 1);
     QCOMPARE(t.dialogos().last().prompt, pergunta);
     QCOMPARE(b.lista()->count(), 1);
-    // a close answered Sim asks the same; Não keeps the window open with what was typed
-    t.dialogos().asked.clear();
-    t.dialogos().answers = {Msg::AnsYes, Msg::AnsNo};
-    QVERIFY(!b.close());
-    QCOMPARE(t.dialogos().asked.size(), 2);
-    QCOMPARE(t.dialogos().last().prompt, pergunta);
     QCOMPARE(b.TxtEntradas->text(), QStringLiteral("200,00"));
     QCOMPARE(tabela(QStringLiteral("SELECT CodCongrega, Entradas FROM TotIgrejas")), QStringList{QStringLiteral("7|10000")});
     // Sim: CENTRO's one row holds what this window typed
@@ -976,7 +971,7 @@ void TstSetor::totaisDaMesmaIgrejaEmDuasJanelas()
 }
 
 // After a refusal, the fields changed to a congregation the list shows: the close answered Sim
-// meets the list's own check, and the window stays open with what was typed.
+// meets the list's own check, says it, and closes, storing nothing.
 void TstSetor::fechaAposARecusa()
 {
     ProgramaTeste t;
@@ -994,16 +989,170 @@ void TstSetor::fechaAposARecusa()
     w.CboIgreja->setCurrentIndex(w.CboIgreja->findData(7));
     t.dialogos().asked.clear();
     t.dialogos().answers = {Msg::AnsYes};
-    QVERIFY(!w.close());
-    QVERIFY(!w.fechada());
+    QVERIFY(w.close());
+    QVERIFY(w.fechada());
     QCOMPARE(t.dialogos().asked.size(), 2);
     QCOMPARE(t.dialogos().last().prompt, QStringLiteral("A Igreja selecionada já encontra-se na lista abaixo."));
-    QCOMPARE(w.TxtEntradas->text(), QStringLiteral("200,00"));
-    // Não at the question: the window closes, as asked
-    t.dialogos().answers = {Msg::AnsNo};
-    QVERIFY(w.close());
     QCOMPARE(tabela(QStringLiteral("SELECT Codigo, Entradas FROM TotIgrejas ORDER BY Codigo")),
              (QStringList{QStringLiteral("3|100000"), QStringLiteral("4|30000")}));
+}
+
+// Where one row holds one thing, after a refusal the replacing question answered Sim takes the
+// row as stored now; when that save does not complete (a check, the file busy or an error
+// answered Não, the row changed again), the row is listed again as stored and no edit holds it:
+// the next Gravar asks again while the fields name it, and a save that names another row stores
+// that row beside it.
+void TstSetor::substituicaoQueNaoCompletou_data()
+{
+    QTest::addColumn<QString>("janela");
+    QTest::addColumn<QString>("falha");
+    for (const char *j : {"Igrejas", "TotaisIgrejas"})
+        for (const char *f : {"campo", "ocupada", "erro", "alterado de novo", "campo, ao fechar"})
+            QTest::addRow("%s, %s", j, f) << QString::fromLatin1(j) << QString::fromLatin1(f);
+}
+
+void TstSetor::substituicaoQueNaoCompletou()
+{
+    QFETCH(QString, janela);
+    QFETCH(QString, falha);
+    ProgramaTeste t;
+    prepara(t);
+    regras();
+    t.dialogos().onAsk = nullptr; // the error dialogs are expected here
+    const bool igrejas = janela == QLatin1String("Igrejas");
+    Executa_SQL(QStringLiteral("INSERT INTO Igrejas VALUES (12, 9, 'VILA', 3), (12, 11, 'NORTE', 2)"));
+    if (!igrejas)
+        Executa_SQL(QStringLiteral("INSERT INTO Igrejas VALUES (12, 7, 'CENTRO', 6)"));
+    std::unique_ptr<Kit::JanelaRegistro> w = abreRegistro(janela);
+    auto *ig = dynamic_cast<Igrejas *>(w.get());
+    auto *tot = dynamic_cast<TotaisIgrejas *>(w.get());
+    const int listadasAntes = w->lista()->count();
+    // what the treasurer types for a congregation (7, CENTRO), and for another one (NORTE: a new
+    // code, 8, or the congregation 11 of the month totals)
+    const auto digita = [&](int codigo) {
+        if (ig) {
+            ig->TxtDescricao->setText(codigo == 7 ? QStringLiteral("CENTRO A") : QStringLiteral("NORTE"));
+            ig->TxtCodigo->setText(QString::number(codigo));
+            ig->CboTipo->setCurrentIndex(ig->CboTipo->findData(1));
+        } else {
+            tot->CboIgreja->setCurrentIndex(tot->CboIgreja->findData(codigo));
+            tot->TxtEntradas->setText(QStringLiteral("200,00"));
+            for (QLineEdit *e : {tot->TxtSaidas, tot->TxtAluguel, tot->TxtAgua, tot->TxtLuz, tot->TxtPrebenda})
+                e->setText(QStringLiteral("0,00"));
+        }
+    };
+    const QString guardada = igrejas ? QStringLiteral("SELECT CodCongrega, Nome, Calculo FROM Igrejas ORDER BY CodCongrega")
+                                     : QStringLiteral("SELECT CodCongrega, Entradas FROM TotIgrejas ORDER BY CodCongrega");
+    // another instance stores CENTRO (its March) while this window has it typed
+    digita(7);
+    Executa_SQL(igrejas ? QStringLiteral("INSERT INTO Igrejas VALUES (12, 7, 'CENTRO', 6)")
+                        : QStringLiteral("INSERT INTO TotIgrejas VALUES (3, 12, 7, 2026, 3, 10000, 0, 0, 0, 0, 0)"));
+    QVERIFY(!w->salva());
+    QVERIFY(t.dialogos().last().prompt.contains(QStringLiteral("Gravar pergunta se eles substituem")));
+    QCOMPARE(w->lista()->count(), listadasAntes + 1);
+    const QString pergunta = QStringLiteral("Substituir ")
+        + (igrejas ? QStringLiteral("o registro do Código Oficial 0007 (CENTRO)") : QStringLiteral("o registro de CENTRO em 03/2026"))
+        + QStringLiteral(", como está gravado agora, pelos dados digitados ?");
+
+    // Sim to the question, and the save does not complete
+    std::unique_ptr<BaseOcupada> outra;
+    const bool campo = falha.startsWith(QLatin1String("campo"));
+    const bool alterado = falha == QLatin1String("alterado de novo");
+    if (campo && ig)
+        ig->CboTipo->setCurrentIndex(-1);
+    else if (campo)
+        tot->TxtLuz->clear();
+    else if (falha == QLatin1String("ocupada"))
+        outra = std::make_unique<BaseOcupada>(t.arquivo(QStringLiteral("OrvLumedra.orv")), QStringLiteral("IMMEDIATE"));
+    else if (falha == QLatin1String("erro"))
+        Executa_SQL(QStringLiteral("CREATE TRIGGER falha BEFORE INSERT ON %1 BEGIN SELECT RAISE(ABORT, 'falha'); END")
+                        .arg(igrejas ? QStringLiteral("Igrejas") : QStringLiteral("TotIgrejas")));
+    else
+        Executa_SQL(igrejas ? QStringLiteral("UPDATE Igrejas SET Nome = 'CENTRO NOVO' WHERE CodCongrega = 7")
+                            : QStringLiteral("UPDATE TotIgrejas SET Entradas = 15000"));
+    const QStringList gravadas = tabela(guardada);
+    t.dialogos().asked.clear();
+    if (falha.endsWith(QLatin1String("ao fechar"))) {
+        // the close: Sim, Sim to the question, the check's message; the window closes and the
+        // row it named stays as stored
+        t.dialogos().answers = {Msg::AnsYes, Msg::AnsYes, Msg::AnsOk};
+        QVERIFY(w->close());
+        QCOMPARE(t.dialogos().asked.size(), 3);
+        QCOMPARE(t.dialogos().asked[1].prompt, pergunta);
+        QVERIFY(t.dialogos().last().prompt.startsWith(QStringLiteral("Preencha ")));
+        QCOMPARE(tabela(guardada), gravadas);
+        return;
+    }
+    t.dialogos().answers = {Msg::AnsYes, Msg::AnsNo};
+    QVERIFY(!w->salva());
+    QCOMPARE(t.dialogos().asked.first().prompt, pergunta);
+    QCOMPARE(t.dialogos().asked.size(), 2);
+    if (campo)
+        QVERIFY(t.dialogos().last().prompt.startsWith(QStringLiteral("Preencha ")));
+    else if (alterado)
+        QVERIFY2(t.dialogos().last().prompt.startsWith(QStringLiteral("O registro em edição foi alterado ou removido"))
+                     && t.dialogos().last().prompt.contains(QStringLiteral("Gravar pergunta se eles substituem")),
+                 qPrintable(t.dialogos().last().prompt));
+    else
+        QVERIFY(t.dialogos().last().title.startsWith(QStringLiteral("<<< Ocorrência de Erro")));
+    if (outra)
+        outra->solta();
+    if (falha == QLatin1String("erro"))
+        Executa_SQL(QStringLiteral("DROP TRIGGER falha"));
+    QCOMPARE(tabela(guardada), gravadas);
+    // the row is listed again, as stored, and no edit holds it
+    QVERIFY(!w->emEdicao().isValid());
+    QCOMPARE(w->lista()->count(), listadasAntes + 1);
+    const QString nomeGuardado = igrejas ? (alterado ? QStringLiteral("CENTRO NOVO") : QStringLiteral("CENTRO"))
+                                         : (alterado ? QStringLiteral("150,00") : QStringLiteral("100,00"));
+    bool listada = false;
+    for (int i = 0; i < w->lista()->count(); ++i)
+        listada = listada || w->lista()->item(i)->text().contains(nomeGuardado);
+    QVERIFY(listada);
+    // while the fields name it, the next Gravar asks again; Não stores nothing
+    if (campo)
+        digita(7);
+    t.dialogos().asked.clear();
+    t.dialogos().answers = {Msg::AnsNo};
+    QVERIFY(!w->salva());
+    QCOMPARE(t.dialogos().asked.size(), 1);
+    QVERIFY(t.dialogos().last().prompt.startsWith(QStringLiteral("Substituir ")));
+    QCOMPARE(tabela(guardada), gravadas);
+    // another congregation typed: stored beside it, with no question
+    digita(igrejas ? 8 : 11);
+    t.dialogos().asked.clear();
+    QVERIFY(w->salva());
+    QCOMPARE(t.dialogos().asked.size(), 0);
+    QStringList esperadas = gravadas;
+    esperadas << (igrejas ? QStringLiteral("8|NORTE|1") : QStringLiteral("11|20000"));
+    if (igrejas)
+        std::sort(esperadas.begin(), esperadas.end(), [](const QString &a, const QString &b) {
+            return a.section(QLatin1Char('|'), 0, 0).toInt() < b.section(QLatin1Char('|'), 0, 0).toInt();
+        });
+    QCOMPARE(tabela(guardada), esperadas);
+    QCOMPARE(w->lista()->count(), listadasAntes + 2);
+}
+
+// A code the list shows, typed again: the close answered Sim says that the code is taken and
+// that nothing was stored, and closes, as the list showed that row all along.
+void TstSetor::codigoListadoAoFechar()
+{
+    ProgramaTeste t;
+    prepara(t);
+    regras();
+    Executa_SQL(QStringLiteral("INSERT INTO Igrejas VALUES (12, 7, 'CENTRO', 6)"));
+    Igrejas w;
+    w.carrega();
+    w.TxtDescricao->setText(QStringLiteral("OUTRA"));
+    w.TxtCodigo->setText(QStringLiteral("7"));
+    w.CboTipo->setCurrentIndex(w.CboTipo->findData(1));
+    t.dialogos().asked.clear();
+    t.dialogos().answers = {Msg::AnsYes};
+    QVERIFY(w.close());
+    QVERIFY(w.fechada());
+    QCOMPARE(t.dialogos().asked.size(), 2);
+    QCOMPARE(t.dialogos().last().prompt, QStringLiteral("O Código Oficial 0007 já pertence à igreja CENTRO.\rNada foi gravado."));
+    QCOMPARE(tabela(QStringLiteral("SELECT CodCongrega, Nome FROM Igrejas")), QStringList{QStringLiteral("7|CENTRO")});
 }
 
 // A refusal whose list could not be read again (the read failed, answered Não) says nothing of
