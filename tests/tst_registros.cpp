@@ -8,8 +8,11 @@
 #include "Descricoes.h"
 #include "Funcoes.h"
 #include "Igrejas.h"
+#include "JanelasLedger.h"
+#include "JanelasSector.h"
 #include "LivroCaixa.h"
 #include "Movto_Deptos.h"
+#include "Principal.h"
 #include "Remessas.h"
 #include "TestSupport.h"
 #include "TotaisIgrejas.h"
@@ -232,6 +235,8 @@ class TstRegistros : public QObject {
 private slots:
     void gravacaoQueNaoCompletou_data();
     void gravacaoQueNaoCompletou();
+    void saidaComUmaJanelaDeCada_data();
+    void saidaComUmaJanelaDeCada();
 };
 
 void TstRegistros::gravacaoQueNaoCompletou_data()
@@ -393,6 +398,98 @@ void TstRegistros::gravacaoQueNaoCompletou()
     }
     // the row replaced is the only one gone
     QCOMPARE(ficaram, guardadas.size() - (naChave ? 1 : 0));
+}
+
+// The program's exit with one record window of each kind open, each holding an entry that its
+// save's check refuses: every window asks, says its check and closes, and then the exit asks
+// "Deseja realmente sair do sistema ?". Where one window's closing save is refused by what
+// another instance stored, the exit stops at that window, which keeps what was typed.
+void TstRegistros::saidaComUmaJanelaDeCada_data()
+{
+    QTest::addColumn<bool>("recusada");
+    QTest::newRow("cada janela recusa pela sua verificação") << false;
+    QTest::newRow("o livro caixa recusado pelo que outra instância gravou") << true;
+}
+
+void TstRegistros::saidaComUmaJanelaDeCada()
+{
+    QFETCH(bool, recusada);
+    ProgramaTeste t;
+    semeia(t);
+    Registra_Janelas_Ledger();
+    Registra_Janelas_Sector();
+    int encerrado = 0;
+    Define_Encerramento([&] { ++encerrado; });
+    const QList<std::pair<QString, QString>> nomes{
+        {QStringLiteral("LivroCaixa"), QStringLiteral("livro caixa")},
+        {QStringLiteral("Descricoes"), QStringLiteral("históricos")},
+        {QStringLiteral("Departamentos"), QStringLiteral("departamentos")},
+        {QStringLiteral("Igrejas"), QStringLiteral("igrejas")},
+        {QStringLiteral("TotaisIgrejas"), QStringLiteral("totais das igrejas")},
+        {QStringLiteral("Remessas"), QStringLiteral("remessas")},
+        {QStringLiteral("Agenda"), QStringLiteral("agenda")},
+        {QStringLiteral("Movto_Deptos"), QStringLiteral("movimentos de departamento")},
+    };
+    {
+        PrincipalJanela principal;
+        QStringList digitadosNoLivro;
+        for (const auto &[nome, caso] : nomes) {
+            auto *w = qobject_cast<Kit::JanelaRegistro *>(principal.Abre(nome));
+            QVERIFY2(w, qPrintable(nome));
+            if (nome == QLatin1String("Descricoes"))
+                opcao(*w, "OptDizimos");
+            if (auto *m = qobject_cast<Movto_Deptos *>(w)) {
+                m->CboDepto->setCurrentIndex(0);
+                m->CboDepto_Click();
+            }
+            const bool refusar = recusada && nome == QLatin1String("LivroCaixa");
+            if (refusar) {
+                w->lista()->setCurrentRow(0);
+                w->edita();
+                QVERIFY(w->emEdicao().isValid());
+            }
+            janelas().value(caso).digita(*w, refusar);
+            if (refusar)
+                digitadosNoLivro = Campos_Da_Janela(*w);
+            else
+                estraga(caso, *w);
+        }
+        if (recusada)
+            Executa_SQL(QStringLiteral("UPDATE LivroCaixa SET Valor = 20000")); // another instance corrects it
+        const QStringList guardadas = linhasDe(QStringLiteral("LivroCaixa"));
+        t.dialogos().asked.clear();
+        t.dialogos().answers.clear();
+        for (qsizetype i = 0; i < nomes.size(); ++i)
+            t.dialogos().answers << Msg::AnsYes << Msg::AnsOk;
+        t.dialogos().answers << Msg::AnsYes;
+        QCOMPARE(principal.close(), !recusada);
+        QCoreApplication::processEvents();
+        QStringList perguntas;
+        for (const Msg::Request &r : t.dialogos().asked)
+            perguntas << r.prompt;
+        // each window: its save question, then its check's message (or the refusal's)
+        QCOMPARE(perguntas.size(), 2 * nomes.size() + (recusada ? 0 : 1));
+        for (qsizetype i = 0; i < nomes.size(); ++i)
+            QVERIFY2(perguntas[2 * i].contains(QStringLiteral("Deseja Salvar")), qPrintable(perguntas[2 * i]));
+        if (recusada) {
+            // the exit stops at the window the refusal kept open, with what was typed
+            auto *livro = qobject_cast<Kit::JanelaRegistro *>(principal.Janela_Aberta(QStringLiteral("LivroCaixa")));
+            QVERIFY(livro && !livro->fechada());
+            QCOMPARE(Campos_Da_Janela(*livro), digitadosNoLivro);
+            for (const auto &[nome, caso] : nomes)
+                if (nome != QLatin1String("LivroCaixa"))
+                    QVERIFY2(!principal.Janela_Aberta(nome), qPrintable(nome));
+            QVERIFY(!perguntas.contains(QStringLiteral("Deseja realmente sair do sistema ?")));
+            QCOMPARE(encerrado, 0);
+        } else {
+            for (const auto &[nome, caso] : nomes)
+                QVERIFY2(!principal.Janela_Aberta(nome), qPrintable(nome));
+            QCOMPARE(perguntas.last(), QStringLiteral("Deseja realmente sair do sistema ?"));
+            QCOMPARE(encerrado, 1);
+        }
+        QCOMPARE(linhasDe(QStringLiteral("LivroCaixa")), guardadas);
+    }
+    Define_Encerramento({});
 }
 
 QTEST_MAIN(TstRegistros)
