@@ -130,19 +130,79 @@ bool Parametr::Carrega_Campos()
     RecordSet rs;
     if (!Tenta([&] { rs = Abre_Consulta(QStringLiteral("ProcPesqParametros")); }))
         return false;
-    if (!rs.eof()) {
-        const QString codigo = rs.text(QStringLiteral("Codigo"));
+    m_lidos = Parametros_Do_Registro(rs);
+    Mostra_Campos(m_lidos);
+    return true;
+}
+
+namespace {
+
+// The columns of ProcPesqParametros, in its order.
+const QStringList &colunasParametros()
+{
+    static const QStringList c{QStringLiteral("Codigo"),   QStringLiteral("Razao"), QStringLiteral("Reg_Setor"),
+                               QStringLiteral("Congrega"), QStringLiteral("Tipo"),  QStringLiteral("Mes"),
+                               QStringLiteral("Ano"),      QStringLiteral("Banco"), QStringLiteral("Agencia"),
+                               QStringLiteral("Conta")};
+    return c;
+}
+
+QString textoDe(const QVariant &v)
+{
+    return v.isNull() ? QString() : v.toString();
+}
+
+bool mesmaLinha(const ParametrosGravados &a, const ParametrosGravados &b)
+{
+    if (a.has_value() != b.has_value())
+        return false;
+    if (!a)
+        return true;
+    if (a->size() != b->size())
+        return false;
+    for (qsizetype i = 0; i < a->size(); ++i) {
+        const QVariant &x = a->at(i);
+        const QVariant &y = b->at(i);
+        if (x.isNull() != y.isNull() || (!x.isNull() && x.toString() != y.toString()))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+ParametrosGravados Parametros_Do_Registro(const RecordSet &rs)
+{
+    if (rs.eof())
+        return std::nullopt;
+    QVariantList valores;
+    for (const QString &c : colunasParametros())
+        valores << rs.value(c);
+    return valores;
+}
+
+void Parametr::Mostra_Campos(const ParametrosGravados &row)
+{
+    for (QLineEdit *e : {TxtCodigo, TxtRazao, TxtSetor, TxtCongregacao, TxtAno, TxtBanco, TxtAgencia, TxtConta})
+        e->clear();
+    CboTipo->setCurrentIndex(-1);
+    CboMes->setCurrentIndex(-1);
+    if (row) {
+        const auto valor = [&](const char *coluna) {
+            return textoDe(row->at(colunasParametros().indexOf(QLatin1String(coluna))));
+        };
+        const QString codigo = valor("Codigo");
         TxtCodigo->setText(IsNumeric(codigo) ? QStringLiteral("%1").arg(qlonglong(Vb::toDouble(codigo)), 4, 10, QLatin1Char('0'))
                                              : codigo);
-        Posiciona_Combo(CboTipo, rs.text(QStringLiteral("Tipo")));
-        TxtRazao->setText(rs.text(QStringLiteral("Razao")));
-        TxtSetor->setText(rs.text(QStringLiteral("Reg_Setor")));
-        TxtCongregacao->setText(rs.text(QStringLiteral("Congrega")));
-        Posiciona_Combo(CboMes, rs.text(QStringLiteral("Mes")));
-        TxtAno->setText(rs.text(QStringLiteral("Ano")));
-        TxtBanco->setText(rs.text(QStringLiteral("Banco")));
-        TxtAgencia->setText(rs.text(QStringLiteral("Agencia")));
-        TxtConta->setText(rs.text(QStringLiteral("Conta")));
+        Posiciona_Combo(CboTipo, valor("Tipo"));
+        TxtRazao->setText(valor("Razao"));
+        TxtSetor->setText(valor("Reg_Setor"));
+        TxtCongregacao->setText(valor("Congrega"));
+        Posiciona_Combo(CboMes, valor("Mes"));
+        TxtAno->setText(valor("Ano"));
+        TxtBanco->setText(valor("Banco"));
+        TxtAgencia->setText(valor("Agencia"));
+        TxtConta->setText(valor("Conta"));
     }
     if (TxtAno->text().isEmpty())
         TxtAno->setText(QString::number(Clock::today().year()));
@@ -150,7 +210,6 @@ bool Parametr::Carrega_Campos()
     const bool especial = Usuario == Settings::text(QStringLiteral("parameters/special_user"));
     for (QLineEdit *e : {TxtBanco, TxtAgencia, TxtConta})
         e->setReadOnly(!especial && !e->text().isEmpty());
-    return true;
 }
 
 bool Parametr::Valida_Campos() const
@@ -176,12 +235,12 @@ QStringList Parametr::Parametros_Salvar() const
             TxtConta->text()};
 }
 
-bool Parametr::Salva_Campos()
+Parametr::Gravacao Parametr::Salva_Campos()
 {
     Ampulheta ampulheta;
     if (!Valida_Campos()) {
         Msg::box(QStringLiteral("Preencha todos os campos corretamente."), Msg::Ok, Msg::Information, Titulo());
-        return false;
+        return Gravacao::NaoConferida;
     }
     // The code and the year are stored as whole numbers: a text the key filter lets through but
     // that is no number ("20-6") is named here, rather than failing in the store.
@@ -191,49 +250,86 @@ bool Parametr::Salva_Campos()
         if (!inteiro.match(caixa->text()).hasMatch()) {
             Msg::box(QStringLiteral("Preencha ") + rotulo + QStringLiteral(" Corretamente."), Msg::Ok, Msg::Information,
                      Titulo());
-            return false;
+            return Gravacao::NaoConferida;
         }
     }
     const QStringList params = Parametros_Salvar();
-    if (!Tenta([&] { gravaParametros(params); }))
-        return false;
+    ParametrosGravados gravados;
+    try {
+        if (!Tenta([&] { gravados = gravaParametros(params, &m_lidos); }))
+            return Gravacao::Desistida;
+    } catch (const ParametrosAlterados &e) {
+        // Another window or program stored other parameters since this window read them: what
+        // they stored is shown, and is what the next Salvar replaces.
+        m_lidos = e.atuais;
+        Mostra_Campos(m_lidos);
+        Msg::box(e.detail() + QStringLiteral("\rNada foi gravado. A janela mostra agora os parâmetros como estão gravados."),
+                 Msg::Ok, Msg::Exclamation, Titulo());
+        return Gravacao::Recusada;
+    }
+    m_lidos = gravados;
     Msg::box(QStringLiteral("Operação realizada com Sucesso."), Msg::Ok, Msg::Information, Titulo());
-    return true;
+    return Gravacao::Gravada;
 }
 
-void gravaParametros(const QStringList &params)
+ParametrosAlterados::ParametrosAlterados(ParametrosGravados atuais)
+    : GravacaoRecusada(QStringLiteral("Os parâmetros do sistema foram alterados em outra janela ou em outro programa.")),
+      atuais(std::move(atuais))
+{
+}
+
+ParametrosGravados gravaParametros(const QStringList &params, const ParametrosGravados *lidos)
 {
     // The check and the write in one transaction that holds the file's write lock from its
-    // start: two instances saving the first parameters at the same moment store one row, the
-    // second one rewriting the first's.
+    // start: two instances saving the first parameters at the same moment store one row, and a
+    // window whose row was changed since it read it writes nothing.
+    ParametrosGravados gravados;
     Na_Transacao([&](LocalDatabase &db) {
+        const ParametrosGravados atuais = Parametros_Do_Registro(db.openSaved(QStringLiteral("ProcPesqParametros"), {}));
+        if (lidos && !mesmaLinha(*lidos, atuais))
+            throw ParametrosAlterados(atuais);
         const bool existe = !db.openSaved(QStringLiteral("ProcSelParametros"), params).eof();
         db.executeSaved(existe ? QStringLiteral("ProcUpdParametros") : QStringLiteral("ProcInsParametros"), params);
         db.executeSaved(QStringLiteral("ProcUpdParametro1"), params);
         if (existe)
             db.executeSaved(QStringLiteral("ProcDelParametrosExtras"), {});
+        gravados = Parametros_Do_Registro(db.openSaved(QStringLiteral("ProcPesqParametros"), {}));
     });
+    return gravados;
+}
+
+Parametr::Gravacao Parametr::Grava()
+{
+    const Gravacao g = Salva_Campos();
+    // Param then holds the row as now stored, the caption and the menus follow it; a save given
+    // up at the error dialog asks nothing more (the file is still held).
+    if (g != Gravacao::Desistida) {
+        Carrega_Parametros();
+        if (QWidget *p = Principal())
+            p->setWindowTitle(Param(99));
+        Habilita_Menus();
+    }
+    Salvo = true;
+    return g;
 }
 
 void Parametr::CmdGrava_Click()
 {
-    const bool gravou = Salva_Campos();
-    Carrega_Parametros();
-    if (QWidget *p = Principal())
-        p->setWindowTitle(Param(99));
-    Habilita_Menus();
-    // A refused or failed save is asked about again when the window closes.
-    Salvo = gravou;
+    Grava();
 }
 
 void Parametr::Form_Unload(bool &cancel)
 {
-    Q_UNUSED(cancel);
     if (Salvo)
         return;
     if (Msg::box(QStringLiteral("Deseja Salvar Parâmetros ?"), Msg::YesNo, Msg::Question, Titulo(), Msg::AnsYes)
-        == Msg::AnsYes) {
-        CmdGrava_Click();
-        Fecha_Outros_Forms(objectName());
+        != Msg::AnsYes)
+        return;
+    // Refused because another window or program changed the parameters: the window stays open,
+    // showing them as stored, as its message says.
+    if (Grava() == Gravacao::Recusada) {
+        cancel = true;
+        return;
     }
+    Fecha_Outros_Forms(objectName());
 }

@@ -45,6 +45,8 @@ private slots:
     void habilitaMenus();
     void duasInstanciasUmaLinha();
     void variasLinhasGravadasComoUma();
+    void alteradosEmOutraInstancia_data();
+    void alteradosEmOutraInstancia();
 };
 
 void TstParametros::withoutRow()
@@ -236,16 +238,18 @@ QStringList parametrosDe(const QString &razao)
 }
 
 // The other instance of duasInstanciasUmaLinha: with the program folder given, once it has read
-// the file (so that the save starts with nothing left to load), it says so and saves the first
-// parameters under its own corporate name when a line comes on its input.
+// the parameters (none), as the window does, it says so and saves the first parameters under its
+// own corporate name when a line comes on its input, or says that its save was refused.
 int salvaParametros(const QString &pasta, const QString &razao)
 {
     ProgramFolder::setPath(pasta);
-    Abre_Consulta(QStringLiteral("ProcPesqParametros"));
+    const ParametrosGravados lidos = Parametros_Do_Registro(Abre_Consulta(QStringLiteral("ProcPesqParametros")));
     QTextStream(stdout) << "pronta" << Qt::endl;
     QTextStream(stdin).readLine();
     try {
-        gravaParametros(parametrosDe(razao));
+        gravaParametros(parametrosDe(razao), &lidos);
+    } catch (const ParametrosAlterados &) {
+        QTextStream(stdout) << "recusada" << Qt::endl;
     } catch (const OrvError &e) {
         QTextStream(stderr) << e.number() << ' ' << e.description() << Qt::endl;
         return 1;
@@ -255,8 +259,9 @@ int salvaParametros(const QString &pasta, const QString &razao)
 
 } // namespace
 
-// Two instances save the first parameters at the same moment, ten times over: each time one row
-// is stored, and it holds the save of one of them whole.
+// Two instances save the first parameters at the same moment, ten times over, each having read
+// none: each time one row is stored, holding the save of one of them whole, and the other's save
+// is refused, as the row is no longer the one it read.
 void TstParametros::duasInstanciasUmaLinha()
 {
     ProgramaTeste t;
@@ -277,13 +282,21 @@ void TstParametros::duasInstanciasUmaLinha()
             p.write("\n");
             QVERIFY(p.waitForBytesWritten(60000));
         }
-        for (QProcess &p : instancias) {
+        int recusadas = 0;
+        QString gravou;
+        for (int i = 0; i < 2; ++i) {
+            QProcess &p = instancias[i];
             QVERIFY(p.waitForFinished(60000));
             QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0, p.readAllStandardError().constData());
+            if (p.readAll().trimmed() == "recusada")
+                ++recusadas;
+            else
+                gravou = QStringLiteral("IGREJA %1").arg(i);
         }
+        QCOMPARE(recusadas, 1);
         const RecordSet rs = Abre_Consulta(QStringLiteral("SELECT Razao, Banco FROM Parametros"));
         QVERIFY2(rs.recordCount() == 1, qPrintable(QStringLiteral("round %1: %2 rows").arg(rodada).arg(rs.recordCount())));
-        QVERIFY(rs.text(QStringLiteral("Razao")).startsWith(QStringLiteral("IGREJA ")));
+        QCOMPARE(rs.text(QStringLiteral("Razao")), gravou);
         QCOMPARE(rs.text(QStringLiteral("Banco")), QStringLiteral("BANCO"));
     }
 }
@@ -318,6 +331,98 @@ void TstParametros::variasLinhasGravadasComoUma()
         campos << v.toString();
     QCOMPARE(campos, (QStringList{"12", "PRIMEIRA", "SETOR 1", "CENTRAL", "S", "4", "2026", "BANCO 1", "0001", "111", "A"}));
     QCOMPARE(Param(9), QStringLiteral("4"));
+}
+
+// The parameters window open while another instance stores another working month and bank: a
+// Salvar, or a close answered Sim, stores nothing, says so, and shows the row as stored; the
+// next Salvar stores what the boxes then hold. With the file held by another program, Salvar
+// asks one question.
+void TstParametros::alteradosEmOutraInstancia_data()
+{
+    QTest::addColumn<QString>("como");
+    QTest::newRow("salvar") << "salvar";
+    QTest::newRow("fechar") << "fechar";
+    QTest::newRow("base ocupada") << "ocupada";
+}
+
+void TstParametros::alteradosEmOutraInstancia()
+{
+    QFETCH(QString, como);
+    ProgramaTeste t;
+    Grava_Ini_Padrao(Caminho_Ini());
+    Usuario = QStringLiteral("MARIA");
+    gravaParametros(parametrosDe(QStringLiteral("IGREJA")));
+    Carrega_Parametros();
+    const QString linha = QStringLiteral("SELECT Codigo, Razao, Tipo, Mes, Ano, Banco, Agencia, Conta FROM Parametros");
+    const auto guardada = [&] {
+        QStringList l;
+        for (RecordSet rs = Abre_Consulta(linha); !rs.eof(); rs.moveNext()) {
+            QStringList c;
+            for (int i = 0; i < rs.fields().size(); ++i)
+                c << rs.value(i).toString();
+            l << c.join(QLatin1Char('|'));
+        }
+        return l;
+    };
+    Parametr p;
+    p.carrega();
+    QCOMPARE(p.CboMes->currentText(), QStringLiteral("Março"));
+    QTest::keyClicks(p.TxtRazao, QStringLiteral(" nova"));
+    QVERIFY(!p.Salvo);
+    t.dialogos().asked.clear();
+    if (como == QLatin1String("ocupada")) {
+        BaseOcupada outra(t.arquivo(QStringLiteral("OrvLumedra.orv")));
+        QVERIFY(outra.ok());
+        t.dialogos().answers = {Msg::AnsNo};
+        p.CmdGrava_Click();
+        // the save's question alone: nothing read again while the file is held
+        QCOMPARE(t.dialogos().asked.size(), 1);
+        QVERIFY(t.dialogos().last().title.startsWith(QStringLiteral("<<< Ocorrência de Erro")));
+        outra.solta();
+        QCOMPARE(guardada(), QStringList{QStringLiteral("12|IGREJA|C|3|2026|BANCO|0001|123-4")});
+        QCOMPARE(p.TxtRazao->text(), QStringLiteral("IGREJA NOVA"));
+        return;
+    }
+    // another instance moves the working month on to May and changes the bank
+    Executa_SQL(QStringLiteral("UPDATE Parametros SET Mes = 5, Banco = 'BANCO 2'"));
+    const QStringList daOutra{QStringLiteral("12|IGREJA|C|5|2026|BANCO 2|0001|123-4")};
+    if (como == QLatin1String("fechar")) {
+        t.dialogos().answers = {Msg::AnsYes};
+        QVERIFY(!p.close());
+        QCOMPARE(t.dialogos().asked.size(), 2);
+        QCOMPARE(t.dialogos().asked.first().prompt, QStringLiteral("Deseja Salvar Parâmetros ?"));
+    } else {
+        p.CmdGrava_Click();
+        QCOMPARE(t.dialogos().asked.size(), 1);
+    }
+    QCOMPARE(t.dialogos().last().prompt, QStringLiteral("Os parâmetros do sistema foram alterados em outra janela ou em outro "
+                                                        "programa.\rNada foi gravado. A janela mostra agora os parâmetros "
+                                                        "como estão gravados."));
+    QCOMPARE(t.dialogos().last().icon, Msg::Exclamation);
+    QCOMPARE(guardada(), daOutra);
+    // the window shows the row as stored, and the program works on it
+    QCOMPARE(p.TxtRazao->text(), QStringLiteral("IGREJA"));
+    QCOMPARE(p.CboMes->currentText(), QStringLiteral("Maio"));
+    QCOMPARE(p.TxtBanco->text(), QStringLiteral("BANCO 2"));
+    QVERIFY(p.TxtBanco->isReadOnly());
+    QCOMPARE(Param(9), QStringLiteral("5"));
+    QVERIFY(p.Salvo);
+    // the next Salvar stores what the boxes then hold
+    QTest::keyClicks(p.TxtRazao, QStringLiteral(" nova"));
+    t.dialogos().asked.clear();
+    p.CmdGrava_Click();
+    QCOMPARE(t.dialogos().asked.size(), 1);
+    QCOMPARE(t.dialogos().last().prompt, QStringLiteral("Operação realizada com Sucesso."));
+    QCOMPARE(guardada(), QStringList{QStringLiteral("12|IGREJA NOVA|C|5|2026|BANCO 2|0001|123-4")});
+    // and the one after it too: the window's row is the one it stored
+    p.TxtSetor->setText(QStringLiteral("SETOR 2"));
+    p.CmdGrava_Click();
+    QCOMPARE(t.dialogos().last().prompt, QStringLiteral("Operação realizada com Sucesso."));
+    if (como == QLatin1String("fechar")) {
+        t.dialogos().asked.clear();
+        QVERIFY(p.close());
+        QVERIFY(t.dialogos().asked.isEmpty());
+    }
 }
 
 int main(int argc, char **argv)

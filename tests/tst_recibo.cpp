@@ -783,7 +783,7 @@ void TstRecibo::numeroTomado()
     }
     QCOMPARE(outraInstanciaSalva(t), QStringLiteral("000004"));
 
-    const QString aviso = QStringLiteral("O Recibo Nº 000004 foi gravado em outra janela do OrvLumedra enquanto "
+    const QString aviso = QStringLiteral("O Recibo Nº 000004 foi gravado em outra janela ou em outro programa enquanto "
                                          "este era preenchido.\rEste recibo foi salvo como Recibo Nº 000005.");
     t.dialogos().asked.clear();
     qsizetype impressosNoAviso = -1;
@@ -1050,7 +1050,7 @@ void TstRecibo::copiaDeAlterado()
     w->CmdCopia_Click();
     if (removido) {
         QCOMPARE(perguntas(t.dialogos()),
-                 QStringList{QStringLiteral("O Recibo Nº 000003 foi removido por outro programa. Nada foi copiado.")});
+                 QStringList{QStringLiteral("O Recibo Nº 000003 foi removido em outra janela ou em outro programa. Nada foi copiado.")});
         QCOMPARE(recibos(), 0);
         QCOMPARE(cbo->currentIndex(), -1);
         QCOMPARE(controle<QLineEdit>(w, "TxtEu")->text(), QString());

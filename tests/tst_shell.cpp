@@ -335,13 +335,15 @@ void TstShell::parametersWindow()
         QCOMPARE(p.CboMes->currentIndex(), -1);
         QCOMPARE(p.TxtAno->text(), QStringLiteral("2026"));
         QVERIFY(!p.TxtBanco->isReadOnly());
-        // a refused save stores nothing and is asked about again at the close
+        // a save stopped by the check stores nothing, keeps what was typed, and counts as the
+        // use of the save button: the close asks nothing more
         QTest::keyClicks(p.TxtRazao, QStringLiteral("igreja x"));
         QVERIFY(!p.Salvo);
         QCOMPARE(p.TxtRazao->text(), QStringLiteral("IGREJA X"));
         p.CmdGrava_Click();
         QCOMPARE(t.dialogos().last().prompt, QStringLiteral("Preencha todos os campos corretamente."));
-        QVERIFY(!p.Salvo);
+        QVERIFY(p.Salvo);
+        QCOMPARE(p.TxtRazao->text(), QStringLiteral("IGREJA X"));
         p.TxtCodigo->setText(QStringLiteral("12"));
         p.CboTipo->setCurrentIndex(1);
         p.TxtSetor->setText(QStringLiteral("SETOR 5"));

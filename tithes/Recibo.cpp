@@ -360,7 +360,7 @@ Recibo::Gravacao Recibo::salva(CamposRecibo &c, bool imprime)
         CboRecibo->setItemText(i, c.textoNumero);
         CboRecibo->setItemData(i, numero);
         Informa(QStringLiteral("O Recibo Nº ") + antigo
-                + QStringLiteral(" foi gravado em outra janela do OrvLumedra enquanto este era preenchido.\r")
+                + QStringLiteral(" foi gravado em outra janela ou em outro programa enquanto este era preenchido.\r")
                 + QStringLiteral("Este recibo foi salvo como Recibo Nº ") + c.textoNumero + QStringLiteral("."));
     }
     m_mostrado = Parametros_Recibo(c);
@@ -467,7 +467,7 @@ void Recibo::CmdCopia_Click()
         if (!Carrega_Combo_Recibos())
             return;
         Informa(QStringLiteral("O Recibo Nº ") + texto
-                + QStringLiteral(" foi removido por outro programa. Nada foi copiado."));
+                + QStringLiteral(" foi removido em outra janela ou em outro programa. Nada foi copiado."));
         return;
     }
     if (proposto)
