@@ -191,24 +191,7 @@ QStringList ExpTermo::mesDe(const QString &codigo) const
     return {m_periodo.codIg, codigo, m_periodo.ano, m_periodo.mes};
 }
 
-namespace {
-
-// A congregation's month figures from a row of ProcFechaTotIgrejas.
-TotaisTermo totaisDe(const RecordSet &rs)
-{
-    TotaisTermo t;
-    t.entradas = rs.money(QStringLiteral("Entradas"));
-    t.luz = rs.money(QStringLiteral("Luz"));
-    t.aluguel = rs.money(QStringLiteral("Aluguel"));
-    t.agua = rs.money(QStringLiteral("Agua"));
-    t.prebenda = rs.money(QStringLiteral("Prebenda"));
-    t.saidas = rs.money(QStringLiteral("Saidas"));
-    return t;
-}
-
-} // namespace
-
-std::optional<TotaisTermo> ExpTermo::Lanca_Valores_Regional()
+std::optional<TotaisIgreja> ExpTermo::Lanca_Valores_Regional()
 {
     // The month's entries by their amounts as read.
     Money entradas, saidas;
@@ -219,7 +202,7 @@ std::optional<TotaisTermo> ExpTermo::Lanca_Valores_Regional()
             saidas += l.saida;
     }
     const QString proprio = m_periodo.codIg;
-    std::optional<TotaisTermo> gravado;
+    std::optional<TotaisIgreja> gravado;
     Na_Transacao([&](LocalDatabase &db) {
         if (db.openSaved(QStringLiteral("ProcPesqIgreja2"), {proprio, proprio}).eof())
             db.executeSaved(QStringLiteral("ProcInsIgreja"), {proprio, proprio, m_periodo.congregacao, QStringLiteral("3")});
@@ -237,7 +220,7 @@ std::optional<TotaisTermo> ExpTermo::Lanca_Valores_Regional()
         // the row as this transaction leaves it, for the congregation's own line of the sheet
         gravado.reset();
         if (const RecordSet rs = db.openSaved(QStringLiteral("ProcFechaTotIgrejas"), mesDe(proprio)); !rs.eof())
-            gravado = totaisDe(rs);
+            gravado = Le_Totais_Igreja(rs);
     });
     return gravado;
 }
@@ -317,7 +300,7 @@ bool ExpTermo::Preenche_Planilha()
     // What the fill reads of the local database is read before anything is stored: a read given
     // up (answered Não) leaves the local rows and the workbook as they were, and says no more.
     const qint64 proprio = m_periodo.numCodIg();
-    QHash<qint64, std::optional<TotaisTermo>> totais; // the sheet's other congregations
+    QHash<qint64, std::optional<TotaisIgreja>> totais; // the sheet's other congregations
     if (!Tenta([&] {
             d.remessas.clear();
             totais.clear();
@@ -329,13 +312,13 @@ bool ExpTermo::Preenche_Planilha()
                 if (c.codigo <= 0 || codigo == proprio || totais.contains(codigo))
                     continue;
                 const RecordSet t = Abre_Proc(QStringLiteral("ProcFechaTotIgrejas"), mesDe(QString::number(codigo)));
-                totais.insert(codigo, t.eof() ? std::nullopt : std::optional<TotaisTermo>(totaisDe(t)));
+                totais.insert(codigo, t.eof() ? std::nullopt : std::optional<TotaisIgreja>(Le_Totais_Igreja(t)));
             }
         }))
         return false;
 
     // This congregation's own row among the sector's, which its line of the sheet then shows.
-    std::optional<TotaisTermo> doProprio;
+    std::optional<TotaisIgreja> doProprio;
     if (!Tenta([&] { doProprio = Lanca_Valores_Regional(); }))
         return false;
 

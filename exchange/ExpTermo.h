@@ -47,7 +47,7 @@ public:
     bool Transp_Excel();
     // This congregation's own row among the sector's and its month totals, in one transaction;
     // its month figures as stored.
-    std::optional<TotaisTermo> Lanca_Valores_Regional();
+    std::optional<TotaisIgreja> Lanca_Valores_Regional();
 
 protected:
     void Form_Load() override;
