@@ -88,6 +88,24 @@ QStringList tudo()
     return out;
 }
 
+// Another program (sqlite3) reads the table in a transaction that holds the file for `segundos`,
+// then ends; true once its read has begun.
+bool leituraDeOutroPrograma(QProcess &outro, const char *tabela, int segundos)
+{
+    outro.start(QStringLiteral("/usr/bin/sqlite3"), {Caminho_Banco()});
+    if (!outro.waitForStarted())
+        return false;
+    outro.write(QStringLiteral("BEGIN;\nSELECT 'lendo', count(*) FROM %1;\n.system sleep %2\nCOMMIT;\n")
+                    .arg(QString::fromLatin1(tabela))
+                    .arg(segundos)
+                    .toUtf8());
+    outro.closeWriteChannel();
+    while (!outro.readAllStandardOutput().contains("lendo"))
+        if (!outro.waitForReadyRead(60000))
+            return false;
+    return true;
+}
+
 const QString kConcluido = QStringLiteral("Processo Concluido.\rExamine seus Dados.");
 const QString kCancelado = QStringLiteral("Operação Cancelada pelo Usuário");
 
@@ -736,12 +754,7 @@ void TstAtualizacoes::janelaLeDuranteOCommit()
     Executa_SQL(QStringLiteral("INSERT INTO Ofertas VALUES (1, 12, 'DOMINGO - CULTO DA FAMILIA')"));
     // the other instance's read holds the file for a second
     QProcess outra;
-    outra.start(QStringLiteral("/usr/bin/sqlite3"), {Caminho_Banco()});
-    QVERIFY(outra.waitForStarted());
-    outra.write("BEGIN;\nSELECT 'lendo', count(*) FROM Ofertas;\n.system sleep 1\nCOMMIT;\n");
-    outra.closeWriteChannel();
-    while (!outra.readAllStandardOutput().contains("lendo"))
-        QVERIFY(outra.waitForReadyRead(60000));
+    QVERIFY(leituraDeOutroPrograma(outra, "Ofertas", 1));
 
     PainelTeste painel;
     painel.marcados = {1};
@@ -802,12 +815,7 @@ void TstAtualizacoes::leituraLongaNoCommit()
     auto t = programa();
     Executa_SQL(QStringLiteral("INSERT INTO TipoCalculo VALUES (1, 'ANTIGO')"));
     QProcess outro;
-    outro.start(QStringLiteral("/usr/bin/sqlite3"), {Caminho_Banco()});
-    QVERIFY(outro.waitForStarted());
-    outro.write("BEGIN;\nSELECT 'lendo', count(*) FROM TipoCalculo;\n.system sleep 10\nCOMMIT;\n");
-    outro.closeWriteChannel();
-    while (!outro.readAllStandardOutput().contains("lendo"))
-        QVERIFY(outro.waitForReadyRead(60000));
+    QVERIFY(leituraDeOutroPrograma(outro, "TipoCalculo", 10));
 
     bool lendoAoPerguntar = false;
     t->dialogos().answers = {continua ? Msg::AnsYes : Msg::AnsNo};
