@@ -94,12 +94,11 @@ double nosso(const QString &modelo, const QString &arquivo)
         RecordSet rs = Abre_Proc(QStringLiteral("ProcPesqRemessa"), {Param(1), Param(10), Param(9)});
         for (; !rs.eof(); rs.moveNext())
             d.remessas.append({int(rs.integer(QStringLiteral("Dia"))), rs.money(QStringLiteral("Valor"))});
-        d.totais = [](qint64 codigo) -> std::optional<TotaisTermo> {
+        d.totais = [](qint64 codigo) -> std::optional<TotaisIgreja> {
             const RecordSet r = Abre_Proc(QStringLiteral("ProcFechaTotIgrejas"), {Param(1), QString::number(codigo), Param(10), Param(9)});
             if (r.eof())
                 return std::nullopt;
-            return TotaisTermo{r.money(QStringLiteral("Entradas")), r.money(QStringLiteral("Luz")), r.money(QStringLiteral("Aluguel")),
-                               r.money(QStringLiteral("Agua")), r.money(QStringLiteral("Prebenda")), r.money(QStringLiteral("Saidas"))};
+            return Le_Totais_Igreja(r);
         };
         Preenche_Termo(wb, d);
         wb.save();

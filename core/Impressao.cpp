@@ -3,7 +3,6 @@
 #include "Funcoes.h"
 
 #include "DialogService.h"
-#include "PeriodoJanela.h"
 #include "PrintJob.h"
 
 #include <QDir>
@@ -98,11 +97,6 @@ bool Imprime_Documento(const QString &nome, const std::function<void()> &corpo)
             Diz_Arquivos({arquivo}, motivo);
     }
     return feita && !recusada;
-}
-
-QString Mes_Ano_Documento()
-{
-    return PeriodoJanela::Le().documento();
 }
 
 void Imprime_Texto(double x, double y, const QString &texto, std::optional<double> tamanho)

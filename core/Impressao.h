@@ -41,7 +41,5 @@ private:
     QStringList m_arquivos;
     PrintJob::Fallback m_motivo = PrintJob::Fallback::None;
 };
-// The working month as a printout's name gives it: "03/2026".
-QString Mes_Ano_Documento();
 // The message of a printout refused because another one is printing.
 extern const char *const Impressao_Em_Andamento;

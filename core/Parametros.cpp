@@ -186,11 +186,6 @@ void Grava_Ini_Padrao(const QString &arquivo)
     SafeFile::write(arquivo, bytes, SafeFile::Shared);
 }
 
-void Mostra_Periodo(QWidget *ctl)
-{
-    Mostra_Periodo(ctl, PeriodoJanela::Le());
-}
-
 void Mostra_Periodo(QWidget *ctl, const PeriodoJanela &periodo)
 {
     // Without a parameters row there is no working month to name: the box keeps its text.

@@ -43,12 +43,11 @@ QString Le_Ini(const QString &arquivo, const QString &secao);
 // Writes the default INI file (seven lines, CR LF, Latin-1).
 void Grava_Ini_Padrao(const QString &arquivo);
 QString Caminho_Ini(); // program folder + \OrvLumedra.ini
-// Names the working month ("MARÇO / 2026") in a window's month box: the month of this
-// instance's parameters, which its windows list and save into (another instance may have moved
-// the stored row since), or the period a window read with its lines. It reads nothing: a period
+// Names a window's month ("MARÇO / 2026") in its month box: the period the window read with its
+// lines (PeriodoJanela::Le, the month of this instance's parameters, which its windows list and
+// save into; another instance may have moved the stored row since). It reads nothing: a period
 // read while the program had no parameters row names no month, and the box keeps its text.
 struct PeriodoJanela;
-void Mostra_Periodo(QWidget *ctl);
 void Mostra_Periodo(QWidget *ctl, const PeriodoJanela &periodo);
 // The one main window: the windows centre on it, Abre_Janela opens windows in it and
 // Habilita_Menus sets its sector-level menu items.

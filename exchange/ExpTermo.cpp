@@ -191,24 +191,7 @@ QStringList ExpTermo::mesDe(const QString &codigo) const
     return {m_periodo.codIg, codigo, m_periodo.ano, m_periodo.mes};
 }
 
-namespace {
-
-// A congregation's month figures from a row of ProcFechaTotIgrejas.
-TotaisTermo totaisDe(const RecordSet &rs)
-{
-    TotaisTermo t;
-    t.entradas = rs.money(QStringLiteral("Entradas"));
-    t.luz = rs.money(QStringLiteral("Luz"));
-    t.aluguel = rs.money(QStringLiteral("Aluguel"));
-    t.agua = rs.money(QStringLiteral("Agua"));
-    t.prebenda = rs.money(QStringLiteral("Prebenda"));
-    t.saidas = rs.money(QStringLiteral("Saidas"));
-    return t;
-}
-
-} // namespace
-
-std::optional<TotaisTermo> ExpTermo::Lanca_Valores_Regional()
+std::optional<TotaisIgreja> ExpTermo::Lanca_Valores_Regional()
 {
     // The month's entries by their amounts as read.
     Money entradas, saidas;
@@ -219,7 +202,7 @@ std::optional<TotaisTermo> ExpTermo::Lanca_Valores_Regional()
             saidas += l.saida;
     }
     const QString proprio = m_periodo.codIg;
-    std::optional<TotaisTermo> gravado;
+    std::optional<TotaisIgreja> gravado;
     Na_Transacao([&](LocalDatabase &db) {
         if (db.openSaved(QStringLiteral("ProcPesqIgreja2"), {proprio, proprio}).eof())
             db.executeSaved(QStringLiteral("ProcInsIgreja"), {proprio, proprio, m_periodo.congregacao, QStringLiteral("3")});
@@ -237,7 +220,7 @@ std::optional<TotaisTermo> ExpTermo::Lanca_Valores_Regional()
         // the row as this transaction leaves it, for the congregation's own line of the sheet
         gravado.reset();
         if (const RecordSet rs = db.openSaved(QStringLiteral("ProcFechaTotIgrejas"), mesDe(proprio)); !rs.eof())
-            gravado = totaisDe(rs);
+            gravado = Le_Totais_Igreja(rs);
     });
     return gravado;
 }
@@ -255,42 +238,39 @@ bool ExpTermo::Transp_Excel()
     }
 }
 
-bool ExpTermo::Preenche_Planilha()
+QString ExpTermo::arquivoDoTermo() const
 {
-    if (ocupada())
-        return false;
-    Ampulheta ampulheta;
     const QString caminho = QDir::fromNativeSeparators(TxtArq->text());
     if (caminho.isEmpty() || !QFileInfo(caminho).isFile()) {
         Msg::box(QStringLiteral("Arquivo não encontrado."), Msg::Ok, Msg::Information, Titulo());
-        return false;
+        return QString();
     }
     if (!Formato_Termo(caminho)) {
         Msg::box(QStringLiteral("O Termo de Constatação deve ser uma pasta de trabalho .xlsx (ou .xlsm).") + kCr
                      + QStringLiteral("Abra o arquivo na planilha, salve-o no formato .xlsx e selecione-o novamente.") + kCr
                      + QStringLiteral("Nada foi gravado."),
                  Msg::Ok, Msg::Exclamation, Titulo());
-        return false;
+        return QString();
     }
+    return caminho;
+}
 
-    DadosTermo d;
-    d.mes = int(Val(m_periodo.mes));
-    d.ano = int(Val(m_periodo.ano));
-
-    // The workbook is read before the costs are asked and anything is written: a file that is
-    // no workbook, one too large, one without the statement's sheets or with a code that
-    // cannot be read, or one this user may not write, is refused at once and leaves the local
-    // rows as they were.
-    std::unique_ptr<Workbook> wb;
-    QVector<CodigoTermo> codigos;
+std::unique_ptr<Workbook> ExpTermo::abreTermo(const QString &caminho, int mes, QVector<CodigoTermo> &codigos) const
+{
+    // A file that is no workbook, one too large, one without the statement's sheets or with a
+    // code that cannot be read, or one this user may not write, is refused at once.
     try {
-        wb = Abre_Termo(caminho, d.mes);
-        codigos = Codigos_Termo(*wb, d.mes);
+        std::unique_ptr<Workbook> wb = Abre_Termo(caminho, mes);
+        codigos = Codigos_Termo(*wb, mes);
+        return wb;
     } catch (const WorkbookError &e) {
         Msg::box(e.text() + kCr + QStringLiteral("Nada foi gravado."), Msg::Ok, Msg::Exclamation, Titulo());
-        return false;
+        return nullptr;
     }
+}
 
+bool ExpTermo::pedeCustos(DadosTermo &d) const
+{
     d.jornal = Msg::inputBox(QStringLiteral("Informe o Valor Pago do Jornal Tessim R$"),
                              QStringLiteral("Custo do Jornal Tessim"), QStringLiteral("0,00"));
     for (;;) {
@@ -298,11 +278,79 @@ bool ExpTermo::Preenche_Planilha()
                                               QStringLiteral("Custo do Sistema Tarvex"), QStringLiteral("0,00"));
         if (IsNumeric(sistema)) {
             d.sistema = Valor_Num(sistema);
-            break;
+            return true;
         }
         if (!Trata_Erro(OrvError(13, sistema)))
             return false;
     }
+}
+
+bool ExpTermo::leSetor(const QVector<CodigoTermo> &codigos, DadosTermo &d, TotaisDoSetor &totais) const
+{
+    const qint64 proprio = m_periodo.numCodIg();
+    return Tenta([&] {
+        d.remessas.clear();
+        totais.clear();
+        RecordSet rs = Abre_Proc(QStringLiteral("ProcPesqRemessa"), m_periodo.parametros());
+        for (; !rs.eof(); rs.moveNext())
+            d.remessas.append({int(rs.integer(QStringLiteral("Dia"))), rs.money(QStringLiteral("Valor"))});
+        for (const CodigoTermo &c : codigos) {
+            const qint64 codigo = qint64(c.codigo);
+            if (c.codigo <= 0 || codigo == proprio || totais.contains(codigo))
+                continue;
+            const RecordSet t = Abre_Proc(QStringLiteral("ProcFechaTotIgrejas"), mesDe(QString::number(codigo)));
+            totais.insert(codigo, t.eof() ? std::nullopt : std::optional<TotaisIgreja>(Le_Totais_Igreja(t)));
+        }
+    });
+}
+
+bool ExpTermo::salvaTermo(Workbook &wb) const
+{
+    for (;;) {
+        try {
+            wb.save();
+            return true;
+        } catch (const WorkbookError &e) {
+            if (Msg::box(e.text() + kCr + QStringLiteral("Continua Tentando ?"), Msg::YesNo, Msg::Critical, Titulo(),
+                         Msg::AnsYes)
+                != Msg::AnsYes)
+                return false;
+        }
+    }
+}
+
+void ExpTermo::concluiTermo(const QString &caminho, int deixadas) const
+{
+    if (deixadas > 0)
+        Msg::box(QStringLiteral("O quadro de remessas do Termo tem %1 linhas: %2 remessa(s) do mês não foram lançadas na planilha.")
+                     .arg(kLinhasRemessa)
+                     .arg(deixadas),
+                 Msg::Ok, Msg::Exclamation, Titulo());
+    // Where no spreadsheet program opens it, the status line still says where it is.
+    Abre_Planilha(caminho);
+    Mensagem_Principal(QStringLiteral("Termo de Constatação gravado no arquivo ") + QDir::toNativeSeparators(caminho));
+    Msg::box(QStringLiteral("Rotina concluida com sucesso"), Msg::Ok, Msg::Information, QStringLiteral("Atenção"));
+}
+
+bool ExpTermo::Preenche_Planilha()
+{
+    if (ocupada())
+        return false;
+    Ampulheta ampulheta;
+    const QString caminho = arquivoDoTermo();
+    if (caminho.isEmpty())
+        return false;
+
+    DadosTermo d;
+    d.mes = int(Val(m_periodo.mes));
+    d.ano = int(Val(m_periodo.ano));
+
+    // The workbook is read before the costs are asked and anything is written: a workbook
+    // refused leaves the local rows as they were.
+    QVector<CodigoTermo> codigos;
+    std::unique_ptr<Workbook> wb = abreTermo(caminho, d.mes, codigos);
+    if (!wb || !pedeCustos(d))
+        return false;
 
     // The run: its buttons wait, and so does the window's closing; the export button comes back
     // as the window opened it.
@@ -316,29 +364,16 @@ bool ExpTermo::Preenche_Planilha()
 
     // What the fill reads of the local database is read before anything is stored: a read given
     // up (answered Não) leaves the local rows and the workbook as they were, and says no more.
-    const qint64 proprio = m_periodo.numCodIg();
-    QHash<qint64, std::optional<TotaisTermo>> totais; // the sheet's other congregations
-    if (!Tenta([&] {
-            d.remessas.clear();
-            totais.clear();
-            RecordSet rs = Abre_Proc(QStringLiteral("ProcPesqRemessa"), m_periodo.parametros());
-            for (; !rs.eof(); rs.moveNext())
-                d.remessas.append({int(rs.integer(QStringLiteral("Dia"))), rs.money(QStringLiteral("Valor"))});
-            for (const CodigoTermo &c : codigos) {
-                const qint64 codigo = qint64(c.codigo);
-                if (c.codigo <= 0 || codigo == proprio || totais.contains(codigo))
-                    continue;
-                const RecordSet t = Abre_Proc(QStringLiteral("ProcFechaTotIgrejas"), mesDe(QString::number(codigo)));
-                totais.insert(codigo, t.eof() ? std::nullopt : std::optional<TotaisTermo>(totaisDe(t)));
-            }
-        }))
+    TotaisDoSetor totais; // the sheet's other congregations
+    if (!leSetor(codigos, d, totais))
         return false;
 
     // This congregation's own row among the sector's, which its line of the sheet then shows.
-    std::optional<TotaisTermo> doProprio;
+    std::optional<TotaisIgreja> doProprio;
     if (!Tenta([&] { doProprio = Lanca_Valores_Regional(); }))
         return false;
 
+    const qint64 proprio = m_periodo.numCodIg();
     d.hoje = Clock::today();
     d.endereco = Settings::text(QStringLiteral("about/info_page"));
     d.totais = [&](qint64 codigo) { return codigo == proprio ? doProprio : totais.value(codigo); };
@@ -350,31 +385,10 @@ bool ExpTermo::Preenche_Planilha()
             throw OrvError(75, e.text(), e.text());
         }
     });
-    if (!preenchido)
+    if (!preenchido || !salvaTermo(*wb))
         return false;
-
-    for (;;) {
-        try {
-            wb->save();
-            break;
-        } catch (const WorkbookError &e) {
-            if (Msg::box(e.text() + kCr + QStringLiteral("Continua Tentando ?"), Msg::YesNo, Msg::Critical, Titulo(),
-                         Msg::AnsYes)
-                != Msg::AnsYes)
-                return false;
-        }
-    }
     wb.reset();
-
-    if (deixadas > 0)
-        Msg::box(QStringLiteral("O quadro de remessas do Termo tem %1 linhas: %2 remessa(s) do mês não foram lançadas na planilha.")
-                     .arg(kLinhasRemessa)
-                     .arg(deixadas),
-                 Msg::Ok, Msg::Exclamation, Titulo());
-    // Where no spreadsheet program opens it, the status line still says where it is.
-    Abre_Planilha(caminho);
-    Mensagem_Principal(QStringLiteral("Termo de Constatação gravado no arquivo ") + QDir::toNativeSeparators(caminho));
-    Msg::box(QStringLiteral("Rotina concluida com sucesso"), Msg::Ok, Msg::Information, QStringLiteral("Atenção"));
+    concluiTermo(caminho, deixadas);
     return true;
 }
 

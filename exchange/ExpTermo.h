@@ -7,6 +7,9 @@
 #include "PeriodoJanela.h"
 #include "Termo.h"
 
+#include <QHash>
+
+#include <memory>
 #include <optional>
 
 class QComboBox;
@@ -47,13 +50,29 @@ public:
     bool Transp_Excel();
     // This congregation's own row among the sector's and its month totals, in one transaction;
     // its month figures as stored.
-    std::optional<TotaisTermo> Lanca_Valores_Regional();
+    std::optional<TotaisIgreja> Lanca_Valores_Regional();
 
 protected:
     void Form_Load() override;
 
 private:
     bool Preenche_Planilha(); // Transp_Excel without its guard against a memory failure
+    // The steps of the fill, each false (or empty, or null) when it refused or was given up, its
+    // message told. The workbook named in TxtArq, when it is a file of the statement's format.
+    QString arquivoDoTermo() const;
+    // The workbook opened and checked as the fill will use it, with the codes of its month's
+    // sheet.
+    std::unique_ptr<Workbook> abreTermo(const QString &caminho, int mes, QVector<CodigoTermo> &codigos) const;
+    // The newspaper's and the system's costs, asked of the treasurer.
+    bool pedeCustos(DadosTermo &d) const;
+    // The month figures of the sheet's other congregations, by code (none: the month has no row).
+    using TotaisDoSetor = QHash<qint64, std::optional<TotaisIgreja>>;
+    // The month's remittances and the month figures of the sheet's other congregations.
+    bool leSetor(const QVector<CodigoTermo> &codigos, DadosTermo &d, TotaisDoSetor &totais) const;
+    // The workbook saved; a failure asks "Continua Tentando ?".
+    bool salvaTermo(Workbook &wb) const;
+    // The end of a saved fill: the remittances left out of the sheet, the file opened and named.
+    void concluiTermo(const QString &caminho, int deixadas) const;
     // Add the month's lines; false when they could not be read.
     bool Carrega_Lancamentos(const QString &tipo);
     bool Carrega_Igrejas();

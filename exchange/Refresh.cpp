@@ -26,6 +26,15 @@ namespace {
 
 // The cancel button stopped the run.
 struct Cancelamento {};
+// The treasurer answered Não to the busy question of an item's commit: the item's transaction
+// is rolled back and the run ends, with nothing more to tell.
+struct Desistencia {};
+
+// The file held by another connection, once waited for: a save's 3260 or a read's 3187.
+bool ocupada(const OrvError &e)
+{
+    return e.number() == LocalDatabase::Busy || e.number() == LocalDatabase::BusyRead;
+}
 
 // Half away from zero, as the number formats round.
 long long arredonda(double v)
@@ -166,12 +175,16 @@ Atualizador::Atualizador(PainelAtualizacao &painel) : m_painel(painel) {}
 
 Atualizador::Fim Atualizador::executa()
 {
-    std::optional<Ampulheta> ampulheta;
-    ampulheta.emplace();
-    // Every item holds its connections for its own work only; the central list goes with the run.
+    m_ampulheta.emplace();
+    // Every item holds its connections for its own work only; the central list goes with the
+    // run, and so does its hourglass.
     struct Saida {
         Atualizador *a;
-        ~Saida() { a->m_central.reset(); }
+        ~Saida()
+        {
+            a->m_central.reset();
+            a->m_ampulheta.reset();
+        }
     } saida{this};
 
     if (!Testa_Conexao(Param(11), QStringLiteral("S")))
@@ -190,6 +203,10 @@ Atualizador::Fim Atualizador::executa()
                 // held from the other instances while the message waits
                 Msg::box(QStringLiteral("Operação Cancelada pelo Usuário"), Msg::Ok, Msg::Information, Titulo());
                 return Fim::Cancelada;
+            } catch (const Desistencia &) {
+                // the busy question of the item's commit was answered Não: the dialog said
+                // why, and nothing of the item was kept
+                return Fim::Interrompida;
             } catch (const std::exception &) {
                 erro = std::current_exception();
             }
@@ -201,8 +218,7 @@ Atualizador::Fim Atualizador::executa()
             if (!Trata_Erro(erro))
                 return Fim::Interrompida;
             // Yes: the item again from its start, under the hourglass again
-            ampulheta.reset();
-            ampulheta.emplace();
+            ampulhetaDeNovo();
         }
     }
     return Fim::Concluida;
@@ -255,7 +271,13 @@ void Atualizador::Refreshs()
     pausa(pausaPasso);
 }
 
-void Atualizador::naVez(const std::function<void()> &passo, bool cedeVez)
+void Atualizador::ampulhetaDeNovo()
+{
+    m_ampulheta.reset();
+    m_ampulheta.emplace();
+}
+
+void Atualizador::naVez(const std::function<void()> &passo, bool cedeVez, int limite)
 {
     QElapsedTimer espera;
     espera.start();
@@ -267,8 +289,7 @@ void Atualizador::naVez(const std::function<void()> &passo, bool cedeVez)
             passo();
             return;
         } catch (const OrvError &e) {
-            const bool ocupada = e.number() == LocalDatabase::Busy || e.number() == LocalDatabase::BusyRead;
-            if (!ocupada || espera.elapsed() >= esperaPelaGravacao)
+            if (!ocupada(e) || espera.elapsed() >= limite)
                 throw;
         }
         if (cedeVez) {
@@ -303,20 +324,43 @@ void Atualizador::gravaLocal(bool tudoOuNada, const std::function<void(LocalData
     } catch (...) {
         if (!tudoOuNada) {
             try {
-                naVez([&] { t->commit(); }, false);
+                confirma(*t);
+            } catch (const Desistencia &) {
+                throw; // the rows written go too, and the run ends
             } catch (...) {
                 // the first failure is the one to report
             }
         }
         throw;
     }
-    // A commit that meets readers waits for them, and the rows written stay whatever the
-    // cancel button says meanwhile. A commit told busy keeps SQLite's pending lock on the item's
-    // connection, so that the readers end and no new read starts: a read of this instance's
-    // windows would wait for it too, and the run it interrupted could not let it go. So the
-    // commit is tried again without giving the screen a turn in between (the readers of the
-    // other instances end meanwhile).
-    naVez([&] { t->commit(); }, false);
+    confirma(*t);
+}
+
+// A commit that meets readers waits for them, and the rows written stay whatever the cancel
+// button says meanwhile. A commit told busy keeps SQLite's pending lock on the item's
+// connection, so that the readers end and no new read starts: a read of this instance's windows
+// would wait for it too, and the run it interrupted could not let it go. So the commit is tried
+// again without giving the screen a turn in between (the readers of the other instances end
+// meanwhile), but only for SQLite's busy wait of every save: a read that another program holds
+// longer would keep the window from repainting and its cancel button from answering. Then the
+// common dialog asks, as for any save (the file busy, 3260). The question is modal: this
+// instance's windows wait for its answer. The pending lock stays meanwhile, so the other
+// program's reads under way can end and a Sim after they did commits at once. Não leaves the
+// transaction to be rolled back: nothing of the item is stored, and the run ends.
+void Atualizador::confirma(Transaction &t)
+{
+    for (;;) {
+        try {
+            naVez([&] { t.commit(); }, false, esperaPeloCommit);
+            return;
+        } catch (const OrvError &e) {
+            if (!ocupada(e))
+                throw;
+            if (!Trata_Erro(e))
+                throw Desistencia{};
+        }
+        ampulhetaDeNovo();
+    }
 }
 
 qint64 Atualizador::Conta_Regs(const QString &tabela)

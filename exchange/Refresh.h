@@ -4,6 +4,7 @@
 // eight items, the progress display they drive, cancelling, and the items themselves. No
 // widget here: the window (Atualizacoes) shows what the run reports through a panel.
 
+#include "Erros.h"
 #include "RecordSet.h"
 
 #include <QString>
@@ -11,6 +12,7 @@
 #include <optional>
 
 class LocalDatabase;
+class Transaction;
 
 // The three texts of the progress display for row `atual` of `total`.
 struct TextoProgresso {
@@ -86,6 +88,9 @@ public:
     // busy with other saves, before the file is said busy; and how long each try waits for it.
     static constexpr int esperaPelaGravacao = 30000;
     static constexpr int esperaPorTentativa = 50;
+    // How long, in ms, an item's commit tries again, with no turn of the screen, while other
+    // connections read the file, before the busy question: SQLite's busy wait of every save.
+    static constexpr int esperaPeloCommit = 3000;
 
 private:
     // The central list of an item (nothing when there is no connection).
@@ -98,12 +103,19 @@ private:
     // read's 3187) runs again, each try waiting for the file only esperaPorTentativa (the
     // connections it opens keep that wait), with a turn of the screen and the cancel button's
     // say between tries when cedeVez (a commit gives none: it holds the file while it waits,
-    // see gravaLocal), until the file stayed busy for esperaPelaGravacao (another instance's
-    // refresh item holds it for its whole run); then the common dialog says so, and its Yes
-    // runs the item again.
-    void naVez(const std::function<void()> &passo, bool cedeVez = true);
+    // see confirma), until the file stayed busy for `limite` (another instance's refresh item
+    // holds it for its whole run); then the error goes to the caller (for a step of the item,
+    // the common dialog says so, and its Yes runs the item again).
+    void naVez(const std::function<void()> &passo, bool cedeVez = true, int limite = esperaPelaGravacao);
     // An item's writes in one transaction of their own.
     void gravaLocal(bool tudoOuNada, const std::function<void(LocalDatabase &)> &escreve);
+    // An item's commit: tried again with no turn of the screen for esperaPeloCommit while the
+    // file is busy, then the common dialog's busy question, as for any save: Sim tries the
+    // commit again, Não leaves the transaction to be rolled back and ends the run.
+    void confirma(Transaction &t);
+    // The hourglass of the run, set again after a question answered Sim (the dialog puts the
+    // normal pointer back).
+    void ampulhetaDeNovo();
     // The cancel button holds the focus: says so and stops the run.
     void paraSeCancelado();
 
@@ -112,4 +124,5 @@ private:
     double m_reg = 0;
     double m_total = 0;
     std::optional<RecordSet> m_central;
+    std::optional<Ampulheta> m_ampulheta;
 };

@@ -85,7 +85,7 @@ int Preenche_Termo(Workbook &wb, const DadosTermo &d)
         const QString linha = QString::number(c.linha);
         const double codigo = c.codigo;
         if (codigo > 0) {
-            const std::optional<TotaisTermo> t = d.totais(qint64(codigo));
+            const std::optional<TotaisIgreja> t = d.totais(qint64(codigo));
             if (t) {
                 const Money valores[] = {t->entradas, t->luz, t->aluguel, t->agua, t->prebenda, t->saidas};
                 for (int i = 0; i < 6; ++i)

@@ -3,6 +3,7 @@
 // The fill of the sector's statement workbook ("Termo de Constatação") for the working month:
 // the cells it writes, without any window.
 
+#include "Fechamento.h" // TotaisIgreja
 #include "Money.h"
 
 #include <QDate>
@@ -15,11 +16,6 @@
 #include <optional>
 
 class Workbook;
-
-// A congregation's month figures as ProcFechaTotIgrejas gives them.
-struct TotaisTermo {
-    Money entradas, luz, aluguel, agua, prebenda, saidas;
-};
 
 struct RemessaTermo {
     int dia = 0;
@@ -34,8 +30,9 @@ struct DadosTermo {
     QDate hoje;
     QVector<RemessaTermo> remessas; // in the query's order
     QString endereco;  // the program's information page
-    // The month figures of a congregation code; nothing when the month has none. May throw.
-    std::function<std::optional<TotaisTermo>(qint64 codigo)> totais;
+    // The month figures of a congregation code (its month-totals row); nothing when the month
+    // has none. May throw.
+    std::function<std::optional<TotaisIgreja>(qint64 codigo)> totais;
 };
 
 // The sheets the fill writes: "FECHAMENTO", the month's ("01" to "12"), "TC", "DADOS".

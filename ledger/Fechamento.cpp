@@ -123,22 +123,28 @@ QVector<LinhaFechamento> Le_Lancamentos(const QString &tipo, const PeriodoJanela
     return linhas;
 }
 
+TotaisIgreja Le_Totais_Igreja(const RecordSet &rs)
+{
+    TotaisIgreja t;
+    t.entradas = rs.money(QStringLiteral("Entradas"));
+    t.saidas = rs.money(QStringLiteral("Saidas"));
+    t.aluguel = rs.money(QStringLiteral("Aluguel"));
+    t.agua = rs.money(QStringLiteral("Agua"));
+    t.luz = rs.money(QStringLiteral("Luz"));
+    t.prebenda = rs.money(QStringLiteral("Prebenda"));
+    return t;
+}
+
 QVector<LinhaFechamento> Le_Igrejas(const PeriodoJanela &periodo)
 {
     RecordSet rs = Abre_Proc(QStringLiteral("ProcImpTotIgrejas"), periodo.parametros());
     QVector<LinhaFechamento> linhas;
     for (; !rs.eof(); rs.moveNext()) {
-        TotaisIgreja t;
+        TotaisIgreja t = Le_Totais_Igreja(rs);
         t.nome = rs.text(QStringLiteral("Nome"));
         t.codCongrega = int(rs.integer(QStringLiteral("CodCongrega")));
         if (!rs.isNull(QStringLiteral("Calculo")))
             t.calculo = int(rs.integer(QStringLiteral("Calculo")));
-        t.entradas = rs.money(QStringLiteral("Entradas"));
-        t.saidas = rs.money(QStringLiteral("Saidas"));
-        t.aluguel = rs.money(QStringLiteral("Aluguel"));
-        t.agua = rs.money(QStringLiteral("Agua"));
-        t.luz = rs.money(QStringLiteral("Luz"));
-        t.prebenda = rs.money(QStringLiteral("Prebenda"));
         linhas.append(Linha_Igreja_Setor(t));
     }
     return linhas;

@@ -16,13 +16,22 @@
 #include <QVector>
 #include <optional>
 
-// A sector congregation's month totals, as ProcImpTotIgrejas gives them.
+class RecordSet;
+
+// A sector congregation's month totals (a row of TotIgrejas), with its name and rule as
+// ProcImpTotIgrejas gives them.
 struct TotaisIgreja {
     QString nome;
     int codCongrega = 0;
     std::optional<int> calculo; // none when the row comes without its congregation's rule
     Money entradas = {}, saidas = {}, aluguel = {}, agua = {}, luz = {}, prebenda = {};
 };
+
+// The six amounts of a month-totals row (Entradas, Saidas, Aluguel, Agua, Luz, Prebenda) at the
+// current row of a read that selects them, as stored, to the cent (a NULL amount is zero); the
+// name, code and rule are left to the caller. Every read of such a row goes through it: the
+// closing, the month totals window and the statement.
+TotaisIgreja Le_Totais_Igreja(const RecordSet &rs);
 
 // The remittance base by the congregation's rule:
 // 1 income; 2 income - expense; 3 income - rent - water - light; 4 as 3 - prebend; 5 zero;

@@ -132,15 +132,9 @@ bool TotaisIgrejas::Le_Mes(QVector<std::pair<QString, QVariant>> &linhas)
     m_linhas.clear();
     esqueceRegistros();
     for (; !rs.eof(); rs.moveNext()) {
-        TotaisIgreja t;
+        TotaisIgreja t = Le_Totais_Igreja(rs);
         t.nome = rs.text(QStringLiteral("Nome")).trimmed();
         t.codCongrega = int(rs.integer(QStringLiteral("CodCongrega")));
-        t.entradas = rs.money(QStringLiteral("Entradas"));
-        t.saidas = rs.money(QStringLiteral("Saidas"));
-        t.aluguel = rs.money(QStringLiteral("Aluguel"));
-        t.agua = rs.money(QStringLiteral("Agua"));
-        t.luz = rs.money(QStringLiteral("Luz"));
-        t.prebenda = rs.money(QStringLiteral("Prebenda"));
         const qint64 codigo = rs.integer(QStringLiteral("Codigo"));
         m_linhas.insert(codigo, t);
         QVariantList valores;

@@ -88,6 +88,24 @@ QStringList tudo()
     return out;
 }
 
+// Another program (sqlite3) reads the table in a transaction that holds the file for `segundos`,
+// then ends; true once its read has begun.
+bool leituraDeOutroPrograma(QProcess &outro, const char *tabela, int segundos)
+{
+    outro.start(QStringLiteral("/usr/bin/sqlite3"), {Caminho_Banco()});
+    if (!outro.waitForStarted())
+        return false;
+    outro.write(QStringLiteral("BEGIN;\nSELECT 'lendo', count(*) FROM %1;\n.system sleep %2\nCOMMIT;\n")
+                    .arg(QString::fromLatin1(tabela))
+                    .arg(segundos)
+                    .toUtf8());
+    outro.closeWriteChannel();
+    while (!outro.readAllStandardOutput().contains("lendo"))
+        if (!outro.waitForReadyRead(60000))
+            return false;
+    return true;
+}
+
 const QString kConcluido = QStringLiteral("Processo Concluido.\rExamine seus Dados.");
 const QString kCancelado = QStringLiteral("Operação Cancelada pelo Usuário");
 
@@ -123,6 +141,8 @@ private slots:
     void outraInstanciaGravando();
     void arquivoPresoNaoPrendeATela();
     void janelaLeDuranteOCommit();
+    void leituraLongaNoCommit_data();
+    void leituraLongaNoCommit();
 
 private:
     // A program folder with congregation 12 of kind `tipo`, pointed at the test server.
@@ -734,12 +754,7 @@ void TstAtualizacoes::janelaLeDuranteOCommit()
     Executa_SQL(QStringLiteral("INSERT INTO Ofertas VALUES (1, 12, 'DOMINGO - CULTO DA FAMILIA')"));
     // the other instance's read holds the file for a second
     QProcess outra;
-    outra.start(QStringLiteral("/usr/bin/sqlite3"), {Caminho_Banco()});
-    QVERIFY(outra.waitForStarted());
-    outra.write("BEGIN;\nSELECT 'lendo', count(*) FROM Ofertas;\n.system sleep 1\nCOMMIT;\n");
-    outra.closeWriteChannel();
-    while (!outra.readAllStandardOutput().contains("lendo"))
-        QVERIFY(outra.waitForReadyRead(60000));
+    QVERIFY(leituraDeOutroPrograma(outra, "Ofertas", 1));
 
     PainelTeste painel;
     painel.marcados = {1};
@@ -780,6 +795,64 @@ void TstAtualizacoes::janelaLeDuranteOCommit()
     QCOMPARE(t->dialogos().asked.size(), 1);
     QCOMPARE(t->dialogos().last().prompt, kConcluido);
     QCOMPARE(linhas(QStringLiteral("SELECT count(*) FROM TipoCalculo")), QStringList{QStringLiteral("6")});
+}
+
+// Another program holds a read of the file for ten seconds while item 1 commits. The commit is
+// not tried again for all that time without a turn of the screen: while the read still holds the
+// file, the common dialog says that the database is busy and asks "Continua Tentando ?". Não
+// rolls the item back (the table as it was before the item) and ends the run; Sim, answered
+// once the read let go, commits the item and the run goes on.
+void TstAtualizacoes::leituraLongaNoCommit_data()
+{
+    QTest::addColumn<bool>("continua");
+    QTest::newRow("Não") << false;
+    QTest::newRow("Sim depois da leitura") << true;
+}
+
+void TstAtualizacoes::leituraLongaNoCommit()
+{
+    QFETCH(bool, continua);
+    auto t = programa();
+    Executa_SQL(QStringLiteral("INSERT INTO TipoCalculo VALUES (1, 'ANTIGO')"));
+    QProcess outro;
+    QVERIFY(leituraDeOutroPrograma(outro, "TipoCalculo", 10));
+
+    bool lendoAoPerguntar = false;
+    t->dialogos().answers = {continua ? Msg::AnsYes : Msg::AnsNo};
+    t->dialogos().onAsk = [&](const Msg::Request &r) {
+        if (!r.title.startsWith(QStringLiteral("<<<")))
+            return;
+        lendoAoPerguntar = outro.state() == QProcess::Running;
+        if (continua)
+            outro.waitForFinished(60000); // the treasurer answers Sim once the read ended
+    };
+    PainelTeste painel;
+    painel.marcados = {1};
+    const Atualizador::Fim fim = executa(painel);
+    if (outro.state() != QProcess::NotRunning) {
+        outro.kill();
+        outro.waitForFinished(60000);
+    }
+
+    QVERIFY(!t->dialogos().asked.isEmpty());
+    const Msg::Request pergunta = t->dialogos().asked[0];
+    QCOMPARE(pergunta.title, QStringLiteral("<<< Ocorrência de Erro 3260 >>>"));
+    QVERIFY(pergunta.prompt.contains(QStringLiteral("ocupada")));
+    QVERIFY(pergunta.prompt.endsWith(QStringLiteral("Continua Tentando ?")));
+    QVERIFY(lendoAoPerguntar);
+    if (continua) {
+        QCOMPARE(fim, Atualizador::Fim::Concluida);
+        QCOMPARE(t->dialogos().asked.size(), 2);
+        QCOMPARE(t->dialogos().last().prompt, kConcluido);
+        QCOMPARE(linhas(QStringLiteral("SELECT * FROM TipoCalculo ORDER BY Tipo")),
+                 (QStringList{"1|Cálculo 01", "2|Cálculo 02", "3|Cálculo 03", "4|Cálculo 04", "5|Cálculo 05", "6|Cálculo 06"}));
+    } else {
+        QCOMPARE(fim, Atualizador::Fim::Interrompida);
+        QCOMPARE(t->dialogos().asked.size(), 1);
+        QCOMPARE(painel.iniciados, QList<int>{1});
+        QCOMPARE(linhas(QStringLiteral("SELECT * FROM TipoCalculo")), QStringList{QStringLiteral("1|ANTIGO")});
+    }
+    QVERIFY(!DbLocal);
 }
 
 int main(int argc, char **argv)

@@ -176,18 +176,18 @@ void TstParametros::mostraPeriodo()
     combo.setEditable(true);
     combo.setEditText(QStringLiteral("antes"));
     QVERIFY(Carrega_Parametros()); // no row: today's month, which names no working month
-    Mostra_Periodo(&combo); // unchanged
+    Mostra_Periodo(&combo, PeriodoJanela::Le()); // unchanged
     QCOMPARE(combo.currentText(), QStringLiteral("antes"));
     t.gravaParametros(12, QStringLiteral("C"), 3, 2026);
     Grava_Ini_Padrao(Caminho_Ini());
     QVERIFY(Carrega_Parametros()); // as the start-up read the row
-    Mostra_Periodo(&combo);
+    Mostra_Periodo(&combo, PeriodoJanela::Le());
     QCOMPARE(combo.currentText(), QStringLiteral("MARÇO / 2026"));
     // another instance moved the stored row on: this instance's windows list the month of its
     // own parameters, and name that one
     t.gravaParametros(12, QStringLiteral("C"), 5, 2026);
     QLineEdit edit;
-    Mostra_Periodo(&edit);
+    Mostra_Periodo(&edit, PeriodoJanela::Le());
     QCOMPARE(edit.text(), QStringLiteral("MARÇO / 2026"));
     // a window's own period, named from the period alone: nothing is read, even while another
     // program holds the file
