@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 
 namespace Kit {
@@ -163,6 +164,9 @@ bool JanelaRegistro::salva()
     m_recusadaPeloGravado = false;
     QVariant antigo = m_emEdicao;
     QVariant tomado; // the row the replacing question took: given back if the save does not complete
+    // While that save runs, the list and its count keep showing the row as the user saw it: a
+    // check's message or the error dialog shown meanwhile never shows it gone.
+    const auto descongela = qScopeGuard([this] { m_lista->setUpdatesEnabled(true); });
     if (!antigo.isValid() && m_substituivel.isValid()) {
         // A refusal said that Gravar asks whether the typed values replace the row of their
         // thing as it is stored now (the list shows it): asked only while the fields still name
@@ -178,8 +182,8 @@ bool JanelaRegistro::salva()
             // list, and the save replaces it (or finds it changed again, and says so).
             if (m_lista->itemDoId(id)) {
                 m_substituivel = QVariant();
+                m_lista->setUpdatesEnabled(false);
                 defineEdicao(id);
-                Depois_Da_Mudanca();
                 antigo = id;
                 tomado = id;
             }
@@ -195,6 +199,7 @@ bool JanelaRegistro::salva()
         // Saved elsewhere meanwhile, or removed: nothing was written. The row read is no
         // longer the stored one, so the fields now stand for a new row, and keep what was typed;
         // the list shows what is stored now, so that Gravar never repeats a row unseen.
+        m_lista->setUpdatesEnabled(true);
         semEdicao();
         if (antigo.isValid())
             esquece(antigo);
@@ -207,6 +212,7 @@ bool JanelaRegistro::salva()
         // Refused by a stored row (the same congregation of the month, the same code): nothing
         // was written, the edit (if any) goes on, and the list shows the stored rows. A row the
         // replacing question took is no edit of the user's: it goes back to the list.
+        m_lista->setUpdatesEnabled(true);
         if (tomado.isValid())
             esqueceEdicao();
         const bool relida = Relista();
