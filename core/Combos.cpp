@@ -12,10 +12,10 @@ bool Carrega_Combo(QComboBox *combo, const QString &sql, const QString &campoTex
 {
     Ampulheta ampulheta;
     const QString lembrado = combo->currentText();
-    combo->clear();
     RecordSet rs;
     if (!Tenta([&] { rs = Abre_Consulta(sql, binds); }))
         return false;
+    combo->clear();
     const bool comId = !campoId.trimmed().isEmpty();
     QVector<std::pair<QString, QVariant>> itens;
     itens.reserve(rs.recordCount());

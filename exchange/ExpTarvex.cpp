@@ -197,7 +197,6 @@ void ExpTarvex::Valida_Lancamentos()
     Ampulheta ampulheta;
     Mensag(QStringLiteral("Validando Dados. Aguarde..."));
     Validado = true;
-    LstIrregulares->clear();
     QVector<LinhaFechamento> linhas;
     const bool ok = Tenta([&] {
         // the window's month as the local database holds it now
@@ -209,10 +208,13 @@ void ExpTarvex::Valida_Lancamentos()
         }
     });
     if (!ok) {
+        // Not read: nothing is validated, and the irregularities listed stay those of the last
+        // validation, never an empty list that would pass for a month without any.
         Validado = false;
         Mensag(QString());
         return;
     }
+    LstIrregulares->clear();
     // The accounts the send would refuse. When the central system cannot tell, the pass goes
     // on without that check and says so; the send checks the accounts again.
     const ContasConferidas contas = Confere_Contas(Textos_Das_Linhas(linhas));

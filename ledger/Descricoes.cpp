@@ -14,6 +14,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QStyle>
 
 namespace {
@@ -73,6 +74,7 @@ void Descricoes::monta()
     OptDizimos = opcao(QStringLiteral("OptDizimos"), QStringLiteral("&Dízimos"), 6165, 1695);
     OptSaidas = opcao(QStringLiteral("OptSaidas"), QStringLiteral("&Saídas"), 8085, 1365);
     OptOfertas->setChecked(true);
+    m_tipo = OptOfertas;
     connect(OptOfertas, &QRadioButton::clicked, this, [this] { OptOfertas_Click(); });
     connect(OptDizimos, &QRadioButton::clicked, this, [this] { OptDizimos_Click(); });
     connect(OptSaidas, &QRadioButton::clicked, this, [this] { OptSaidas_Click(); });
@@ -200,15 +202,25 @@ void Descricoes::Seta_Tela(bool dizimos)
 
 bool Descricoes::Seta_Label()
 {
+    Ampulheta ampulheta;
+    // The chosen kind's lines are read before anything changes: a read given up leaves the
+    // window on the kind it shows, with its option, headings, fields and list.
+    const Periodo p = PeriodoJanela::Le();
+    Dados dados;
+    if (!leDados(p, dados)) {
+        m_tipo->setChecked(true);
+        return false;
+    }
+    m_tipo = OptDizimos->isChecked() ? OptDizimos : OptSaidas->isChecked() ? OptSaidas : OptOfertas;
     // A change of kind leaves any record taken into the fields where it is.
     esqueceEdicao();
-    if (OptDizimos->isChecked()) {
+    if (m_tipo == OptDizimos) {
         Seta_Tela(true);
         LblText->setText(QStringLiteral("Nome Completo da Pessoa"));
         LblList->setText(QStringLiteral("Históricos para Dízimos"));
         CmdEnvia->setEnabled(true);
         ChkCargos->setVisible(true);
-    } else if (OptSaidas->isChecked()) {
+    } else if (m_tipo == OptSaidas) {
         Seta_Tela(false);
         LblText->setText(QStringLiteral("Descreva a Despesa"));
         LblList->setText(QStringLiteral("Históricos para Saídas"));
@@ -221,59 +233,69 @@ bool Descricoes::Seta_Label()
         CmdEnvia->setEnabled(true);
         ChkCargos->setVisible(false);
     }
-    return Carrega_Dados();
+    mostraDados(p, std::move(dados));
+    return true;
 }
 
 bool Descricoes::Carrega_Dados()
 {
     Ampulheta ampulheta;
-    lePeriodo();
-    if (listaDados())
-        return true;
-    // Not read: no line of the kind shown before stays under this kind's heading.
-    LstDescricao->limpa();
-    esqueceRegistros();
-    return false;
+    const Periodo p = PeriodoJanela::Le();
+    Dados dados;
+    if (!leDados(p, dados))
+        return false;
+    mostraDados(p, std::move(dados));
+    return true;
 }
 
 bool Descricoes::Relista()
 {
-    return listaDados();
+    Dados dados;
+    if (!leDados(periodo(), dados))
+        return false;
+    mostraDados(periodo(), std::move(dados));
+    return true;
 }
 
-bool Descricoes::listaDados()
+bool Descricoes::leDados(const Periodo &p, Dados &dados) const
 {
-    const QStringList params{periodo().codIg};
     RecordSet rs;
     const bool dizimos = OptDizimos->isChecked();
+    const bool saidas = OptSaidas->isChecked();
     const QString consulta = dizimos ? QStringLiteral("ProcPesqDizimos")
-        : OptSaidas->isChecked()     ? QStringLiteral("ProcPesqSaidas")
+        : saidas                     ? QStringLiteral("ProcPesqSaidas")
                                      : QStringLiteral("ProcPesqOfertas");
-    if (!Tenta([&] { rs = Abre_Proc(consulta, params); }))
+    if (!Tenta([&] { rs = Abre_Proc(consulta, {p.codIg}); }))
         return false;
-    esqueceRegistros();
-    QVector<std::pair<QString, QVariant>> linhas;
-    linhas.reserve(rs.recordCount());
+    const bool cargos = ChkCargos->isChecked();
+    dados.linhas.reserve(rs.recordCount());
     for (; !rs.eof(); rs.moveNext()) {
         QString linha;
         const qint64 codigo = rs.integer(QStringLiteral("Codigo"));
         if (dizimos) {
-            linha = Linha_Dizimista(ChkCargos->isChecked(), rs.text(QStringLiteral("Abreviado")),
-                                    rs.text(QStringLiteral("Nome")), rs.text(QStringLiteral("RI")),
-                                    rs.text(QStringLiteral("Cargo")));
-            registra(codigo, dizimistaLido(codigo, periodo().numCodIg(), rs.value(QStringLiteral("RI")),
-                                                 rs.value(QStringLiteral("Nome")), rs.value(QStringLiteral("Cargo"))));
+            linha = Linha_Dizimista(cargos, rs.text(QStringLiteral("Abreviado")), rs.text(QStringLiteral("Nome")),
+                                    rs.text(QStringLiteral("RI")), rs.text(QStringLiteral("Cargo")));
+            dados.lidos.append({codigo, dizimistaLido(codigo, p.numCodIg(), rs.value(QStringLiteral("RI")),
+                                                      rs.value(QStringLiteral("Nome")), rs.value(QStringLiteral("Cargo")))});
         } else {
             linha = rs.text(QStringLiteral("Descricao"));
-            if (!OptSaidas->isChecked())
-                registra(codigo, ofertaLida(codigo, periodo().numCodIg(), rs.value(QStringLiteral("Descricao"))));
+            if (!saidas)
+                dados.lidos.append({codigo, ofertaLida(codigo, p.numCodIg(), rs.value(QStringLiteral("Descricao")))});
         }
-        linhas.append({linha, QVariant(codigo)});
+        dados.linhas.append({linha, QVariant(codigo)});
     }
+    return true;
+}
+
+void Descricoes::mostraDados(const Periodo &p, Dados dados)
+{
+    definePeriodo(p);
+    esqueceRegistros();
+    for (auto &[codigo, lido] : dados.lidos)
+        registra(codigo, std::move(lido));
     // A tither under edit stays out of the list (ticking "Mostra Cargos" during the edit reads
     // it again): its save replaces it, and giving the edit up lists it again.
-    carregaLinhas(std::move(linhas));
-    return true;
+    carregaLinhas(std::move(dados.linhas));
 }
 
 void Descricoes::Conta_Regs()
@@ -447,7 +469,12 @@ void Descricoes::TxtDescricao_KeyUp()
 
 void Descricoes::ChkCargos_Click()
 {
-    Carrega_Dados();
+    if (!Carrega_Dados()) {
+        // Not read: the list keeps its lines, and the box the shape they have.
+        const QSignalBlocker quieto(ChkCargos);
+        ChkCargos->setChecked(!ChkCargos->isChecked());
+        return;
+    }
     TxtDescricao_KeyUp();
 }
 

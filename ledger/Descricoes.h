@@ -41,8 +41,11 @@ public:
     void Timer_Timer();
 
     // Procedures of the window.
-    // False when the list could not be read and the user gave up (the list is then empty).
+    // False when the list could not be read and the user gave up: the list, its count and the
+    // congregation it lists stay as they were.
     bool Carrega_Dados();
+    // False when the chosen kind's list could not be read and the user gave up: the window goes
+    // back to the kind it showed (its option, headings, fields and list).
     bool Seta_Label();
     void Seta_Tela(bool dizimos);
     void Conta_Regs();
@@ -74,9 +77,15 @@ protected:
 
 private:
     void monta();
-    // The descriptions of the chosen kind as stored, listed in place of the list's (the line
-    // under edit kept out); false when the read failed (nothing changes).
-    bool listaDados();
+    // The descriptions of the chosen kind (the options and "Mostra Cargos" as they stand) of a
+    // congregation as stored: their lines and their rows as read. False when the read failed.
+    struct Dados {
+        QVector<std::pair<QString, QVariant>> linhas;
+        QVector<std::pair<qint64, RegistroLido>> lidos;
+    };
+    bool leDados(const Periodo &p, Dados &dados) const;
+    // Lists them in place of the list's (the line under edit kept out), as the period's.
+    void mostraDados(const Periodo &p, Dados dados);
     std::optional<Gravado> gravaOferta(const QVariant &antigo);
     std::optional<Gravado> gravaDizimista(const QVariant &antigo);
     // The expense accounts are only shown: "Este Histórico não pode ser modificado".
@@ -91,5 +100,6 @@ private:
     Kit::ListaOrdenada *LstDescricao;
     Kit::Pisca *Timer;
 
+    QRadioButton *m_tipo = nullptr; // the option of the kind the window shows
     bool m_pisca = false;
 };

@@ -127,7 +127,8 @@ bool ImpLivroCx::Calcula_Saldo()
     Money remessas;
     if (!Tenta([&] { remessas = Valor_Remessa(m_periodo); }))
         return false; // the boxes keep what they had
-    const TotaisFechamento t = Calcula_Totais(m_linhas, Valor_Digitado(TxtSalAnt->text()), remessas);
+    m_salAnt = TxtSalAnt->text();
+    const TotaisFechamento t = Calcula_Totais(m_linhas, Valor_Digitado(m_salAnt), remessas);
     TxtEntradas->setText(t.entradas.format());
     TxtSaidas->setText(t.saidas.format());
     TxtRemessas->setText(t.remessas.format());
@@ -140,7 +141,10 @@ void ImpLivroCx::TxtSalAnt_LostFocus()
 {
     if (IsNumeric(TxtSalAnt->text()))
         TxtSalAnt->setText(Valor_Digitado(TxtSalAnt->text()).format());
-    Calcula_Saldo();
+    // The totals could not be counted again (the remittances not read): the balance box goes
+    // back to the balance they count, so that the window and its printout show one balance.
+    if (!Calcula_Saldo())
+        TxtSalAnt->setText(m_salAnt);
 }
 
 void ImpLivroCx::Cor_Saldo(const QColor &cor)

@@ -55,5 +55,6 @@ private:
 
     PeriodoJanela m_periodo; // read with the lines: the month the window shows, totals and prints
     QVector<LinhaFechamento> m_linhas;
+    QString m_salAnt; // the previous month's balance as the totals count it
     QColor m_corSaldo;
 };

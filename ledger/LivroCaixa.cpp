@@ -191,13 +191,22 @@ bool LivroCaixa::Carrega_Historico(const QString &tipo)
     else
         return true;
     const QString texto = CboHistorico->currentText();
+    const int escolhido = CboHistorico->currentIndex();
     CboHistorico->setCurrentIndex(-1);
     CboHistorico->setEditText(texto);
-    const bool lido = Carrega_Combo(CboHistorico, sql, QStringLiteral("Descr"), QString(), {periodo().numCodIg()}, true);
+    if (!Carrega_Combo(CboHistorico, sql, QStringLiteral("Descr"), QString(), {periodo().numCodIg()}, true)) {
+        // Not read: the box offers what it offered, and the kind stays that of its items.
+        CboHistorico->setCurrentIndex(escolhido);
+        CboHistorico->setEditText(texto);
+        (m_historicos == QLatin1String("D") ? OptDizimos : m_historicos == QLatin1String("S") ? OptSaidas : OptOfertas)
+            ->setChecked(true);
+        return false;
+    }
+    m_historicos = tipo;
     // The text that was typed stays as typed when no item begins with it.
     if (CboHistorico->currentIndex() < 0 && CboHistorico->currentText() != texto)
         CboHistorico->setEditText(texto);
-    return lido;
+    return true;
 }
 
 QString LivroCaixa::OfDzSd() const
@@ -229,15 +238,14 @@ void LivroCaixa::OptSaidas_Click()
     TxtDia->setFocus();
 }
 
-void LivroCaixa::escolheTipo(QRadioButton *opcao)
+bool LivroCaixa::escolheTipo(QRadioButton *opcao)
 {
     opcao->setChecked(true);
-    if (opcao == OptOfertas)
-        OptOfertas_Click();
-    else if (opcao == OptDizimos)
-        OptDizimos_Click();
-    else
-        OptSaidas_Click();
+    const bool lido = Carrega_Historico(opcao == OptOfertas ? QStringLiteral("O")
+                                            : opcao == OptDizimos ? QStringLiteral("D")
+                                                                  : QStringLiteral("S"));
+    TxtDia->setFocus();
+    return lido;
 }
 
 // ---- fields
@@ -513,22 +521,25 @@ bool LivroCaixa::Le(const QVariant &id)
     const auto valor = [&](const QString &coluna) {
         return lido != m_lidos.constEnd() ? Money::fromCents(lido->valor.toLongLong()).format() : coluna;
     };
+    QRadioButton *opcao = l.tipo == QLatin1String("O") ? OptOfertas
+        : l.tipo == QLatin1String("D")                  ? OptDizimos
+        : l.tipo == QLatin1String("S")                  ? OptSaidas
+                                                         : nullptr;
+    // The entry's kind, with its descriptions, first: when they cannot be read the edit does not
+    // begin, and the fields stay as they were.
+    if (!opcao || !escolheTipo(opcao))
+        return false;
     TxtDia->setText(linha.mid(2, 2));
     QString descricao;
-    if (l.tipo == QLatin1String("O")) {
-        escolheTipo(OptOfertas);
+    if (opcao == OptOfertas) {
         TxtValor->setText(valor(l.entrada));
         descricao = l.descricao;
-    } else if (l.tipo == QLatin1String("D")) {
-        escolheTipo(OptDizimos);
+    } else if (opcao == OptDizimos) {
         TxtValor->setText(valor(l.entrada));
         descricao = Gravada_Da_Linha(linha);
-    } else if (l.tipo == QLatin1String("S")) {
-        escolheTipo(OptSaidas);
+    } else {
         TxtValor->setText(valor(l.saida));
         descricao = l.descricao;
-    } else {
-        return false;
     }
     Seleciona_Combo(CboHistorico, descricao);
     // A description that no item begins with comes back exactly as it was (a numeric one

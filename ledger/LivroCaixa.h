@@ -41,7 +41,9 @@ public:
     void Timer_Timer();
 
     // Procedures of the window.
-    // False when the read failed and the user gave up (the list keeps its items).
+    // The description box offers the descriptions of a kind ("O", "D", "S"). False when the read
+    // failed and the user gave up: the box keeps its items and its text, and the option of the
+    // kind they are is chosen again.
     bool Carrega_Historico(const QString &tipo);
     QString OfDzSd() const;
     void Limpa_Campos_LivroCx();
@@ -81,7 +83,9 @@ private:
                        QHash<qint64, LancamentoLido> &lidos);
     void monta();
     int lerDia() const;
-    void escolheTipo(QRadioButton *opcao);
+    // Chooses a kind as its option's click does; false when its descriptions could not be read
+    // (the kind offered before stays chosen).
+    bool escolheTipo(QRadioButton *opcao);
 
     QLabel *Label11, *Label1, *Label2, *Label3, *LblRegs, *LblOrv;
     QComboBox *CboMesAno, *CboHistorico;
@@ -94,6 +98,7 @@ private:
     Kit::Pisca *Timer;
 
     QHash<qint64, LancamentoLido> m_lidos; // the listed entries as stored, by code
+    QString m_historicos = QStringLiteral("O"); // the kind of the descriptions the box offers
     bool m_piscaOpcao = false;
     bool m_piscaSaldo = false;
 };

@@ -164,9 +164,8 @@ void ImpDeptos::Form_Load()
 
 // A month changed meanwhile in the parameters reaches the window when it reads its lines
 // again, and the month box then names it.
-void ImpDeptos::lePeriodo()
+void ImpDeptos::definePeriodo(const PeriodoJanela &periodo)
 {
-    const PeriodoJanela periodo = PeriodoJanela::Le();
     if (periodo == m_periodo)
         return;
     m_periodo = periodo;
@@ -181,23 +180,25 @@ void ImpDeptos::CboDepto_Click()
 void ImpDeptos::Carrega_Lancamentos()
 {
     Ampulheta ampulheta;
+    const PeriodoJanela periodo = PeriodoJanela::Le();
+    const qint64 depto = CboDepto->currentIndex() < 0 ? 0 : CboDepto->currentData().toLongLong();
+    QVector<Movimento> movs;
+    if (depto != 0 && !Tenta([&] { movs = Le_Movimentos(depto, periodo.codIg, periodo.ano, periodo.mes); })) {
+        // Not read: the department listed before stays chosen (none, when none was), with its
+        // movements, totals and month, never an empty list under the department clicked, which
+        // would pass (and print) for a month without movements.
+        Seleciona_Combo(CboDepto, m_depto == 0 ? QString() : QString::number(m_depto));
+        return;
+    }
     LstDeptos->limpa();
     m_movimentos.clear();
     TxtEntradas->clear();
     TxtSaidas->clear();
     TxtSaldo->clear();
-    lePeriodo();
-    if (CboDepto->currentIndex() < 0)
+    definePeriodo(periodo);
+    m_depto = depto;
+    if (depto == 0)
         return;
-    QVector<Movimento> movs;
-    if (!Tenta([&] {
-            movs = Le_Movimentos(CboDepto->currentData().toLongLong(), m_periodo.codIg, m_periodo.ano, m_periodo.mes);
-        })) {
-        // Not read: no department stays chosen over an empty list, which would pass (and print)
-        // for a month without movements.
-        CboDepto->setCurrentIndex(-1);
-        return;
-    }
     m_movimentos = Ordem_Da_Lista(std::move(movs));
     QVector<std::pair<QString, QVariant>> linhas;
     linhas.reserve(m_movimentos.size());

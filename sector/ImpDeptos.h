@@ -67,11 +67,13 @@ private:
     void Imprime_Mov_Mensal();
     void Cor_Saldo(const QColor &cor);
 
-    void lePeriodo();
+    // The month listed from now on, named by the month box.
+    void definePeriodo(const PeriodoJanela &periodo);
 
     // The month listed: read from the parameters with the lines at each choice of a
     // department, named by the month box and printed.
     PeriodoJanela m_periodo;
+    qint64 m_depto = 0; // the department listed (0: none)
     QVector<Movimento> m_movimentos; // in the order of the list
     QColor m_corSaldo;
 };

@@ -123,7 +123,13 @@ bool Movto_Deptos::Carrega_Historico(const QString &tipo)
     const QString sql = tipo == QLatin1String("S")
         ? QStringLiteral("SELECT Descricao || ' CT:' || Codigo AS Descr FROM Saidas WHERE CodIg = ?")
         : QStringLiteral("SELECT Descricao AS Descr FROM Ofertas WHERE CodIg = ?");
-    return Carrega_Combo(CboHistorico, sql, QStringLiteral("Descr"), QString(), {Setor::ParamInt(1)}, true);
+    if (!Carrega_Combo(CboHistorico, sql, QStringLiteral("Descr"), QString(), {Setor::ParamInt(1)}, true)) {
+        // Not read: the box offers what it offered, and the kind stays that of its items.
+        (m_historicos == QLatin1String("S") ? OptSaida : OptEntrada)->setChecked(true);
+        return false;
+    }
+    m_historicos = tipo == QLatin1String("S") ? tipo : QStringLiteral("E");
+    return true;
 }
 
 QString Movto_Deptos::EntSai() const
@@ -143,15 +149,14 @@ void Movto_Deptos::OptSaida_Click()
     TxtDia->setFocus();
 }
 
-void Movto_Deptos::Escolhe_Tipo(QRadioButton *opcao)
+bool Movto_Deptos::Escolhe_Tipo(QRadioButton *opcao)
 {
     if (opcao->isChecked())
-        return;
+        return true;
     opcao->setChecked(true);
-    if (opcao == OptEntrada)
-        OptEntrada_Click();
-    else
-        OptSaida_Click();
+    const bool lido = Carrega_Historico(opcao == OptSaida ? QStringLiteral("S") : QStringLiteral("E"));
+    TxtDia->setFocus();
+    return lido;
 }
 
 bool Movto_Deptos::eventFilter(QObject *obj, QEvent *event)
@@ -236,10 +241,13 @@ void Movto_Deptos::Saldo_Anterior()
     if (!Tenta([&] { anterior = Le_Saldo_Anterior(m_depto, periodo().codIg, periodo().ano, periodo().mes); }))
         return;
     const Movimento m = Movimento_Saldo_Anterior(anterior, Mes_Anterior(int(periodo().numMes()), int(periodo().numAno())));
+    // The balance's kind first: a kind whose descriptions could not be read is not chosen, and
+    // no balance is posted under the other.
+    if (!Escolhe_Tipo(m.tipo == QLatin1String("S") ? OptSaida : OptEntrada))
+        return;
     TxtDia->setText(QStringLiteral("1"));
     CboHistorico->setCurrentIndex(-1);
     CboHistorico->setEditText(m.historico);
-    Escolhe_Tipo(m.tipo == QLatin1String("S") ? OptSaida : OptEntrada);
     TxtValor->setText(m.valor.format());
     // Posted only while the department's month is still empty, which the save looks at in its
     // own write transaction: another instance opening the same month meanwhile posted it already,
@@ -354,8 +362,11 @@ bool Movto_Deptos::Le(const QVariant &id)
     if (it == m_movimentos.constEnd())
         return false;
     const Movimento m = *it;
+    // The movement's kind, with its descriptions, first: when they cannot be read the edit does
+    // not begin, and the fields stay as they were.
+    if (!Escolhe_Tipo(m.tipo == QLatin1String("S") ? OptSaida : OptEntrada))
+        return false;
     TxtDia->setText(QStringLiteral("%1").arg(m.dia, 2, 10, QLatin1Char('0')));
-    Escolhe_Tipo(m.tipo == QLatin1String("S") ? OptSaida : OptEntrada);
     TxtValor->setText(m.valor.format());
     Seleciona_Combo(CboHistorico, m.historico.left(50).trimmed());
     // A description that names no item of the list comes back as it was stored.

@@ -26,7 +26,9 @@ public:
     void OptEntrada_Click();
     void OptSaida_Click();
     void Timer_Timer();
-    // False when the read failed and the user gave up.
+    // The description box offers the descriptions of a kind ("E" or "S"). False when the read
+    // failed and the user gave up: the box keeps its items and its text, and the option of the
+    // kind they are is chosen again.
     bool Carrega_Historico(const QString &tipo);
     QString EntSai() const;
 
@@ -56,11 +58,14 @@ private:
     void listaMovimentos(QVector<Movimento> movs);
     void Saldo_Anterior();
     void Calcula_Saldo();
-    void Escolhe_Tipo(QRadioButton *opcao);
+    // Chooses a kind as its option's click does; false when its descriptions could not be read
+    // (the kind offered before stays chosen).
+    bool Escolhe_Tipo(QRadioButton *opcao);
     void Cor(QWidget *w, const QColor &cor);
 
     QHash<qint64, Movimento> m_movimentos; // by Codigo
     qint64 m_depto = 0;                    // the department listed
+    QString m_historicos = QStringLiteral("E"); // the kind of the descriptions the box offers
     bool m_lancandoSaldo = false;          // the save under way carries the balance forward
     QHash<QWidget *, QColor> m_cores;
 };

@@ -706,9 +706,12 @@ void TstDizimistas::leituraDesistida()
                 w->CmdNovo_Click();
             else
                 w->CmdCopia_Click();
-            // nothing chosen: a close stores nothing
-            QCOMPARE(cbo->currentIndex(), -1);
-            QCOMPARE(w->findChild<QLineEdit *>(QStringLiteral("TxtEu"))->text(), QString());
+            // what was shown stays: nothing chosen (Novo), receipt 3 as read (Cópia); a close
+            // stores nothing
+            const bool copia = caso == QStringLiteral("receipts, Cópia");
+            QCOMPARE(cbo->currentText(), copia ? QStringLiteral("000003") : QString());
+            QCOMPARE(w->findChild<QLineEdit *>(QStringLiteral("TxtEu"))->text(),
+                     copia ? QStringLiteral("JOSÉ PEREIRA") : QString());
         }
     }
 

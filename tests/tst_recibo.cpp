@@ -1071,8 +1071,8 @@ void TstRecibo::copiaDeAlterado()
 
 // The file busy with another program's save ("ocupada ... Continua Tentando ?" answered Não): a
 // save leaves the boxes as typed and the next save stores them once, a stored receipt and a new
-// one alike. A receipt that could not be read when chosen is not shown under the number of the
-// one shown before, so no save and no close stores that one again.
+// one alike. A receipt that could not be read when chosen leaves the one shown chosen, under its
+// own number and as typed: the close stores it there, and nothing under the number clicked.
 void TstRecibo::ocupadaNao()
 {
     ProgramaTeste t;
@@ -1117,10 +1117,11 @@ void TstRecibo::ocupadaNao()
     Seleciona_Combo(cbo, 3);
     QCOMPARE(t.dialogos().asked.size(), 1);
     QVERIFY(QSqlQuery(outra).exec(QStringLiteral("ROLLBACK")));
-    QCOMPARE(cbo->currentIndex(), -1);
-    QCOMPARE(eu->text(), QString());
+    QCOMPARE(cbo->currentText(), QStringLiteral("000004"));
+    QCOMPARE(eu->text(), QStringLiteral("PEDRO ALVES"));
     QVERIFY(w->close());
-    QCOMPARE(linha(4), QStringLiteral("PEDRO|529.982.247-25|0|0|0|0| "));
+    QCOMPARE(linha(4), QStringLiteral("PEDRO ALVES|529.982.247-25|0|0|0|0| "));
+    QCOMPARE(linha(3), QStringLiteral("JOSÉ PEREIRA|111.444.777-35|123450|0|1000|0| "));
     QCOMPARE(recibos(), 2);
     outra.close();
     outra = QSqlDatabase();

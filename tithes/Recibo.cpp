@@ -175,6 +175,41 @@ void Recibo::Lista_Recibos(const RecordSet &rs)
         CboRecibo->addItem(Numero_Recibo(n), n);
     }
     CboRecibo->setCurrentIndex(-1);
+    m_numero = 0;
+}
+
+Recibo::Mostrado Recibo::mostrado() const
+{
+    Mostrado m;
+    for (int i = 0; i < CboRecibo->count(); ++i)
+        m.numeros.append({CboRecibo->itemText(i), CboRecibo->itemData(i).toLongLong()});
+    m.escolhido = CboRecibo->currentIndex();
+    m.numero = m_numero;
+    m.campos = Campos();
+    for (int i = 0; i < 4; ++i)
+        m.itens[i] = CboTexto[i]->currentIndex();
+    m.mostrado = m_mostrado;
+    return m;
+}
+
+void Recibo::volta(const Mostrado &m)
+{
+    {
+        const QSignalBlocker quieto(CboRecibo);
+        CboRecibo->clear();
+        for (const auto &[texto, numero] : m.numeros)
+            CboRecibo->addItem(texto, numero);
+        CboRecibo->setCurrentIndex(m.escolhido);
+    }
+    m_numero = m.numero;
+    Mostra(m.campos);
+    for (int i = 0; i < 4; ++i) {
+        CboTexto[i]->setCurrentIndex(m.itens[i]);
+        CboTexto[i]->setEditText(m.campos.texto[i]);
+    }
+    m_novo = m.campos.novo;
+    m_lido = m.campos.lido;
+    m_mostrado = m.mostrado;
 }
 
 void Recibo::Carrega_Combo_Saidas()
@@ -201,7 +236,12 @@ void Recibo::CboRecibo_Click()
     const int i = CboRecibo->currentIndex();
     if (i < 0)
         return;
-    Carrega_Recibos(CboRecibo->itemData(i).toLongLong());
+    if (Carrega_Recibos(CboRecibo->itemData(i).toLongLong()))
+        return;
+    // Not read: the receipt shown stays, under its own number (none chosen when none was), so
+    // that no save or close stores it under the number clicked.
+    const QSignalBlocker quieto(CboRecibo);
+    Seleciona_Combo(CboRecibo, m_numero);
 }
 
 void Recibo::Mostra(const CamposRecibo &c)
@@ -235,22 +275,16 @@ void Recibo::Mostra_Padroes()
 bool Recibo::Carrega_Recibos(qint64 numero)
 {
     Ampulheta ampulheta;
-    m_novo = true; // until its stored row is read
-    m_lido = RegistroLido();
-    m_mostrado.clear();
     RecordSet rs;
-    if (!Tenta([&] { rs = Abre_Proc(QStringLiteral("ProcPesqRecibos"), {QString::number(numero)}); })) {
-        // The boxes still hold the receipt shown before: rather than keep it under this number,
-        // where a save or the close would store it again, nothing is chosen.
-        Limpa_Controles(this);
+    if (!Tenta([&] { rs = Abre_Proc(QStringLiteral("ProcPesqRecibos"), {QString::number(numero)}); }))
         return false;
-    }
     Mostra_Lido(numero, rs);
     return true;
 }
 
 void Recibo::Mostra_Lido(qint64 numero, const RecordSet &rs)
 {
+    m_numero = numero;
     m_novo = rs.eof();
     m_lido = RegistroLido();
     m_mostrado.clear();
@@ -275,16 +309,24 @@ bool Recibo::Novo_Recibo()
 {
     if (!Proximo_Codigo(TxtCodigo, QStringLiteral("ProcProximoRecibos")))
         return false;
-    const qint64 n = TxtCodigo->text().toLongLong();
+    const QString proposto = TxtCodigo->text();
+    Limpa_Controles(this);
+    m_numero = 0;
+    TxtCodigo->setText(proposto);
+    const qint64 n = proposto.toLongLong();
     if (n < 1)
         return false;
-    if (!Existe_Recibo(n)) {
-        CboRecibo->addItem(Numero_Recibo(n), n);
-        Seleciona_Combo(CboRecibo, n);
-        Mostra_Padroes();
-    } else {
+    const bool novo = !Existe_Recibo(n);
+    {
+        const QSignalBlocker quieto(CboRecibo);
+        if (novo)
+            CboRecibo->addItem(Numero_Recibo(n), n);
         Seleciona_Combo(CboRecibo, n);
     }
+    if (!Carrega_Recibos(n))
+        return false;
+    if (novo)
+        Mostra_Padroes();
     // A proposed number is a new receipt even when another instance stored it since it was
     // read: its save takes the next free number instead of replacing that receipt.
     m_novo = true;
@@ -295,8 +337,9 @@ bool Recibo::Novo_Recibo()
 
 void Recibo::CmdNovo_Click()
 {
-    Limpa_Controles(this);
-    Novo_Recibo();
+    const Mostrado antes = mostrado();
+    if (!Novo_Recibo())
+        volta(antes); // no number read: the window shows what it showed
     TxtEu->setFocus();
 }
 
@@ -359,6 +402,7 @@ Recibo::Gravacao Recibo::salva(CamposRecibo &c, bool imprime)
         const int i = CboRecibo->currentIndex();
         CboRecibo->setItemText(i, c.textoNumero);
         CboRecibo->setItemData(i, numero);
+        m_numero = numero;
         Informa(QStringLiteral("O Recibo Nº ") + antigo
                 + QStringLiteral(" foi gravado em outra janela ou em outro programa enquanto este era preenchido.\r")
                 + QStringLiteral("Este recibo foi salvo como Recibo Nº ") + c.textoNumero + QStringLiteral("."));
@@ -399,6 +443,7 @@ void Recibo::Recusa_Alterado(const CamposRecibo &digitados, const ReciboAgora &a
             if (!Existe_Recibo(agora.proximo))
                 CboRecibo->addItem(Numero_Recibo(agora.proximo), agora.proximo);
             Seleciona_Combo(CboRecibo, agora.proximo);
+            m_numero = agora.proximo;
             m_novo = true;
             m_lido = RegistroLido();
             m_mostrado.clear();
@@ -449,29 +494,34 @@ void Recibo::CmdCopia_Click()
     const qint64 n = CboRecibo->itemData(i).toLongLong();
     const QString texto = CboRecibo->itemText(i);
     const bool gravado = m_lido.valido();
-    bool proposto = false;
+    const Mostrado antes = mostrado();
     {
         // One question for the step's reads: once the file could not be read and the user gave
-        // up, the other reads give up with it, and nothing is copied or said.
+        // up, the other reads give up with it, nothing is copied or said, and the window shows
+        // what it showed.
         const LeituraUnica leitura;
-        Limpa_Controles(this);
-        proposto = Novo_Recibo();
+        bool lido = Novo_Recibo();
         TxtEu->setFocus();
-        Seleciona_Combo(CboRecibo, n);
+        if (lido) {
+            Seleciona_Combo(CboRecibo, n); // read: its number is the one shown
+            lido = m_numero == n && CboRecibo->currentIndex() >= 0;
+        }
+        if (!lido) {
+            volta(antes);
+            return;
+        }
     }
-    if (CboRecibo->currentIndex() < 0)
-        return; // it could not be read: there is nothing to copy
     if (gravado && m_novo) {
         // Removed elsewhere since it was shown: no copy of the defaults under its name.
         Limpa_Controles(this);
+        m_numero = 0;
         if (!Carrega_Combo_Recibos())
             return;
         Informa(QStringLiteral("O Recibo Nº ") + texto
                 + QStringLiteral(" foi removido em outra janela ou em outro programa. Nada foi copiado."));
         return;
     }
-    if (proposto)
-        Copia_Recibo();
+    Copia_Recibo();
 }
 
 void Recibo::Copia_Recibo()

@@ -38,13 +38,27 @@ protected:
 
 private:
     // The reads: false when the file could not be read and the user gave up; what the window
-    // shows then stays as it was (a receipt not read leaves none chosen).
+    // shows then stays as it was: the list, the number chosen, the receipt in the boxes.
     bool Carrega_Combo_Recibos();
     void Carrega_Combo_Saidas();
     bool Carrega_Recibos(qint64 numero);
+    // The next free number chosen as a new receipt, the boxes emptied; false when it could not
+    // be read (the caller puts back what was shown).
     bool Novo_Recibo();
     // The numbers of rs in the list, none chosen.
     void Lista_Recibos(const RecordSet &rs);
+    // What the window shows (the list, the number chosen, the boxes and what they stand for),
+    // taken before a step that reads, and put back when its read was given up.
+    struct Mostrado {
+        QVector<std::pair<QString, qint64>> numeros;
+        int escolhido = -1;
+        qint64 numero = 0;
+        CamposRecibo campos;
+        int itens[4] = {-1, -1, -1, -1};
+        QStringList mostrado;
+    };
+    Mostrado mostrado() const;
+    void volta(const Mostrado &m);
     // Shows receipt numero as rs (a ProcPesqRecibos read) gives it: its stored fields, or the
     // defaults of a new receipt when rs holds no row.
     void Mostra_Lido(qint64 numero, const RecordSet &rs);
@@ -74,6 +88,7 @@ private:
     QPushButton *CmdGrava;
     QPushButton *CmdImprime;
     bool m_recusando = false; // a refused amount takes the focus back
+    qint64 m_numero = 0;      // the number whose receipt the boxes show (0: none chosen)
     bool m_novo = true;       // the receipt shown is a new one: its number was not stored when shown
     RegistroLido m_lido;      // a stored one: its row as it was read or last saved
     QStringList m_mostrado;   // a stored one: what its boxes would store, as it was read or last saved
