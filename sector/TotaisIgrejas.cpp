@@ -113,8 +113,13 @@ void TotaisIgrejas::Form_Load()
         Centraliza_Form(this, Principal(), QString());
     if (!abreMes())
         return; // the month could not be read: the window closed
-    Carrega_Combo(CboIgreja, QStringLiteral("SELECT CodCongrega, Nome FROM Igrejas WHERE CodIg = ?"),
-                  QStringLiteral("Nome"), QStringLiteral("CodCongrega"), {Setor::ParamInt(1)});
+    // Without the sector's congregations nothing could be typed, and an empty box would pass for
+    // a sector without congregations: the window closes, as when its month could not be read.
+    if (!Carrega_Combo(CboIgreja, QStringLiteral("SELECT CodCongrega, Nome FROM Igrejas WHERE CodIg = ?"),
+                       QStringLiteral("Nome"), QStringLiteral("CodCongrega"), {Setor::ParamInt(1)})) {
+        fecha();
+        return;
+    }
     CboIgreja->setFocus();
 }
 

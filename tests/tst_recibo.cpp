@@ -93,6 +93,7 @@ private slots:
     void pdf();
     void janelaNovoGravaCopia();
     void janelaSemParametros();
+    void contasNaoLidas();
     void valorRecusadoAoSair();
     void fechaComCaixaRecusada_data();
     void fechaComCaixaRecusada();
@@ -592,6 +593,24 @@ void TstRecibo::janelaSemParametros()
     QCOMPARE(t.dialogos().asked.size(), 1);
     w->close();
     QCOMPARE(Abre_Consulta(QStringLiteral("SELECT COUNT(*) AS n FROM Recibos")).integer(QStringLiteral("n")), 0);
+}
+
+// The numbers read but not the expense accounts of the item boxes (answered Não): the window
+// closes, so that no receipt is typed among item lists that pass for a congregation without
+// accounts.
+void TstRecibo::contasNaoLidas()
+{
+    ProgramaTeste t;
+    Grava_Ini_Padrao(Caminho_Ini());
+    t.gravaParametros(12, QStringLiteral("C"), 3, 2026);
+    Carrega_Parametros();
+    Executa_SQL(QStringLiteral("ALTER TABLE Saidas RENAME TO SaidasGuardadas"));
+    t.dialogos().answers = {Msg::AnsNo};
+    Recibo w;
+    w.carrega();
+    QCOMPARE(t.dialogos().asked.size(), 1);
+    QVERIFY(t.dialogos().last().title.startsWith(QStringLiteral("<<< Ocorrência de Erro")));
+    QVERIFY(w.fechada());
 }
 
 // An amount box left with what is no amount of a receipt ("-5") is refused there, so that the

@@ -159,6 +159,7 @@ private slots:
     void substituicaoQueNaoCompletou();
     void codigoListadoAoFechar();
     void mesQueNaoFoiLido();
+    void igrejasNaoLidas();
     void movimentoComNulos();
     void movimentosDia_data();
     void movimentosDia();
@@ -1251,6 +1252,26 @@ void TstSetor::mesQueNaoFoiLido()
     w.Carrega_Lancamentos();
     QCOMPARE(w.lista()->count(), 0);
     QCOMPARE(w.CboMesAno->currentText(), QStringLiteral("ABRIL / 2026"));
+}
+
+// The month totals' month read but not the sector's congregations (answered Não): the window
+// closes, never offering an empty box of congregations.
+void TstSetor::igrejasNaoLidas()
+{
+    ProgramaTeste t;
+    prepara(t);
+    t.dialogos().onAsk = nullptr;
+    // the month holds no row, so its read never evaluates a name; the box's read does, and fails
+    Executa_SQL(QStringLiteral("INSERT INTO Igrejas VALUES (12, 7, 'CENTRO', 6)"));
+    Executa_SQL(QStringLiteral("ALTER TABLE Igrejas RENAME TO IgrejasGuardadas"));
+    Executa_SQL(QStringLiteral("CREATE VIEW Igrejas AS SELECT CodIg, CodCongrega, Calculo, "
+                               "CASE WHEN CodCongrega > 0 THEN abs(-9223372036854775808) END AS Nome FROM IgrejasGuardadas"));
+    t.dialogos().answers = {Msg::AnsNo};
+    TotaisIgrejas w;
+    w.carrega();
+    QCOMPARE(t.dialogos().asked.size(), 1);
+    QVERIFY(t.dialogos().last().title.startsWith(QStringLiteral("<<< Ocorrência de Erro")));
+    QVERIFY(w.fechada());
 }
 
 // A movement stored with a NULL day or amount (by another tool) is listed, and is edited and

@@ -147,11 +147,10 @@ void Recibo::Form_Load()
         Centraliza_Form(this, Principal(), QString());
     // The numbers could not be read (answered Não): an empty list would pass for a congregation
     // without receipts, so the window closes.
-    if (!Carrega_Combo_Recibos()) {
+    if (!Carrega_Combo_Recibos() || !Carrega_Combo_Saidas()) {
         fecha();
         return;
     }
-    Carrega_Combo_Saidas();
     CboRecibo->setFocus();
 }
 
@@ -212,12 +211,12 @@ void Recibo::volta(const Mostrado &m)
     m_mostrado = m.mostrado;
 }
 
-void Recibo::Carrega_Combo_Saidas()
+bool Recibo::Carrega_Combo_Saidas()
 {
     Ampulheta ampulheta;
     RecordSet rs;
     if (!Tenta([&] { rs = Abre_Proc(QStringLiteral("ProcPesqSaidas"), {Param(1)}); }))
-        return;
+        return false;
     QStringList itens;
     itens.reserve(rs.recordCount());
     for (const auto &row : rs.rows())
@@ -229,6 +228,7 @@ void Recibo::Carrega_Combo_Saidas()
         c->setCurrentIndex(-1);
         c->clearEditText();
     }
+    return true;
 }
 
 void Recibo::CboRecibo_Click()

@@ -40,7 +40,7 @@ private:
     // The reads: false when the file could not be read and the user gave up; what the window
     // shows then stays as it was: the list, the number chosen, the receipt in the boxes.
     bool Carrega_Combo_Recibos();
-    void Carrega_Combo_Saidas();
+    bool Carrega_Combo_Saidas();
     bool Carrega_Recibos(qint64 numero);
     // The next free number chosen as a new receipt, the boxes emptied; false when it could not
     // be read (the caller puts back what was shown).
