@@ -112,6 +112,9 @@ public:
     bool tableExists(const QString &name);
     int schemaVersion();
 
+    // A transaction that takes the write lock at its first write. Every write transaction
+    // writes page 1 first (the header as it stands), and so does a statement that writes outside
+    // a transaction, which runs as one of its own: a save cut short leaves page 1 in its journal.
     void begin();
     // A transaction that holds the file's write lock from its start (waiting, as a save does,
     // while another connection saves): no other connection saves between what it reads and its
@@ -127,6 +130,8 @@ private:
     LocalDatabase(QString connectionName, QString path, bool readOnly);
     RecordSet runSelect(QSqlQuery &query);
     void beginWith(const QString &statement);
+    // Page 1 first: the transaction's first write (Schema::rewriteHeader).
+    void writeHeader();
     // No save goes into a file that reported damage in this run (NotOurs, "está danificado").
     void refuseIfDamaged() const;
     // The schema version of a file of ours; NotOurs for any other file.
@@ -136,6 +141,7 @@ private:
     QString m_path;
     bool m_readOnly;
     bool m_inTransaction = false;
+    bool m_headerWritten = false; // the transaction open wrote page 1
     bool m_catalogoAtual = false; // the file's catalog is the built-in one
 };
 

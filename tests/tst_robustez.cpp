@@ -143,20 +143,51 @@ quint32 contador(const QString &banco)
     return h.size() < 100 ? 0 : qFromBigEndian<quint32>(h.constData() + 24);
 }
 
+// The pages of a journal's records, in their order (its first segment).
+QVector<quint32> paginasDoDiario(const QString &diario)
+{
+    const QByteArray j = le(diario);
+    QVector<quint32> out;
+    if (j.size() < 28)
+        return out;
+    const quint32 setor = qFromBigEndian<quint32>(j.constData() + 20);
+    const qint64 registro = qint64(qFromBigEndian<quint32>(j.constData() + 24)) + 8;
+    quint32 n = qFromBigEndian<quint32>(j.constData() + 8);
+    for (qint64 at = setor; n > 0 && at + registro <= j.size(); at += registro, --n)
+        out << qFromBigEndian<quint32>(j.constData() + at);
+    return out;
+}
+
+// A number of entries with a history of their own, in one save.
+void lancaComHistorico(int primeiro, int ultimo, const QString &historico)
+{
+    Na_Transacao([&](LocalDatabase &db) {
+        for (int i = primeiro; i <= ultimo; ++i)
+            db.execute(QStringLiteral("INSERT INTO LivroCaixa (Codigo, CodIg, Ano, Mes, Dia, Tipo, Historico, Valor) "
+                                      "VALUES (?, 1, 2026, 3, 1, 'O', ?, 100)"),
+                       {i, historico});
+    });
+}
+
 } // namespace
 
-// The child of the crash test: a long save that never ends, on the program's own layer.
-int gravaLenta(const QString &path)
+// The child of the crash test: a long save that never ends, on the program's own layer: entries
+// added, or every entry's history rewritten in place (the same length), over and over.
+int gravaLenta(const QString &path, bool noLugar)
 {
     auto db = LocalDatabase::open(path, false);
     db->execute(QStringLiteral("PRAGMA cache_size = 8")); // pages spill into the file early
-    db->begin();
+    Transaction t(*db, Transaction::Write);
     QTextStream out(stdout);
     const QString historico(200, QLatin1Char('H'));
     for (int i = 0;; ++i) {
-        db->execute(QStringLiteral("INSERT INTO LivroCaixa (Codigo, CodIg, Ano, Mes, Dia, Tipo, Historico, Valor) "
-                                   "VALUES (?, 1, 2026, 3, 1, 'S', ?, 100)"),
-                    {1000 + i, historico});
+        if (noLugar)
+            db->execute(QStringLiteral("UPDATE LivroCaixa SET Historico = ? WHERE Codigo = ?"),
+                        {QString(200, QLatin1Char(i % 2 ? 'X' : 'Y')), 1 + i % 400});
+        else
+            db->execute(QStringLiteral("INSERT INTO LivroCaixa (Codigo, CodIg, Ano, Mes, Dia, Tipo, Historico, Valor) "
+                                       "VALUES (?, 1, 2026, 3, 1, 'S', ?, 100)"),
+                        {1000 + i, historico});
         if (i == 2000)
             out << "gravando" << Qt::endl;
         if (i > 2000)
@@ -167,6 +198,7 @@ int gravaLenta(const QString &path)
 class TstRobustez : public QObject {
     Q_OBJECT
 private slots:
+    void recuperaDepoisDeQueda_data();
     void recuperaDepoisDeQueda();
     void arquivosEstranhos_data();
     void arquivosEstranhos();
@@ -190,27 +222,41 @@ private slots:
     void pipesComNomesDoPrograma();
 };
 
+// The program killed in the middle of a long save whose pages already spilled into the file:
+// entries added (the file grows), or entries changed in place (the file keeps its size, page 1
+// would be written only at the commit). The save wrote page 1 first, so its journal holds it first
+// of all; the start-up rolls it back, and every committed entry is there as it was.
+void TstRobustez::recuperaDepoisDeQueda_data()
+{
+    QTest::addColumn<bool>("noLugar");
+    QTest::newRow("lançamentos") << false;
+    QTest::newRow("alterações no lugar") << true;
+}
+
 void TstRobustez::recuperaDepoisDeQueda()
 {
+    QFETCH(bool, noLugar);
     ProgramaTeste t;
-    for (int i = 1; i <= 5; ++i)
-        Executa_SQL(QStringLiteral("INSERT INTO LivroCaixa (Codigo, CodIg, Ano, Mes, Dia, Tipo, Historico, Valor) "
-                                   "VALUES (?, 1, 2026, 3, 1, 'O', 'OFERTA', 100)"),
-                    {i});
+    const int lancamentos = noLugar ? 400 : 5;
+    lancaComHistorico(1, lancamentos, QString(200, QLatin1Char('H')));
     const QString banco = t.arquivo(QStringLiteral("OrvLumedra.orv"));
     const qint64 antes = QFileInfo(banco).size();
+    const QByteArray original = le(banco);
 
     QProcess filho;
-    filho.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--grava-lenta"), banco});
+    filho.start(QCoreApplication::applicationFilePath(),
+                {noLugar ? QStringLiteral("--grava-no-lugar") : QStringLiteral("--grava-lenta"), banco});
     QVERIFY(filho.waitForStarted());
     QVERIFY(filho.waitForReadyRead(60000));
     QVERIFY(filho.readAll().contains("gravando"));
     ::kill(pid_t(filho.processId()), SIGKILL);
     QVERIFY(filho.waitForFinished(10000));
 
-    // the half-done save reached the file itself, and its journal stayed behind
-    QVERIFY(QFileInfo(banco).size() > antes);
+    // the half-done save reached the file itself, and its journal stayed behind, page 1 first
+    QVERIFY(noLugar ? QFileInfo(banco).size() == antes : QFileInfo(banco).size() > antes);
+    QVERIFY(le(banco) != original);
     QVERIFY(QFileInfo(banco + QStringLiteral("-journal")).size() > 0);
+    QCOMPARE(paginasDoDiario(banco + QStringLiteral("-journal")).value(0), 1u);
     {
         // what every read-only opening met before: the engine refuses to read
         QSqlDatabase h = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bruto"));
@@ -223,16 +269,21 @@ void TstRobustez::recuperaDepoisDeQueda()
     }
     QSqlDatabase::removeDatabase(QStringLiteral("bruto"));
 
-    // the start-up steps and a read: every committed entry, none of the cut save
+    // the start-up steps and a read: every committed entry as it was, none of the cut save
     grava(t.arquivo(QStringLiteral("OrvLumedra.ini")), "[Server]\r\nlocal=x\r\n");
     QVERIFY(Passos_Iniciais());
     QVERIFY(t.dialogos().asked.isEmpty());
-    QCOMPARE(contaLancamentos(), 5);
+    QCOMPARE(contaLancamentos(), lancamentos);
+    QCOMPARE(Abre_Consulta(QStringLiteral("SELECT count(*) AS n FROM LivroCaixa WHERE Historico = ?"),
+                           {QString(200, QLatin1Char('H'))})
+                 .integer(QStringLiteral("n")),
+             lancamentos);
     QVERIFY(!QFileInfo::exists(banco + QStringLiteral("-journal")) || QFileInfo(banco + QStringLiteral("-journal")).size() == 0);
     QCOMPARE(integridade(banco), QStringLiteral("ok"));
     Executa_SQL(QStringLiteral("INSERT INTO LivroCaixa (Codigo, CodIg, Ano, Mes, Dia, Tipo, Historico, Valor) "
-                               "VALUES (6, 1, 2026, 3, 2, 'O', 'OFERTA', 100)"));
-    QCOMPARE(contaLancamentos(), 6);
+                               "VALUES (?, 1, 2026, 3, 2, 'O', 'OFERTA', 100)"),
+                {lancamentos + 1});
+    QCOMPARE(contaLancamentos(), lancamentos + 1);
 }
 
 void TstRobustez::arquivosEstranhos_data()
@@ -738,15 +789,18 @@ void TstRobustez::diarioDeOutroUmAbaixo()
 }
 
 // The program's own saves cut short once every page of them, page 1 and its change counter
-// included, reached the file (only the journal's removal left): a save of entries, the upgrade of
-// a file of version 1, the upgrade of a file of a build before the application id (which gives it
-// the program's), and the catalog written anew (page 1 past its header as it was). The journal is
-// this file's: the start-up rolls it back, and the file is whole, as before the save (an older
-// file then upgraded again).
+// included, reached the file (only the journal's removal left): a save of entries (in one
+// transaction, a statement outside any, a deferred transaction), the upgrade of a file of version
+// 1, the upgrade of a file of a build before the application id (which gives it the program's),
+// and the catalog written anew (page 1 past its header as it was). Each wrote page 1 first, so it
+// is the journal's first record. The journal is this file's: the start-up rolls it back, and the
+// file is whole, as before the save (an older file then upgraded again).
 void TstRobustez::cortadaDepoisDaPagina1_data()
 {
     QTest::addColumn<QString>("gravacao");
     QTest::newRow("lançamentos") << "lancamentos";
+    QTest::newRow("instrução fora de transação") << "avulsa";
+    QTest::newRow("transação adiada") << "adiada";
     QTest::newRow("atualização da versão 1") << "versao1";
     QTest::newRow("atualização de um arquivo sem identificação") << "semIdentificacao";
     QTest::newRow("catálogo renovado") << "catalogo";
@@ -783,20 +837,34 @@ void TstRobustez::cortadaDepoisDaPagina1()
     const QString copia = QDir(fora.path()).filePath(QStringLiteral("cortada.orv"));
     {
         const CorteNoFimDaGravacao corte(banco, copia);
+        const auto lanca = [](LocalDatabase &db) {
+            for (int i = 2; i <= 300; ++i)
+                db.execute(QStringLiteral("INSERT INTO LivroCaixa (Codigo, CodIg, Ano, Mes, Dia, Tipo, Historico, Valor) "
+                                          "VALUES (?, 12, 2026, 3, 6, 'S', ?, 1)"),
+                           {i, QString(200, QLatin1Char('S'))});
+        };
         if (gravacao == QLatin1String("lancamentos")) {
-            Na_Transacao([](LocalDatabase &db) {
-                for (int i = 2; i <= 300; ++i)
-                    db.execute(QStringLiteral("INSERT INTO LivroCaixa (Codigo, CodIg, Ano, Mes, Dia, Tipo, Historico, Valor) "
-                                              "VALUES (?, 12, 2026, 3, 6, 'S', ?, 1)"),
-                               {i, QString(200, QLatin1Char('S'))});
-            });
+            Na_Transacao(lanca);
+        } else if (gravacao == QLatin1String("avulsa")) {
+            LocalDatabase::open(banco, false)->execute(
+                QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+                               "INSERT INTO LivroCaixa (Codigo, CodIg, Ano, Mes, Dia, Tipo, Historico, Valor) "
+                               "SELECT i, 12, 2026, 3, 6, 'S', ?, 1 FROM n"),
+                {QString(200, QLatin1Char('S'))});
+        } else if (gravacao == QLatin1String("adiada")) {
+            const auto db = LocalDatabase::open(banco, false);
+            Transaction adiada(*db);
+            QCOMPARE(db->snapshot(QStringLiteral("SELECT count(*) AS n FROM LivroCaixa")).integer(QStringLiteral("n")), 1);
+            lanca(*db);
+            adiada.commit();
         } else {
             LocalDatabase::open(banco, false); // upgrades
         }
         QVERIFY(corte.copiou());
     }
-    // the save reached page 1: the copy counts it, the journal holds page 1 as it was
+    // the save reached page 1: the copy counts it, the journal holds page 1 as it was, first
     QCOMPARE(contador(copia), antes + 1);
+    QCOMPARE(paginasDoDiario(copia + QStringLiteral("-journal")).value(0), 1u);
     QVERIFY(QFile::remove(banco));
     QVERIFY(QFile::copy(copia, banco));
     QVERIFY(QFile::copy(copia + QStringLiteral("-journal"), banco + QStringLiteral("-journal")));
@@ -919,9 +987,9 @@ void TstRobustez::pipesComNomesDoPrograma()
 
 int main(int argc, char **argv)
 {
-    if (argc == 3 && qstrcmp(argv[1], "--grava-lenta") == 0) {
+    if (argc == 3 && (qstrcmp(argv[1], "--grava-lenta") == 0 || qstrcmp(argv[1], "--grava-no-lugar") == 0)) {
         QCoreApplication app(argc, argv);
-        return gravaLenta(QString::fromLocal8Bit(argv[2]));
+        return gravaLenta(QString::fromLocal8Bit(argv[2]), qstrcmp(argv[1], "--grava-no-lugar") == 0);
     }
     QApplication app(argc, argv);
     TstRobustez t;
