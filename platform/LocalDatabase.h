@@ -52,17 +52,19 @@ public:
     static OrvError damagedFile(const QString &path);
 
     // Opens the file (53 when it does not exist; a link that leads to no file, or a loop of
-    // links, is named with its cause, FileFailure). Only a file of ours (it carries our
-    // application id in its header, or the schema version and saved-query tables of an older
-    // build) is used; this is read from the file as it lies on the disk before anything else,
-    // and any other file, an empty one included, is left unchanged with the files beside it
+    // links, is named with its cause, FileFailure). Only a file of ours (it
+    // carries our application id in its header, or the schema version and saved-query tables of
+    // an older build) is used; this is read from the file as it lies on the disk before anything
+    // else, and any other file, an empty one included, is left unchanged with the files beside it
     // (NotOurs). A write-ahead log beside the file (an empty file under its name is none, as
-    // SQLite takes it), or a journal of a save cut short in another file, is refused the same
-    // way, naming it and saying what to do; a link, a folder or a pipe under their names is
-    // named with its cause (FileFailure). Then a save cut short in this
-    // file (a crash left its journal behind) is rolled back, even for a read-only opening, and
-    // an older file is brought up to the current schema. A database under a link is the file
-    // the link points to, as SQLite takes it, its journal beside that file.
+    // SQLite takes it), or a journal that is not of a save cut short in this file, is refused the
+    // same way, naming it and saying what to do; a link, a folder or a pipe under their names is
+    // named with its cause (FileFailure), and so is a check of the journal that a read or the
+    // memory stopped (7).
+    // Then a save cut short in this file (a crash left its journal behind) is rolled back, even
+    // for a read-only opening, and the file checked (damage is NotOurs, "está danificado"); an
+    // older file is brought up to the current schema. A database under a link is the file the
+    // link points to, as SQLite takes it, its journal beside that file.
     static std::unique_ptr<LocalDatabase> open(const QString &path, bool readOnly);
     // While it lives, a connection opened waits at most `ms` for a file that another connection
     // holds, instead of 3 s (SQLite's busy timeout, for the connection's whole life): a run that
