@@ -358,7 +358,7 @@ std::unique_ptr<LocalDatabase> LocalDatabase::open(const QString &path, bool rea
     // write-ahead log, and a save cut short rolled back only from its own journal.
     const QString base = companionBase(path);
     const RawHeader header = readHeader(path, base);
-    checkCompanionNames(path, base);
+    checkCompanionNames(path, base, header.bytes);
     if (header.applicationId() != quint32(kApplicationId))
         recogniseOlder(path, base, header);
     refuseWal(path, base, header.bytes);

@@ -52,15 +52,15 @@ public:
     static OrvError damagedFile(const QString &path);
 
     // Opens the file (53 when it does not exist; a link that leads to no file, or a loop of
-    // links, is named with its cause, FileFailure). Only a file of ours (it
+    // links along its name, is named with its cause, FileFailure). Only a file of ours (it
     // carries our application id in its header, or the schema version and saved-query tables of
     // an older build) is used; this is read from the file as it lies on the disk before anything
     // else, and any other file, an empty one included, is left unchanged with the files beside it
     // (NotOurs). A write-ahead log beside the file (an empty file under its name is none, as
     // SQLite takes it), or a journal that is not of a save cut short in this file, is refused the
-    // same way, naming it and saying what to do; a link, a folder or a pipe under their names is
-    // named with its cause (FileFailure), and so is a check of the journal that a read or the
-    // memory stopped (7).
+    // same way, naming it and saying what to do; a link, a folder or a pipe under their names (or
+    // under the shared memory's, beside a file in write-ahead-log mode) is named with its cause
+    // (FileFailure), and so is a check of the journal that a read or the memory stopped (7).
     // Then a save cut short in this file (a crash left its journal behind) is rolled back, even
     // for a read-only opening, and the file checked (damage is NotOurs, "está danificado"); an
     // older file is brought up to the current schema. A database under a link is the file the

@@ -1,6 +1,7 @@
 // The files that SQLite reads beside the database as part of it, looked at before SQLite sees
 // them: the journal of a save cut short is rolled back only when it is this file's own, no
-// write-ahead log is ever applied, and a link, a folder or a pipe under their names is named.
+// write-ahead log is ever applied, and a link, a folder or a pipe under their names (and under
+// the shared memory's, beside a file in write-ahead-log mode) is named.
 #include "LocalDatabaseInternal.h"
 
 #include "FileError.h"
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QStringList>
 
 #include <algorithm>
 #include <cerrno>
@@ -437,7 +439,13 @@ void checkLinkLeadsToAFile(const QString &path)
 {
     const QByteArray name = QFile::encodeName(path);
     struct stat st;
-    if (::lstat(name.constData(), &st) != 0 || !S_ISLNK(st.st_mode) || ::stat(name.constData(), &st) == 0)
+    if (::lstat(name.constData(), &st) != 0) {
+        // a folder along the name that is a loop of links
+        if (errno == ELOOP)
+            throw FileFailure(ELOOP, QStringLiteral("Não foi possível ler o arquivo"), path, FileError::MissingFile);
+        return;
+    }
+    if (!S_ISLNK(st.st_mode) || ::stat(name.constData(), &st) == 0)
         return;
     const int e = errno;
     throw FileFailure(e == ENOENT ? FileError::DanglingLink : e, QStringLiteral("Não foi possível ler o arquivo"), path,
@@ -461,12 +469,16 @@ bool walBeside(const QString &base)
     return !S_ISREG(st.st_mode) || st.st_size > 0;
 }
 
-void checkCompanionNames(const QString &path, const QString &base)
+void checkCompanionNames(const QString &path, const QString &base, const QByteArray &header)
 {
     // Only a regular file may stand under these names: SQLite opens neither through a link (every
     // save fails), and a named pipe or a folder would hold it for ever when it looks for a save to
-    // roll back.
-    for (const QString &suffix : {QStringLiteral("-journal"), QStringLiteral("-wal")}) {
+    // roll back. A file that another program put in write-ahead-log mode (its header's format
+    // versions, offsets 18 and 19) has its shared-memory file beside it too.
+    QStringList suffixes{QStringLiteral("-journal"), QStringLiteral("-wal")};
+    if (header.size() >= 20 && (header[18] == 2 || header[19] == 2))
+        suffixes << QStringLiteral("-shm");
+    for (const QString &suffix : std::as_const(suffixes)) {
         const QString name = base + suffix;
         struct stat st;
         int e = 0;
