@@ -28,6 +28,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -102,6 +103,13 @@ const Menu kMenus[] = {
 
 QString u(const char *s) { return QString::fromUtf8(s); }
 
+// A folder along the name is a loop of links: no name there can be looked up.
+bool emLacoDeLinks(const QString &arquivo)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(arquivo).constData(), &st) != 0 && errno == ELOOP;
+}
+
 } // namespace
 
 bool Passos_Iniciais()
@@ -118,9 +126,9 @@ bool Passos_Iniciais()
     // The database of the old name takes the new one, but only once it is known as ours (and a
     // save cut short in it was rolled back under the name its journal belongs to).
     QString arquivo = banco;
-    // (a link there that leads to no file is the database's name all the same: the opening says
-    // what is wrong with it)
-    if (!QFile::exists(banco) && !QFileInfo(banco).isSymLink()) {
+    // (a link there that leads to no file, or a folder of the name that is a loop of links, is
+    // the database's name all the same: the opening says what is wrong with it)
+    if (!QFile::exists(banco) && !QFileInfo(banco).isSymLink() && !emLacoDeLinks(banco)) {
         arquivo = ProgramFolder::file(QStringLiteral("\\Lumedra.orv"));
         if (!QFile::exists(arquivo)) {
             Msg::box(QStringLiteral("Sistema com problemas na base de dados."), Msg::Ok, Msg::Exclamation,

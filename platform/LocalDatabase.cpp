@@ -80,29 +80,36 @@ void checkDriverLibrary()
 
 // A read-only connection cannot roll back what a save cut short left in the file ("attempt to
 // write a readonly database" on every read); a read-write one does it at its first read, and a
-// save that is still running simply keeps its lock.
+// save that is still running simply keeps its lock. What the rollback left is checked then (a
+// journal cut short by another tool leaves a file half rolled back): damage is said as at any
+// other opening.
 void recover(const QString &path, bool reading)
 {
     const QString name = QStringLiteral("orvrecover-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1));
+    QSqlError failure;
+    bool sound = true;
     {
         QSqlDatabase h = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         h.setDatabaseName(path);
         h.setConnectOptions(busyTimeoutOption());
-        QSqlError failure;
         if (!h.open()) {
             failure = h.lastError();
         } else {
             QSqlQuery q(h);
             if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
                 failure = q.lastError();
+            else if (!q.exec(QStringLiteral("PRAGMA integrity_check(1)")) || !q.next())
+                failure = q.lastError();
+            else
+                sound = q.value(0).toString() == QLatin1String("ok");
         }
         h.close();
-        if (failure.isValid()) {
-            QSqlDatabase::removeDatabase(name);
-            throw sqlFailure(failure, QStringLiteral("recover %1").arg(path), path, reading);
-        }
     }
     QSqlDatabase::removeDatabase(name);
+    if (failure.isValid())
+        throw sqlFailure(failure, QStringLiteral("recover %1").arg(path), path, reading);
+    if (!sound)
+        throw LocalDatabase::damagedFile(path);
 }
 
 enum class NotOursKind { Foreign, Empty, Damaged };
@@ -304,6 +311,11 @@ QByteArray SqliteFile::head(int n) const
     return b;
 }
 
+int SqliteFile::read(void *into, int n, sqlite3_int64 at) const
+{
+    return m_file->pMethods->xRead(m_file, into, n, at);
+}
+
 bool SqliteFile::lockShared()
 {
     if (!m_locked && isOpen())
@@ -346,7 +358,7 @@ std::unique_ptr<LocalDatabase> LocalDatabase::open(const QString &path, bool rea
     // write-ahead log, and a save cut short rolled back only from its own journal.
     const QString base = companionBase(path);
     const RawHeader header = readHeader(path, base);
-    checkCompanionNames(path, base);
+    checkCompanionNames(path, base, header.bytes);
     if (header.applicationId() != quint32(kApplicationId))
         recogniseOlder(path, base, header);
     refuseWal(path, base, header.bytes);

@@ -52,17 +52,19 @@ public:
     static OrvError damagedFile(const QString &path);
 
     // Opens the file (53 when it does not exist; a link that leads to no file, or a loop of
-    // links, is named with its cause, FileFailure). Only a file of ours (it carries our
-    // application id in its header, or the schema version and saved-query tables of an older
-    // build) is used; this is read from the file as it lies on the disk before anything else,
-    // and any other file, an empty one included, is left unchanged with the files beside it
+    // links along its name, is named with its cause, FileFailure). Only a file of ours (it
+    // carries our application id in its header, or the schema version and saved-query tables of
+    // an older build) is used; this is read from the file as it lies on the disk before anything
+    // else, and any other file, an empty one included, is left unchanged with the files beside it
     // (NotOurs). A write-ahead log beside the file (an empty file under its name is none, as
-    // SQLite takes it), or a journal of a save cut short in another file, is refused the same
-    // way, naming it and saying what to do; a link, a folder or a pipe under their names is
-    // named with its cause (FileFailure). Then a save cut short in this
-    // file (a crash left its journal behind) is rolled back, even for a read-only opening, and
-    // an older file is brought up to the current schema. A database under a link is the file
-    // the link points to, as SQLite takes it, its journal beside that file.
+    // SQLite takes it), or a journal that is not of a save cut short in this file, is refused the
+    // same way, naming it and saying what to do; a link, a folder or a pipe under their names (or
+    // under the shared memory's, beside a file in write-ahead-log mode) is named with its cause
+    // (FileFailure), and so is a check of the journal that a read or the memory stopped (7).
+    // Then a save cut short in this file (a crash left its journal behind) is rolled back, even
+    // for a read-only opening, and the file checked (damage is NotOurs, "está danificado"); an
+    // older file is brought up to the current schema. A database under a link is the file the
+    // link points to, as SQLite takes it, its journal beside that file.
     static std::unique_ptr<LocalDatabase> open(const QString &path, bool readOnly);
     // While it lives, a connection opened waits at most `ms` for a file that another connection
     // holds, instead of 3 s (SQLite's busy timeout, for the connection's whole life): a run that
@@ -112,6 +114,9 @@ public:
     bool tableExists(const QString &name);
     int schemaVersion();
 
+    // A transaction that takes the write lock at its first write. Every write transaction
+    // writes page 1 first (the header as it stands), and so does a statement that writes outside
+    // a transaction, which runs as one of its own: a save cut short leaves page 1 in its journal.
     void begin();
     // A transaction that holds the file's write lock from its start (waiting, as a save does,
     // while another connection saves): no other connection saves between what it reads and its
@@ -127,6 +132,8 @@ private:
     LocalDatabase(QString connectionName, QString path, bool readOnly);
     RecordSet runSelect(QSqlQuery &query);
     void beginWith(const QString &statement);
+    // Page 1 first: the transaction's first write (Schema::rewriteHeader).
+    void writeHeader();
     // No save goes into a file that reported damage in this run (NotOurs, "está danificado").
     void refuseIfDamaged() const;
     // The schema version of a file of ours; NotOurs for any other file.
@@ -136,6 +143,7 @@ private:
     QString m_path;
     bool m_readOnly;
     bool m_inTransaction = false;
+    bool m_headerWritten = false; // the transaction open wrote page 1
     bool m_catalogoAtual = false; // the file's catalog is the built-in one
 };
 

@@ -42,6 +42,9 @@ public:
     sqlite3_int64 size() const;
     // Reads up to n bytes from the start; what the file holds of them.
     QByteArray head(int n) const;
+    // n bytes at `at` into `into`: SQLite's result code (SQLITE_IOERR_SHORT_READ, the rest
+    // zeros, where the file holds fewer).
+    int read(void *into, int n, sqlite3_int64 at) const;
     // A shared lock, as every reader of SQLite takes one: while it lives no save writes into the
     // file and no journal is rolled back into it. False when a save is writing into the file now
     // (or rolling a journal back). The lock goes with the object.
@@ -61,19 +64,21 @@ private:
 // The files beside the database (LocalDatabaseCompanions.cpp). `base` is the name SQLite works on
 // for `path` (companionBase); the messages name `path` as the program knows it.
 QString companionBase(const QString &path);
-// A database name that is a link the system cannot follow (to no file, or a loop of links) is
-// said as such, not as a missing file.
+// A database name that is a link the system cannot follow (to no file, or a loop of links), or
+// whose folder is a loop of links, is said as such, not as a missing file.
 void checkLinkLeadsToAFile(const QString &path);
 // The journal beside the file holds a save cut short (or one running right now).
 bool hotJournal(const QString &base);
 // A write-ahead log stands beside the file (an empty file under its name is none, as SQLite
 // takes it).
 bool walBeside(const QString &base);
-// Only regular files under the names of the journal and the write-ahead log.
-void checkCompanionNames(const QString &path, const QString &base);
+// Only regular files under the names of the journal and the write-ahead log (and, beside a file
+// in write-ahead-log mode, of its shared memory); header: the file's first 100 bytes.
+void checkCompanionNames(const QString &path, const QString &base, const QByteArray &header);
 // No write-ahead log beside a file in rollback mode (header: its first 100 bytes).
 void refuseWal(const QString &path, const QString &base, const QByteArray &header);
-// The journal of a save cut short is this file's own, when it can be rolled back now.
+// The journal of a save cut short is this file's own, when it can be rolled back now; a check
+// that a read or the memory stopped is said with its cause (FileFailure, 7), every file as it was.
 void checkJournalIsThisFiles(const QString &path, const QString &base);
 
 // A table or saved query named bare (LocalDatabaseSql.cpp).

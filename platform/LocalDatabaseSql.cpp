@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSqlResult>
 
 using namespace LocalDb;
 
@@ -17,6 +18,21 @@ bool isBareName(const QString &text)
 }
 
 } // namespace LocalDb
+
+namespace {
+
+// Whether a prepared statement may write into the file (SQLite's own answer; a setting such as
+// "PRAGMA cache_size" does not).
+bool writes(const QSqlQuery &q)
+{
+    const QVariant h = q.result() ? q.result()->handle() : QVariant();
+    if (h.isValid() && qstrcmp(h.typeName(), "sqlite3_stmt*") == 0)
+        if (auto *statement = *static_cast<sqlite3_stmt *const *>(h.constData()))
+            return !sqlite3_stmt_readonly(statement);
+    return true;
+}
+
+} // namespace
 
 int LocalDatabase::schemaVersion()
 {
@@ -90,6 +106,20 @@ int LocalDatabase::execute(const QString &sql, const QVariantList &binds)
         throw sqlFailure(q.lastError(), sql, m_path, m_readOnly);
     for (const QVariant &v : binds)
         q.addBindValue(v);
+    if (!m_readOnly && !m_headerWritten && writes(q)) {
+        // page 1 first: a statement outside a transaction is a write transaction of its own, and
+        // in a deferred transaction the first write makes it one
+        if (!m_inTransaction) {
+            Transaction t(*this, Transaction::Write);
+            if (!q.exec())
+                throw sqlFailure(q.lastError(), sql, m_path, m_readOnly);
+            const int n = q.numRowsAffected();
+            q.finish();
+            t.commit();
+            return n;
+        }
+        writeHeader();
+    }
     if (!q.exec())
         throw sqlFailure(q.lastError(), sql, m_path, m_readOnly);
     return q.numRowsAffected();

@@ -174,6 +174,17 @@ bool Schema::catalogUpToDate(QSqlDatabase &db)
     return q.value(0).toString() == catalogSignature();
 }
 
+void Schema::rewriteHeader(QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next())
+        throw sqliteFailure(q.lastError(), QStringLiteral("header"), db.databaseName());
+    const int version = q.value(0).toInt();
+    q.finish();
+    if (!q.exec(QStringLiteral("PRAGMA user_version = %1").arg(version)))
+        throw sqliteFailure(q.lastError(), QStringLiteral("header"), db.databaseName());
+}
+
 void Schema::upgrade(QSqlDatabase &db, int from)
 {
     const int to = currentVersion();
@@ -191,6 +202,7 @@ void Schema::upgrade(QSqlDatabase &db, int from)
                 return;
             }
         }
+        rewriteHeader(db);
         if (from <= 0) {
             for (const QString &s : tableStatements())
                 run(db, s);

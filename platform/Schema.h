@@ -32,6 +32,11 @@ QVector<SavedQuery> parseQueries(const QString &text);
 QString catalogSignature();
 bool catalogUpToDate(QSqlDatabase &db);
 
+// Writes the file's schema version as it stands, in the write transaction open on db: the first
+// write of every write transaction of the program, so that page 1 is the first page its journal
+// holds (a save cut short in the program always leaves page 1 in its journal).
+void rewriteHeader(QSqlDatabase &db);
+
 // Brings an open read-write database from `from` to the current version in one
 // transaction: tables created or changed, the whole catalog written anew.
 void upgrade(QSqlDatabase &db, int from);

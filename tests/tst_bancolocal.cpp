@@ -17,6 +17,7 @@
 #include <QSqlRecord>
 #include <QtTest>
 
+#include <optional>
 #include <sqlite3.h>
 
 namespace {
@@ -654,9 +655,10 @@ void TstBancoLocal::pipesAreNeverOpened()
     }
 }
 
-// What stands under the names of the journal and the write-ahead log beside the database, when it
-// is no regular file, is named with the database and its cause, by every opening and by the
-// start-up; it stays as it is.
+// What stands under the names of the journal and the write-ahead log beside the database, and of
+// the shared memory beside a file that another program put in write-ahead-log mode, when it is no
+// regular file, is named with the database and its cause, by every opening and by the start-up;
+// it stays as it is, and a pipe is never opened.
 void TstBancoLocal::companionNamesAreNamed_data()
 {
     QTest::addColumn<QString>("lado");
@@ -666,6 +668,8 @@ void TstBancoLocal::companionNamesAreNamed_data()
     QTest::newRow("pasta no wal") << "-wal" << "pasta" << "é uma pasta";
     QTest::newRow("link no diário") << "-journal" << "link" << "é um link simbólico";
     QTest::newRow("link quebrado no wal") << "-wal" << "quebrado" << "é um link simbólico";
+    QTest::newRow("link no shm") << "-shm" << "link" << "é um link simbólico";
+    QTest::newRow("pipe no shm") << "-shm" << "pipe" << "não é um arquivo comum";
 }
 
 void TstBancoLocal::companionNamesAreNamed()
@@ -675,9 +679,15 @@ void TstBancoLocal::companionNamesAreNamed()
     QFETCH(QString, causa);
     ProgramaTeste t;
     const QString banco = t.arquivo(QStringLiteral("OrvLumedra.orv"));
+    if (lado == QLatin1String("-shm"))
+        QCOMPARE(direto(banco, {QStringLiteral("PRAGMA journal_mode = WAL")}), QStringList{QStringLiteral("wal")});
     const QString nome = banco + lado;
+    std::optional<PipeNomeado> pipe;
     if (tipo == QLatin1String("pasta")) {
         QVERIFY(QDir().mkdir(nome));
+    } else if (tipo == QLatin1String("pipe")) {
+        pipe.emplace(nome);
+        QVERIFY(pipe->ok());
     } else {
         const QString alvo = t.arquivo(QStringLiteral("alvo"));
         if (tipo == QLatin1String("link")) {
@@ -691,8 +701,9 @@ void TstBancoLocal::companionNamesAreNamed()
     recusadaNaAbertura(t, banco, 75, linha);
     if (QTest::currentTestFailed())
         return;
-    QCOMPARE(QFileInfo(nome).isSymLink(), tipo != QLatin1String("pasta"));
+    QCOMPARE(QFileInfo(nome).isSymLink(), tipo == QLatin1String("link") || tipo == QLatin1String("quebrado"));
     QVERIFY(tipo != QLatin1String("pasta") || QFileInfo(nome).isDir());
+    QVERIFY(!pipe || pipe->aberturas() == 0);
 }
 
 // The database under a link (OrvLumedra.orv -> copia.orv, in the same folder) is the file the link
@@ -728,6 +739,7 @@ void TstBancoLocal::linkThatLeadsToNoFile_data()
     QTest::addColumn<QString>("causa");
     QTest::newRow("link quebrado") << "quebrado" << 53 << "é um link para um arquivo que não existe";
     QTest::newRow("laço de links") << "laco" << 75 << "um laço de links, ou links demais no caminho";
+    QTest::newRow("pasta em laço de links") << "pastalaco" << 75 << "um laço de links, ou links demais no caminho";
     QTest::newRow("alvo de nome longo") << "longo" << 75 << "o nome é longo demais";
 }
 
@@ -737,8 +749,15 @@ void TstBancoLocal::linkThatLeadsToNoFile()
     QFETCH(int, numero);
     QFETCH(QString, causa);
     ProgramaTeste t;
-    const QString banco = t.arquivo(QStringLiteral("OrvLumedra.orv"));
-    if (tipo == QLatin1String("longo")) {
+    QString banco = t.arquivo(QStringLiteral("OrvLumedra.orv"));
+    QString link = banco;
+    if (tipo == QLatin1String("pastalaco")) {
+        // the program folder is a link to itself: laco -> laco
+        link = t.arquivo(QStringLiteral("laco"));
+        QVERIFY(QFile::link(QStringLiteral("laco"), link));
+        ProgramFolder::setPath(link);
+        banco = Caminho_Banco();
+    } else if (tipo == QLatin1String("longo")) {
         // a name of more than 512 bytes, which the system takes and SQLite does not
         QString pasta = t.pasta();
         for (int i = 0; i < 3; ++i)
@@ -761,7 +780,7 @@ void TstBancoLocal::linkThatLeadsToNoFile()
     recusadaNaAbertura(t, banco, numero, linha);
     if (QTest::currentTestFailed())
         return;
-    QVERIFY(QFileInfo(banco).isSymLink());
+    QVERIFY(QFileInfo(link).isSymLink());
 }
 
 // An empty file under the name of the write-ahead log is no log, as SQLite takes it: the file

@@ -32,6 +32,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -143,20 +144,139 @@ quint32 contador(const QString &banco)
     return h.size() < 100 ? 0 : qFromBigEndian<quint32>(h.constData() + 24);
 }
 
+// The pages of a journal's records, in their order (its first segment).
+QVector<quint32> paginasDoDiario(const QString &diario)
+{
+    const QByteArray j = le(diario);
+    QVector<quint32> out;
+    if (j.size() < 28)
+        return out;
+    const quint32 setor = qFromBigEndian<quint32>(j.constData() + 20);
+    const qint64 registro = qint64(qFromBigEndian<quint32>(j.constData() + 24)) + 8;
+    quint32 n = qFromBigEndian<quint32>(j.constData() + 8);
+    for (qint64 at = setor; n > 0 && at + registro <= j.size(); at += registro, --n)
+        out << qFromBigEndian<quint32>(j.constData() + at);
+    return out;
+}
+
+// A journal as SQLite writes one for a file of pages of `tamanho` bytes: its header (the records
+// that follow, the checksum's start, the page count before the save, a sector of 512 bytes, the
+// page size), then each page given back with its checksum (a wrong one when asked).
+QByteArray diario(quint32 contagem, quint32 tamanho, const QList<QPair<quint32, QByteArray>> &paginas,
+                  bool somaErrada = false)
+{
+    const auto be = [](quint32 v) {
+        QByteArray b(4, '\0');
+        qToBigEndian(v, b.data());
+        return b;
+    };
+    const quint32 inicio = 0x5eed1234;
+    QByteArray j = QByteArray::fromHex("d9d505f920a163d7") + be(quint32(paginas.size())) + be(inicio) + be(contagem)
+        + be(512) + be(tamanho);
+    j.resize(512, '\0');
+    for (const auto &[numero, pagina] : paginas) {
+        quint32 soma = inicio + (somaErrada ? 1 : 0);
+        for (qint64 i = qint64(tamanho) - 200; i > 0; i -= 200)
+            soma += quint8(pagina[i]);
+        j += be(numero) + pagina + be(soma);
+    }
+    return j;
+}
+
+// The journal of another file or of nothing of this one beside the database: refused naming it,
+// every file byte for byte as it was.
+QString textoDeOutroArquivo(const QString &banco)
+{
+    return QStringLiteral("O arquivo %1, ao lado da base de dados %2, guarda uma gravação interrompida de outro arquivo: "
+                          "aplicado, ele danificaria a base de dados. Mova o arquivo %1 para outra pasta e abra o "
+                          "sistema de novo.")
+        .arg(banco + QStringLiteral("-journal"), banco);
+}
+
+// The program's own save of many entries cut short at its very end (every page of it in the file,
+// page 1 included): the file and its journal left in place of the database.
+void cortaNoFim(const QString &banco)
+{
+    QTemporaryDir fora;
+    const QString copia = QDir(fora.path()).filePath(QStringLiteral("cortada.orv"));
+    {
+        const CorteNoFimDaGravacao corte(banco, copia);
+        Na_Transacao([](LocalDatabase &db) {
+            for (int i = 2; i <= 300; ++i)
+                db.execute(QStringLiteral("INSERT INTO LivroCaixa (Codigo, CodIg, Ano, Mes, Dia, Tipo, Historico, Valor) "
+                                          "VALUES (?, 12, 2026, 3, 6, 'S', ?, 1)"),
+                           {i, QString(200, QLatin1Char('S'))});
+        });
+        QVERIFY(corte.copiou());
+    }
+    QVERIFY(QFile::remove(banco));
+    QVERIFY(QFile::copy(copia, banco));
+    QVERIFY(QFile::copy(copia + QStringLiteral("-journal"), banco + QStringLiteral("-journal")));
+}
+
+// Another program's save that changes rows in place, cut short once its cache spilled into the
+// file: it never wrote page 1, and its journal does not hold it.
+void cortaNoLugar(const QString &banco, const QString &alteracao)
+{
+    QTemporaryDir dir;
+    const QString copia = QDir(dir.path()).filePath(QStringLiteral("copia"));
+    QVERIFY(QFile::copy(banco, copia));
+    {
+        QSqlDatabase h = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("nolugar"));
+        h.setDatabaseName(copia);
+        QVERIFY(h.open());
+        QSqlQuery q(h);
+        QVERIFY(q.exec(QStringLiteral("PRAGMA cache_size = 2")));
+        QVERIFY(q.exec(QStringLiteral("BEGIN")));
+        QVERIFY2(q.exec(alteracao), qPrintable(q.lastError().text()));
+        QVERIFY(QFile::remove(banco));
+        QVERIFY(QFile::copy(copia, banco));
+        QVERIFY(QFile::copy(copia + QStringLiteral("-journal"), banco + QStringLiteral("-journal")));
+        QVERIFY(q.exec(QStringLiteral("ROLLBACK")));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("nolugar"));
+    QVERIFY(!paginasDoDiario(banco + QStringLiteral("-journal")).isEmpty());
+    QVERIFY(!paginasDoDiario(banco + QStringLiteral("-journal")).contains(1));
+}
+
+// The page size in a database file's header.
+quint32 tamanhoDePagina(const QString &banco)
+{
+    const QByteArray h = le(banco);
+    const quint32 v = h.size() < 100 ? 0 : qFromBigEndian<quint16>(h.constData() + 16);
+    return v == 1 ? 65536 : v;
+}
+
+// A number of entries with a history of their own, in one save.
+void lancaComHistorico(int primeiro, int ultimo, const QString &historico)
+{
+    Na_Transacao([&](LocalDatabase &db) {
+        for (int i = primeiro; i <= ultimo; ++i)
+            db.execute(QStringLiteral("INSERT INTO LivroCaixa (Codigo, CodIg, Ano, Mes, Dia, Tipo, Historico, Valor) "
+                                      "VALUES (?, 1, 2026, 3, 1, 'O', ?, 100)"),
+                       {i, historico});
+    });
+}
+
 } // namespace
 
-// The child of the crash test: a long save that never ends, on the program's own layer.
-int gravaLenta(const QString &path)
+// The child of the crash test: a long save that never ends, on the program's own layer: entries
+// added, or every entry's history rewritten in place (the same length), over and over.
+int gravaLenta(const QString &path, bool noLugar)
 {
     auto db = LocalDatabase::open(path, false);
     db->execute(QStringLiteral("PRAGMA cache_size = 8")); // pages spill into the file early
-    db->begin();
+    Transaction t(*db, Transaction::Write);
     QTextStream out(stdout);
     const QString historico(200, QLatin1Char('H'));
     for (int i = 0;; ++i) {
-        db->execute(QStringLiteral("INSERT INTO LivroCaixa (Codigo, CodIg, Ano, Mes, Dia, Tipo, Historico, Valor) "
-                                   "VALUES (?, 1, 2026, 3, 1, 'S', ?, 100)"),
-                    {1000 + i, historico});
+        if (noLugar)
+            db->execute(QStringLiteral("UPDATE LivroCaixa SET Historico = ? WHERE Codigo = ?"),
+                        {QString(200, QLatin1Char(i % 2 ? 'X' : 'Y')), 1 + i % 400});
+        else
+            db->execute(QStringLiteral("INSERT INTO LivroCaixa (Codigo, CodIg, Ano, Mes, Dia, Tipo, Historico, Valor) "
+                                       "VALUES (?, 1, 2026, 3, 1, 'S', ?, 100)"),
+                        {1000 + i, historico});
         if (i == 2000)
             out << "gravando" << Qt::endl;
         if (i > 2000)
@@ -164,9 +284,27 @@ int gravaLenta(const QString &path)
     }
 }
 
+// The child of the journal that would take the memory of the machine: the database opened with
+// `limite` bytes of address space; says the error number and its text, or that it opened.
+int abreComPoucaMemoria(const QString &path, rlim_t limite)
+{
+    const struct rlimit r{limite, limite};
+    if (::setrlimit(RLIMIT_AS, &r) != 0)
+        return 2;
+    QTextStream out(stdout);
+    try {
+        LocalDatabase::open(path, true);
+        out << "aberta" << Qt::endl;
+    } catch (const OrvError &e) {
+        out << e.number() << '\n' << e.description() << Qt::endl;
+    }
+    return 0;
+}
+
 class TstRobustez : public QObject {
     Q_OBJECT
 private slots:
+    void recuperaDepoisDeQueda_data();
     void recuperaDepoisDeQueda();
     void arquivosEstranhos_data();
     void arquivosEstranhos();
@@ -185,32 +323,53 @@ private slots:
     void diarioDeOutroUmAbaixo();
     void cortadaDepoisDaPagina1_data();
     void cortadaDepoisDaPagina1();
+    void contagemFalsa_data();
+    void contagemFalsa();
+    void diarioQueFariaCrescer();
+    void diarioSemPagina1_data();
+    void diarioSemPagina1();
+    void diarioCortadoPorOutro_data();
+    void diarioCortadoPorOutro();
     void orvSenha();
     void senhaAntigaRenovada();
     void pipesComNomesDoPrograma();
 };
 
+// The program killed in the middle of a long save whose pages already spilled into the file:
+// entries added (the file grows), or entries changed in place (the file keeps its size, page 1
+// would be written only at the commit). The save wrote page 1 first, so its journal holds it first
+// of all; the start-up rolls it back, and every committed entry is there as it was.
+void TstRobustez::recuperaDepoisDeQueda_data()
+{
+    QTest::addColumn<bool>("noLugar");
+    QTest::newRow("lançamentos") << false;
+    QTest::newRow("alterações no lugar") << true;
+}
+
 void TstRobustez::recuperaDepoisDeQueda()
 {
+    QFETCH(bool, noLugar);
     ProgramaTeste t;
-    for (int i = 1; i <= 5; ++i)
-        Executa_SQL(QStringLiteral("INSERT INTO LivroCaixa (Codigo, CodIg, Ano, Mes, Dia, Tipo, Historico, Valor) "
-                                   "VALUES (?, 1, 2026, 3, 1, 'O', 'OFERTA', 100)"),
-                    {i});
+    const int lancamentos = noLugar ? 400 : 5;
+    lancaComHistorico(1, lancamentos, QString(200, QLatin1Char('H')));
     const QString banco = t.arquivo(QStringLiteral("OrvLumedra.orv"));
     const qint64 antes = QFileInfo(banco).size();
+    const QByteArray original = le(banco);
 
     QProcess filho;
-    filho.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--grava-lenta"), banco});
+    filho.start(QCoreApplication::applicationFilePath(),
+                {noLugar ? QStringLiteral("--grava-no-lugar") : QStringLiteral("--grava-lenta"), banco});
     QVERIFY(filho.waitForStarted());
     QVERIFY(filho.waitForReadyRead(60000));
     QVERIFY(filho.readAll().contains("gravando"));
     ::kill(pid_t(filho.processId()), SIGKILL);
     QVERIFY(filho.waitForFinished(10000));
 
-    // the half-done save reached the file itself, and its journal stayed behind
-    QVERIFY(QFileInfo(banco).size() > antes);
+    // the half-done save reached the file itself, and its journal stayed behind, page 1 first
+    QVERIFY(noLugar ? QFileInfo(banco).size() == antes : QFileInfo(banco).size() > antes);
+    QVERIFY(le(banco) != original);
     QVERIFY(QFileInfo(banco + QStringLiteral("-journal")).size() > 0);
+    QCOMPARE(paginasDoDiario(banco + QStringLiteral("-journal")).value(0), 1u);
     {
         // what every read-only opening met before: the engine refuses to read
         QSqlDatabase h = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bruto"));
@@ -223,16 +382,21 @@ void TstRobustez::recuperaDepoisDeQueda()
     }
     QSqlDatabase::removeDatabase(QStringLiteral("bruto"));
 
-    // the start-up steps and a read: every committed entry, none of the cut save
+    // the start-up steps and a read: every committed entry as it was, none of the cut save
     grava(t.arquivo(QStringLiteral("OrvLumedra.ini")), "[Server]\r\nlocal=x\r\n");
     QVERIFY(Passos_Iniciais());
     QVERIFY(t.dialogos().asked.isEmpty());
-    QCOMPARE(contaLancamentos(), 5);
+    QCOMPARE(contaLancamentos(), lancamentos);
+    QCOMPARE(Abre_Consulta(QStringLiteral("SELECT count(*) AS n FROM LivroCaixa WHERE Historico = ?"),
+                           {QString(200, QLatin1Char('H'))})
+                 .integer(QStringLiteral("n")),
+             lancamentos);
     QVERIFY(!QFileInfo::exists(banco + QStringLiteral("-journal")) || QFileInfo(banco + QStringLiteral("-journal")).size() == 0);
     QCOMPARE(integridade(banco), QStringLiteral("ok"));
     Executa_SQL(QStringLiteral("INSERT INTO LivroCaixa (Codigo, CodIg, Ano, Mes, Dia, Tipo, Historico, Valor) "
-                               "VALUES (6, 1, 2026, 3, 2, 'O', 'OFERTA', 100)"));
-    QCOMPARE(contaLancamentos(), 6);
+                               "VALUES (?, 1, 2026, 3, 2, 'O', 'OFERTA', 100)"),
+                {lancamentos + 1});
+    QCOMPARE(contaLancamentos(), lancamentos + 1);
 }
 
 void TstRobustez::arquivosEstranhos_data()
@@ -738,15 +902,18 @@ void TstRobustez::diarioDeOutroUmAbaixo()
 }
 
 // The program's own saves cut short once every page of them, page 1 and its change counter
-// included, reached the file (only the journal's removal left): a save of entries, the upgrade of
-// a file of version 1, the upgrade of a file of a build before the application id (which gives it
-// the program's), and the catalog written anew (page 1 past its header as it was). The journal is
-// this file's: the start-up rolls it back, and the file is whole, as before the save (an older
-// file then upgraded again).
+// included, reached the file (only the journal's removal left): a save of entries (in one
+// transaction, a statement outside any, a deferred transaction), the upgrade of a file of version
+// 1, the upgrade of a file of a build before the application id (which gives it the program's),
+// and the catalog written anew (page 1 past its header as it was). Each wrote page 1 first, so it
+// is the journal's first record. The journal is this file's: the start-up rolls it back, and the
+// file is whole, as before the save (an older file then upgraded again).
 void TstRobustez::cortadaDepoisDaPagina1_data()
 {
     QTest::addColumn<QString>("gravacao");
     QTest::newRow("lançamentos") << "lancamentos";
+    QTest::newRow("instrução fora de transação") << "avulsa";
+    QTest::newRow("transação adiada") << "adiada";
     QTest::newRow("atualização da versão 1") << "versao1";
     QTest::newRow("atualização de um arquivo sem identificação") << "semIdentificacao";
     QTest::newRow("catálogo renovado") << "catalogo";
@@ -783,20 +950,34 @@ void TstRobustez::cortadaDepoisDaPagina1()
     const QString copia = QDir(fora.path()).filePath(QStringLiteral("cortada.orv"));
     {
         const CorteNoFimDaGravacao corte(banco, copia);
+        const auto lanca = [](LocalDatabase &db) {
+            for (int i = 2; i <= 300; ++i)
+                db.execute(QStringLiteral("INSERT INTO LivroCaixa (Codigo, CodIg, Ano, Mes, Dia, Tipo, Historico, Valor) "
+                                          "VALUES (?, 12, 2026, 3, 6, 'S', ?, 1)"),
+                           {i, QString(200, QLatin1Char('S'))});
+        };
         if (gravacao == QLatin1String("lancamentos")) {
-            Na_Transacao([](LocalDatabase &db) {
-                for (int i = 2; i <= 300; ++i)
-                    db.execute(QStringLiteral("INSERT INTO LivroCaixa (Codigo, CodIg, Ano, Mes, Dia, Tipo, Historico, Valor) "
-                                              "VALUES (?, 12, 2026, 3, 6, 'S', ?, 1)"),
-                               {i, QString(200, QLatin1Char('S'))});
-            });
+            Na_Transacao(lanca);
+        } else if (gravacao == QLatin1String("avulsa")) {
+            LocalDatabase::open(banco, false)->execute(
+                QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+                               "INSERT INTO LivroCaixa (Codigo, CodIg, Ano, Mes, Dia, Tipo, Historico, Valor) "
+                               "SELECT i, 12, 2026, 3, 6, 'S', ?, 1 FROM n"),
+                {QString(200, QLatin1Char('S'))});
+        } else if (gravacao == QLatin1String("adiada")) {
+            const auto db = LocalDatabase::open(banco, false);
+            Transaction adiada(*db);
+            QCOMPARE(db->snapshot(QStringLiteral("SELECT count(*) AS n FROM LivroCaixa")).integer(QStringLiteral("n")), 1);
+            lanca(*db);
+            adiada.commit();
         } else {
             LocalDatabase::open(banco, false); // upgrades
         }
         QVERIFY(corte.copiou());
     }
-    // the save reached page 1: the copy counts it, the journal holds page 1 as it was
+    // the save reached page 1: the copy counts it, the journal holds page 1 as it was, first
     QCOMPARE(contador(copia), antes + 1);
+    QCOMPARE(paginasDoDiario(copia + QStringLiteral("-journal")).value(0), 1u);
     QVERIFY(QFile::remove(banco));
     QVERIFY(QFile::copy(copia, banco));
     QVERIFY(QFile::copy(copia + QStringLiteral("-journal"), banco + QStringLiteral("-journal")));
@@ -814,6 +995,182 @@ void TstRobustez::cortadaDepoisDaPagina1()
     QCOMPARE(DbLocal->schemaVersion(), Schema::currentVersion());
     Fecha_Banco();
     QCOMPARE(le(banco).mid(68, 4), QByteArray("ORVL"));
+}
+
+// A journal whose page count is not the count of the header that its rollback leaves: the
+// program's own journal of a save cut short with its count raised (one page, a thousand), or a
+// header alone whose count lies far past the file (2^31-1, 2^32-1) with no record a rollback takes.
+// Refused naming it; every file stays byte for byte as it was, none lengthened.
+void TstRobustez::contagemFalsa_data()
+{
+    QTest::addColumn<bool>("doPrograma"); // the program's own journal, its count raised by `contagem`
+    QTest::addColumn<quint32>("contagem");
+    QTest::newRow("uma página além do cabeçalho restaurado") << true << 1u;
+    QTest::newRow("mil páginas além") << true << 1000u;
+    QTest::newRow("2^31-1, sem registro válido") << false << 0x7fffffffu;
+    QTest::newRow("2^32-1, sem registro válido") << false << 0xffffffffu;
+}
+
+void TstRobustez::contagemFalsa()
+{
+    QFETCH(bool, doPrograma);
+    QFETCH(quint32, contagem);
+    ProgramaTeste t;
+    const QString banco = t.arquivo(QStringLiteral("OrvLumedra.orv"));
+    const QString diarioAoLado = banco + QStringLiteral("-journal");
+    lancaComHistorico(1, 1, QStringLiteral("OFERTA"));
+    const quint32 tamanho = tamanhoDePagina(banco);
+    if (doPrograma) {
+        cortaNoFim(banco);
+        QByteArray j = le(diarioAoLado);
+        qToBigEndian(qFromBigEndian<quint32>(j.constData() + 16) + contagem, j.data() + 16);
+        grava(diarioAoLado, j);
+    } else {
+        grava(diarioAoLado, diario(contagem, tamanho, {{2, le(banco).mid(tamanho, tamanho)}}, true));
+    }
+    const qint64 tamanhoAntes = QFileInfo(banco).size();
+    const QMap<QString, QByteArray> antes = somas(t.pasta());
+    recusado(t, banco, textoDeOutroArquivo(banco));
+    QCOMPARE(QFileInfo(banco).size(), tamanhoAntes);
+    QCOMPARE(somas(t.pasta()), antes);
+}
+
+// A journal of 4.6 KB beside a blank database: page 1 is the file's with its change counter one
+// below and no application id (as an older file of ours being upgraded has it), and its page
+// count is 524,287 (2 GiB of pages, none of the others given back). Opened with 1.5 GB of
+// address space, the program answers with its refusal (the rollback would lengthen the file with
+// pages that neither the file nor the journal holds) and goes on; the files stay as they were.
+void TstRobustez::diarioQueFariaCrescer()
+{
+    ProgramaTeste t;
+    const QString banco = t.arquivo(QStringLiteral("OrvLumedra.orv"));
+    const quint32 tamanho = tamanhoDePagina(banco);
+    QByteArray pagina1 = le(banco).left(tamanho);
+    qToBigEndian(contador(banco) - 1, pagina1.data() + 24);
+    qToBigEndian(quint32(0), pagina1.data() + 68);
+    grava(banco + QStringLiteral("-journal"), diario(524287, tamanho, {{1, pagina1}}));
+    QCOMPARE(QFileInfo(banco + QStringLiteral("-journal")).size(), 512 + tamanho + 8);
+    const QMap<QString, QByteArray> antes = somas(t.pasta());
+
+    QProcess filho;
+    filho.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--abre-com-pouca-memoria"), banco});
+    QVERIFY(filho.waitForFinished(120000));
+    QCOMPARE(filho.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(filho.exitCode(), 0);
+    QCOMPARE(QString::fromUtf8(filho.readAllStandardOutput()),
+             QStringLiteral("3049\n") + textoDeOutroArquivo(banco) + QLatin1Char('\n'));
+    QCOMPARE(somas(t.pasta()), antes);
+}
+
+// A journal that would write pages and holds no page 1, which no save of the program leaves (each
+// writes page 1 first): one made of a copy of the file a few saves older, three of its pages
+// under the file's own page count; the journal of another program's larger file, from a save
+// that changed its rows in place; the live file's, from such a save, beside the program's backup
+// copied over the file. Refused naming it, every file byte for byte as it was; once it is moved
+// away, the file opens with its rows as they are.
+void TstRobustez::diarioSemPagina1_data()
+{
+    QTest::addColumn<QString>("caso");
+    QTest::newRow("cópia mais antiga") << "copia";
+    QTest::newRow("outro programa") << "outro";
+    QTest::newRow("backup copiado por cima") << "backup";
+}
+
+void TstRobustez::diarioSemPagina1()
+{
+    QFETCH(QString, caso);
+    ProgramaTeste t;
+    const QString banco = t.arquivo(QStringLiteral("OrvLumedra.orv"));
+    const QString diarioAoLado = banco + QStringLiteral("-journal");
+    lancaComHistorico(1, 260, QString(200, QLatin1Char('A')));
+    const quint32 tamanho = tamanhoDePagina(banco);
+    QTemporaryDir fora;
+    if (caso == QLatin1String("copia")) {
+        const QByteArray antiga = le(banco);
+        // three saves later, the file of the same size: histories rewritten in place
+        for (int k = 0; k < 3; ++k)
+            Executa_SQL(QStringLiteral("UPDATE LivroCaixa SET Historico = ? WHERE Codigo % 3 = ?"),
+                        {QString(200, QLatin1Char('B' + k)), k});
+        const QByteArray atual = le(banco);
+        QCOMPARE(atual.size(), antiga.size());
+        QList<QPair<quint32, QByteArray>> paginas;
+        for (quint32 p = 2; paginas.size() < 3 && qint64(p) * tamanho <= atual.size(); ++p) {
+            const QByteArray pagina = antiga.mid(qint64(p - 1) * tamanho, tamanho);
+            if (pagina != atual.mid(qint64(p - 1) * tamanho, tamanho))
+                paginas.append({p, pagina});
+        }
+        QCOMPARE(paginas.size(), 3);
+        grava(diarioAoLado, diario(quint32(atual.size() / tamanho), tamanho, paginas));
+    } else if (caso == QLatin1String("outro")) {
+        const QString outro = QDir(fora.path()).filePath(QStringLiteral("outro.db"));
+        sqlite(outro, {QStringLiteral("CREATE TABLE notas (texto TEXT)"),
+                       QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+                                      "INSERT INTO notas SELECT printf('%200d', i) FROM n")});
+        QVERIFY(QFileInfo(outro).size() > QFileInfo(banco).size());
+        cortaNoLugar(outro, QStringLiteral("UPDATE notas SET texto = replace(texto, ' ', '-')"));
+        QVERIFY(QFile::copy(outro + QStringLiteral("-journal"), diarioAoLado));
+    } else {
+        const QString backup = QDir(fora.path()).filePath(QStringLiteral("OrvLumedra.orv"));
+        QVERIFY(QFile::copy(banco, backup));
+        lancaComHistorico(261, 280, QString(200, QLatin1Char('A')));
+        cortaNoLugar(banco, QStringLiteral("UPDATE LivroCaixa SET Historico = replace(Historico, 'A', 'C')"));
+        QVERIFY(QFile::remove(banco));
+        QVERIFY(QFile::copy(backup, banco));
+    }
+    QVERIFY(!paginasDoDiario(diarioAoLado).contains(1));
+    const QMap<QString, QByteArray> antes = somas(t.pasta());
+    recusado(t, banco, textoDeOutroArquivo(banco));
+    QCOMPARE(somas(t.pasta()), antes);
+
+    QVERIFY(QFile::rename(diarioAoLado, QDir(fora.path()).filePath(QStringLiteral("movido"))));
+    QCOMPARE(integridade(banco), QStringLiteral("ok"));
+    QCOMPARE(contaLancamentos(), 260);
+}
+
+// The program's own journal of a save of one entry cut short at its end (page 1, the table's
+// page, the index's page: 12,824 bytes), cut short itself by another tool (a copy that stopped):
+// the rollback gives back the records left whole and not the rest, and the file it leaves is
+// checked: the damage is said, as at any other opening.
+void TstRobustez::diarioCortadoPorOutro_data()
+{
+    QTest::addColumn<int>("bytes");
+    QTest::newRow("9.216") << 9216;
+    QTest::newRow("10.000") << 10000;
+    QTest::newRow("12.800") << 12800;
+}
+
+void TstRobustez::diarioCortadoPorOutro()
+{
+    QFETCH(int, bytes);
+    ProgramaTeste t;
+    const QString banco = t.arquivo(QStringLiteral("OrvLumedra.orv"));
+    const QString diarioAoLado = banco + QStringLiteral("-journal");
+    lancaComHistorico(1, 20, QStringLiteral("OFERTA"));
+    QTemporaryDir fora;
+    const QString copia = QDir(fora.path()).filePath(QStringLiteral("cortada.orv"));
+    {
+        const CorteNoFimDaGravacao corte(banco, copia);
+        lancaComHistorico(21, 21, QStringLiteral("OFERTA"));
+        QVERIFY(corte.copiou());
+    }
+    QVERIFY(QFile::remove(banco));
+    QVERIFY(QFile::copy(copia, banco));
+    const QByteArray inteiro = le(copia + QStringLiteral("-journal"));
+    QCOMPARE(inteiro.size(), 12824);
+    grava(diarioAoLado, inteiro.left(bytes));
+
+    const QString dano = QStringLiteral("O arquivo %1 está danificado. Restaure o arquivo da pasta de backup mais recente "
+                                        "e abra o sistema de novo.")
+                             .arg(banco);
+    QVERIFY(!Passos_Iniciais());
+    QCOMPARE(t.dialogos().last().prompt, dano);
+    try {
+        LocalDatabase::open(banco, false);
+        QFAIL("opened");
+    } catch (const OrvError &e) {
+        QCOMPARE(e.number(), LocalDatabase::NotOurs);
+        QCOMPARE(e.description(), dano);
+    }
 }
 
 void TstRobustez::orvSenha()
@@ -919,9 +1276,13 @@ void TstRobustez::pipesComNomesDoPrograma()
 
 int main(int argc, char **argv)
 {
-    if (argc == 3 && qstrcmp(argv[1], "--grava-lenta") == 0) {
+    if (argc == 3 && (qstrcmp(argv[1], "--grava-lenta") == 0 || qstrcmp(argv[1], "--grava-no-lugar") == 0)) {
         QCoreApplication app(argc, argv);
-        return gravaLenta(QString::fromLocal8Bit(argv[2]));
+        return gravaLenta(QString::fromLocal8Bit(argv[2]), qstrcmp(argv[1], "--grava-no-lugar") == 0);
+    }
+    if (argc == 3 && qstrcmp(argv[1], "--abre-com-pouca-memoria") == 0) {
+        QCoreApplication app(argc, argv);
+        return abreComPoucaMemoria(QString::fromLocal8Bit(argv[2]), rlim_t(1536) << 20);
     }
     QApplication app(argc, argv);
     TstRobustez t;
