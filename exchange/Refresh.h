@@ -5,14 +5,13 @@
 // widget here: the window (Atualizacoes) shows what the run reports through a panel.
 
 #include "Erros.h"
+#include "LocalDatabase.h"
 #include "RecordSet.h"
 
 #include <QString>
 #include <functional>
 #include <optional>
 
-class LocalDatabase;
-class Transaction;
 
 // The three texts of the progress display for row `atual` of `total`.
 struct TextoProgresso {
@@ -90,7 +89,7 @@ public:
     static constexpr int esperaPorTentativa = 50;
     // How long, in ms, an item's commit tries again, with no turn of the screen, while other
     // connections read the file, before the busy question: SQLite's busy wait of every save.
-    static constexpr int esperaPeloCommit = 3000;
+    static constexpr int esperaPeloCommit = LocalDatabase::busyWait;
 
 private:
     // The central list of an item (nothing when there is no connection).

@@ -240,20 +240,20 @@ bool Descricoes::Seta_Label()
 bool Descricoes::Carrega_Dados()
 {
     Ampulheta ampulheta;
-    const Periodo p = PeriodoJanela::Le();
-    Dados dados;
-    if (!leDados(p, dados))
-        return false;
-    mostraDados(p, std::move(dados));
-    return true;
+    return listaDados(PeriodoJanela::Le());
 }
 
 bool Descricoes::Relista()
 {
+    return listaDados(periodo());
+}
+
+bool Descricoes::listaDados(const Periodo &p)
+{
     Dados dados;
-    if (!leDados(periodo(), dados))
+    if (!leDados(p, dados))
         return false;
-    mostraDados(periodo(), std::move(dados));
+    mostraDados(p, std::move(dados));
     return true;
 }
 

@@ -86,6 +86,9 @@ private:
     bool leDados(const Periodo &p, Dados &dados) const;
     // Lists them in place of the list's (the line under edit kept out), as the period's.
     void mostraDados(const Periodo &p, Dados dados);
+    // Reads the shown kind's lines of a period and lists them; false when the read was given up
+    // (the list stays as it was).
+    bool listaDados(const Periodo &p);
     std::optional<Gravado> gravaOferta(const QVariant &antigo);
     std::optional<Gravado> gravaDizimista(const QVariant &antigo);
     // The expense accounts are only shown: "Este Histórico não pode ser modificado".

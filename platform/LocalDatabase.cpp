@@ -38,8 +38,8 @@ QAtomicInt g_connectionCounter;
 constexpr int kApplicationId = Schema::applicationId;
 
 // How long a connection waits for a file that another connection holds (SQLite's busy timeout),
-// in ms: 3 s, or what the innermost LocalDatabase::BusyWait says.
-int g_busyTimeout = 3000;
+// in ms: LocalDatabase::busyWait, or what the innermost LocalDatabase::BusyWait says.
+int g_busyTimeout = LocalDatabase::busyWait;
 
 QString busyTimeoutOption()
 {

@@ -66,8 +66,11 @@ public:
     // older file is brought up to the current schema. A database under a link is the file the
     // link points to, as SQLite takes it, its journal beside that file.
     static std::unique_ptr<LocalDatabase> open(const QString &path, bool readOnly);
+    // How long, in ms, a connection waits for a file that another connection holds (SQLite's busy
+    // timeout, for the connection's whole life), unless a BusyWait says otherwise.
+    static constexpr int busyWait = 3000;
     // While it lives, a connection opened waits at most `ms` for a file that another connection
-    // holds, instead of 3 s (SQLite's busy timeout, for the connection's whole life): a run that
+    // holds, instead of busyWait: a run that
     // tries a step again itself, giving the screen a turn between tries, opens its connections
     // under a short one.
     class BusyWait {
